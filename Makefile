@@ -1,0 +1,44 @@
+# The two commands of the README, each doing its own set-up on a fresh Debian 12 machine.
+#   make run    build in release mode, create the demo installation once, start the program
+#   make test   build with AddressSanitizer + UndefinedBehaviorSanitizer and run every test
+#   make bench  build in release mode and run the benchmarks
+
+PACKAGES := g++ cmake ninja-build pkg-config ccache qt6-base-dev libsqlite3-dev libsodium-dev \
+            libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+JOBS ?= 2
+
+.PHONY: deps run test bench format clean
+
+deps:
+	@missing=""; for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y $$missing; \
+	fi
+
+build/release/build.ninja: | deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DOVRIN_BUILD_TESTS=OFF \
+	  -DOVRIN_BUILD_BENCH=ON
+
+run: deps build/release/build.ninja
+	cmake --build build/release -j $(JOBS)
+	./build/release/src/app/torvadin
+
+test: deps
+	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+	  -DOVRIN_SANITIZE=ON -DOVRIN_BUILD_TESTS=ON
+	cmake --build build/test -j $(JOBS)
+	cd build/test && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: deps build/release/build.ninja
+	cmake --build build/release -j $(JOBS)
+	for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build

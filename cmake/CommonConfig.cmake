@@ -1,0 +1,18 @@
+# One INTERFACE target that carries the language level, warnings and sanitizers for every target.
+add_library(ovrin_options INTERFACE)
+target_compile_features(ovrin_options INTERFACE cxx_std_20)
+target_compile_options(ovrin_options INTERFACE -Wall -Wextra)
+target_compile_definitions(ovrin_options INTERFACE
+    QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+
+option(OVRIN_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+if(OVRIN_SANITIZE)
+    target_compile_options(ovrin_options INTERFACE
+        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(ovrin_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+    set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
+endif()

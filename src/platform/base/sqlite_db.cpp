@@ -1,0 +1,172 @@
+#include "sqlite_db.h"
+
+#include <sqlite3.h>
+
+#include <string>
+#include <utility>
+
+namespace ovrin::sql {
+
+namespace {
+Error SqlError(sqlite3* db, const char* what) {
+    std::string text = what;
+    text += ": ";
+    text += db ? sqlite3_errmsg(db) : "out of memory";
+    return Error{text};
+}
+}  // namespace
+
+Statement::Statement(Statement&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr)) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+    if (this != &other) {
+        sqlite3_finalize(stmt_);
+        db_ = std::exchange(other.db_, nullptr);
+        stmt_ = std::exchange(other.stmt_, nullptr);
+    }
+    return *this;
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement& Statement::Bind(int index, std::string_view text) {
+    // An empty view may have no data pointer, which SQLite would bind as NULL.
+    const char* data = text.empty() ? "" : text.data();
+    sqlite3_bind_text64(stmt_, index, data, text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    return *this;
+}
+
+Statement& Statement::Bind(int index, double number) {
+    sqlite3_bind_double(stmt_, index, number);
+    return *this;
+}
+
+Statement& Statement::Bind(int index, std::int64_t number) {
+    sqlite3_bind_int64(stmt_, index, number);
+    return *this;
+}
+
+Statement& Statement::BindNull(int index) {
+    sqlite3_bind_null(stmt_, index);
+    return *this;
+}
+
+Result<bool> Statement::Step() {
+    int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    Error error = SqlError(db_, "Database step failed");
+    sqlite3_reset(stmt_);
+    return error;
+}
+
+Status Statement::Run() {
+    Result<bool> stepped = Step();
+    sqlite3_reset(stmt_);
+    if (!stepped) return Error{stepped.error()};
+    return {};
+}
+
+void Statement::Reset() {
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+}
+
+std::string_view Statement::ColumnText(int column) const {
+    const unsigned char* text = sqlite3_column_text(stmt_, column);
+    if (!text) return {};
+    return {reinterpret_cast<const char*>(text),
+            static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
+}
+
+double Statement::ColumnDouble(int column) const { return sqlite3_column_double(stmt_, column); }
+std::int64_t Statement::ColumnInt(int column) const { return sqlite3_column_int64(stmt_, column); }
+bool Statement::ColumnIsNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+int Statement::ColumnType(int column) const { return sqlite3_column_type(stmt_, column); }
+int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
+
+Result<Database> Database::Open(const std::string& path, Mode mode) {
+    int flags = SQLITE_OPEN_NOMUTEX;
+    switch (mode) {
+        case Mode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
+        case Mode::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+        case Mode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    }
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        Error error = SqlError(db, ("Could not open " + path).c_str());
+        sqlite3_close(db);
+        return error;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return Database(db);
+}
+
+Database::Database(Database&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+
+Database& Database::operator=(Database&& other) noexcept {
+    if (this != &other) {
+        sqlite3_close_v2(db_);
+        db_ = std::exchange(other.db_, nullptr);
+    }
+    return *this;
+}
+
+Database::~Database() { sqlite3_close_v2(db_); }
+
+Status Database::Exec(const char* sql) {
+    char* message = nullptr;
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+    if (rc == SQLITE_OK) return {};
+    std::string text = message ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    return Error{text};
+}
+
+Result<Statement> Database::Prepare(std::string_view sql) {
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) return SqlError(db_, "Database query failed");
+    return Statement(db_, stmt);
+}
+
+std::int64_t Database::LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+int Database::Changes() const { return sqlite3_changes(db_); }
+std::string Database::LastErrorText() const { return db_ ? sqlite3_errmsg(db_) : ""; }
+
+Status Database::UseDurableWal(int busy_timeout_ms) {
+    sqlite3_busy_timeout(db_, busy_timeout_ms);
+    Result<Statement> mode = Prepare("PRAGMA journal_mode=WAL");
+    if (!mode) return Error{mode.error()};
+    Result<bool> row = mode->Step();
+    if (!row) return Error{row.error()};
+    if (!row.value() || mode->ColumnText(0) != "wal") {
+        return Error{"The database could not switch to write-ahead logging"};
+    }
+    return Exec("PRAGMA synchronous=FULL");
+}
+
+Result<Transaction> Transaction::Begin(Database& db) {
+    Status begun = db.Exec("BEGIN IMMEDIATE");
+    if (!begun) return Error{begun.error()};
+    return Transaction(&db);
+}
+
+Transaction::Transaction(Transaction&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+
+Transaction::~Transaction() {
+    if (db_) (void)db_->Exec("ROLLBACK");
+}
+
+Status Transaction::Commit() {
+    Status done = db_->Exec("COMMIT");
+    if (done) db_ = nullptr;
+    return done;
+}
+
+}  // namespace ovrin::sql

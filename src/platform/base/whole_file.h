@@ -1,0 +1,17 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "result.h"
+
+namespace ovrin {
+
+// Reads a file's bytes exactly as stored.
+Result<std::string> ReadWholeFile(const std::filesystem::path& path);
+
+// Writes the bytes to a temporary name beside the file, flushes them to disk and renames the
+// temporary over the file, so readers see the old content or the new one, never a mixture.
+Status WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace ovrin

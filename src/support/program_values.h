@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "settings_items.h"
+
+namespace ovrin {
+
+// The session with the company: remembered values between operations, plus the open
+// connection while one operation runs.
+struct SageSession {
+    std::string SageDataPath;
+    std::string SageUserName;
+    std::string SagePassword;  // kept in memory only, never written anywhere
+    bool LoginCancelled = false;
+    bool SageConnected = false;
+    std::string ConnectionText;  // "" after a failed connection attempt
+    std::string SageVersionText;
+};
+
+// The values Main hands to the library before start-up.
+struct StartupValues {
+    std::string ProductKey;
+    std::string SageArea;
+    std::int16_t StartupNumberA = 0;
+    std::int16_t StartupNumberB = 0;
+    std::int16_t StartupNumberC = 0;
+    std::string StartupText;
+};
+
+// Program-wide values, owned by Main and handed by reference to the windows and modules.
+struct ProgramValues {
+    StartupValues Startup;
+    bool UpdateCheckOnStart = false;
+    bool OfferAboutAfterUpdate = false;
+    bool OpenAboutAfterUpdate = false;
+    std::string NewVersionText;
+    bool CloseRequested = false;
+    bool MainWindowLoaded = false;
+    bool AppBusy = false;
+    bool StopRequested = false;
+    SageSession Session;
+    std::int16_t QtyDecimals = 0;
+    std::int16_t UnitDecimals = 0;
+    std::string CacheTag;
+    ::ovrin::Settings Settings;
+};
+
+}  // namespace ovrin

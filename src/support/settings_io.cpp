@@ -1,0 +1,49 @@
+#include "settings_io.h"
+
+#include "company_identity.h"
+
+namespace ovrin {
+
+namespace {
+constexpr SettingItem kAllItems[] = {
+    SettingItem::CacheSelectionField, SettingItem::CacheProductList,
+    SettingItem::SearchDescriptions,  SettingItem::MinSearchLength,
+    SettingItem::RecordsCached,       SettingItem::LastAdjustmentRef,
+};
+}  // namespace
+
+std::string CompanySettingsSection(const std::string& data_path) {
+    return "Companies\\" + CacheTag(data_path);
+}
+
+bool LoadSettings(ProgramValues& values, registry::SettingsStore& store) {
+    values.Settings.Clear();
+    const std::string& app = values.Startup.ProductKey;
+    std::string section = CompanySettingsSection(values.Session.SageDataPath);
+    // The options dialog writes item 1 with the others on its first opening, so its presence
+    // tells whether the options were ever set up for this company.
+    Result<std::string> first =
+        store.Get(app, section, SettingItemName(SettingItem::CacheSelectionField));
+    if (!first || first.value() == registry::kNotFound) return false;
+    for (SettingItem item : kAllItems) {
+        Result<std::string> text = store.Get(app, section, SettingItemName(item), "");
+        if (!text) {
+            values.Settings.Clear();
+            return false;
+        }
+        values.Settings[item] = text.value();
+    }
+    return true;
+}
+
+Status SaveSettings(const ProgramValues& values, registry::SettingsStore& store) {
+    const std::string& app = values.Startup.ProductKey;
+    std::string section = CompanySettingsSection(values.Session.SageDataPath);
+    for (SettingItem item : kAllItems) {
+        Status saved = store.Save(app, section, SettingItemName(item), values.Settings[item]);
+        if (!saved) return saved;
+    }
+    return {};
+}
+
+}  // namespace ovrin

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/base/result.h"
+#include "platform/registry/settings_store.h"
+#include "program_values.h"
+
+namespace ovrin {
+
+// The store's application name for the settings shared by every Ovrin add-on.
+inline constexpr const char* kSharedAppName = "Ovrin";
+
+// The store section that holds one company's options.
+std::string CompanySettingsSection(const std::string& data_path);
+
+// Reloads Settings for the company at SageDataPath. false: no options are stored for it yet
+// (Settings is then empty), or the store could not be read.
+bool LoadSettings(ProgramValues& values, registry::SettingsStore& store);
+
+// Writes every Settings item for the company at SageDataPath.
+Status SaveSettings(const ProgramValues& values, registry::SettingsStore& store);
+
+}  // namespace ovrin

@@ -1,0 +1,184 @@
+#include "platform/registry/settings_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "platform/base/sqlite_db.h"
+#include "platform/base/whole_file.h"
+#include "test_support/child_process.h"
+#include "test_support/temp_home.h"
+
+namespace ovrin::registry {
+namespace {
+
+using ovrin::testing::StartChild;
+using ovrin::testing::TempHome;
+using ovrin::testing::WaitChild;
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    SettingsStore OpenStore() {
+        Result<SettingsStore> store = SettingsStore::Open(file_);
+        EXPECT_TRUE(store.ok()) << (store.ok() ? "" : store.error());
+        return std::move(store).value();
+    }
+
+    TempHome home_;
+    std::filesystem::path file_ = home_ / "config/settings.db";
+};
+
+TEST_F(SettingsStoreTest, EmptyNamesGiveTheStoreMessages) {
+    SettingsStore store = OpenStore();
+    struct Case {
+        const char* app;
+        const char* section;
+        const char* key;
+        const char* message;
+    };
+    for (const Case& c : {Case{"", "S", "K", kAppNameEmpty}, Case{"A", "", "K", kSectionEmpty},
+                          Case{"A", "S", "", kKeyEmpty}}) {
+        SCOPED_TRACE(c.message);
+        Result<std::string> read = store.Get(c.app, c.section, c.key);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error(), c.message);
+        Status saved = store.Save(c.app, c.section, c.key, "v");
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.error(), c.message);
+        EXPECT_EQ(store.Delete(c.app, c.section, c.key).error(), c.message);
+    }
+    EXPECT_EQ(store.GetAll("", "S").error(), kAppNameEmpty);
+    EXPECT_EQ(store.GetAll("A", "").error(), kSectionEmpty);
+}
+
+TEST_F(SettingsStoreTest, MissingValueIsToldFromEmptyValue) {
+    SettingsStore store = OpenStore();
+    EXPECT_EQ(store.Get("Ovrin AI", "Options", "MinSearchLength").value(), kNotFound);
+    EXPECT_EQ(store.Get("Ovrin AI", "Options", "MinSearchLength", "3").value(), "3");
+    ASSERT_TRUE(store.Save("Ovrin AI", "Options", "MinSearchLength", "").ok());
+    EXPECT_EQ(store.Get("Ovrin AI", "Options", "MinSearchLength").value(), "");
+    ASSERT_TRUE(store.Delete("Ovrin AI", "Options", "MinSearchLength").ok());
+    EXPECT_EQ(store.Get("Ovrin AI", "Options", "MinSearchLength").value(), kNotFound);
+}
+
+TEST_F(SettingsStoreTest, ValuesSurviveReopeningAndNamesIgnoreCase) {
+    {
+        SettingsStore store = OpenStore();
+        ASSERT_TRUE(store.Save("Ovrin AI", "Sage", "DataPath", "/data/Cafe \xC3\xA9 'x'; --").ok());
+        ASSERT_TRUE(store.Save("Ovrin AI", "Sage", kDefaultValueName, "unnamed").ok());
+    }
+    SettingsStore store = OpenStore();
+    EXPECT_EQ(store.Get("OVRIN AI", "sage", "datapath").value(), "/data/Cafe \xC3\xA9 'x'; --");
+    EXPECT_EQ(store.Get("Ovrin AI", "Sage", kDefaultValueName).value(), "unnamed");
+    auto all = store.GetAll("Ovrin AI", "Sage");
+    ASSERT_TRUE(all.ok());
+    ASSERT_EQ(all->size(), 2u);
+    EXPECT_EQ(all->at(0).first, kDefaultValueName);
+    EXPECT_EQ(all->at(1).first, "DataPath");
+}
+
+TEST_F(SettingsStoreTest, NonTextDataIsReportedAsNotAString) {
+    OpenStore();
+    {
+        auto db = sql::Database::Open(file_.string(), sql::Database::Mode::ReadWrite);
+        ASSERT_TRUE(db.ok());
+        ASSERT_TRUE(db->Exec("INSERT INTO setting VALUES ('A', 'S', 'K', x'0102')").ok());
+    }
+    SettingsStore store = OpenStore();
+    Result<std::string> read = store.Get("A", "S", "K");
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error(), kNotAString);
+}
+
+TEST_F(SettingsStoreTest, DamagedFileIsReportedAndLeftAlone) {
+    std::filesystem::create_directories(file_.parent_path());
+    const std::string garbage(4096, '\x5a');
+    ASSERT_TRUE(WriteWholeFile(file_, garbage).ok());
+    Result<SettingsStore> store = SettingsStore::Open(file_);
+    ASSERT_FALSE(store.ok());
+    EXPECT_NE(store.error().find(kCouldNotCreateSection), std::string::npos) << store.error();
+    EXPECT_EQ(ReadWholeFile(file_).value(), garbage);
+}
+
+TEST_F(SettingsStoreTest, UnwritableFolderIsReported) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+    std::filesystem::create_directories(file_.parent_path());
+    std::filesystem::permissions(file_.parent_path(), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::owner_exec);
+    Result<SettingsStore> store = SettingsStore::Open(file_);
+    std::filesystem::permissions(file_.parent_path(), std::filesystem::perms::owner_all);
+    ASSERT_FALSE(store.ok());
+    EXPECT_NE(store.error().find(kCouldNotCreateSection), std::string::npos);
+}
+
+TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
+    OpenStore();
+    constexpr int kRounds = 150;
+    auto worker = [this](const std::string& own_key) {
+        return [this, own_key] {
+            Result<SettingsStore> store = SettingsStore::Open(file_);
+            if (!store) return 2;
+            for (int i = 1; i <= kRounds; ++i) {
+                if (!store->Save("A", "S", own_key, std::to_string(i))) return 3;
+                auto next = store->Update("A", "S", "Counter", [](const auto& old) {
+                    return std::to_string((old ? std::stoi(*old) : 0) + 1);
+                });
+                if (!next) return 4;
+            }
+            return 0;
+        };
+    };
+    pid_t first = StartChild(worker("First"));
+    pid_t second = StartChild(worker("Second"));
+    ASSERT_EQ(WaitChild(first), 0);
+    ASSERT_EQ(WaitChild(second), 0);
+    SettingsStore store = OpenStore();
+    EXPECT_EQ(store.Get("A", "S", "First").value(), std::to_string(kRounds));
+    EXPECT_EQ(store.Get("A", "S", "Second").value(), std::to_string(kRounds));
+    EXPECT_EQ(store.Get("A", "S", "Counter").value(), std::to_string(2 * kRounds));
+}
+
+TEST_F(SettingsStoreTest, KillDuringSavesLeavesOldOrNewValue) {
+    OpenStore();
+    std::mt19937 random(12345);
+    long last_seen = 0;
+    for (int round = 0; round < 12; ++round) {
+        pid_t child = StartChild([this] {
+            Result<SettingsStore> store = SettingsStore::Open(file_);
+            if (!store) return 2;
+            for (;;) {
+                auto next = store->Update("A", "S", "Number", [](const auto& old) {
+                    return std::to_string((old ? std::stol(*old) : 0) + 1);
+                });
+                if (!next) return 3;
+                // The twin key is written in its own transaction: the pair may differ by one.
+                if (!store->Save("A", "S", "Twin", next.value())) return 4;
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 60));
+        kill(child, SIGKILL);
+        EXPECT_EQ(WaitChild(child), -1);
+
+        SettingsStore store = OpenStore();
+        auto db = sql::Database::Open(file_.string(), sql::Database::Mode::ReadOnly);
+        ASSERT_TRUE(db.ok());
+        auto check = db->Prepare("PRAGMA integrity_check");
+        ASSERT_TRUE(check.ok() && check->Step().ok());
+        EXPECT_EQ(check->ColumnText(0), "ok");
+        std::string number = store.Get("A", "S", "Number", "0").value();
+        std::string twin = store.Get("A", "S", "Twin", "0").value();
+        long value = std::stol(number);
+        EXPECT_GE(value, last_seen);
+        EXPECT_TRUE(std::stol(twin) == value || std::stol(twin) == value - 1) << number << twin;
+        last_seen = value;
+    }
+    EXPECT_GT(last_seen, 0);
+}
+
+}  // namespace
+}  // namespace ovrin::registry

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+
+namespace ovrin::testing {
+
+// Runs body in a forked child that exits with body's result (0 = success). The child must open
+// its own files and connections: nothing the parent opened is shared safely after a fork.
+pid_t StartChild(const std::function<int()>& body);
+// Waits for the child; its exit status, or -1 when it did not exit normally.
+int WaitChild(pid_t child);
+
+}  // namespace ovrin::testing
