@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/sdo/workspace.h"
 #include "settings_items.h"
 
 namespace ovrin {
@@ -17,6 +18,7 @@ struct SageSession {
     bool SageConnected = false;
     std::string ConnectionText;  // "" after a failed connection attempt
     std::string SageVersionText;
+    sdo::Workspace* SdoWorkspace = nullptr;  // the open workspace while SageConnected
 };
 
 // The values Main hands to the library before start-up.

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/base/file_lock.h"
+#include "platform/base/sqlite_db.h"
+
+namespace ovrin::sdo {
+
+// The error a workspace reports through LastError.
+struct SdoError {
+    long Code = 0;
+    std::string Text;
+};
+
+// Error codes the workspace and its objects leave in LastError.
+enum ErrorCode : long {
+    kNoError = 0,
+    kNotConnected = 1,
+    kBadCompany = 2,
+    kBadLogin = 3,
+    kUserInUse = 4,
+    kUnknownObject = 5,
+    kUnknownField = 6,
+    kBadFieldValue = 7,
+    kRecordNotFound = 8,
+    kMissingField = 9,
+    kWriteFailed = 10,
+    kNoCurrentRecord = 11,
+    kAlreadyConnected = 12,
+};
+
+// One open company, shared by the workspace and the objects made on it. Objects that outlive the
+// connection find it closed and fail cleanly instead of touching a closed database.
+class Connection {
+public:
+    Connection(sql::Database db, FileLock user_lock, std::string user,
+               std::shared_ptr<SdoError> errors)
+        : db_(std::move(db)),
+          user_lock_(std::move(user_lock)),
+          user_(std::move(user)),
+          errors_(std::move(errors)) {}
+
+    bool open() const { return db_.IsOpen(); }
+    sql::Database& db() { return db_; }
+    const std::string& user() const { return user_; }
+
+    void Close() {
+        db_ = sql::Database();
+        user_lock_.Release();
+    }
+
+    // Records the failure for the workspace's LastError; returns false for the caller to pass on.
+    bool Fail(long code, std::string text) {
+        *errors_ = {code, std::move(text)};
+        return false;
+    }
+    void ClearError() { *errors_ = {}; }
+
+private:
+    sql::Database db_;
+    FileLock user_lock_;
+    std::string user_;
+    std::shared_ptr<SdoError> errors_;
+};
+
+}  // namespace ovrin::sdo

@@ -1,0 +1,84 @@
+#include "csv.h"
+
+namespace ovrin::sdo {
+
+Result<std::vector<CsvRecord>> ParseCsv(std::string_view text) {
+    std::vector<CsvRecord> records;
+    CsvRecord record{1, {}};
+    std::string field;
+    std::size_t line = 1;
+    bool quoted = false;
+    bool field_was_quoted = false;
+    bool record_has_content = false;
+    auto end_field = [&] {
+        record.fields.push_back(std::move(field));
+        field.clear();
+        field_was_quoted = false;
+    };
+    auto end_record = [&] {
+        if (record_has_content) {
+            end_field();
+            records.push_back(std::move(record));
+        }
+        field.clear();
+        record = CsvRecord{line + 1, {}};
+        record_has_content = false;
+        field_was_quoted = false;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (quoted) {
+            if (c == '"') {
+                if (i + 1 < text.size() && text[i + 1] == '"') {
+                    field += '"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                if (c == '\n') ++line;
+                field += c;
+            }
+            continue;
+        }
+        if (c == '"') {
+            if (!field.empty() || field_was_quoted) {
+                return Error{"line " + std::to_string(line) + ": a quote inside an unquoted field"};
+            }
+            quoted = true;
+            field_was_quoted = true;
+            record_has_content = true;
+        } else if (c == ',') {
+            end_field();
+            record_has_content = true;
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            // The LF that follows ends the record.
+        } else if (c == '\n') {
+            end_record();
+            ++line;
+        } else {
+            if (field_was_quoted) {
+                return Error{"line " + std::to_string(line) + ": text after a closing quote"};
+            }
+            field += c;
+            record_has_content = true;
+        }
+    }
+    if (quoted) return Error{"line " + std::to_string(record.line) + ": a quote is never closed"};
+    end_record();
+    return records;
+}
+
+std::string CsvField(std::string_view field) {
+    bool needs_quotes = field.find_first_of(",\"\r\n") != std::string_view::npos ||
+                        (!field.empty() && (field.front() == ' ' || field.back() == ' '));
+    if (!needs_quotes) return std::string(field);
+    std::string quoted = "\"";
+    for (char c : field) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+}  // namespace ovrin::sdo

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/result.h"
+
+namespace ovrin::sdo {
+
+struct CsvRecord {
+    std::size_t line = 0;  // the line the record starts on, from 1
+    std::vector<std::string> fields;
+};
+
+// Splits comma-separated text into records. Fields may be quoted; a quoted field may hold
+// commas, doubled quotes and line breaks. Lines end in LF or CR LF; blank lines are skipped.
+Result<std::vector<CsvRecord>> ParseCsv(std::string_view text);
+
+// The field as it must be written: quoted when it holds a comma, quote, line break or blanks
+// at either end.
+std::string CsvField(std::string_view field);
+
+}  // namespace ovrin::sdo

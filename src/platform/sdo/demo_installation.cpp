@@ -1,0 +1,60 @@
+#include "demo_installation.h"
+
+#include <system_error>
+
+#include "company_file.h"
+#include "company_products.h"
+#include "platform/base/whole_file.h"
+
+namespace ovrin::sdo {
+
+namespace {
+Status WriteIfMissing(const std::filesystem::path& file, const std::string& text) {
+    std::error_code error;
+    if (std::filesystem::exists(file, error)) return {};
+    std::filesystem::create_directories(file.parent_path(), error);
+    return WriteWholeFile(file, text);
+}
+
+Status CreateIfMissing(const Installation& installation, const std::filesystem::path& folder,
+                       const CompanySpec& spec, std::size_t products, std::uint64_t seed) {
+    std::error_code error;
+    if (!std::filesystem::exists(SetupFileOf(folder), error)) {
+        Status created = CreateCompany(folder, spec);
+        if (!created) return created;
+        Status filled = GenerateProducts(folder, products, seed);
+        if (!filled) return filled;
+    }
+    Result<std::vector<InstalledCompany>> listed = installation.Companies();
+    if (!listed) return Error{listed.error()};
+    for (const InstalledCompany& company : listed.value()) {
+        if (company.path == folder.string()) return {};
+    }
+    return installation.RegisterCompany({spec.name, spec.data_version, folder.string()});
+}
+}  // namespace
+
+Status InstallDemo(const Installation& installation) {
+    Status step = WriteIfMissing(installation.VersionFile(),
+                                 std::string("VERSION=") + kDemoVersion + "\r\nPLATFORM=64bit\r\n");
+    if (step) {
+        step = WriteIfMissing(installation.EngineVersionFile(),
+                              std::string("VERSION=") + kDemoVersion + "\r\n");
+    }
+    CompanySpec demo;
+    demo.name = "Ovrin Demo Trading Ltd";
+    demo.data_version = kDemoVersion;
+    if (step) step = CreateIfMissing(installation, installation.DemoCompany(), demo, 320, 1);
+    CompanySpec practice;
+    practice.name = "Ovrin Practice Company Ltd";
+    practice.qty_decimals = 0;
+    practice.data_version = kDemoVersion;
+    if (step) step = CreateIfMissing(installation, installation.PracticeCompany(), practice, 180, 2);
+    std::error_code error;
+    if (step && !std::filesystem::exists(installation.SageIni(), error)) {
+        step = installation.SetLastDataPath(installation.DemoCompany().string() + "/");
+    }
+    return step;
+}
+
+}  // namespace ovrin::sdo

@@ -1,0 +1,163 @@
+#include "stock_post.h"
+
+#include "ascii_case.h"
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+namespace ovrin::sdo {
+
+namespace {
+constexpr FieldInfo kHeaderFields[] = {{"STOCK_CODE", FieldType::Text}};
+constexpr FieldInfo kItemFields[] = {
+    {"STOCK_CODE", FieldType::Text},  {"DATE", FieldType::Date},
+    {"TYPE", FieldType::Byte},        {"QUANTITY", FieldType::Number},
+    {"REFERENCE", FieldType::Text},   {"DETAILS", FieldType::Text},
+    {"COST_PRICE", FieldType::Number}, {"SALES_PRICE", FieldType::Number},
+};
+constexpr std::size_t kReferenceLimit = 30;
+constexpr std::size_t kDetailsLimit = 60;
+
+std::string UtcTimestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+// One item made ready for the database, or the reason it cannot be posted.
+struct CheckedItem {
+    std::string code;
+    std::string date;
+    std::int64_t type = 0;
+    double quantity = 0;
+    std::string reference;
+    std::string details;
+    double cost_price = 0;
+};
+
+Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code, std::size_t number) {
+    std::string where = "Item " + std::to_string(number) + ": ";
+    CheckedItem checked;
+    const auto& code = item.Written("STOCK_CODE");
+    checked.code = code ? code->ToText() : header_code;
+    if (!SameIgnoringCase(checked.code, header_code)) {
+        return Error{where + "STOCK_CODE differs from the header's"};
+    }
+    const auto& date = item.Written("DATE");
+    if (!date) return Error{where + "DATE is missing"};
+    checked.date = date->ToDate()->ToIso();
+    const auto& type = item.Written("TYPE");
+    if (!type) return Error{where + "TYPE is missing"};
+    checked.type = static_cast<std::int64_t>(*type->ToNumber());
+    if (checked.type != kAdjustmentIn && checked.type != kAdjustmentOut) {
+        return Error{where + "TYPE " + std::to_string(checked.type) + " cannot be posted here"};
+    }
+    const auto& quantity = item.Written("QUANTITY");
+    if (!quantity) return Error{where + "QUANTITY is missing"};
+    checked.quantity = *quantity->ToNumber();
+    if (!(checked.quantity > 0)) return Error{where + "QUANTITY must be above 0"};
+    if (const auto& reference = item.Written("REFERENCE")) checked.reference = reference->ToText();
+    if (checked.reference.size() > kReferenceLimit) {
+        return Error{where + "REFERENCE is longer than 30 characters"};
+    }
+    if (const auto& details = item.Written("DETAILS")) checked.details = details->ToText();
+    if (checked.details.size() > kDetailsLimit) {
+        return Error{where + "DETAILS is longer than 60 characters"};
+    }
+    if (const auto& cost = item.Written("COST_PRICE")) checked.cost_price = *cost->ToNumber();
+    if (checked.cost_price < 0) return Error{where + "COST_PRICE must not be below 0"};
+    return checked;
+}
+}  // namespace
+
+FieldSet& StockPost::ItemList::Add() { return items_.emplace_back(kItemFields); }
+
+StockPost::StockPost(std::shared_ptr<Connection> connection)
+    : SdoObject(std::move(connection)), header_(kHeaderFields) {}
+
+Result<Value> StockPost::Get(std::string_view field) {
+    return Report(header_.Get(field), kUnknownField);
+}
+
+Status StockPost::Set(std::string_view field, const Value& value) {
+    Status done = header_.Set(field, value);
+    if (!done) connection_->Fail(kUnknownField, done.error());
+    return done;
+}
+
+bool StockPost::Update() {
+    if (!Usable()) return false;
+    Status posted = Post();
+    if (!posted) return connection_->Fail(kWriteFailed, posted.error());
+    connection_->ClearError();
+    return true;
+}
+
+Status StockPost::Post() {
+    const auto& header_code = header_.Written("STOCK_CODE");
+    if (!header_code || header_code->ToText().empty()) {
+        return Error{"The header's STOCK_CODE is missing"};
+    }
+    std::string code = header_code->ToText();
+    if (items_.Count() == 0) return Error{"The posting has no items"};
+    std::vector<CheckedItem> items;
+    for (std::size_t i = 0; i < items_.Count(); ++i) {
+        Result<CheckedItem> item = CheckItem(items_.Item(i), code, i + 1);
+        if (!item) return Error{item.error()};
+        items.push_back(std::move(item.value()));
+    }
+
+    sql::Database& db = connection_->db();
+    Result<sql::Transaction> transaction = sql::Transaction::Begin(db);
+    if (!transaction) return Error{transaction.error()};
+    Result<sql::Statement> product = db.Prepare(
+        "SELECT stock.id, stock.qty_in_stock, setup.allow_negative_stock"
+        " FROM stock, setup WHERE stock.stock_code = ?1 AND setup.id = 1");
+    if (!product) return Error{product.error()};
+    product->Bind(1, code);
+    Result<bool> found = product->Step();
+    if (!found) return Error{found.error()};
+    if (!found.value()) return Error{"No product has the code " + code};
+    std::int64_t stock_id = product->ColumnInt(0);
+    double in_stock = product->ColumnDouble(1);
+    bool allow_negative = product->ColumnInt(2) != 0;
+    product->Reset();
+
+    Result<sql::Statement> insert = db.Prepare(
+        "INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details, quantity,"
+        " cost_price, posted_by, posted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    Result<sql::Statement> move =
+        db.Prepare("UPDATE stock SET qty_in_stock = qty_in_stock + ?1 WHERE id = ?2");
+    if (!insert) return Error{insert.error()};
+    if (!move) return Error{move.error()};
+    std::string now = UtcTimestamp();
+    for (const CheckedItem& item : items) {
+        double change = item.type == kAdjustmentIn ? item.quantity : -item.quantity;
+        in_stock += change;
+        if (in_stock < 0 && !allow_negative) {
+            return Error{"The posting would take " + code + " below zero in stock"};
+        }
+        insert->Bind(1, stock_id)
+            .Bind(2, item.code)
+            .Bind(3, item.type)
+            .Bind(4, item.date)
+            .Bind(5, item.reference)
+            .Bind(6, item.details)
+            .Bind(7, item.quantity)
+            .Bind(8, item.cost_price)
+            .Bind(9, connection_->user())
+            .Bind(10, now);
+        Status inserted = insert->Run();
+        if (!inserted) return inserted;
+        move->Bind(1, change).Bind(2, stock_id);
+        Status moved = move->Run();
+        if (!moved) return moved;
+    }
+    return transaction->Commit();
+}
+
+}  // namespace ovrin::sdo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "data_object.h"
+#include "fields.h"
+
+namespace ovrin::sdo {
+
+// The company's product records, in the order they were added. One record is current at a time;
+// MoveFirst/MoveNext step through them, Find jumps to a stock code, Edit/Update change the
+// current record and AddNew/Update add one.
+class StockRecord : public SdoObject {
+public:
+    using SdoObject::SdoObject;
+
+    Result<Value> Get(std::string_view field) override;
+    Status Set(std::string_view field, const Value& value) override;
+
+    // The number of product records; -1 when it could not be read.
+    long Count();
+    bool MoveFirst();
+    bool MoveNext();
+    // Makes the product whose code was written to STOCK_CODE current. partial: the first
+    // product whose code starts with that text.
+    bool Find(bool partial);
+    bool Edit();
+    bool AddNew();
+    // Stores the written fields in the current record (after Edit) or as a new one (after AddNew).
+    bool Update();
+
+private:
+    static constexpr std::size_t kFieldCount = 9;
+    enum class Mode { Browse, Editing, Adding };
+
+    bool EnumerateAfter(std::int64_t id);
+    bool StepEnumeration();
+    bool LoadById(std::int64_t id);
+    std::optional<std::string> WrittenText(std::size_t field) const;
+    void ForgetRow();
+
+    sql::Statement enumeration_;  // all records after a given id, in order
+    sql::Statement single_;       // one record, found by code or id
+    sql::Statement* row_ = nullptr;  // the statement positioned on the current record
+    std::int64_t current_id_ = 0;
+    Mode mode_ = Mode::Browse;
+    std::array<std::optional<Value>, kFieldCount> written_;
+};
+
+}  // namespace ovrin::sdo

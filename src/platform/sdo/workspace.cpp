@@ -1,0 +1,106 @@
+#include "workspace.h"
+
+#include <sodium.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "ascii_case.h"
+#include "company_file.h"
+#include "setup_data.h"
+#include "stock_post.h"
+#include "stock_record.h"
+
+namespace ovrin::sdo {
+
+namespace {
+// The lock file that marks a user name as signed in; hex keeps any name safe in a file name.
+std::filesystem::path UserLockFile(const std::filesystem::path& folder, const std::string& user) {
+    std::string name = AsciiUpper(user);
+    std::string hex(name.size() * 2 + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(name.data()),
+                   name.size());
+    hex.pop_back();
+    return folder / "Locks" / ("user-" + hex + ".lck");
+}
+}  // namespace
+
+Workspace::Workspace(std::string name, LoginVerifier& verifier)
+    : name_(std::move(name)), verifier_(verifier) {}
+
+Workspace::~Workspace() { Disconnect(); }
+
+bool Workspace::Fail(long code, std::string text) {
+    *errors_ = {code, std::move(text)};
+    return false;
+}
+
+bool Workspace::LoginStatus() const { return connection_ && connection_->open(); }
+
+bool Workspace::Connect(const std::string& data_path, const std::string& user_name,
+                        const std::string& password) {
+    if (LoginStatus()) return Fail(kAlreadyConnected, "The workspace is already connected");
+    std::filesystem::path folder(data_path);
+    Result<sql::Database> db = OpenCompanyFile(folder);
+    if (!db) return Fail(kBadCompany, db.error());
+
+    Result<sql::Statement> user = db->Prepare("SELECT name, password_hash FROM users WHERE name = ?1");
+    if (!user) return Fail(kBadCompany, user.error());
+    user->Bind(1, user_name);
+    Result<bool> row = user->Step();
+    if (!row) return Fail(kBadCompany, row.error());
+    const char* kBadLoginText = "The user name or password is not correct";
+    if (!row.value() || user_name.empty()) return Fail(kBadLogin, kBadLoginText);
+    std::string stored_hash(user->ColumnText(1));
+    user->Reset();
+
+    std::error_code error;
+    std::string place = std::filesystem::weakly_canonical(SetupFileOf(folder), error).string() +
+                        '\n' + AsciiUpper(user_name);
+    if (!verifier_.Verify(place, stored_hash, password)) return Fail(kBadLogin, kBadLoginText);
+
+    std::filesystem::create_directories(folder / "Locks", error);
+    Result<FileLock> lock = FileLock::TryAcquire(UserLockFile(folder, user_name));
+    if (!lock) {
+        if (lock.error() == FileLock::kInUse) {
+            return Fail(kUserInUse, "The user name " + AsciiUpper(user_name) + " is already in use");
+        }
+        return Fail(kBadCompany, lock.error());
+    }
+    connection_ = std::make_shared<Connection>(std::move(db.value()), std::move(lock.value()),
+                                               AsciiUpper(user_name), errors_);
+    *errors_ = {};
+    return true;
+}
+
+void Workspace::Disconnect() {
+    if (connection_) connection_->Close();
+    connection_.reset();
+}
+
+std::unique_ptr<SdoObject> Workspace::CreateObject(std::string_view name) {
+    if (!LoginStatus()) {
+        Fail(kNotConnected, "The workspace is not connected");
+        return nullptr;
+    }
+    if (SameIgnoringCase(name, "StockRecord")) return std::make_unique<StockRecord>(connection_);
+    if (SameIgnoringCase(name, "StockPost")) return std::make_unique<StockPost>(connection_);
+    if (SameIgnoringCase(name, "SetupData")) return std::make_unique<SetupData>(connection_);
+    Fail(kUnknownObject, "There is no object called " + std::string(name));
+    return nullptr;
+}
+
+Workspace& SdoEngine::WorkspaceList::Add(const std::string& name) {
+    auto& slot = workspaces_[name];
+    if (!slot) slot = std::make_unique<Workspace>(name, verifier_);
+    return *slot;
+}
+
+Workspace* SdoEngine::WorkspaceList::Item(const std::string& name) {
+    auto found = workspaces_.find(name);
+    return found == workspaces_.end() ? nullptr : found->second.get();
+}
+
+void SdoEngine::WorkspaceList::Remove(const std::string& name) { workspaces_.erase(name); }
+
+}  // namespace ovrin::sdo

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "connection.h"
+#include "data_object.h"
+#include "password_hash.h"
+
+namespace ovrin::sdo {
+
+// A named connection slot: Connect opens one company as one user, CreateObject makes the
+// objects that read and post through it, Disconnect closes it. A user name is held by one
+// connection at a time, on this computer, until Disconnect or the end of the holding process.
+class Workspace {
+public:
+    Workspace(std::string name, LoginVerifier& verifier);
+    ~Workspace();
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+
+    const std::string& Name() const { return name_; }
+
+    bool Connect(const std::string& data_path, const std::string& user_name,
+                 const std::string& password);
+    void Disconnect();
+    // true while connected.
+    bool LoginStatus() const;
+    const SdoError& LastError() const { return *errors_; }
+
+    // "StockRecord", "StockPost" or "SetupData"; nullptr (with LastError) for any other name or
+    // when not connected.
+    std::unique_ptr<SdoObject> CreateObject(std::string_view name);
+    // The same, typed: CreateObjectAs<StockRecord>("StockRecord").
+    template <class T>
+    std::unique_ptr<T> CreateObjectAs(std::string_view name) {
+        std::unique_ptr<SdoObject> object = CreateObject(name);
+        if (auto typed = dynamic_cast<T*>(object.get())) {
+            object.release();
+            return std::unique_ptr<T>(typed);
+        }
+        return nullptr;
+    }
+
+private:
+    bool Fail(long code, std::string text);
+
+    std::string name_;
+    LoginVerifier& verifier_;
+    std::shared_ptr<SdoError> errors_ = std::make_shared<SdoError>();
+    std::shared_ptr<Connection> connection_;
+};
+
+// The data-objects engine: the owner of the workspaces and of the sign-in memory they share.
+class SdoEngine {
+public:
+    class WorkspaceList {
+    public:
+        explicit WorkspaceList(LoginVerifier& verifier) : verifier_(verifier) {}
+        // The workspace of that name, made when it does not exist yet.
+        Workspace& Add(const std::string& name);
+        Workspace* Item(const std::string& name);
+        void Remove(const std::string& name);
+        std::size_t Count() const { return workspaces_.size(); }
+
+    private:
+        LoginVerifier& verifier_;
+        std::map<std::string, std::unique_ptr<Workspace>> workspaces_;
+    };
+
+    SdoEngine() : workspaces_(verifier_) {}
+    WorkspaceList& Workspaces() { return workspaces_; }
+
+private:
+    LoginVerifier verifier_;
+    WorkspaceList workspaces_;
+};
+
+}  // namespace ovrin::sdo

@@ -1,0 +1,75 @@
+#include "sage_session.h"
+
+#include "platform/sdo/company_file.h"
+#include "platform/sdo/setup_data.h"
+
+namespace ovrin {
+
+namespace {
+bool ConnectWaitingWhileInUse(sdo::Workspace& workspace, const SageSession& session,
+                              SessionServices& services) {
+    auto give_up_at = std::chrono::steady_clock::now() + services.in_use_wait;
+    bool notice_shown = false;
+    for (;;) {
+        if (workspace.Connect(session.SageDataPath, session.SageUserName, session.SagePassword)) {
+            break;
+        }
+        if (workspace.LastError().Code != sdo::kUserInUse ||
+            std::chrono::steady_clock::now() >= give_up_at) {
+            break;
+        }
+        if (!notice_shown) {
+            services.prompts.ShowBusyNotice("Waiting to Log In as " + session.SageUserName);
+            notice_shown = true;
+        }
+        services.prompts.Pause(services.retry_every);
+    }
+    if (notice_shown) services.prompts.HideBusyNotice();
+    if (workspace.LoginStatus()) return true;
+    if (workspace.LastError().Code == sdo::kUserInUse) {
+        services.prompts.Message(kUserInUseText, kLoginFailedTitle, MessageIcon::Exclamation);
+    }
+    return false;
+}
+
+std::int16_t DecimalPlaces(sdo::SetupData& setup, const char* field) {
+    Result<sdo::Value> value = setup.Get(field);
+    return value ? static_cast<std::int16_t>(value->ToNumber().value_or(0)) : 0;
+}
+}  // namespace
+
+bool SdoConnect(ProgramValues& values, SessionServices& services) {
+    SageSession& session = values.Session;
+    if (session.SageConnected) SdoDisconnect(values);
+    session.ConnectionText.clear();
+    sdo::Workspace& workspace = services.engine.Workspaces().Add(kWorkspaceName);
+    if (!ConnectWaitingWhileInUse(workspace, session, services)) return false;
+
+    auto setup = workspace.CreateObjectAs<sdo::SetupData>("SetupData");
+    if (!setup || !setup->Read()) {
+        workspace.Disconnect();
+        return false;
+    }
+    values.QtyDecimals = DecimalPlaces(*setup, "STOCK_QTYDP");
+    values.UnitDecimals = DecimalPlaces(*setup, "STOCK_UNITDP");
+    Result<sdo::Value> version = setup->Get("DATA_VERSION");
+    session.SageVersionText = version ? version->ToText() : "";
+    session.ConnectionText = session.SageUserName;
+    session.SageConnected = true;
+    session.SdoWorkspace = &workspace;
+    return true;
+}
+
+void SdoDisconnect(ProgramValues& values) {
+    SageSession& session = values.Session;
+    if (session.SdoWorkspace) session.SdoWorkspace->Disconnect();
+    session.SdoWorkspace = nullptr;
+    session.SageConnected = false;
+}
+
+std::string CompanyDisplayName(const std::string& data_path) {
+    Result<sdo::CompanySummary> summary = sdo::ReadCompanySummary(data_path);
+    return summary ? summary->name : "";
+}
+
+}  // namespace ovrin

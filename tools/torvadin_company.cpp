@@ -1,0 +1,219 @@
+// torvadin-company: creates and inspects the company data the program works on.
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/base/whole_file.h"
+#include "platform/sdo/company_file.h"
+#include "platform/sdo/company_products.h"
+#include "platform/sdo/demo_installation.h"
+#include "platform/sdo/installation.h"
+
+namespace {
+
+using ovrin::Status;
+using Arguments = std::vector<std::string>;
+
+struct Command {
+    const char* usage;
+    const char* summary;
+    std::function<int(const Arguments&)> run;
+};
+
+int Fail(const std::string& message) {
+    std::cerr << "torvadin-company: " << message << "\n";
+    return 1;
+}
+
+int Finish(const Status& status) { return status ? 0 : Fail(status.error()); }
+
+bool WantsHelp(const Arguments& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") return true;
+    }
+    return false;
+}
+
+// Reads a whole number argument; false when the text is not one or is out of range.
+bool ParseNumber(const std::string& text, long long low, long long high, long long& number) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    number = std::strtoll(text.c_str(), &end, 10);
+    return *end == '\0' && number >= low && number <= high;
+}
+
+// Splits "DIR --name X --flag" into positional arguments and options with values.
+struct Parsed {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;
+    std::string error;
+};
+
+Parsed ParseOptions(const Arguments& args, const std::vector<std::string>& with_value,
+                    const std::vector<std::string>& flags) {
+    Parsed parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.rfind("--", 0) != 0) {
+            parsed.positional.push_back(arg);
+        } else if (std::find(flags.begin(), flags.end(), arg) != flags.end()) {
+            parsed.options[arg] = "";
+        } else if (std::find(with_value.begin(), with_value.end(), arg) != with_value.end()) {
+            if (i + 1 >= args.size()) {
+                parsed.error = arg + " needs a value";
+                return parsed;
+            }
+            parsed.options[arg] = args[++i];
+        } else {
+            parsed.error = "unknown option " + arg;
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+int Create(const Arguments& args) {
+    Parsed parsed = ParseOptions(args, {"--name", "--qty-dp", "--unit-dp", "--data-version", "--user"},
+                                 {"--password-stdin"});
+    if (!parsed.error.empty()) return Fail(parsed.error);
+    if (parsed.positional.size() != 1) return Fail("create takes one folder");
+    if (!parsed.options.count("--name")) return Fail("create needs --name");
+    ovrin::sdo::CompanySpec spec;
+    spec.name = parsed.options["--name"];
+    long long number = 0;
+    if (parsed.options.count("--qty-dp")) {
+        if (!ParseNumber(parsed.options["--qty-dp"], 0, 6, number)) {
+            return Fail("--qty-dp must be a whole number from 0 to 6");
+        }
+        spec.qty_decimals = static_cast<int>(number);
+    }
+    if (parsed.options.count("--unit-dp")) {
+        if (!ParseNumber(parsed.options["--unit-dp"], 0, 6, number)) {
+            return Fail("--unit-dp must be a whole number from 0 to 6");
+        }
+        spec.unit_decimals = static_cast<int>(number);
+    }
+    if (parsed.options.count("--data-version")) spec.data_version = parsed.options["--data-version"];
+    std::string user = parsed.options.count("--user") ? parsed.options["--user"] : "MANAGER";
+    std::string password;
+    if (parsed.options.count("--password-stdin")) {
+        std::getline(std::cin, password);
+        if (!password.empty() && password.back() == '\r') password.pop_back();
+    }
+    spec.users = {{user, password}};
+    return Finish(ovrin::sdo::CreateCompany(parsed.positional[0], spec));
+}
+
+int ImportProducts(const Arguments& args) {
+    if (args.size() != 2) return Fail("import-products takes a folder and a CSV file");
+    ovrin::Result<std::string> csv = ovrin::ReadWholeFile(args[1]);
+    if (!csv) return Fail(csv.error());
+    ovrin::Result<std::size_t> added = ovrin::sdo::ImportProductsCsv(args[0], csv.value());
+    if (!added) return Fail(args[1] + ": " + added.error());
+    std::cout << added.value() << " products imported\n";
+    return 0;
+}
+
+int GenerateProducts(const Arguments& args) {
+    Parsed parsed = ParseOptions(args, {"--seed"}, {});
+    if (!parsed.error.empty()) return Fail(parsed.error);
+    if (parsed.positional.size() != 2) return Fail("generate-products takes a folder and a count");
+    long long count = 0, seed = 1;
+    if (!ParseNumber(parsed.positional[1], 0, 100000000, count)) {
+        return Fail("the count must be a whole number from 0 to 100000000");
+    }
+    if (parsed.options.count("--seed") &&
+        !ParseNumber(parsed.options["--seed"], 0, 1LL << 62, seed)) {
+        return Fail("--seed must be a whole number");
+    }
+    return Finish(ovrin::sdo::GenerateProducts(parsed.positional[0],
+                                               static_cast<std::size_t>(count),
+                                               static_cast<std::uint64_t>(seed)));
+}
+
+int ListProducts(const Arguments& args) {
+    if (args.size() != 1) return Fail("list-products takes one folder");
+    return Finish(ovrin::sdo::WriteProductsCsv(args[0], std::cout));
+}
+
+int ListTransactions(const Arguments& args) {
+    if (args.size() != 1) return Fail("list-transactions takes one folder");
+    return Finish(ovrin::sdo::WriteTransactionsCsv(args[0], std::cout));
+}
+
+int InstallDemo(const Arguments& args) {
+    if (!args.empty()) return Fail("install-demo takes no arguments");
+    ovrin::sdo::Installation installation = ovrin::sdo::Installation::ForUser();
+    int result = Finish(ovrin::sdo::InstallDemo(installation));
+    if (result == 0) std::cout << "Installation ready in " << installation.root().string() << "\n";
+    return result;
+}
+
+const std::map<std::string, Command>& Commands() {
+    static const std::map<std::string, Command> commands = {
+        {"create",
+         {"create DIR --name NAME [--qty-dp N] [--unit-dp N] [--data-version V] [--user NAME] "
+          "[--password-stdin]",
+          "Creates a company in DIR. The user defaults to MANAGER with an empty password;\n"
+          "--password-stdin reads the password from the first line of standard input.",
+          Create}},
+        {"import-products",
+         {"import-products DIR FILE.csv",
+          "Adds the products of a CSV file whose header row names the fields (STOCK_CODE,\n"
+          "DESCRIPTION, SALES_PRICE, LAST_PURCHASE_PRICE, CUSTOM_1, CUSTOM_2, CUSTOM_3,\n"
+          "WEB_PUBLISH, QTY_IN_STOCK). A bad row is reported by its line and nothing is added.",
+          ImportProducts}},
+        {"generate-products",
+         {"generate-products DIR N [--seed S]",
+          "Adds N made-up products, the same ones for the same seed.", GenerateProducts}},
+        {"list-products",
+         {"list-products DIR", "Writes the company's products as CSV.", ListProducts}},
+        {"list-transactions",
+         {"list-transactions DIR", "Writes the company's stock transactions as CSV.",
+          ListTransactions}},
+        {"install-demo",
+         {"install-demo",
+          "Creates the accounts installation with its demo and practice companies (in\n"
+          "$OVRIN_SAGE_INSTALL, or Sage/Accounts in the program's data folder). Running it\n"
+          "again changes nothing.",
+          InstallDemo}},
+    };
+    return commands;
+}
+
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to, "usage: torvadin-company COMMAND [ARGS]   (COMMAND --help for more)\n\n");
+    for (const auto& [name, command] : Commands()) std::fprintf(to, "  %s\n", command.usage);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return 2;
+    }
+    std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        PrintUsage(stdout);
+        return 0;
+    }
+    auto command = Commands().find(name);
+    if (command == Commands().end()) {
+        std::fprintf(stderr, "torvadin-company: unknown command %s\n", name.c_str());
+        PrintUsage(stderr);
+        return 2;
+    }
+    Arguments args(argv + 2, argv + argc);
+    if (WantsHelp(args)) {
+        std::printf("usage: torvadin-company %s\n\n%s\n", command->second.usage,
+                    command->second.summary);
+        return 0;
+    }
+    return command->second.run(args);
+}
