@@ -17,14 +17,16 @@ std::string CanonicalFolder(const std::string& data_path) {
     std::filesystem::path path = std::filesystem::weakly_canonical(
         std::filesystem::absolute(data_path.empty() ? "." : data_path, error), error);
     std::string text = path.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
     return text;
 }
 }  // namespace
 
 std::string CacheFolder(const std::string& /*data_path*/) {
     std::string folder = AppPaths::FromEnvironment().cache.string();
-    if (folder.empty() || folder.back() != '/') folder += '/';
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
     return folder;
 }
 

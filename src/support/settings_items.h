@@ -22,12 +22,12 @@ const char* SettingItemName(SettingItem item);
 
 // The option values as texts; every item is empty until loaded or set.
 class Settings {
-public:
+  public:
     std::string& operator[](SettingItem item) { return items_[Index(item)]; }
     const std::string& operator[](SettingItem item) const { return items_[Index(item)]; }
     void Clear() { items_.fill(std::string()); }
 
-private:
+  private:
     static std::size_t Index(SettingItem item) { return static_cast<std::size_t>(item) - 1; }
     std::array<std::string, kSettingItemCount> items_;
 };

@@ -13,7 +13,9 @@ bool FileExists(const std::string& path) {
     return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
-Result<std::string> ReadTextFile(const std::string& path) { return ReadWholeFile(path); }
+Result<std::string> ReadTextFile(const std::string& path) {
+    return ReadWholeFile(path);
+}
 
 Status WriteTextFile(const std::string& path, const std::string& text) {
     return WriteWholeFile(path, text);

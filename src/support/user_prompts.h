@@ -10,7 +10,7 @@ enum class MessageIcon { None, Information, Exclamation, Critical, Question };
 // What the library asks of the windows: message boxes, the busy notice and a pause that keeps
 // the window alive. The running program shows real dialogs; tests answer and record them.
 class UserPrompts {
-public:
+  public:
     virtual ~UserPrompts() = default;
     virtual void Message(const std::string& text, const std::string& title, MessageIcon icon) = 0;
     virtual void ShowBusyNotice(const std::string& text) = 0;

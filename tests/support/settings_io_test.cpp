@@ -8,7 +8,7 @@ namespace ovrin {
 namespace {
 
 class SettingsIoTest : public ::testing::Test {
-protected:
+  protected:
     SettingsIoTest() {
         values_.Startup.ProductKey = "Ovrin AI";
         values_.Session.SageDataPath = (home_ / "Demodata/Accdata").string();

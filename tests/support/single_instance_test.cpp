@@ -23,24 +23,18 @@ TEST(SingleInstanceTest, SecondCopyIsToldTheFirstIsRunning) {
 
 TEST(SingleInstanceTest, CrashedCopyLeavesNoLockBehind) {
     ovrin::testing::TempHome home;
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    pid_t child = ovrin::testing::StartChild([&] {
-        Result<FileLock> lock = ClaimSingleInstance(home / "config");
-        char byte = lock.ok() ? 1 : 0;
-        (void)!write(ready[1], &byte, 1);
-        pause();
-        return 0;
-    });
-    char byte = 0;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    ASSERT_EQ(byte, 1);
+    bool held = false;
+    pid_t child = ovrin::testing::StartHoldingChild(
+        [&] {
+            // Lives until the child is killed, holding the lock.
+            auto* lock = new Result<FileLock>(ClaimSingleInstance(home / "config"));
+            return lock->ok();
+        },
+        held);
+    ASSERT_TRUE(held);
     EXPECT_FALSE(ClaimSingleInstance(home / "config").ok());
-    kill(child, SIGKILL);
-    ovrin::testing::WaitChild(child);
+    ovrin::testing::KillChild(child);
     EXPECT_TRUE(ClaimSingleInstance(home / "config").ok());
-    close(ready[0]);
-    close(ready[1]);
 }
 
 }  // namespace

@@ -16,10 +16,16 @@ TEST(TextFieldsTest, GetFieldSplitsAtTheDelimiter) {
         const char* field;
     };
     const Case cases[] = {
-        {"a|b|c", 1, "|", "a"},         {"a|b|c", 3, "|", "c"},     {"a|b|c", 4, "|", ""},
-        {"a|b|c", 0, "|", ""},          {"a||c", 2, "|", ""},       {"", 1, "|", ""},
-        {"no delimiter", 1, "|", "no delimiter"},                   {"x - y - z", 2, " - ", "y"},
-        {"lastdatapath=/a=b", 2, "=", "/a"},                        {"abc", 1, "", "abc"},
+        {"a|b|c", 1, "|", "a"},
+        {"a|b|c", 3, "|", "c"},
+        {"a|b|c", 4, "|", ""},
+        {"a|b|c", 0, "|", ""},
+        {"a||c", 2, "|", ""},
+        {"", 1, "|", ""},
+        {"no delimiter", 1, "|", "no delimiter"},
+        {"x - y - z", 2, " - ", "y"},
+        {"lastdatapath=/a=b", 2, "=", "/a"},
+        {"abc", 1, "", "abc"},
         {"abc", 2, "", ""},
     };
     for (const Case& c : cases) {
@@ -42,7 +48,8 @@ TEST(TextFieldsTest, StockCodeOfTakesTheTextBeforeTheFirstSeparator) {
         {"", ""},
         {"X^Y - caret", "X^Y"},
     };
-    for (const Case& c : cases) EXPECT_EQ(StockCodeOf(c.display), c.code) << c.display;
+    for (const Case& c : cases)
+        EXPECT_EQ(StockCodeOf(c.display), c.code) << c.display;
 }
 
 TEST(TextFieldsTest, PadNumberFillsWithZerosAndNeverCuts) {
@@ -52,11 +59,16 @@ TEST(TextFieldsTest, PadNumberFillsWithZerosAndNeverCuts) {
         const char* text;
     };
     const Case cases[] = {
-        {1, 6, "000001"},       {999999, 6, "999999"}, {1000000, 6, "1000000"},
-        {0, 6, "000000"},       {42, 0, "42"},         {-5, 4, "-005"},
+        {1, 6, "000001"},
+        {999999, 6, "999999"},
+        {1000000, 6, "1000000"},
+        {0, 6, "000000"},
+        {42, 0, "42"},
+        {-5, 4, "-005"},
         {std::numeric_limits<std::int64_t>::min(), 1, "-9223372036854775808"},
     };
-    for (const Case& c : cases) EXPECT_EQ(PadNumber(c.number, c.width), c.text) << c.number;
+    for (const Case& c : cases)
+        EXPECT_EQ(PadNumber(c.number, c.width), c.text) << c.number;
 }
 
 }  // namespace

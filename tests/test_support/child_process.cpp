@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -7,13 +8,38 @@ namespace ovrin::testing {
 
 pid_t StartChild(const std::function<int()>& body) {
     pid_t child = fork();
-    if (child == 0) _exit(body());
+    if (child == 0)
+        _exit(body());
     return child;
+}
+
+pid_t StartHoldingChild(const std::function<bool()>& claim, bool& held) {
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    pid_t child = StartChild([&] {
+        char byte = claim() ? 1 : 0;
+        (void)!write(ready[1], &byte, 1);
+        for (;;)
+            pause();
+        return 0;
+    });
+    close(ready[1]);
+    char byte = 0;
+    held = read(ready[0], &byte, 1) == 1 && byte == 1;
+    close(ready[0]);
+    return child;
+}
+
+void KillChild(pid_t child) {
+    kill(child, SIGKILL);
+    WaitChild(child);
 }
 
 int WaitChild(pid_t child) {
     int status = 0;
-    if (waitpid(child, &status, 0) != child) return -1;
+    if (waitpid(child, &status, 0) != child)
+        return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

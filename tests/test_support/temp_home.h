@@ -7,7 +7,7 @@ namespace ovrin::testing {
 
 // A fresh folder that OVRIN_HOME points at while the object lives; removed afterwards.
 class TempHome {
-public:
+  public:
     TempHome();
     ~TempHome();
     TempHome(const TempHome&) = delete;
@@ -16,7 +16,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
     std::string previous_;
     bool had_previous_ = false;

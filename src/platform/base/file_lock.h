@@ -10,7 +10,7 @@ namespace ovrin {
 // ends, however it ends, so a crashed holder never leaves it stuck. Two holders in the same
 // process exclude each other too.
 class FileLock {
-public:
+  public:
     // The error text when another holder has the lock.
     static constexpr const char* kInUse = "in use";
 
@@ -27,7 +27,7 @@ public:
     bool held() const { return fd_ >= 0; }
     void Release();
 
-private:
+  private:
     explicit FileLock(int fd) : fd_(fd) {}
     int fd_ = -1;
 };

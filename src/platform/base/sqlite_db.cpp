@@ -28,7 +28,9 @@ Statement& Statement::operator=(Statement&& other) noexcept {
     return *this;
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
 
 Statement& Statement::Bind(int index, std::string_view text) {
     // An empty view may have no data pointer, which SQLite would bind as NULL.
@@ -54,8 +56,10 @@ Statement& Statement::BindNull(int index) {
 
 Result<bool> Statement::Step() {
     int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW) return true;
-    if (rc == SQLITE_DONE) return false;
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
     Error error = SqlError(db_, "Database step failed");
     sqlite3_reset(stmt_);
     return error;
@@ -64,36 +68,54 @@ Result<bool> Statement::Step() {
 Status Statement::Run() {
     Result<bool> stepped = Step();
     sqlite3_reset(stmt_);
-    if (!stepped) return Error{stepped.error()};
+    if (!stepped)
+        return Error{stepped.error()};
     return {};
 }
 
 void Statement::Reset() {
+    if (!stmt_)
+        return;
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
 }
 
 std::string_view Statement::ColumnText(int column) const {
     const unsigned char* text = sqlite3_column_text(stmt_, column);
-    if (!text) return {};
+    if (!text)
+        return {};
     return {reinterpret_cast<const char*>(text),
             static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
 }
 
-double Statement::ColumnDouble(int column) const { return sqlite3_column_double(stmt_, column); }
-std::int64_t Statement::ColumnInt(int column) const { return sqlite3_column_int64(stmt_, column); }
+double Statement::ColumnDouble(int column) const {
+    return sqlite3_column_double(stmt_, column);
+}
+std::int64_t Statement::ColumnInt(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
 bool Statement::ColumnIsNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
-int Statement::ColumnType(int column) const { return sqlite3_column_type(stmt_, column); }
-int Statement::ColumnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::ColumnType(int column) const {
+    return sqlite3_column_type(stmt_, column);
+}
+int Statement::ColumnCount() const {
+    return sqlite3_column_count(stmt_);
+}
 
 Result<Database> Database::Open(const std::string& path, Mode mode) {
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
-        case Mode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
-        case Mode::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
-        case Mode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+        case Mode::ReadWrite:
+            flags |= SQLITE_OPEN_READWRITE;
+            break;
+        case Mode::ReadWriteCreate:
+            flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+            break;
+        case Mode::ReadOnly:
+            flags |= SQLITE_OPEN_READONLY;
+            break;
     }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
@@ -116,12 +138,15 @@ Database& Database::operator=(Database&& other) noexcept {
     return *this;
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() {
+    sqlite3_close_v2(db_);
+}
 
 Status Database::Exec(const char* sql) {
     char* message = nullptr;
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
-    if (rc == SQLITE_OK) return {};
+    if (rc == SQLITE_OK)
+        return {};
     std::string text = message ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
     return Error{text};
@@ -131,20 +156,29 @@ Result<Statement> Database::Prepare(std::string_view sql) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
                                 SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-    if (rc != SQLITE_OK) return SqlError(db_, "Database query failed");
+    if (rc != SQLITE_OK)
+        return SqlError(db_, "Database query failed");
     return Statement(db_, stmt);
 }
 
-std::int64_t Database::LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
-int Database::Changes() const { return sqlite3_changes(db_); }
-std::string Database::LastErrorText() const { return db_ ? sqlite3_errmsg(db_) : ""; }
+std::int64_t Database::LastInsertRowId() const {
+    return sqlite3_last_insert_rowid(db_);
+}
+int Database::Changes() const {
+    return sqlite3_changes(db_);
+}
+std::string Database::LastErrorText() const {
+    return db_ ? sqlite3_errmsg(db_) : "";
+}
 
 Status Database::UseDurableWal(int busy_timeout_ms) {
     sqlite3_busy_timeout(db_, busy_timeout_ms);
     Result<Statement> mode = Prepare("PRAGMA journal_mode=WAL");
-    if (!mode) return Error{mode.error()};
+    if (!mode)
+        return Error{mode.error()};
     Result<bool> row = mode->Step();
-    if (!row) return Error{row.error()};
+    if (!row)
+        return Error{row.error()};
     if (!row.value() || mode->ColumnText(0) != "wal") {
         return Error{"The database could not switch to write-ahead logging"};
     }
@@ -153,19 +187,22 @@ Status Database::UseDurableWal(int busy_timeout_ms) {
 
 Result<Transaction> Transaction::Begin(Database& db) {
     Status begun = db.Exec("BEGIN IMMEDIATE");
-    if (!begun) return Error{begun.error()};
+    if (!begun)
+        return Error{begun.error()};
     return Transaction(&db);
 }
 
 Transaction::Transaction(Transaction&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
 
 Transaction::~Transaction() {
-    if (db_) (void)db_->Exec("ROLLBACK");
+    if (db_)
+        (void)db_->Exec("ROLLBACK");
 }
 
 Status Transaction::Commit() {
     Status done = db_->Exec("COMMIT");
-    if (done) db_ = nullptr;
+    if (done)
+        db_ = nullptr;
     return done;
 }
 

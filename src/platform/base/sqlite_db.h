@@ -13,7 +13,7 @@ namespace ovrin::sql {
 
 // A prepared statement. Values are always bound, never spliced into the SQL text.
 class Statement {
-public:
+  public:
     Statement() = default;
     Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
     Statement(Statement&& other) noexcept;
@@ -25,10 +25,14 @@ public:
     // Parameters are numbered from 1, as SQLite numbers them.
     Statement& Bind(int index, std::string_view text);
     Statement& Bind(int index, const char* text) { return Bind(index, std::string_view(text)); }
-    Statement& Bind(int index, const std::string& text) { return Bind(index, std::string_view(text)); }
+    Statement& Bind(int index, const std::string& text) {
+        return Bind(index, std::string_view(text));
+    }
     Statement& Bind(int index, double number);
     Statement& Bind(int index, std::int64_t number);
-    Statement& Bind(int index, int number) { return Bind(index, static_cast<std::int64_t>(number)); }
+    Statement& Bind(int index, int number) {
+        return Bind(index, static_cast<std::int64_t>(number));
+    }
     Statement& BindNull(int index);
 
     // true: a row is ready to read; false: the statement has run to its end.
@@ -49,14 +53,14 @@ public:
     bool valid() const { return stmt_ != nullptr; }
     sqlite3_stmt* handle() const { return stmt_; }
 
-private:
+  private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
 // One connection to one SQLite database file.
 class Database {
-public:
+  public:
     enum class Mode { ReadWrite, ReadWriteCreate, ReadOnly };
 
     static Result<Database> Open(const std::string& path, Mode mode);
@@ -79,14 +83,14 @@ public:
     // Durable write-ahead logging with a busy timeout: the settings every writer here uses.
     Status UseDurableWal(int busy_timeout_ms);
 
-private:
+  private:
     explicit Database(sqlite3* db) : db_(db) {}
     sqlite3* db_ = nullptr;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back when it goes out of scope uncommitted.
 class Transaction {
-public:
+  public:
     static Result<Transaction> Begin(Database& db);
     Transaction(Transaction&& other) noexcept;
     Transaction& operator=(Transaction&&) = delete;
@@ -94,7 +98,7 @@ public:
     ~Transaction();
     Status Commit();
 
-private:
+  private:
     explicit Transaction(Database* db) : db_(db) {}
     Database* db_ = nullptr;
 };

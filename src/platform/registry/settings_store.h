@@ -17,7 +17,7 @@ namespace ovrin::registry {
 // without regard to ASCII case, as registry names do. Every write is one durable transaction,
 // so a crash leaves the old value or the new one, and writers in several processes lose nothing.
 class SettingsStore {
-public:
+  public:
     // Opens (creating when absent) the store file. A damaged file is reported, never replaced.
     static Result<SettingsStore> Open(const std::filesystem::path& file);
     // The per-user store: settings.db in the configuration folder of AppPaths.
@@ -25,8 +25,7 @@ public:
 
     // The stored text, or default_value when nothing is stored under the key.
     Result<std::string> Get(const std::string& app, const std::string& section,
-                            const std::string& key,
-                            const std::string& default_value = kNotFound);
+                            const std::string& key, const std::string& default_value = kNotFound);
     Status Save(const std::string& app, const std::string& section, const std::string& key,
                 const std::string& value);
     Status Delete(const std::string& app, const std::string& section, const std::string& key);
@@ -42,7 +41,7 @@ public:
 
     const std::filesystem::path& file() const { return file_; }
 
-private:
+  private:
     SettingsStore(sql::Database db, std::filesystem::path file)
         : db_(std::move(db)), file_(std::move(file)) {}
     Result<std::optional<std::string>> Read(const std::string& app, const std::string& section,

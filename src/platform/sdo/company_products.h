@@ -39,8 +39,7 @@ std::vector<ProductRow> MakeProducts(std::size_t count, std::uint64_t seed,
                                      std::size_t first_number = 1);
 
 // Adds count generated products, in batches, in one transaction.
-Status GenerateProducts(const std::filesystem::path& folder, std::size_t count,
-                        std::uint64_t seed);
+Status GenerateProducts(const std::filesystem::path& folder, std::size_t count, std::uint64_t seed);
 
 // The company's products or stock transactions as CSV with a header row, in insertion order.
 Status WriteProductsCsv(const std::filesystem::path& folder, std::ostream& out);

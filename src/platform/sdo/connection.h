@@ -34,7 +34,7 @@ enum ErrorCode : long {
 // One open company, shared by the workspace and the objects made on it. Objects that outlive the
 // connection find it closed and fail cleanly instead of touching a closed database.
 class Connection {
-public:
+  public:
     Connection(sql::Database db, FileLock user_lock, std::string user,
                std::shared_ptr<SdoError> errors)
         : db_(std::move(db)),
@@ -58,7 +58,7 @@ public:
     }
     void ClearError() { *errors_ = {}; }
 
-private:
+  private:
     sql::Database db_;
     FileLock user_lock_;
     std::string user_;

@@ -12,7 +12,7 @@ namespace ovrin::sdo {
 // An object made by a workspace's CreateObject. Fields are read and written by name; a name the
 // object does not know is an error the caller sees (and LastError reports).
 class SdoObject {
-public:
+  public:
     explicit SdoObject(std::shared_ptr<Connection> connection)
         : connection_(std::move(connection)) {}
     virtual ~SdoObject() = default;
@@ -22,16 +22,18 @@ public:
     virtual Result<Value> Get(std::string_view field) = 0;
     virtual Status Set(std::string_view field, const Value& value) = 0;
 
-protected:
+  protected:
     // true while the workspace that made this object is still connected.
     bool Usable() {
-        if (connection_->open()) return true;
+        if (connection_->open())
+            return true;
         return connection_->Fail(kNotConnected, "The workspace is not connected");
     }
     // Passes a failed result on, after recording it for LastError.
     template <class T>
     Result<T> Report(Result<T> result, long code) {
-        if (!result.ok()) connection_->Fail(code, result.error());
+        if (!result.ok())
+            connection_->Fail(code, result.error());
         return result;
     }
 

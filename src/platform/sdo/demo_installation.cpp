@@ -11,7 +11,8 @@ namespace ovrin::sdo {
 namespace {
 Status WriteIfMissing(const std::filesystem::path& file, const std::string& text) {
     std::error_code error;
-    if (std::filesystem::exists(file, error)) return {};
+    if (std::filesystem::exists(file, error))
+        return {};
     std::filesystem::create_directories(file.parent_path(), error);
     return WriteWholeFile(file, text);
 }
@@ -21,14 +22,18 @@ Status CreateIfMissing(const Installation& installation, const std::filesystem::
     std::error_code error;
     if (!std::filesystem::exists(SetupFileOf(folder), error)) {
         Status created = CreateCompany(folder, spec);
-        if (!created) return created;
+        if (!created)
+            return created;
         Status filled = GenerateProducts(folder, products, seed);
-        if (!filled) return filled;
+        if (!filled)
+            return filled;
     }
     Result<std::vector<InstalledCompany>> listed = installation.Companies();
-    if (!listed) return Error{listed.error()};
+    if (!listed)
+        return Error{listed.error()};
     for (const InstalledCompany& company : listed.value()) {
-        if (company.path == folder.string()) return {};
+        if (company.path == folder.string())
+            return {};
     }
     return installation.RegisterCompany({spec.name, spec.data_version, folder.string()});
 }
@@ -44,12 +49,14 @@ Status InstallDemo(const Installation& installation) {
     CompanySpec demo;
     demo.name = "Ovrin Demo Trading Ltd";
     demo.data_version = kDemoVersion;
-    if (step) step = CreateIfMissing(installation, installation.DemoCompany(), demo, 320, 1);
+    if (step)
+        step = CreateIfMissing(installation, installation.DemoCompany(), demo, 320, 1);
     CompanySpec practice;
     practice.name = "Ovrin Practice Company Ltd";
     practice.qty_decimals = 0;
     practice.data_version = kDemoVersion;
-    if (step) step = CreateIfMissing(installation, installation.PracticeCompany(), practice, 180, 2);
+    if (step)
+        step = CreateIfMissing(installation, installation.PracticeCompany(), practice, 180, 2);
     std::error_code error;
     if (step && !std::filesystem::exists(installation.SageIni(), error)) {
         step = installation.SetLastDataPath(installation.DemoCompany().string() + "/");

@@ -27,7 +27,7 @@ Error UnknownFieldError(std::string_view name);
 
 // A set of named values restricted to a fixed table of fields: a posting's header or item.
 class FieldSet {
-public:
+  public:
     explicit FieldSet(std::span<const FieldInfo> fields)
         : fields_(fields), values_(fields.size()) {}
 
@@ -36,7 +36,7 @@ public:
     // The value written to the field, or nullopt when it was never written.
     const std::optional<Value>& Written(std::string_view name) const;
 
-private:
+  private:
     std::span<const FieldInfo> fields_;
     std::vector<std::optional<Value>> values_;
 };

@@ -19,7 +19,7 @@ struct InstalledCompany {
 // companies, SAGE.INI (the company opened last), the company list, the program's version file
 // (myver.ini) and the data-objects engine's folder with its version.
 class Installation {
-public:
+  public:
     explicit Installation(std::filesystem::path root) : root_(std::move(root)) {}
     // OVRIN_SAGE_INSTALL when set, otherwise "Sage/Accounts" in the program's data folder.
     static Installation ForUser();
@@ -48,7 +48,7 @@ public:
     // "VERSION=" of the engine's file; "" when the engine is not installed.
     Result<std::string> EngineVersion() const;
 
-private:
+  private:
     std::filesystem::path root_;
 };
 

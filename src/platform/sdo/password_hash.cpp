@@ -9,7 +9,8 @@ namespace ovrin::sdo {
 namespace {
 void EnsureSodium() {
     static const bool ready = sodium_init() >= 0;
-    if (!ready) throw std::runtime_error("libsodium could not start");
+    if (!ready)
+        throw std::runtime_error("libsodium could not start");
 }
 }  // namespace
 
@@ -36,7 +37,8 @@ LoginVerifier::LoginVerifier() {
 
 LoginVerifier::~LoginVerifier() {
     sodium_memzero(key_.data(), key_.size());
-    for (auto& [place, entry] : entries_) sodium_memzero(entry.mac.data(), entry.mac.size());
+    for (auto& [place, entry] : entries_)
+        sodium_memzero(entry.mac.data(), entry.mac.size());
 }
 
 std::array<unsigned char, 32> LoginVerifier::Mac(const std::string& password) const {
@@ -54,7 +56,8 @@ bool LoginVerifier::Verify(const std::string& place, const std::string& stored_h
         sodium_memcmp(known->second.mac.data(), mac.data(), mac.size()) == 0) {
         return true;
     }
-    if (!PasswordMatches(stored_hash, password)) return false;
+    if (!PasswordMatches(stored_hash, password))
+        return false;
     entries_[place] = Entry{stored_hash, mac};
     return true;
 }

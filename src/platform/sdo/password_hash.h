@@ -17,7 +17,7 @@ bool PasswordMatches(const std::string& stored_hash, const std::string& password
 // that never leaves memory, never the password itself, and trusts an entry only while the stored
 // hash is still the one it was checked against.
 class LoginVerifier {
-public:
+  public:
     LoginVerifier();
     ~LoginVerifier();
     LoginVerifier(const LoginVerifier&) = delete;
@@ -27,7 +27,7 @@ public:
     bool Verify(const std::string& place, const std::string& stored_hash,
                 const std::string& password);
 
-private:
+  private:
     struct Entry {
         std::string stored_hash;
         std::array<unsigned char, 32> mac{};

@@ -16,14 +16,14 @@ enum StockTransactionType : int {
 // A stock posting: a header naming the product and one or more items. Update posts every item
 // and moves the product's quantity in stock, all in one database transaction.
 class StockPost : public SdoObject {
-public:
+  public:
     class ItemList {
-    public:
+      public:
         FieldSet& Add();
         std::size_t Count() const { return items_.size(); }
         FieldSet& Item(std::size_t index) { return items_.at(index); }
 
-    private:
+      private:
         std::deque<FieldSet> items_;
     };
 
@@ -38,7 +38,7 @@ public:
     // true when the transaction was posted; false leaves the company unchanged.
     bool Update();
 
-private:
+  private:
     Status Post();
 
     FieldSet header_;

@@ -7,10 +7,10 @@ namespace ovrin::sdo {
 namespace {
 // Field order matches the column order of kColumns (after the id in column 0).
 constexpr FieldInfo kStockFields[] = {
-    {"STOCK_CODE", FieldType::Text},    {"DESCRIPTION", FieldType::Text},
-    {"SALES_PRICE", FieldType::Number}, {"LAST_PURCHASE_PRICE", FieldType::Number},
-    {"CUSTOM_1", FieldType::Text},      {"CUSTOM_2", FieldType::Text},
-    {"CUSTOM_3", FieldType::Text},      {"WEB_PUBLISH", FieldType::Integer},
+    {"STOCK_CODE", FieldType::Text},     {"DESCRIPTION", FieldType::Text},
+    {"SALES_PRICE", FieldType::Number},  {"LAST_PURCHASE_PRICE", FieldType::Number},
+    {"CUSTOM_1", FieldType::Text},       {"CUSTOM_2", FieldType::Text},
+    {"CUSTOM_3", FieldType::Text},       {"WEB_PUBLISH", FieldType::Integer},
     {"QTY_IN_STOCK", FieldType::Number},
 };
 constexpr const char* kColumnNames[] = {
@@ -25,30 +25,40 @@ constexpr std::size_t kStockCode = 0;
 Value ColumnValue(const sql::Statement& row, std::size_t field) {
     int column = static_cast<int>(field) + 1;
     switch (kStockFields[field].type) {
-        case FieldType::Text: return Value(std::string(row.ColumnText(column)));
+        case FieldType::Text:
+            return Value(std::string(row.ColumnText(column)));
         case FieldType::Integer:
-        case FieldType::Byte: return Value(row.ColumnInt(column));
-        default: return Value(row.ColumnDouble(column));
+        case FieldType::Byte:
+            return Value(row.ColumnInt(column));
+        default:
+            return Value(row.ColumnDouble(column));
     }
 }
 
 void BindValue(sql::Statement& statement, int index, const Value& value, FieldType type) {
     switch (type) {
-        case FieldType::Text: statement.Bind(index, value.ToText()); break;
+        case FieldType::Text:
+            statement.Bind(index, value.ToText());
+            break;
         case FieldType::Integer:
         case FieldType::Byte:
             statement.Bind(index, static_cast<std::int64_t>(value.ToNumber().value_or(0)));
             break;
-        default: statement.Bind(index, value.ToNumber().value_or(0)); break;
+        default:
+            statement.Bind(index, value.ToNumber().value_or(0));
+            break;
     }
 }
 }  // namespace
 
 Result<Value> StockRecord::Get(std::string_view field) {
     std::optional<std::size_t> index = FindField(kStockFields, field);
-    if (!index) return Report<Value>(UnknownFieldError(field), kUnknownField);
-    if (written_[*index]) return *written_[*index];
-    if (!row_ || !connection_->open()) return Value();
+    if (!index)
+        return Report<Value>(UnknownFieldError(field), kUnknownField);
+    if (written_[*index])
+        return *written_[*index];
+    if (!row_ || !connection_->open())
+        return Value();
     return ColumnValue(*row_, *index);
 }
 
@@ -68,7 +78,8 @@ Status StockRecord::Set(std::string_view field, const Value& value) {
 }
 
 long StockRecord::Count() {
-    if (!Usable()) return -1;
+    if (!Usable())
+        return -1;
     Result<sql::Statement> count = connection_->db().Prepare("SELECT count(*) FROM stock");
     Result<bool> row = count ? count->Step() : Result<bool>(Error{count.error()});
     if (!row || !row.value()) {
@@ -104,7 +115,8 @@ bool StockRecord::EnumerateAfter(std::int64_t id) {
     if (!enumeration_.valid()) {
         Result<sql::Statement> prepared = connection_->db().Prepare(
             std::string("SELECT ") + kColumns + " FROM stock WHERE id > ?1 ORDER BY id");
-        if (!prepared) return connection_->Fail(kWriteFailed, prepared.error());
+        if (!prepared)
+            return connection_->Fail(kWriteFailed, prepared.error());
         enumeration_ = std::move(prepared.value());
     }
     ForgetRow();
@@ -114,12 +126,14 @@ bool StockRecord::EnumerateAfter(std::int64_t id) {
 }
 
 bool StockRecord::MoveFirst() {
-    if (!Usable()) return false;
+    if (!Usable())
+        return false;
     return EnumerateAfter(0);
 }
 
 bool StockRecord::MoveNext() {
-    if (!Usable() || !row_) return false;
+    if (!Usable() || !row_)
+        return false;
     if (row_ == &enumeration_) {
         written_.fill(std::nullopt);
         mode_ = Mode::Browse;
@@ -130,14 +144,16 @@ bool StockRecord::MoveNext() {
 }
 
 std::optional<std::string> StockRecord::WrittenText(std::size_t field) const {
-    if (!written_[field]) return std::nullopt;
+    if (!written_[field])
+        return std::nullopt;
     return written_[field]->ToText();
 }
 
 bool StockRecord::LoadById(std::int64_t id) {
     Result<sql::Statement> prepared =
         connection_->db().Prepare(std::string("SELECT ") + kColumns + " FROM stock WHERE id = ?1");
-    if (!prepared) return connection_->Fail(kWriteFailed, prepared.error());
+    if (!prepared)
+        return connection_->Fail(kWriteFailed, prepared.error());
     single_ = std::move(prepared.value());
     single_.Bind(1, id);
     Result<bool> row = single_.Step();
@@ -151,37 +167,45 @@ bool StockRecord::LoadById(std::int64_t id) {
 }
 
 bool StockRecord::Find(bool partial) {
-    if (!Usable()) return false;
+    if (!Usable())
+        return false;
     std::optional<std::string> code = WrittenText(kStockCode);
     ForgetRow();
     enumeration_.Reset();
-    if (!code) return connection_->Fail(kMissingField, "Write STOCK_CODE before Find");
+    if (!code)
+        return connection_->Fail(kMissingField, "Write STOCK_CODE before Find");
     std::string sql = std::string("SELECT ") + kColumns + " FROM stock WHERE " +
                       (partial ? "substr(stock_code, 1, length(?1)) = ?1 COLLATE NOCASE"
                                  " ORDER BY id LIMIT 1"
                                : "stock_code = ?1");
     Result<sql::Statement> prepared = connection_->db().Prepare(sql);
-    if (!prepared) return connection_->Fail(kWriteFailed, prepared.error());
+    if (!prepared)
+        return connection_->Fail(kWriteFailed, prepared.error());
     single_ = std::move(prepared.value());
     single_.Bind(1, *code);
     Result<bool> row = single_.Step();
-    if (!row) return connection_->Fail(kWriteFailed, row.error());
-    if (!row.value()) return connection_->Fail(kRecordNotFound, "No product has the code " + *code);
+    if (!row)
+        return connection_->Fail(kWriteFailed, row.error());
+    if (!row.value())
+        return connection_->Fail(kRecordNotFound, "No product has the code " + *code);
     row_ = &single_;
     current_id_ = single_.ColumnInt(0);
     return true;
 }
 
 bool StockRecord::Edit() {
-    if (!Usable()) return false;
-    if (!row_) return connection_->Fail(kNoCurrentRecord, "There is no current product to edit");
+    if (!Usable())
+        return false;
+    if (!row_)
+        return connection_->Fail(kNoCurrentRecord, "There is no current product to edit");
     written_.fill(std::nullopt);
     mode_ = Mode::Editing;
     return true;
 }
 
 bool StockRecord::AddNew() {
-    if (!Usable()) return false;
+    if (!Usable())
+        return false;
     ForgetRow();
     enumeration_.Reset();
     mode_ = Mode::Adding;
@@ -189,14 +213,16 @@ bool StockRecord::AddNew() {
 }
 
 bool StockRecord::Update() {
-    if (!Usable()) return false;
+    if (!Usable())
+        return false;
     if (mode_ == Mode::Browse) {
         return connection_->Fail(kNoCurrentRecord, "Call Edit or AddNew before Update");
     }
     std::string sql;
     std::vector<std::size_t> fields;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
-        if (written_[i]) fields.push_back(i);
+        if (written_[i])
+            fields.push_back(i);
     }
     if (mode_ == Mode::Adding) {
         std::optional<std::string> code = WrittenText(kStockCode);
@@ -219,18 +245,21 @@ bool StockRecord::Update() {
             assignments += (i ? ", " : "") + std::string(kColumnNames[fields[i]]) + " = ?" +
                            std::to_string(i + 1);
         }
-        sql = "UPDATE stock SET " + assignments + " WHERE id = ?" + std::to_string(fields.size() + 1);
+        sql =
+            "UPDATE stock SET " + assignments + " WHERE id = ?" + std::to_string(fields.size() + 1);
     }
     // Nothing may read from a statement over the table while it changes.
     enumeration_.Reset();
     row_ = nullptr;
     Result<sql::Statement> statement = connection_->db().Prepare(sql);
-    if (!statement) return connection_->Fail(kWriteFailed, statement.error());
+    if (!statement)
+        return connection_->Fail(kWriteFailed, statement.error());
     for (std::size_t i = 0; i < fields.size(); ++i) {
         BindValue(statement.value(), static_cast<int>(i + 1), *written_[fields[i]],
                   kStockFields[fields[i]].type);
     }
-    if (mode_ == Mode::Editing) statement->Bind(static_cast<int>(fields.size() + 1), current_id_);
+    if (mode_ == Mode::Editing)
+        statement->Bind(static_cast<int>(fields.size() + 1), current_id_);
     Status done = statement->Run();
     if (!done) {
         LoadById(current_id_);

@@ -12,7 +12,7 @@ namespace ovrin::sdo {
 // MoveFirst/MoveNext step through them, Find jumps to a stock code, Edit/Update change the
 // current record and AddNew/Update add one.
 class StockRecord : public SdoObject {
-public:
+  public:
     using SdoObject::SdoObject;
 
     Result<Value> Get(std::string_view field) override;
@@ -30,7 +30,7 @@ public:
     // Stores the written fields in the current record (after Edit) or as a new one (after AddNew).
     bool Update();
 
-private:
+  private:
     static constexpr std::size_t kFieldCount = 9;
     enum class Mode { Browse, Editing, Adding };
 
@@ -40,8 +40,8 @@ private:
     std::optional<std::string> WrittenText(std::size_t field) const;
     void ForgetRow();
 
-    sql::Statement enumeration_;  // all records after a given id, in order
-    sql::Statement single_;       // one record, found by code or id
+    sql::Statement enumeration_;     // all records after a given id, in order
+    sql::Statement single_;          // one record, found by code or id
     sql::Statement* row_ = nullptr;  // the statement positioned on the current record
     std::int64_t current_id_ = 0;
     Mode mode_ = Mode::Browse;

@@ -16,8 +16,8 @@ Date Date::Today() {
 std::optional<Date> Date::Parse(const std::string& text) {
     Date date;
     char tail = 0;
-    if (text.size() != 10 ||
-        std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &date.year, &date.month, &date.day, &tail) != 3) {
+    if (text.size() != 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d%c", &date.year, &date.month,
+                                         &date.day, &tail) != 3) {
         return std::nullopt;
     }
     static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -25,7 +25,8 @@ std::optional<Date> Date::Parse(const std::string& text) {
         return std::nullopt;
     }
     bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
-    if (date.month == 2 && date.day == 29 && !leap) return std::nullopt;
+    if (date.month == 2 && date.day == 29 && !leap)
+        return std::nullopt;
     return date;
 }
 
@@ -52,28 +53,37 @@ std::string Value::ToText() const {
 }
 
 std::optional<double> Value::ToNumber() const {
-    if (auto number = std::get_if<double>(&data_)) return *number;
-    if (auto number = std::get_if<std::int64_t>(&data_)) return static_cast<double>(*number);
-    if (auto flag = std::get_if<bool>(&data_)) return *flag ? -1.0 : 0.0;
-    if (IsEmpty()) return 0.0;
+    if (auto number = std::get_if<double>(&data_))
+        return *number;
+    if (auto number = std::get_if<std::int64_t>(&data_))
+        return static_cast<double>(*number);
+    if (auto flag = std::get_if<bool>(&data_))
+        return *flag ? -1.0 : 0.0;
+    if (IsEmpty())
+        return 0.0;
     if (auto text = std::get_if<std::string>(&data_)) {
         std::size_t start = text->find_first_not_of(' ');
         std::size_t end = text->find_last_not_of(' ');
-        if (start == std::string::npos) return std::nullopt;
+        if (start == std::string::npos)
+            return std::nullopt;
         double number = 0;
         const char* first = text->data() + start;
         const char* last = text->data() + end + 1;
-        if (*first == '+') ++first;
+        if (*first == '+')
+            ++first;
         auto [stop, error] = std::from_chars(first, last, number);
-        if (error != std::errc() || stop != last) return std::nullopt;
+        if (error != std::errc() || stop != last)
+            return std::nullopt;
         return number;
     }
     return std::nullopt;
 }
 
 std::optional<Date> Value::ToDate() const {
-    if (auto date = std::get_if<Date>(&data_)) return *date;
-    if (auto text = std::get_if<std::string>(&data_)) return Date::Parse(*text);
+    if (auto date = std::get_if<Date>(&data_))
+        return *date;
+    if (auto text = std::get_if<std::string>(&data_))
+        return Date::Parse(*text);
     return std::nullopt;
 }
 

@@ -22,7 +22,7 @@ struct Date {
 // A field value as the data objects hand it over: empty, text, number, whole number, switch or
 // date. Readers convert it to the form they need.
 class Value {
-public:
+  public:
     Value() = default;
     Value(std::string text) : data_(std::move(text)) {}
     Value(const char* text) : data_(std::string(text)) {}
@@ -47,7 +47,7 @@ public:
 
     bool operator==(const Value&) const = default;
 
-private:
+  private:
     std::variant<std::monostate, std::string, double, std::int64_t, bool, Date> data_;
 };
 

@@ -28,42 +28,54 @@ std::filesystem::path UserLockFile(const std::filesystem::path& folder, const st
 Workspace::Workspace(std::string name, LoginVerifier& verifier)
     : name_(std::move(name)), verifier_(verifier) {}
 
-Workspace::~Workspace() { Disconnect(); }
+Workspace::~Workspace() {
+    Disconnect();
+}
 
 bool Workspace::Fail(long code, std::string text) {
     *errors_ = {code, std::move(text)};
     return false;
 }
 
-bool Workspace::LoginStatus() const { return connection_ && connection_->open(); }
+bool Workspace::LoginStatus() const {
+    return connection_ && connection_->open();
+}
 
 bool Workspace::Connect(const std::string& data_path, const std::string& user_name,
                         const std::string& password) {
-    if (LoginStatus()) return Fail(kAlreadyConnected, "The workspace is already connected");
+    if (LoginStatus())
+        return Fail(kAlreadyConnected, "The workspace is already connected");
     std::filesystem::path folder(data_path);
     Result<sql::Database> db = OpenCompanyFile(folder);
-    if (!db) return Fail(kBadCompany, db.error());
+    if (!db)
+        return Fail(kBadCompany, db.error());
 
-    Result<sql::Statement> user = db->Prepare("SELECT name, password_hash FROM users WHERE name = ?1");
-    if (!user) return Fail(kBadCompany, user.error());
+    Result<sql::Statement> user =
+        db->Prepare("SELECT name, password_hash FROM users WHERE name = ?1");
+    if (!user)
+        return Fail(kBadCompany, user.error());
     user->Bind(1, user_name);
     Result<bool> row = user->Step();
-    if (!row) return Fail(kBadCompany, row.error());
+    if (!row)
+        return Fail(kBadCompany, row.error());
     const char* kBadLoginText = "The user name or password is not correct";
-    if (!row.value() || user_name.empty()) return Fail(kBadLogin, kBadLoginText);
+    if (!row.value() || user_name.empty())
+        return Fail(kBadLogin, kBadLoginText);
     std::string stored_hash(user->ColumnText(1));
     user->Reset();
 
     std::error_code error;
     std::string place = std::filesystem::weakly_canonical(SetupFileOf(folder), error).string() +
                         '\n' + AsciiUpper(user_name);
-    if (!verifier_.Verify(place, stored_hash, password)) return Fail(kBadLogin, kBadLoginText);
+    if (!verifier_.Verify(place, stored_hash, password))
+        return Fail(kBadLogin, kBadLoginText);
 
     std::filesystem::create_directories(folder / "Locks", error);
     Result<FileLock> lock = FileLock::TryAcquire(UserLockFile(folder, user_name));
     if (!lock) {
         if (lock.error() == FileLock::kInUse) {
-            return Fail(kUserInUse, "The user name " + AsciiUpper(user_name) + " is already in use");
+            return Fail(kUserInUse,
+                        "The user name " + AsciiUpper(user_name) + " is already in use");
         }
         return Fail(kBadCompany, lock.error());
     }
@@ -74,7 +86,8 @@ bool Workspace::Connect(const std::string& data_path, const std::string& user_na
 }
 
 void Workspace::Disconnect() {
-    if (connection_) connection_->Close();
+    if (connection_)
+        connection_->Close();
     connection_.reset();
 }
 
@@ -83,16 +96,20 @@ std::unique_ptr<SdoObject> Workspace::CreateObject(std::string_view name) {
         Fail(kNotConnected, "The workspace is not connected");
         return nullptr;
     }
-    if (SameIgnoringCase(name, "StockRecord")) return std::make_unique<StockRecord>(connection_);
-    if (SameIgnoringCase(name, "StockPost")) return std::make_unique<StockPost>(connection_);
-    if (SameIgnoringCase(name, "SetupData")) return std::make_unique<SetupData>(connection_);
+    if (SameIgnoringCase(name, "StockRecord"))
+        return std::make_unique<StockRecord>(connection_);
+    if (SameIgnoringCase(name, "StockPost"))
+        return std::make_unique<StockPost>(connection_);
+    if (SameIgnoringCase(name, "SetupData"))
+        return std::make_unique<SetupData>(connection_);
     Fail(kUnknownObject, "There is no object called " + std::string(name));
     return nullptr;
 }
 
 Workspace& SdoEngine::WorkspaceList::Add(const std::string& name) {
     auto& slot = workspaces_[name];
-    if (!slot) slot = std::make_unique<Workspace>(name, verifier_);
+    if (!slot)
+        slot = std::make_unique<Workspace>(name, verifier_);
     return *slot;
 }
 
@@ -101,6 +118,8 @@ Workspace* SdoEngine::WorkspaceList::Item(const std::string& name) {
     return found == workspaces_.end() ? nullptr : found->second.get();
 }
 
-void SdoEngine::WorkspaceList::Remove(const std::string& name) { workspaces_.erase(name); }
+void SdoEngine::WorkspaceList::Remove(const std::string& name) {
+    workspaces_.erase(name);
+}
 
 }  // namespace ovrin::sdo

@@ -15,7 +15,7 @@ namespace ovrin::sdo {
 // objects that read and post through it, Disconnect closes it. A user name is held by one
 // connection at a time, on this computer, until Disconnect or the end of the holding process.
 class Workspace {
-public:
+  public:
     Workspace(std::string name, LoginVerifier& verifier);
     ~Workspace();
     Workspace(const Workspace&) = delete;
@@ -44,7 +44,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     bool Fail(long code, std::string text);
 
     std::string name_;
@@ -55,9 +55,9 @@ private:
 
 // The data-objects engine: the owner of the workspaces and of the sign-in memory they share.
 class SdoEngine {
-public:
+  public:
     class WorkspaceList {
-    public:
+      public:
         explicit WorkspaceList(LoginVerifier& verifier) : verifier_(verifier) {}
         // The workspace of that name, made when it does not exist yet.
         Workspace& Add(const std::string& name);
@@ -65,7 +65,7 @@ public:
         void Remove(const std::string& name);
         std::size_t Count() const { return workspaces_.size(); }
 
-    private:
+      private:
         LoginVerifier& verifier_;
         std::map<std::string, std::unique_ptr<Workspace>> workspaces_;
     };
@@ -73,7 +73,7 @@ public:
     SdoEngine() : workspaces_(verifier_) {}
     WorkspaceList& Workspaces() { return workspaces_; }
 
-private:
+  private:
     LoginVerifier verifier_;
     WorkspaceList workspaces_;
 };

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+#include "company_fixture.h"
+#include "platform/base/whole_file.h"
+#include "platform/sdo/csv.h"
+#include "platform/sdo/demo_installation.h"
+#include "platform/sdo/ini_file.h"
+#include "platform/sdo/installation.h"
+#include "platform/sdo/stock_record.h"
+
+namespace ovrin::sdo {
+namespace {
+
+TEST(CsvTest, ParsesQuotedFieldsAndReportsLines) {
+    auto records = ParseCsv(
+        "STOCK_CODE,DESCRIPTION\r\n"
+        "A1,\"Comma, inside\"\r\n"
+        "\r\n"
+        "A2,\"Quote \"\"here\"\" and\nline break\"\n"
+        "A3,\n"
+        "A4,last");
+    ASSERT_TRUE(records.ok()) << records.error();
+    ASSERT_EQ(records->size(), 5u);
+    EXPECT_EQ(records->at(1).fields, (std::vector<std::string>{"A1", "Comma, inside"}));
+    EXPECT_EQ(records->at(2).line, 4u);
+    EXPECT_EQ(records->at(2).fields[1], "Quote \"here\" and\nline break");
+    EXPECT_EQ(records->at(3).line, 6u);
+    EXPECT_EQ(records->at(3).fields, (std::vector<std::string>{"A3", ""}));
+    EXPECT_EQ(records->at(4).fields[1], "last");
+
+    for (const char* bad : {"a,\"never closed\n", "a,b\"c\n", "a,\"x\"y\n"}) {
+        EXPECT_FALSE(ParseCsv(bad).ok()) << bad;
+    }
+    for (const std::string field : {"plain", "with,comma", "with \"quote\"", " padded ", ""}) {
+        auto back = ParseCsv("x," + CsvField(field) + "\n");
+        ASSERT_TRUE(back.ok());
+        EXPECT_EQ(back->at(0).fields[1], field);
+    }
+}
+
+class ImportTest : public ovrin::testing::CompanyTest {
+  protected:
+    void SetUp() override {
+        CompanySpec spec;
+        spec.name = "Import Ltd";
+        MakeCompany(spec, {});
+    }
+    std::string Listing() {
+        std::ostringstream out;
+        EXPECT_TRUE(WriteProductsCsv(folder_, out).ok());
+        return out.str();
+    }
+};
+
+TEST_F(ImportTest, GoodFileIsImportedWhole) {
+    auto added = ImportProductsCsv(folder_,
+                                   "description,STOCK_CODE,SALES_PRICE,WEB_PUBLISH\n"
+                                   "\"Widget, blue; 'x'\",W1,12.5,1\n"
+                                   "Caf\xC3\xA9 cr\xC3\xA8me,W2,,0\n");
+    ASSERT_TRUE(added.ok()) << added.error();
+    EXPECT_EQ(added.value(), 2u);
+    EXPECT_EQ(Listing(),
+              "STOCK_CODE,DESCRIPTION,SALES_PRICE,LAST_PURCHASE_PRICE,CUSTOM_1,CUSTOM_2,CUSTOM_3,"
+              "WEB_PUBLISH,QTY_IN_STOCK\r\n"
+              "W1,\"Widget, blue; 'x'\",12.5,0,,,,1,0\r\n"
+              "W2,Caf\xC3\xA9 cr\xC3\xA8me,0,0,,,,0,0\r\n");
+}
+
+TEST_F(ImportTest, BadRowIsReportedByLineAndNothingIsImported) {
+    struct Case {
+        std::string csv;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"STOCK_CODE,COLOUR\nA,red\n", "line 1: unknown field COLOUR"},
+        {"DESCRIPTION\nx\n", "line 1: the header has no STOCK_CODE"},
+        {"STOCK_CODE,SALES_PRICE\nA,1\n\"B\nB\",2\nC,cheap\n",
+         "line 5: SALES_PRICE is not a number"},
+        {"STOCK_CODE,DESCRIPTION\nA,x\nB\n", "line 3: has 1 fields"},
+        {"STOCK_CODE\nA\n,\n", "line 3: has 2 fields"},
+        {"STOCK_CODE\nA\n\"\"\n", "line 3: STOCK_CODE is empty"},
+        {"STOCK_CODE\nA\nB\na\n", "line 4: the stock code a already exists"},
+    };
+    for (const Case& c : cases) {
+        auto added = ImportProductsCsv(folder_, c.csv);
+        ASSERT_FALSE(added.ok()) << c.csv;
+        EXPECT_NE(added.error().find(c.says), std::string::npos) << added.error();
+    }
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT count(*) FROM stock"), 0);
+}
+
+TEST_F(ImportTest, GeneratedProductsAreRepeatableAndVaried) {
+    auto first = MakeProducts(500, 7);
+    EXPECT_EQ(first.size(), 500u);
+    auto again = MakeProducts(500, 7);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].stock_code, again[i].stock_code);
+        EXPECT_EQ(first[i].description, again[i].description);
+    }
+    std::size_t empty = 0, padded = 0, flagged = 0;
+    for (const ProductRow& row : first) {
+        empty += row.description.empty();
+        padded += !row.description.empty() && row.description.front() == ' ';
+        flagged += row.custom_1 == "Y" || row.web_publish == 1;
+    }
+    EXPECT_GT(empty, 0u);
+    EXPECT_GT(padded, 0u);
+    EXPECT_GT(flagged, 0u);
+    ASSERT_TRUE(GenerateProducts(folder_, 300, 1).ok());
+    ASSERT_TRUE(GenerateProducts(folder_, 300, 1).ok());  // codes continue, never clash
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT count(DISTINCT stock_code) FROM stock"), 600);
+}
+
+TEST(InstallationTest, DemoInstallsOnceAndNamesTheDemoCompany) {
+    ovrin::testing::TempHome home;
+    Installation installation(home / "Sage/Accounts");
+    ASSERT_TRUE(InstallDemo(installation).ok());
+    auto snapshot = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+            if (entry.is_regular_file() && entry.path().extension() != ".dta-shm") {
+                files[entry.path().string()] = ReadWholeFile(entry.path()).value();
+            }
+        }
+        return files;
+    };
+    auto before = snapshot();
+    ASSERT_TRUE(InstallDemo(installation).ok());
+    EXPECT_EQ(snapshot(), before);
+
+    EXPECT_EQ(installation.LastDataPath().value(), installation.DemoCompany().string() + "/");
+    EXPECT_EQ(installation.ProgramVersion().value(), kDemoVersion);
+    EXPECT_EQ(installation.EngineVersion().value(), kDemoVersion);
+    EXPECT_FALSE(installation.IsInstant());
+    auto companies = installation.Companies();
+    ASSERT_TRUE(companies.ok());
+    ASSERT_EQ(companies->size(), 2u);
+    EXPECT_EQ(companies->at(0).name, ReadCompanySummary(installation.DemoCompany())->name);
+    EXPECT_EQ(companies->at(1).path, installation.PracticeCompany().string());
+
+    SdoEngine engine;
+    Workspace& workspace = engine.Workspaces().Add("MainSpace");
+    ASSERT_TRUE(workspace.Connect(installation.DemoCompany().string(), "MANAGER", ""));
+    auto records = workspace.CreateObjectAs<StockRecord>("StockRecord");
+    EXPECT_GE(records->Count(), 200);
+}
+
+TEST(InstallationTest, IniValuesAreReplacedInPlace) {
+    ovrin::testing::TempHome home;
+    std::filesystem::path ini = home / "SAGE.INI";
+    ASSERT_TRUE(WriteWholeFile(ini, "[Sage]\r\nLastDataPath=/old/\r\nother=1\r\n").ok());
+    EXPECT_EQ(ReadIniValue(ini, "lastdatapath")->value, "/old/");
+    ASSERT_TRUE(WriteIniValue(ini, "lastdatapath", "/new/ACCDATA/").ok());
+    EXPECT_EQ(ReadWholeFile(ini).value(), "[Sage]\r\nlastdatapath=/new/ACCDATA/\r\nother=1\r\n");
+    ASSERT_TRUE(WriteIniValue(ini, "VARIANT", "INSTANT").ok());
+    EXPECT_EQ(ReadIniValue(ini, "variant")->value, "INSTANT");
+    EXPECT_FALSE(ReadIniValue(ini, "missing")->found);
+}
+
+}  // namespace
+}  // namespace ovrin::sdo

@@ -1,0 +1,196 @@
+#include "platform/sdo/stock_post.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "company_fixture.h"
+#include "test_support/child_process.h"
+
+namespace ovrin::sdo {
+namespace {
+
+// Posts one adjustment in through a connected workspace, as the program does.
+bool PostIn(Workspace& workspace, const std::string& code, double quantity,
+            const std::function<void(FieldSet&)>& change = {}) {
+    auto post = workspace.CreateObjectAs<StockPost>("StockPost");
+    if (!post)
+        return false;
+    if (!post->Header().Set("STOCK_CODE", code))
+        return false;
+    FieldSet& item = post->Items().Add();
+    bool written = item.Set("STOCK_CODE", code).ok() && item.Set("DATE", Date{2026, 12, 12}).ok() &&
+                   item.Set("TYPE", 1).ok() && item.Set("QUANTITY", quantity).ok() &&
+                   item.Set("REFERENCE", "AI000001").ok() &&
+                   item.Set("DETAILS", "Widget; 'blue' \xC3\xA9").ok() &&
+                   item.Set("COST_PRICE", 3.33).ok();
+    if (!written)
+        return false;
+    if (change)
+        change(item);
+    return post->Update();
+}
+
+class StockPostTest : public ovrin::testing::CompanyTest {
+  protected:
+    void SetUp() override {
+        CompanySpec spec;
+        spec.name = "Posting Ltd";
+        for (int i = 0; i < 4; ++i)
+            spec.users.push_back({"USER" + std::to_string(i), ""});
+        ProductRow widget;
+        widget.stock_code = "WIDGET";
+        widget.qty_in_stock = 5;
+        ProductRow other;
+        other.stock_code = "OTHER";
+        MakeCompany(spec, {widget, other});
+    }
+    Workspace& Connected() {
+        Workspace& workspace = engine_.Workspaces().Add("MainSpace");
+        EXPECT_TRUE(workspace.LoginStatus() || workspace.Connect(folder_.string(), "MANAGER", ""));
+        return workspace;
+    }
+    double InStock(const char* code) {
+        return QueryNumber(std::string("SELECT qty_in_stock FROM stock WHERE stock_code='") + code +
+                           "'");
+    }
+    double Transactions() { return QueryNumber("SELECT count(*) FROM stock_tran"); }
+};
+
+TEST_F(StockPostTest, AdjustmentInIsStoredWithTheStockMovement) {
+    ASSERT_TRUE(PostIn(Connected(), "widget", 2.5));
+    EXPECT_DOUBLE_EQ(InStock("WIDGET"), 7.5);
+    EXPECT_DOUBLE_EQ(InStock("OTHER"), 0);
+    sql::Database db = Inspect();
+    auto row = db.Prepare(
+        "SELECT stock_code, type, date, reference, details, quantity, cost_price, posted_by,"
+        " stock_id FROM stock_tran");
+    ASSERT_TRUE(row.ok() && row->Step().value());
+    EXPECT_EQ(row->ColumnText(0), "widget");
+    EXPECT_EQ(row->ColumnInt(1), 1);
+    EXPECT_EQ(row->ColumnText(2), "2026-12-12");
+    EXPECT_EQ(row->ColumnText(3), "AI000001");
+    EXPECT_EQ(row->ColumnText(4), "Widget; 'blue' \xC3\xA9");
+    EXPECT_DOUBLE_EQ(row->ColumnDouble(5), 2.5);
+    EXPECT_DOUBLE_EQ(row->ColumnDouble(6), 3.33);
+    EXPECT_EQ(row->ColumnText(7), "MANAGER");
+    EXPECT_EQ(row->ColumnInt(8), 1);
+}
+
+TEST_F(StockPostTest, RejectedPostingsChangeNothing) {
+    struct Case {
+        const char* why;
+        std::string code;
+        std::function<void(FieldSet&)> change;
+    };
+    const Case cases[] = {
+        {"unknown product", "NOSUCH", {}},
+        {"zero quantity", "WIDGET", [](FieldSet& item) { (void)item.Set("QUANTITY", 0); }},
+        {"negative cost", "WIDGET", [](FieldSet& item) { (void)item.Set("COST_PRICE", -1); }},
+        {"other type", "WIDGET", [](FieldSet& item) { (void)item.Set("TYPE", 5); }},
+        {"item for another product", "WIDGET",
+         [](FieldSet& item) { (void)item.Set("STOCK_CODE", "OTHER"); }},
+        {"details over 60", "WIDGET",
+         [](FieldSet& item) { (void)item.Set("DETAILS", std::string(61, 'x')); }},
+        {"out below zero", "WIDGET",
+         [](FieldSet& item) {
+             (void)item.Set("TYPE", 2);
+             (void)item.Set("QUANTITY", 6);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Workspace& workspace = Connected();
+        EXPECT_FALSE(PostIn(workspace, c.code, 1, c.change));
+        EXPECT_EQ(workspace.LastError().Code, kWriteFailed);
+        EXPECT_FALSE(workspace.LastError().Text.empty());
+    }
+    // Missing fields: a bare posting.
+    auto post = Connected().CreateObjectAs<StockPost>("StockPost");
+    EXPECT_FALSE(post->Update());
+    ASSERT_TRUE(post->Header().Set("STOCK_CODE", "WIDGET").ok());
+    EXPECT_FALSE(post->Update());
+    FieldSet& item = post->Items().Add();
+    EXPECT_FALSE(item.Set("COLOUR", "red").ok());
+    EXPECT_FALSE(item.Set("DATE", "12/12/2026").ok());
+    EXPECT_FALSE(post->Update());
+    EXPECT_NE(Connected().LastError().Text.find("DATE is missing"), std::string::npos);
+
+    EXPECT_DOUBLE_EQ(Transactions(), 0);
+    EXPECT_DOUBLE_EQ(InStock("WIDGET"), 5);
+}
+
+TEST_F(StockPostTest, ConcurrentProcessesLoseNoPosting) {
+    constexpr int kWorkers = 4;
+    constexpr int kPostings = 250;
+    std::vector<pid_t> children;
+    for (int worker = 0; worker < kWorkers; ++worker) {
+        children.push_back(ovrin::testing::StartChild([this, worker] {
+            SdoEngine engine;
+            Workspace& workspace = engine.Workspaces().Add("MainSpace");
+            int failures = 0;
+            for (int i = 0; i < kPostings; ++i) {
+                // One connection per posting, as the program makes them.
+                if (!workspace.Connect(folder_.string(), "USER" + std::to_string(worker), "")) {
+                    return 10;
+                }
+                if (!PostIn(workspace, "WIDGET", 1 + worker))
+                    ++failures;
+                workspace.Disconnect();
+            }
+            return failures == 0 ? 0 : 11;
+        }));
+    }
+    for (pid_t child : children)
+        EXPECT_EQ(ovrin::testing::WaitChild(child), 0);
+    EXPECT_DOUBLE_EQ(Transactions(), kWorkers * kPostings);
+    EXPECT_DOUBLE_EQ(InStock("WIDGET"), 5 + kPostings * (1 + 2 + 3 + 4));
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT sum(quantity) FROM stock_tran"),
+                     kPostings * (1 + 2 + 3 + 4));
+}
+
+TEST_F(StockPostTest, KilledPosterLeavesStockAndTransactionsInAgreement) {
+    std::mt19937 random(2026);
+    for (int round = 0; round < 15; ++round) {
+        int posted[2];
+        ASSERT_EQ(pipe(posted), 0);
+        pid_t child = ovrin::testing::StartChild([this, &posted] {
+            SdoEngine engine;
+            Workspace& workspace = engine.Workspaces().Add("MainSpace");
+            for (bool first = true;; first = false) {
+                if (!workspace.Connect(folder_.string(), "MANAGER", ""))
+                    return 10;
+                if (!PostIn(workspace, "WIDGET", 1))
+                    return 11;
+                workspace.Disconnect();
+                if (first)
+                    (void)!write(posted[1], "p", 1);
+            }
+        });
+        // Kill it at a random moment once it is posting steadily.
+        close(posted[1]);
+        char byte = 0;
+        ASSERT_EQ(read(posted[0], &byte, 1), 1) << "the poster failed before its first posting";
+        close(posted[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
+        kill(child, SIGKILL);
+        EXPECT_EQ(ovrin::testing::WaitChild(child), -1) << "the poster stopped by itself";
+
+        sql::Database db = Inspect();
+        auto check = db.Prepare("PRAGMA integrity_check");
+        ASSERT_TRUE(check.ok() && check->Step().ok());
+        EXPECT_EQ(check->ColumnText(0), "ok");
+        EXPECT_DOUBLE_EQ(InStock("WIDGET"), 5 + Transactions());
+    }
+    EXPECT_GT(Transactions(), 0);
+    // The killed posters held the user name; none of them keeps it.
+    EXPECT_TRUE(PostIn(Connected(), "WIDGET", 1));
+}
+
+}  // namespace
+}  // namespace ovrin::sdo

@@ -1,0 +1,172 @@
+#include "platform/sdo/workspace.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "company_fixture.h"
+#include "platform/base/whole_file.h"
+#include "platform/sdo/password_hash.h"
+#include "test_support/child_process.h"
+
+namespace ovrin::sdo {
+namespace {
+
+class WorkspaceTest : public ovrin::testing::CompanyTest {
+  protected:
+    void SetUp() override {
+        CompanySpec spec;
+        spec.name = "Workspace Test Ltd";
+        spec.users = {{"MANAGER", ""}, {"clerk", "S3cret-Pa55!"}};
+        MakeCompany(spec, {});
+    }
+    Workspace& Main() { return engine_.Workspaces().Add("MainSpace"); }
+};
+
+TEST_F(WorkspaceTest, SignInChecksUserAndPassword) {
+    struct Case {
+        const char* user;
+        const char* password;
+        long code;
+    };
+    for (const Case& c :
+         {Case{"MANAGER", "", kNoError}, Case{"manager", "", kNoError},
+          Case{"CLERK", "S3cret-Pa55!", kNoError}, Case{"CLERK", "s3cret-pa55!", kBadLogin},
+          Case{"CLERK", "", kBadLogin}, Case{"NOBODY", "", kBadLogin}, Case{"", "", kBadLogin}}) {
+        SCOPED_TRACE(std::string(c.user) + "/" + c.password);
+        Workspace& workspace = Main();
+        EXPECT_EQ(workspace.Connect(folder_.string(), c.user, c.password), c.code == kNoError);
+        EXPECT_EQ(workspace.LoginStatus(), c.code == kNoError);
+        EXPECT_EQ(workspace.LastError().Code, c.code) << workspace.LastError().Text;
+        workspace.Disconnect();
+        EXPECT_FALSE(workspace.LoginStatus());
+    }
+}
+
+TEST_F(WorkspaceTest, UserNameIsHeldByOneConnectionAtATime) {
+    SdoEngine other_engine;
+    Workspace& first = Main();
+    Workspace& second = other_engine.Workspaces().Add("MainSpace");
+    Workspace& same_engine = engine_.Workspaces().Add("Other");
+    ASSERT_TRUE(first.Connect(folder_.string(), "MANAGER", ""));
+    EXPECT_FALSE(second.Connect(folder_.string(), "manager", ""));
+    EXPECT_EQ(second.LastError().Code, kUserInUse);
+    EXPECT_NE(second.LastError().Text.find("in use"), std::string::npos);
+    EXPECT_FALSE(same_engine.Connect(folder_.string(), "MANAGER", ""));
+    EXPECT_EQ(same_engine.LastError().Code, kUserInUse);
+    EXPECT_TRUE(second.Connect(folder_.string(), "CLERK", "S3cret-Pa55!"));
+    first.Disconnect();
+    EXPECT_TRUE(same_engine.Connect(folder_.string(), "MANAGER", ""));
+}
+
+TEST_F(WorkspaceTest, CrashedHolderDoesNotKeepTheUserName) {
+    bool held = false;
+    pid_t child = ovrin::testing::StartHoldingChild(
+        [&] {
+            // Lives until the child is killed, holding the user name.
+            auto* engine = new SdoEngine;
+            return engine->Workspaces().Add("MainSpace").Connect(folder_.string(), "MANAGER", "");
+        },
+        held);
+    ASSERT_TRUE(held);
+    EXPECT_FALSE(Main().Connect(folder_.string(), "MANAGER", ""));
+    EXPECT_EQ(Main().LastError().Code, kUserInUse);
+    ovrin::testing::KillChild(child);
+    EXPECT_TRUE(Main().Connect(folder_.string(), "MANAGER", "")) << Main().LastError().Text;
+}
+
+TEST_F(WorkspaceTest, PasswordIsNeverStoredInTheClear) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home_.path())) {
+        if (!entry.is_regular_file())
+            continue;
+        std::string bytes = ReadWholeFile(entry.path()).value();
+        EXPECT_EQ(bytes.find("S3cret-Pa55!"), std::string::npos) << entry.path();
+    }
+    sql::Database db = Inspect();
+    auto hash = db.Prepare("SELECT password_hash FROM users WHERE name = 'CLERK'");
+    ASSERT_TRUE(hash.ok() && hash->Step().value());
+    EXPECT_EQ(hash->ColumnText(0).substr(0, 10), "$argon2id$");
+}
+
+TEST(LoginVerifierTest, RemembersOnlyTheExactPasswordAndHash) {
+    std::string hash = HashPassword("right").value();
+    LoginVerifier verifier;
+    EXPECT_FALSE(verifier.Verify("company\nUSER", hash, "wrong"));
+    EXPECT_TRUE(verifier.Verify("company\nUSER", hash, "right"));
+    EXPECT_TRUE(verifier.Verify("company\nUSER", hash, "right"));
+    EXPECT_FALSE(verifier.Verify("company\nUSER", hash, "wrong"));
+    // A changed password: the remembered sign-in no longer counts.
+    std::string changed = HashPassword("new").value();
+    EXPECT_FALSE(verifier.Verify("company\nUSER", changed, "right"));
+    EXPECT_TRUE(verifier.Verify("company\nUSER", changed, "new"));
+}
+
+class BadCompanyTest : public ::testing::Test {
+  protected:
+    std::vector<std::string> Listing() {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home_.path())) {
+            names.push_back(entry.path().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    ovrin::testing::TempHome home_;
+    SdoEngine engine_;
+};
+
+TEST_F(BadCompanyTest, ConnectFailsClearlyAndCreatesNothing) {
+    std::filesystem::create_directories(home_ / "empty");
+    std::filesystem::create_directories(home_ / "garbage");
+    std::filesystem::create_directories(home_ / "blank");
+    std::filesystem::create_directories(home_ / "other");
+    const std::string garbage = "This is not a database, just text that happens to be here.\n";
+    ASSERT_TRUE(WriteWholeFile(home_ / "garbage/setup.dta", garbage).ok());
+    ASSERT_TRUE(WriteWholeFile(home_ / "blank/setup.dta", "").ok());
+    {
+        auto other = sql::Database::Open((home_ / "other/setup.dta").string(),
+                                         sql::Database::Mode::ReadWriteCreate);
+        ASSERT_TRUE(other.ok() && other->Exec("CREATE TABLE t(x)").ok());
+    }
+    std::vector<std::string> before = Listing();
+    struct Case {
+        std::string folder;
+        const char* says;
+    };
+    for (const Case& c :
+         {Case{(home_ / "missing").string(), "does not exist"}, Case{"", "does not exist"},
+          Case{(home_ / "empty").string(), "holds no setup.dta"},
+          Case{(home_ / "garbage").string(), "damaged or not company data"},
+          Case{(home_ / "blank").string(), "not company data"},
+          Case{(home_ / "other").string(), "not company data"}}) {
+        Workspace& workspace = engine_.Workspaces().Add("MainSpace");
+        EXPECT_FALSE(workspace.Connect(c.folder, "MANAGER", ""));
+        EXPECT_EQ(workspace.LastError().Code, kBadCompany);
+        EXPECT_NE(workspace.LastError().Text.find(c.says), std::string::npos)
+            << c.folder << ": " << workspace.LastError().Text;
+    }
+    EXPECT_EQ(Listing(), before);
+    EXPECT_EQ(ReadWholeFile(home_ / "garbage/setup.dta").value(), garbage);
+}
+
+TEST_F(BadCompanyTest, ObjectsNeedAConnectionAndAKnownName) {
+    ovrin::testing::TempHome home;
+    CompanySpec spec;
+    spec.name = "Objects Ltd";
+    ASSERT_TRUE(CreateCompany(home / "c", spec).ok());
+    Workspace& workspace = engine_.Workspaces().Add("MainSpace");
+    EXPECT_EQ(workspace.CreateObject("StockRecord"), nullptr);
+    EXPECT_EQ(workspace.LastError().Code, kNotConnected);
+    ASSERT_TRUE(workspace.Connect((home / "c").string(), "MANAGER", ""));
+    EXPECT_EQ(workspace.CreateObject("SalesRecord"), nullptr);
+    EXPECT_EQ(workspace.LastError().Code, kUnknownObject);
+    EXPECT_NE(workspace.CreateObject("stockpost"), nullptr);
+    EXPECT_FALSE(workspace.Connect((home / "c").string(), "MANAGER", ""));
+    EXPECT_EQ(workspace.LastError().Code, kAlreadyConnected);
+}
+
+}  // namespace
+}  // namespace ovrin::sdo

@@ -1,0 +1,117 @@
+#include "support/sage_session.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "platform/sdo/company_file.h"
+#include "test_support/temp_home.h"
+
+namespace ovrin {
+namespace {
+
+// Records what the library asks of the windows.
+class RecordingPrompts : public UserPrompts {
+  public:
+    void Message(const std::string& text, const std::string& title, MessageIcon) override {
+        messages.push_back(title + "|" + text);
+    }
+    void ShowBusyNotice(const std::string& text) override { notices.push_back(text); }
+    void HideBusyNotice() override { notices.push_back("(hidden)"); }
+    void Pause(std::chrono::milliseconds) override {
+        ++pauses;
+        if (on_pause)
+            on_pause();
+    }
+
+    std::vector<std::string> messages;
+    std::vector<std::string> notices;
+    int pauses = 0;
+    std::function<void()> on_pause;
+};
+
+class SageSessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sdo::CompanySpec spec;
+        spec.name = "Session Trading Ltd";
+        spec.qty_decimals = 3;
+        spec.unit_decimals = 4;
+        spec.data_version = "30.0.170.0";
+        spec.users = {{"MANAGER", ""}, {"CLERK", "pw"}};
+        ASSERT_TRUE(sdo::CreateCompany(folder_, spec).ok());
+        values_.Session.SageDataPath = folder_.string();
+        values_.Session.SageUserName = "manager";
+        services_.retry_every = std::chrono::milliseconds(1);
+        services_.in_use_wait = std::chrono::milliseconds(300);
+    }
+
+    ovrin::testing::TempHome home_;
+    std::filesystem::path folder_ = home_ / "Accdata";
+    sdo::SdoEngine engine_;
+    RecordingPrompts prompts_;
+    SessionServices services_{engine_, prompts_};
+    ProgramValues values_;
+};
+
+TEST_F(SageSessionTest, ConnectSetsTheSessionValues) {
+    ASSERT_TRUE(SdoConnect(values_, services_));
+    EXPECT_TRUE(values_.Session.SageConnected);
+    EXPECT_EQ(values_.Session.ConnectionText, "manager");
+    EXPECT_EQ(values_.Session.SageVersionText, "30.0.170.0");
+    EXPECT_EQ(values_.QtyDecimals, 3);
+    EXPECT_EQ(values_.UnitDecimals, 4);
+    ASSERT_NE(values_.Session.SdoWorkspace, nullptr);
+    EXPECT_EQ(values_.Session.SdoWorkspace->Name(), "MainSpace");
+    EXPECT_NE(values_.Session.SdoWorkspace->CreateObject("StockRecord"), nullptr);
+    SdoDisconnect(values_);
+    EXPECT_FALSE(values_.Session.SageConnected);
+    EXPECT_EQ(values_.Session.SdoWorkspace, nullptr);
+    EXPECT_EQ(values_.Session.ConnectionText, "manager");
+    EXPECT_EQ(CompanyDisplayName(folder_.string()), "Session Trading Ltd");
+    EXPECT_EQ(CompanyDisplayName((home_ / "nowhere").string()), "");
+}
+
+TEST_F(SageSessionTest, FailedConnectLeavesNothingOpen) {
+    ASSERT_TRUE(SdoConnect(values_, services_));
+    SdoDisconnect(values_);
+    values_.Session.SageUserName = "CLERK";
+    values_.Session.SagePassword = "wrong";
+    EXPECT_FALSE(SdoConnect(values_, services_));
+    EXPECT_FALSE(values_.Session.SageConnected);
+    EXPECT_EQ(values_.Session.ConnectionText, "");
+    EXPECT_EQ(values_.Session.SdoWorkspace, nullptr);
+    EXPECT_TRUE(prompts_.messages.empty());
+}
+
+TEST_F(SageSessionTest, UserInUseElsewhereWaitsThenFails) {
+    sdo::SdoEngine elsewhere;
+    ASSERT_TRUE(elsewhere.Workspaces().Add("MainSpace").Connect(folder_.string(), "MANAGER", ""));
+    EXPECT_FALSE(SdoConnect(values_, services_));
+    EXPECT_GT(prompts_.pauses, 1);
+    EXPECT_EQ(prompts_.notices,
+              (std::vector<std::string>{"Waiting to Log In as manager", "(hidden)"}));
+    ASSERT_EQ(prompts_.messages.size(), 1u);
+    EXPECT_EQ(prompts_.messages[0],
+              "Login Failed|The Sage User Name that you use for this\n"
+              "add-on must not be in use anywhere else");
+    EXPECT_EQ(values_.Session.ConnectionText, "");
+}
+
+TEST_F(SageSessionTest, UserReleasedWhileWaitingSignsIn) {
+    sdo::SdoEngine elsewhere;
+    sdo::Workspace& other = elsewhere.Workspaces().Add("MainSpace");
+    ASSERT_TRUE(other.Connect(folder_.string(), "MANAGER", ""));
+    prompts_.on_pause = [&] {
+        if (prompts_.pauses == 3)
+            other.Disconnect();
+    };
+    EXPECT_TRUE(SdoConnect(values_, services_));
+    EXPECT_EQ(prompts_.pauses, 3);
+    EXPECT_TRUE(prompts_.messages.empty());
+    EXPECT_EQ(prompts_.notices.back(), "(hidden)");
+}
+
+}  // namespace
+}  // namespace ovrin
