@@ -25,6 +25,7 @@ build/release/build.ninja: | deps
 
 run: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
+	./build/release/tools/torvadin-company install-demo
 	./build/release/src/app/torvadin
 
 test: deps

@@ -36,16 +36,14 @@ int Finish(const Status& status) {
 
 bool WantsHelp(const Arguments& args) {
     for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h")
-            return true;
+        if (arg == "--help" || arg == "-h") return true;
     }
     return false;
 }
 
 // Reads a whole number argument; false when the text is not one or is out of range.
 bool ParseNumber(const std::string& text, long long low, long long high, long long& number) {
-    if (text.empty())
-        return false;
+    if (text.empty()) return false;
     char* end = nullptr;
     number = std::strtoll(text.c_str(), &end, 10);
     return *end == '\0' && number >= low && number <= high;
@@ -85,12 +83,9 @@ int Create(const Arguments& args) {
     Parsed parsed =
         ParseOptions(args, {"--name", "--qty-dp", "--unit-dp", "--data-version", "--user"},
                      {"--password-stdin"});
-    if (!parsed.error.empty())
-        return Fail(parsed.error);
-    if (parsed.positional.size() != 1)
-        return Fail("create takes one folder");
-    if (!parsed.options.count("--name"))
-        return Fail("create needs --name");
+    if (!parsed.error.empty()) return Fail(parsed.error);
+    if (parsed.positional.size() != 1) return Fail("create takes one folder");
+    if (!parsed.options.count("--name")) return Fail("create needs --name");
     ovrin::sdo::CompanySpec spec;
     spec.name = parsed.options["--name"];
     long long number = 0;
@@ -112,32 +107,26 @@ int Create(const Arguments& args) {
     std::string password;
     if (parsed.options.count("--password-stdin")) {
         std::getline(std::cin, password);
-        if (!password.empty() && password.back() == '\r')
-            password.pop_back();
+        if (!password.empty() && password.back() == '\r') password.pop_back();
     }
     spec.users = {{user, password}};
     return Finish(ovrin::sdo::CreateCompany(parsed.positional[0], spec));
 }
 
 int ImportProducts(const Arguments& args) {
-    if (args.size() != 2)
-        return Fail("import-products takes a folder and a CSV file");
+    if (args.size() != 2) return Fail("import-products takes a folder and a CSV file");
     ovrin::Result<std::string> csv = ovrin::ReadWholeFile(args[1]);
-    if (!csv)
-        return Fail(csv.error());
+    if (!csv) return Fail(csv.error());
     ovrin::Result<std::size_t> added = ovrin::sdo::ImportProductsCsv(args[0], csv.value());
-    if (!added)
-        return Fail(args[1] + ": " + added.error());
+    if (!added) return Fail(args[1] + ": " + added.error());
     std::cout << added.value() << " products imported\n";
     return 0;
 }
 
 int GenerateProducts(const Arguments& args) {
     Parsed parsed = ParseOptions(args, {"--seed"}, {});
-    if (!parsed.error.empty())
-        return Fail(parsed.error);
-    if (parsed.positional.size() != 2)
-        return Fail("generate-products takes a folder and a count");
+    if (!parsed.error.empty()) return Fail(parsed.error);
+    if (parsed.positional.size() != 2) return Fail("generate-products takes a folder and a count");
     long long count = 0, seed = 1;
     if (!ParseNumber(parsed.positional[1], 0, 100000000, count)) {
         return Fail("the count must be a whole number from 0 to 100000000");
@@ -151,24 +140,20 @@ int GenerateProducts(const Arguments& args) {
 }
 
 int ListProducts(const Arguments& args) {
-    if (args.size() != 1)
-        return Fail("list-products takes one folder");
+    if (args.size() != 1) return Fail("list-products takes one folder");
     return Finish(ovrin::sdo::WriteProductsCsv(args[0], std::cout));
 }
 
 int ListTransactions(const Arguments& args) {
-    if (args.size() != 1)
-        return Fail("list-transactions takes one folder");
+    if (args.size() != 1) return Fail("list-transactions takes one folder");
     return Finish(ovrin::sdo::WriteTransactionsCsv(args[0], std::cout));
 }
 
 int InstallDemo(const Arguments& args) {
-    if (!args.empty())
-        return Fail("install-demo takes no arguments");
+    if (!args.empty()) return Fail("install-demo takes no arguments");
     ovrin::sdo::Installation installation = ovrin::sdo::Installation::ForUser();
     int result = Finish(ovrin::sdo::InstallDemo(installation));
-    if (result == 0)
-        std::cout << "Installation ready in " << installation.root().string() << "\n";
+    if (result == 0) std::cout << "Installation ready in " << installation.root().string() << "\n";
     return result;
 }
 

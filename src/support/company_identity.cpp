@@ -25,8 +25,7 @@ std::string CanonicalFolder(const std::string& data_path) {
 
 std::string CacheFolder(const std::string& /*data_path*/) {
     std::string folder = AppPaths::FromEnvironment().cache.string();
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
+    if (folder.empty() || folder.back() != '/') folder += '/';
     return folder;
 }
 

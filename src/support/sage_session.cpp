@@ -24,10 +24,8 @@ bool ConnectWaitingWhileInUse(sdo::Workspace& workspace, const SageSession& sess
         }
         services.prompts.Pause(services.retry_every);
     }
-    if (notice_shown)
-        services.prompts.HideBusyNotice();
-    if (workspace.LoginStatus())
-        return true;
+    if (notice_shown) services.prompts.HideBusyNotice();
+    if (workspace.LoginStatus()) return true;
     if (workspace.LastError().Code == sdo::kUserInUse) {
         services.prompts.Message(kUserInUseText, kLoginFailedTitle, MessageIcon::Exclamation);
     }
@@ -42,12 +40,10 @@ std::int16_t DecimalPlaces(sdo::SetupData& setup, const char* field) {
 
 bool SdoConnect(ProgramValues& values, SessionServices& services) {
     SageSession& session = values.Session;
-    if (session.SageConnected)
-        SdoDisconnect(values);
+    if (session.SageConnected) SdoDisconnect(values);
     session.ConnectionText.clear();
     sdo::Workspace& workspace = services.engine.Workspaces().Add(kWorkspaceName);
-    if (!ConnectWaitingWhileInUse(workspace, session, services))
-        return false;
+    if (!ConnectWaitingWhileInUse(workspace, session, services)) return false;
 
     auto setup = workspace.CreateObjectAs<sdo::SetupData>("SetupData");
     if (!setup || !setup->Read()) {
@@ -66,8 +62,7 @@ bool SdoConnect(ProgramValues& values, SessionServices& services) {
 
 void SdoDisconnect(ProgramValues& values) {
     SageSession& session = values.Session;
-    if (session.SdoWorkspace)
-        session.SdoWorkspace->Disconnect();
+    if (session.SdoWorkspace) session.SdoWorkspace->Disconnect();
     session.SdoWorkspace = nullptr;
     session.SageConnected = false;
 }

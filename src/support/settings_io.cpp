@@ -24,8 +24,7 @@ bool LoadSettings(ProgramValues& values, registry::SettingsStore& store) {
     // tells whether the options were ever set up for this company.
     Result<std::string> first =
         store.Get(app, section, SettingItemName(SettingItem::CacheSelectionField));
-    if (!first || first.value() == registry::kNotFound)
-        return false;
+    if (!first || first.value() == registry::kNotFound) return false;
     for (SettingItem item : kAllItems) {
         Result<std::string> text = store.Get(app, section, SettingItemName(item), "");
         if (!text) {
@@ -42,8 +41,7 @@ Status SaveSettings(const ProgramValues& values, registry::SettingsStore& store)
     std::string section = CompanySettingsSection(values.Session.SageDataPath);
     for (SettingItem item : kAllItems) {
         Status saved = store.Save(app, section, SettingItemName(item), values.Settings[item]);
-        if (!saved)
-            return saved;
+        if (!saved) return saved;
     }
     return {};
 }

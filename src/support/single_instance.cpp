@@ -14,8 +14,7 @@ Result<FileLock> ClaimSingleInstance(const std::filesystem::path& config_folder)
     std::error_code ignored;
     std::filesystem::create_directories(config_folder, ignored);
     Result<FileLock> lock = FileLock::TryAcquire(config_folder / "torvadin.lock");
-    if (!lock && lock.error() == FileLock::kInUse)
-        return Error{AlreadyRunningMessage()};
+    if (!lock && lock.error() == FileLock::kInUse) return Error{AlreadyRunningMessage()};
     return lock;
 }
 

@@ -3,10 +3,8 @@
 namespace ovrin {
 
 std::string GetField(std::string_view text, int number, std::string_view delimiter) {
-    if (number < 1)
-        return {};
-    if (delimiter.empty())
-        return number == 1 ? std::string(text) : std::string();
+    if (number < 1) return {};
+    if (delimiter.empty()) return number == 1 ? std::string(text) : std::string();
     std::size_t start = 0;
     for (int field = 1;; ++field) {
         std::size_t end = text.find(delimiter, start);
@@ -14,8 +12,7 @@ std::string GetField(std::string_view text, int number, std::string_view delimit
             return std::string(
                 text.substr(start, end == std::string_view::npos ? text.npos : end - start));
         }
-        if (end == std::string_view::npos)
-            return {};
+        if (end == std::string_view::npos) return {};
         start = end + delimiter.size();
     }
 }
@@ -32,8 +29,7 @@ std::string PadNumber(std::int64_t number, int width) {
     std::string digits = std::to_string(magnitude);
     int pad = width - static_cast<int>(digits.size()) - (negative ? 1 : 0);
     std::string text = negative ? "-" : "";
-    if (pad > 0)
-        text.append(static_cast<std::size_t>(pad), '0');
+    if (pad > 0) text.append(static_cast<std::size_t>(pad), '0');
     return text + digits;
 }
 

@@ -106,8 +106,7 @@ TEST_F(SettingsStoreTest, DamagedFileIsReportedAndLeftAlone) {
 }
 
 TEST_F(SettingsStoreTest, UnwritableFolderIsReported) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes anywhere";
+    if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
     std::filesystem::create_directories(file_.parent_path());
     std::filesystem::permissions(file_.parent_path(), std::filesystem::perms::owner_read |
                                                           std::filesystem::perms::owner_exec);
@@ -123,16 +122,13 @@ TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {
     auto worker = [this](const std::string& own_key) {
         return [this, own_key] {
             Result<SettingsStore> store = SettingsStore::Open(file_);
-            if (!store)
-                return 2;
+            if (!store) return 2;
             for (int i = 1; i <= kRounds; ++i) {
-                if (!store->Save("A", "S", own_key, std::to_string(i)))
-                    return 3;
+                if (!store->Save("A", "S", own_key, std::to_string(i))) return 3;
                 auto next = store->Update("A", "S", "Counter", [](const auto& old) {
                     return std::to_string((old ? std::stoi(*old) : 0) + 1);
                 });
-                if (!next)
-                    return 4;
+                if (!next) return 4;
             }
             return 0;
         };
@@ -154,17 +150,14 @@ TEST_F(SettingsStoreTest, KillDuringSavesLeavesOldOrNewValue) {
     for (int round = 0; round < 12; ++round) {
         pid_t child = StartChild([this] {
             Result<SettingsStore> store = SettingsStore::Open(file_);
-            if (!store)
-                return 2;
+            if (!store) return 2;
             for (;;) {
                 auto next = store->Update("A", "S", "Number", [](const auto& old) {
                     return std::to_string((old ? std::stol(*old) : 0) + 1);
                 });
-                if (!next)
-                    return 3;
+                if (!next) return 3;
                 // The twin key is written in its own transaction: the pair may differ by one.
-                if (!store->Save("A", "S", "Twin", next.value()))
-                    return 4;
+                if (!store->Save("A", "S", "Twin", next.value())) return 4;
             }
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 60));

@@ -19,20 +19,16 @@ namespace {
 bool PostIn(Workspace& workspace, const std::string& code, double quantity,
             const std::function<void(FieldSet&)>& change = {}) {
     auto post = workspace.CreateObjectAs<StockPost>("StockPost");
-    if (!post)
-        return false;
-    if (!post->Header().Set("STOCK_CODE", code))
-        return false;
+    if (!post) return false;
+    if (!post->Header().Set("STOCK_CODE", code)) return false;
     FieldSet& item = post->Items().Add();
     bool written = item.Set("STOCK_CODE", code).ok() && item.Set("DATE", Date{2026, 12, 12}).ok() &&
                    item.Set("TYPE", 1).ok() && item.Set("QUANTITY", quantity).ok() &&
                    item.Set("REFERENCE", "AI000001").ok() &&
                    item.Set("DETAILS", "Widget; 'blue' \xC3\xA9").ok() &&
                    item.Set("COST_PRICE", 3.33).ok();
-    if (!written)
-        return false;
-    if (change)
-        change(item);
+    if (!written) return false;
+    if (change) change(item);
     return post->Update();
 }
 
@@ -139,8 +135,7 @@ TEST_F(StockPostTest, ConcurrentProcessesLoseNoPosting) {
                 if (!workspace.Connect(folder_.string(), "USER" + std::to_string(worker), "")) {
                     return 10;
                 }
-                if (!PostIn(workspace, "WIDGET", 1 + worker))
-                    ++failures;
+                if (!PostIn(workspace, "WIDGET", 1 + worker)) ++failures;
                 workspace.Disconnect();
             }
             return failures == 0 ? 0 : 11;
@@ -163,13 +158,10 @@ TEST_F(StockPostTest, KilledPosterLeavesStockAndTransactionsInAgreement) {
             SdoEngine engine;
             Workspace& workspace = engine.Workspaces().Add("MainSpace");
             for (bool first = true;; first = false) {
-                if (!workspace.Connect(folder_.string(), "MANAGER", ""))
-                    return 10;
-                if (!PostIn(workspace, "WIDGET", 1))
-                    return 11;
+                if (!workspace.Connect(folder_.string(), "MANAGER", "")) return 10;
+                if (!PostIn(workspace, "WIDGET", 1)) return 11;
                 workspace.Disconnect();
-                if (first)
-                    (void)!write(posted[1], "p", 1);
+                if (first) (void)!write(posted[1], "p", 1);
             }
         });
         // Kill it at a random moment once it is posting steadily.

@@ -44,6 +44,15 @@ TEST_F(StockRecordTest, EnumeratesInInsertionOrderWithFieldsUnchanged) {
         codes.push_back(Text("STOCK_CODE"));
     }
     EXPECT_EQ(codes, (std::vector<std::string>{"B200", "A100", "C300"}));
+
+    // A field first read halfway through is read right on that record and on every later one.
+    std::vector<std::string> seen;
+    for (bool more = record_->MoveFirst(); more; more = record_->MoveNext()) {
+        std::string code = Text("STOCK_CODE");
+        if (code != "B200") code += "/" + Text("CUSTOM_2") + "/" + Text("WEB_PUBLISH");
+        seen.push_back(code);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"B200", "A100//0", "C300/ Y/1"}));
     EXPECT_FALSE(record_->MoveNext());
 
     ASSERT_TRUE(record_->MoveFirst());

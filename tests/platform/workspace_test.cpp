@@ -80,8 +80,7 @@ TEST_F(WorkspaceTest, CrashedHolderDoesNotKeepTheUserName) {
 
 TEST_F(WorkspaceTest, PasswordIsNeverStoredInTheClear) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(home_.path())) {
-        if (!entry.is_regular_file())
-            continue;
+        if (!entry.is_regular_file()) continue;
         std::string bytes = ReadWholeFile(entry.path()).value();
         EXPECT_EQ(bytes.find("S3cret-Pa55!"), std::string::npos) << entry.path();
     }

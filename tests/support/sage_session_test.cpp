@@ -21,8 +21,7 @@ class RecordingPrompts : public UserPrompts {
     void HideBusyNotice() override { notices.push_back("(hidden)"); }
     void Pause(std::chrono::milliseconds) override {
         ++pauses;
-        if (on_pause)
-            on_pause();
+        if (on_pause) on_pause();
     }
 
     std::vector<std::string> messages;
@@ -104,8 +103,7 @@ TEST_F(SageSessionTest, UserReleasedWhileWaitingSignsIn) {
     sdo::Workspace& other = elsewhere.Workspaces().Add("MainSpace");
     ASSERT_TRUE(other.Connect(folder_.string(), "MANAGER", ""));
     prompts_.on_pause = [&] {
-        if (prompts_.pauses == 3)
-            other.Disconnect();
+        if (prompts_.pauses == 3) other.Disconnect();
     };
     EXPECT_TRUE(SdoConnect(values_, services_));
     EXPECT_EQ(prompts_.pauses, 3);

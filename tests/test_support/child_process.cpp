@@ -8,15 +8,13 @@ namespace ovrin::testing {
 
 pid_t StartChild(const std::function<int()>& body) {
     pid_t child = fork();
-    if (child == 0)
-        _exit(body());
+    if (child == 0) _exit(body());
     return child;
 }
 
 pid_t StartHoldingChild(const std::function<bool()>& claim, bool& held) {
     int ready[2];
-    if (pipe(ready) != 0)
-        return -1;
+    if (pipe(ready) != 0) return -1;
     pid_t child = StartChild([&] {
         char byte = claim() ? 1 : 0;
         (void)!write(ready[1], &byte, 1);
@@ -38,8 +36,7 @@ void KillChild(pid_t child) {
 
 int WaitChild(pid_t child) {
     int status = 0;
-    if (waitpid(child, &status, 0) != child)
-        return -1;
+    if (waitpid(child, &status, 0) != child) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -10,8 +10,7 @@ constexpr const char* kFolderName = "ovrin-torvadin";
 
 std::filesystem::path FromVariable(const char* name, const char* fallback_under_home) {
     const char* value = std::getenv(name);
-    if (value && *value)
-        return std::filesystem::path(value) / kFolderName;
+    if (value && *value) return std::filesystem::path(value) / kFolderName;
     const char* home = std::getenv("HOME");
     std::filesystem::path base =
         (home && *home) ? std::filesystem::path(home) : std::filesystem::temp_directory_path();

@@ -19,8 +19,7 @@ Result<FileLock> FileLock::TryAcquire(const std::filesystem::path& path) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int reason = errno;
         ::close(fd);
-        if (reason == EWOULDBLOCK)
-            return Error{kInUse};
+        if (reason == EWOULDBLOCK) return Error{kInUse};
         return Error{"Could not lock " + path.string() + ": " + std::strerror(reason)};
     }
     return FileLock(fd);

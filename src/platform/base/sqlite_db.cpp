@@ -56,10 +56,8 @@ Statement& Statement::BindNull(int index) {
 
 Result<bool> Statement::Step() {
     int rc = sqlite3_step(stmt_);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
     Error error = SqlError(db_, "Database step failed");
     sqlite3_reset(stmt_);
     return error;
@@ -68,22 +66,19 @@ Result<bool> Statement::Step() {
 Status Statement::Run() {
     Result<bool> stepped = Step();
     sqlite3_reset(stmt_);
-    if (!stepped)
-        return Error{stepped.error()};
+    if (!stepped) return Error{stepped.error()};
     return {};
 }
 
 void Statement::Reset() {
-    if (!stmt_)
-        return;
+    if (!stmt_) return;
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
 }
 
 std::string_view Statement::ColumnText(int column) const {
     const unsigned char* text = sqlite3_column_text(stmt_, column);
-    if (!text)
-        return {};
+    if (!text) return {};
     return {reinterpret_cast<const char*>(text),
             static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column))};
 }
@@ -145,8 +140,7 @@ Database::~Database() {
 Status Database::Exec(const char* sql) {
     char* message = nullptr;
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
-    if (rc == SQLITE_OK)
-        return {};
+    if (rc == SQLITE_OK) return {};
     std::string text = message ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
     return Error{text};
@@ -156,8 +150,7 @@ Result<Statement> Database::Prepare(std::string_view sql) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
                                 SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
-    if (rc != SQLITE_OK)
-        return SqlError(db_, "Database query failed");
+    if (rc != SQLITE_OK) return SqlError(db_, "Database query failed");
     return Statement(db_, stmt);
 }
 
@@ -174,11 +167,9 @@ std::string Database::LastErrorText() const {
 Status Database::UseDurableWal(int busy_timeout_ms) {
     sqlite3_busy_timeout(db_, busy_timeout_ms);
     Result<Statement> mode = Prepare("PRAGMA journal_mode=WAL");
-    if (!mode)
-        return Error{mode.error()};
+    if (!mode) return Error{mode.error()};
     Result<bool> row = mode->Step();
-    if (!row)
-        return Error{row.error()};
+    if (!row) return Error{row.error()};
     if (!row.value() || mode->ColumnText(0) != "wal") {
         return Error{"The database could not switch to write-ahead logging"};
     }
@@ -187,22 +178,19 @@ Status Database::UseDurableWal(int busy_timeout_ms) {
 
 Result<Transaction> Transaction::Begin(Database& db) {
     Status begun = db.Exec("BEGIN IMMEDIATE");
-    if (!begun)
-        return Error{begun.error()};
+    if (!begun) return Error{begun.error()};
     return Transaction(&db);
 }
 
 Transaction::Transaction(Transaction&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
 
 Transaction::~Transaction() {
-    if (db_)
-        (void)db_->Exec("ROLLBACK");
+    if (db_) (void)db_->Exec("ROLLBACK");
 }
 
 Status Transaction::Commit() {
     Status done = db_->Exec("COMMIT");
-    if (done)
-        db_ = nullptr;
+    if (done) db_ = nullptr;
     return done;
 }
 

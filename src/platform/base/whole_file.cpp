@@ -24,8 +24,7 @@ bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             return false;
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
@@ -45,8 +44,7 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return SystemError("Could not open", path);
+    if (fd < 0) return SystemError("Could not open", path);
     std::string content;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && info.st_size > 0) {
@@ -56,14 +54,12 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
     for (;;) {
         ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             Error error = SystemError("Could not read", path);
             ::close(fd);
             return error;
         }
-        if (got == 0)
-            break;
+        if (got == 0) break;
         content.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
@@ -74,8 +70,7 @@ Status WriteWholeFile(const std::filesystem::path& path, std::string_view bytes)
     std::filesystem::path temporary = path;
     temporary += TemporarySuffix();
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return SystemError("Could not create", temporary);
+    if (fd < 0) return SystemError("Could not create", temporary);
     if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
         Error error = SystemError("Could not write", temporary);
         ::close(fd);

@@ -14,12 +14,9 @@ constexpr int kSchemaVersion = 1;
 
 std::optional<Error> CheckNames(const std::string& app, const std::string& section,
                                 const std::string* key) {
-    if (app.empty())
-        return Error{kAppNameEmpty};
-    if (section.empty())
-        return Error{kSectionEmpty};
-    if (key && key->empty())
-        return Error{kKeyEmpty};
+    if (app.empty()) return Error{kAppNameEmpty};
+    if (section.empty()) return Error{kSectionEmpty};
+    if (key && key->empty()) return Error{kKeyEmpty};
     return std::nullopt;
 }
 
@@ -38,11 +35,9 @@ Result<SettingsStore> SettingsStore::Open(const std::filesystem::path& file) {
     std::filesystem::create_directories(file.parent_path(), ignored);
     Result<sql::Database> db =
         sql::Database::Open(file.string(), sql::Database::Mode::ReadWriteCreate);
-    if (!db)
-        return WithDetail(kCouldNotCreateSection, db.error());
+    if (!db) return WithDetail(kCouldNotCreateSection, db.error());
     Status wal = db->UseDurableWal(kBusyTimeoutMs);
-    if (!wal)
-        return WithDetail(kCouldNotCreateSection, file.string() + ": " + wal.error());
+    if (!wal) return WithDetail(kCouldNotCreateSection, file.string() + ": " + wal.error());
     Status schema = db->Exec(
         "CREATE TABLE IF NOT EXISTS setting("
         " app TEXT NOT NULL COLLATE NOCASE,"
@@ -50,14 +45,11 @@ Result<SettingsStore> SettingsStore::Open(const std::filesystem::path& file) {
         " name TEXT NOT NULL COLLATE NOCASE,"
         " data,"
         " PRIMARY KEY (app, section, name)) WITHOUT ROWID");
-    if (!schema)
-        return WithDetail(kCouldNotCreateSection, file.string() + ": " + schema.error());
+    if (!schema) return WithDetail(kCouldNotCreateSection, file.string() + ": " + schema.error());
     Result<sql::Statement> version = db->Prepare("PRAGMA user_version");
-    if (!version)
-        return WithDetail(kCouldNotOpenSection, version.error());
+    if (!version) return WithDetail(kCouldNotOpenSection, version.error());
     Result<bool> row = version->Step();
-    if (!row)
-        return WithDetail(kCouldNotOpenSection, row.error());
+    if (!row) return WithDetail(kCouldNotOpenSection, row.error());
     if (version->ColumnInt(0) == 0) {
         version = sql::Statement();
         (void)db->Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
@@ -77,16 +69,12 @@ Result<std::optional<std::string>> SettingsStore::Read(const std::string& app,
                                                        const std::string& key) {
     Result<sql::Statement> query =
         db_.Prepare("SELECT data FROM setting WHERE app = ?1 AND section = ?2 AND name = ?3");
-    if (!query)
-        return WithDetail(kCouldNotOpenSection, query.error());
+    if (!query) return WithDetail(kCouldNotOpenSection, query.error());
     query->Bind(1, app).Bind(2, section).Bind(3, StoredName(key));
     Result<bool> row = query->Step();
-    if (!row)
-        return WithDetail(kCouldNotOpenSection, row.error());
-    if (!row.value())
-        return std::optional<std::string>();
-    if (query->ColumnType(0) != SQLITE_TEXT)
-        return Error{kNotAString};
+    if (!row) return WithDetail(kCouldNotOpenSection, row.error());
+    if (!row.value()) return std::optional<std::string>();
+    if (query->ColumnType(0) != SQLITE_TEXT) return Error{kNotAString};
     return std::optional<std::string>(std::string(query->ColumnText(0)));
 }
 
@@ -95,65 +83,52 @@ Status SettingsStore::Write(const std::string& app, const std::string& section,
     Result<sql::Statement> upsert = db_.Prepare(
         "INSERT INTO setting(app, section, name, data) VALUES (?1, ?2, ?3, ?4)"
         " ON CONFLICT(app, section, name) DO UPDATE SET data = excluded.data");
-    if (!upsert)
-        return WithDetail(kCouldNotSetValue, upsert.error());
+    if (!upsert) return WithDetail(kCouldNotSetValue, upsert.error());
     upsert->Bind(1, app).Bind(2, section).Bind(3, StoredName(key)).Bind(4, value);
     Status done = upsert->Run();
-    if (!done)
-        return WithDetail(kCouldNotSetValue, done.error());
+    if (!done) return WithDetail(kCouldNotSetValue, done.error());
     return {};
 }
 
 Result<std::string> SettingsStore::Get(const std::string& app, const std::string& section,
                                        const std::string& key, const std::string& default_value) {
-    if (auto bad = CheckNames(app, section, &key))
-        return *bad;
+    if (auto bad = CheckNames(app, section, &key)) return *bad;
     Result<std::optional<std::string>> value = Read(app, section, key);
-    if (!value)
-        return Error{value.error()};
+    if (!value) return Error{value.error()};
     return value.value() ? *value.value() : default_value;
 }
 
 Status SettingsStore::Save(const std::string& app, const std::string& section,
                            const std::string& key, const std::string& value) {
-    if (auto bad = CheckNames(app, section, &key))
-        return *bad;
+    if (auto bad = CheckNames(app, section, &key)) return *bad;
     return Write(app, section, key, value);
 }
 
 Status SettingsStore::Delete(const std::string& app, const std::string& section,
                              const std::string& key) {
-    if (auto bad = CheckNames(app, section, &key))
-        return *bad;
+    if (auto bad = CheckNames(app, section, &key)) return *bad;
     Result<sql::Statement> remove =
         db_.Prepare("DELETE FROM setting WHERE app = ?1 AND section = ?2 AND name = ?3");
-    if (!remove)
-        return WithDetail(kCouldNotSetValue, remove.error());
+    if (!remove) return WithDetail(kCouldNotSetValue, remove.error());
     remove->Bind(1, app).Bind(2, section).Bind(3, StoredName(key));
     Status done = remove->Run();
-    if (!done)
-        return WithDetail(kCouldNotSetValue, done.error());
+    if (!done) return WithDetail(kCouldNotSetValue, done.error());
     return {};
 }
 
 Result<std::vector<std::pair<std::string, std::string>>> SettingsStore::GetAll(
     const std::string& app, const std::string& section) {
-    if (auto bad = CheckNames(app, section, nullptr))
-        return *bad;
+    if (auto bad = CheckNames(app, section, nullptr)) return *bad;
     Result<sql::Statement> query =
         db_.Prepare("SELECT name, data FROM setting WHERE app = ?1 AND section = ?2 ORDER BY name");
-    if (!query)
-        return WithDetail(kCouldNotOpenSection, query.error());
+    if (!query) return WithDetail(kCouldNotOpenSection, query.error());
     query->Bind(1, app).Bind(2, section);
     std::vector<std::pair<std::string, std::string>> values;
     for (;;) {
         Result<bool> row = query->Step();
-        if (!row)
-            return WithDetail(kCouldNotOpenSection, row.error());
-        if (!row.value())
-            break;
-        if (query->ColumnType(1) != SQLITE_TEXT)
-            return Error{kNotAString};
+        if (!row) return WithDetail(kCouldNotOpenSection, row.error());
+        if (!row.value()) break;
+        if (query->ColumnType(1) != SQLITE_TEXT) return Error{kNotAString};
         std::string name(query->ColumnText(0));
         values.emplace_back(name.empty() ? kDefaultValueName : name,
                             std::string(query->ColumnText(1)));
@@ -164,21 +139,16 @@ Result<std::vector<std::pair<std::string, std::string>>> SettingsStore::GetAll(
 Result<std::string> SettingsStore::Update(
     const std::string& app, const std::string& section, const std::string& key,
     const std::function<std::string(const std::optional<std::string>&)>& change) {
-    if (auto bad = CheckNames(app, section, &key))
-        return *bad;
+    if (auto bad = CheckNames(app, section, &key)) return *bad;
     Result<sql::Transaction> transaction = sql::Transaction::Begin(db_);
-    if (!transaction)
-        return WithDetail(kCouldNotSetValue, transaction.error());
+    if (!transaction) return WithDetail(kCouldNotSetValue, transaction.error());
     Result<std::optional<std::string>> current = Read(app, section, key);
-    if (!current)
-        return Error{current.error()};
+    if (!current) return Error{current.error()};
     std::string next = change(current.value());
     Status written = Write(app, section, key, next);
-    if (!written)
-        return Error{written.error()};
+    if (!written) return Error{written.error()};
     Status committed = transaction->Commit();
-    if (!committed)
-        return WithDetail(kCouldNotSetValue, committed.error());
+    if (!committed) return WithDetail(kCouldNotSetValue, committed.error());
     return next;
 }
 

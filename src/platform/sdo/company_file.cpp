@@ -57,11 +57,9 @@ CREATE INDEX stock_tran_stock ON stock_tran(stock_id);
 
 Result<std::int64_t> PragmaNumber(sql::Database& db, const char* pragma) {
     Result<sql::Statement> query = db.Prepare(pragma);
-    if (!query)
-        return Error{query.error()};
+    if (!query) return Error{query.error()};
     Result<bool> row = query->Step();
-    if (!row)
-        return Error{row.error()};
+    if (!row) return Error{row.error()};
     return row.value() ? query->ColumnInt(0) : 0;
 }
 
@@ -75,23 +73,19 @@ std::filesystem::path SetupFileOf(const std::filesystem::path& folder) {
 }
 
 Status SetUserPassword(sql::Database& db, const std::string& user, const std::string& password) {
-    if (user.empty())
-        return Error{"A user needs a name"};
+    if (user.empty()) return Error{"A user needs a name"};
     Result<std::string> hash = HashPassword(password);
-    if (!hash)
-        return Error{hash.error()};
+    if (!hash) return Error{hash.error()};
     Result<sql::Statement> upsert = db.Prepare(
         "INSERT INTO users(name, password_hash) VALUES (?1, ?2)"
         " ON CONFLICT(name) DO UPDATE SET password_hash = excluded.password_hash");
-    if (!upsert)
-        return Error{upsert.error()};
+    if (!upsert) return Error{upsert.error()};
     upsert->Bind(1, user).Bind(2, hash.value());
     return upsert->Run();
 }
 
 Status CreateCompany(const std::filesystem::path& folder, const CompanySpec& spec) {
-    if (spec.name.empty())
-        return Error{"A company needs a name"};
+    if (spec.name.empty()) return Error{"A company needs a name"};
     if (spec.qty_decimals < 0 || spec.qty_decimals > 6 || spec.unit_decimals < 0 ||
         spec.unit_decimals > 6) {
         return Error{"Decimal places must be between 0 and 6"};
@@ -101,16 +95,14 @@ Status CreateCompany(const std::filesystem::path& folder, const CompanySpec& spe
         return Error{folder.string() + " already holds a company"};
     }
     std::filesystem::create_directories(folder, error);
-    if (error)
-        return Error{"Could not create " + folder.string() + ": " + error.message()};
+    if (error) return Error{"Could not create " + folder.string() + ": " + error.message()};
 
     std::filesystem::path building = folder / ("setup.dta.new" + std::to_string(::getpid()));
     std::filesystem::remove(building, error);
     {
         Result<sql::Database> db =
             sql::Database::Open(building.string(), sql::Database::Mode::ReadWriteCreate);
-        if (!db)
-            return Error{db.error()};
+        if (!db) return Error{db.error()};
         auto fail = [&](const std::string& why) {
             db.value() = sql::Database();
             std::filesystem::remove(building, error);
@@ -119,19 +111,14 @@ Status CreateCompany(const std::filesystem::path& folder, const CompanySpec& spe
         Status steps = db->Exec(("PRAGMA application_id=" + std::to_string(kApplicationId) +
                                  "; PRAGMA user_version=" + std::to_string(kCompanySchemaVersion))
                                     .c_str());
-        if (steps)
-            steps = db->UseDurableWal(kBusyTimeoutMs);
-        if (steps)
-            steps = db->Exec("BEGIN");
-        if (steps)
-            steps = db->Exec(kSchema);
-        if (!steps)
-            return fail(steps.error());
+        if (steps) steps = db->UseDurableWal(kBusyTimeoutMs);
+        if (steps) steps = db->Exec("BEGIN");
+        if (steps) steps = db->Exec(kSchema);
+        if (!steps) return fail(steps.error());
         Result<sql::Statement> setup = db->Prepare(
             "INSERT INTO setup(id, company_name, data_version, stock_qtydp, stock_unitdp,"
             " allow_negative_stock) VALUES (1, ?1, ?2, ?3, ?4, ?5)");
-        if (!setup)
-            return fail(setup.error());
+        if (!setup) return fail(setup.error());
         setup->Bind(1, spec.name)
             .Bind(2, spec.data_version)
             .Bind(3, spec.qty_decimals)
@@ -139,13 +126,10 @@ Status CreateCompany(const std::filesystem::path& folder, const CompanySpec& spe
             .Bind(5, spec.allow_negative_stock ? 1 : 0);
         steps = setup->Run();
         for (const CompanyUser& user : spec.users) {
-            if (steps)
-                steps = SetUserPassword(db.value(), user.name, user.password);
+            if (steps) steps = SetUserPassword(db.value(), user.name, user.password);
         }
-        if (steps)
-            steps = db->Exec("COMMIT");
-        if (!steps)
-            return fail(steps.error());
+        if (steps) steps = db->Exec("COMMIT");
+        if (!steps) return fail(steps.error());
     }
     std::filesystem::rename(building, SetupFileOf(folder), error);
     if (error) {
@@ -167,45 +151,35 @@ Result<sql::Database> OpenCompanyFile(const std::filesystem::path& folder, bool 
     }
     Result<sql::Database> db = sql::Database::Open(
         file.string(), read_only ? sql::Database::Mode::ReadOnly : sql::Database::Mode::ReadWrite);
-    if (!db)
-        return Error{Describe(folder, "could not be opened: " + db.error())};
+    if (!db) return Error{Describe(folder, "could not be opened: " + db.error())};
     (void)db->Exec(("PRAGMA busy_timeout=" + std::to_string(kBusyTimeoutMs)).c_str());
     Result<std::int64_t> id = PragmaNumber(db.value(), "PRAGMA application_id");
-    if (!id)
-        return Error{Describe(folder, "is damaged or not company data (" + id.error() + ")")};
-    if (id.value() != kApplicationId)
-        return Error{Describe(folder, "is not company data")};
+    if (!id) return Error{Describe(folder, "is damaged or not company data (" + id.error() + ")")};
+    if (id.value() != kApplicationId) return Error{Describe(folder, "is not company data")};
     Result<std::int64_t> version = PragmaNumber(db.value(), "PRAGMA user_version");
-    if (!version)
-        return Error{Describe(folder, "could not be read: " + version.error())};
+    if (!version) return Error{Describe(folder, "could not be read: " + version.error())};
     if (version.value() > kCompanySchemaVersion) {
         return Error{Describe(folder, "was written by a newer version of this program")};
     }
     // Version 1 is the first layout; later layouts add their migrations here.
     Status settings = db->Exec("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL");
-    if (!settings)
-        return Error{Describe(folder, "could not be opened: " + settings.error())};
+    if (!settings) return Error{Describe(folder, "could not be opened: " + settings.error())};
     // The first read of a write-ahead-logged file needs its shared-memory file: a folder that
     // cannot hold one fails here, before anything is written.
     Result<std::int64_t> users = PragmaNumber(db.value(), "SELECT count(*) FROM users");
-    if (!users)
-        return Error{Describe(folder, "could not be read: " + users.error())};
+    if (!users) return Error{Describe(folder, "could not be read: " + users.error())};
     return db;
 }
 
 Result<CompanySummary> ReadCompanySummary(const std::filesystem::path& folder) {
     Result<sql::Database> db = OpenCompanyFile(folder, true);
-    if (!db)
-        return Error{db.error()};
+    if (!db) return Error{db.error()};
     Result<sql::Statement> query =
         db->Prepare("SELECT company_name, data_version FROM setup WHERE id = 1");
-    if (!query)
-        return Error{query.error()};
+    if (!query) return Error{query.error()};
     Result<bool> row = query->Step();
-    if (!row)
-        return Error{row.error()};
-    if (!row.value())
-        return Error{Describe(folder, "has no set-up record")};
+    if (!row) return Error{row.error()};
+    if (!row.value()) return Error{Describe(folder, "has no set-up record")};
     return CompanySummary{std::string(query->ColumnText(0)), std::string(query->ColumnText(1))};
 }
 

@@ -34,17 +34,13 @@ Status InsertRow(sql::Statement& insert, const ProductRow& row) {
 Status WithProductInsert(const std::filesystem::path& folder,
                          const std::function<Status(sql::Statement&)>& fill) {
     Result<sql::Database> db = OpenCompanyFile(folder);
-    if (!db)
-        return Error{db.error()};
+    if (!db) return Error{db.error()};
     Result<sql::Transaction> transaction = sql::Transaction::Begin(db.value());
-    if (!transaction)
-        return Error{transaction.error()};
+    if (!transaction) return Error{transaction.error()};
     Result<sql::Statement> insert = db->Prepare(kInsertProduct);
-    if (!insert)
-        return Error{insert.error()};
+    if (!insert) return Error{insert.error()};
     Status filled = fill(insert.value());
-    if (!filled)
-        return filled;
+    if (!filled) return filled;
     return transaction->Commit();
 }
 
@@ -68,11 +64,9 @@ constexpr std::pair<const char*, Column> kCsvColumns[] = {
 };
 
 Result<double> NumberField(const std::string& text, const char* name) {
-    if (text.empty())
-        return 0.0;
+    if (text.empty()) return 0.0;
     std::optional<double> number = Value(text).ToNumber();
-    if (!number || !std::isfinite(*number))
-        return Error{name + std::string(" is not a number")};
+    if (!number || !std::isfinite(*number)) return Error{name + std::string(" is not a number")};
     return *number;
 }
 
@@ -103,18 +97,15 @@ Result<ProductRow> RowFromCsv(const CsvRecord& record, const std::vector<Column>
                 break;
             case Column::SalesPrice:
                 number = NumberField(text, "SALES_PRICE");
-                if (number)
-                    row.sales_price = number.value();
+                if (number) row.sales_price = number.value();
                 break;
             case Column::LastPurchasePrice:
                 number = NumberField(text, "LAST_PURCHASE_PRICE");
-                if (number)
-                    row.last_purchase_price = number.value();
+                if (number) row.last_purchase_price = number.value();
                 break;
             case Column::QtyInStock:
                 number = NumberField(text, "QTY_IN_STOCK");
-                if (number)
-                    row.qty_in_stock = number.value();
+                if (number) row.qty_in_stock = number.value();
                 break;
             case Column::WebPublish:
                 number = NumberField(text, "WEB_PUBLISH");
@@ -122,13 +113,10 @@ Result<ProductRow> RowFromCsv(const CsvRecord& record, const std::vector<Column>
                     row.web_publish = static_cast<std::int64_t>(std::llround(number.value()));
                 break;
         }
-        if (!number)
-            return Error{number.error()};
+        if (!number) return Error{number.error()};
     }
-    if (row.stock_code.empty())
-        return Error{"STOCK_CODE is empty"};
-    if (row.stock_code.size() > 30)
-        return Error{"STOCK_CODE is longer than 30 characters"};
+    if (row.stock_code.empty()) return Error{"STOCK_CODE is empty"};
+    if (row.stock_code.size() > 30) return Error{"STOCK_CODE is longer than 30 characters"};
     return row;
 }
 }  // namespace
@@ -137,8 +125,7 @@ Status AddProducts(const std::filesystem::path& folder, const std::vector<Produc
     return WithProductInsert(folder, [&](sql::Statement& insert) -> Status {
         for (const ProductRow& row : rows) {
             Status added = InsertRow(insert, row);
-            if (!added)
-                return Error{row.stock_code + ": " + added.error()};
+            if (!added) return Error{row.stock_code + ": " + added.error()};
         }
         return {};
     });
@@ -146,31 +133,25 @@ Status AddProducts(const std::filesystem::path& folder, const std::vector<Produc
 
 Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::string_view csv) {
     Result<std::vector<CsvRecord>> records = ParseCsv(csv);
-    if (!records)
-        return Error{records.error()};
-    if (records->empty())
-        return Error{"The file has no header row"};
+    if (!records) return Error{records.error()};
+    if (records->empty()) return Error{"The file has no header row"};
     std::vector<Column> columns;
     bool has_code = false;
     for (const std::string& name : records->front().fields) {
         std::optional<Column> column;
         for (const auto& [known, which] : kCsvColumns) {
-            if (SameIgnoringCase(name, known))
-                column = which;
+            if (SameIgnoringCase(name, known)) column = which;
         }
-        if (!column)
-            return Error{"line 1: unknown field " + name};
+        if (!column) return Error{"line 1: unknown field " + name};
         has_code = has_code || *column == Column::Code;
         columns.push_back(*column);
     }
-    if (!has_code)
-        return Error{"line 1: the header has no STOCK_CODE"};
+    if (!has_code) return Error{"line 1: the header has no STOCK_CODE"};
     std::vector<std::pair<std::size_t, ProductRow>> rows;
     for (std::size_t i = 1; i < records->size(); ++i) {
         const CsvRecord& record = records->at(i);
         Result<ProductRow> row = RowFromCsv(record, columns);
-        if (!row)
-            return Error{"line " + std::to_string(record.line) + ": " + row.error()};
+        if (!row) return Error{"line " + std::to_string(record.line) + ": " + row.error()};
         rows.emplace_back(record.line, std::move(row.value()));
     }
     Status added = WithProductInsert(folder, [&](sql::Statement& insert) -> Status {
@@ -185,8 +166,7 @@ Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::
         }
         return {};
     });
-    if (!added)
-        return Error{added.error()};
+    if (!added) return Error{added.error()};
     return rows.size();
 }
 
@@ -229,10 +209,8 @@ std::vector<ProductRow> MakeProducts(std::size_t count, std::uint64_t seed,
         row.description = std::string(kQualities[pick(std::size(kQualities))]) + " " + family.noun +
                           ", " + kColours[pick(std::size(kColours))] + " - " +
                           kPacks[pick(std::size(kPacks))];
-        if (number % 41 == 0)
-            row.description.clear();
-        if (number % 29 == 0)
-            row.description = "  " + row.description + "  ";
+        if (number % 41 == 0) row.description.clear();
+        if (number % 29 == 0) row.description = "  " + row.description + "  ";
         double factor = 0.8 + static_cast<double>(pick(800)) / 1000.0;
         row.last_purchase_price = std::round(family.price * factor * 100) / 100;
         row.sales_price = std::round(row.last_purchase_price * 1.6 * 100) / 100;
@@ -251,14 +229,11 @@ Status GenerateProducts(const std::filesystem::path& folder, std::size_t count,
                         std::uint64_t seed) {
     // Numbers continue after the products already there, so codes stay unique.
     Result<sql::Database> db = OpenCompanyFile(folder, true);
-    if (!db)
-        return Error{db.error()};
+    if (!db) return Error{db.error()};
     Result<sql::Statement> last = db->Prepare("SELECT coalesce(max(id), 0) FROM stock");
-    if (!last)
-        return Error{last.error()};
+    if (!last) return Error{last.error()};
     Result<bool> row = last->Step();
-    if (!row || !row.value())
-        return Error{"The products could not be counted"};
+    if (!row || !row.value()) return Error{"The products could not be counted"};
     std::size_t next = static_cast<std::size_t>(last->ColumnInt(0)) + 1;
     last = sql::Statement();
     db = sql::Database();
@@ -269,8 +244,7 @@ Status GenerateProducts(const std::filesystem::path& folder, std::size_t count,
             std::size_t size = std::min(kBatch, count - done);
             for (const ProductRow& product : MakeProducts(size, seed + done, next + done)) {
                 Status added = InsertRow(insert, product);
-                if (!added)
-                    return Error{product.stock_code + ": " + added.error()};
+                if (!added) return Error{product.stock_code + ": " + added.error()};
             }
         }
         return {};
@@ -285,28 +259,22 @@ std::string NumberText(double number) {
 Status WriteQueryCsv(const std::filesystem::path& folder, const char* header, const char* query,
                      std::ostream& out, const std::vector<bool>& numeric) {
     Result<sql::Database> db = OpenCompanyFile(folder, true);
-    if (!db)
-        return Error{db.error()};
+    if (!db) return Error{db.error()};
     Result<sql::Statement> rows = db->Prepare(query);
-    if (!rows)
-        return Error{rows.error()};
+    if (!rows) return Error{rows.error()};
     out << header << "\r\n";
     for (;;) {
         Result<bool> row = rows->Step();
-        if (!row)
-            return Error{row.error()};
-        if (!row.value())
-            break;
+        if (!row) return Error{row.error()};
+        if (!row.value()) break;
         for (int i = 0; i < rows->ColumnCount(); ++i) {
-            if (i)
-                out << ',';
+            if (i) out << ',';
             out << (numeric[static_cast<std::size_t>(i)] ? NumberText(rows->ColumnDouble(i))
                                                          : CsvField(rows->ColumnText(i)));
         }
         out << "\r\n";
     }
-    if (!out)
-        return Error{"The output could not be written"};
+    if (!out) return Error{"The output could not be written"};
     return {};
 }
 }  // namespace

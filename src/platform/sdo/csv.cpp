@@ -36,8 +36,7 @@ Result<std::vector<CsvRecord>> ParseCsv(std::string_view text) {
                     quoted = false;
                 }
             } else {
-                if (c == '\n')
-                    ++line;
+                if (c == '\n') ++line;
                 field += c;
             }
             continue;
@@ -65,8 +64,7 @@ Result<std::vector<CsvRecord>> ParseCsv(std::string_view text) {
             record_has_content = true;
         }
     }
-    if (quoted)
-        return Error{"line " + std::to_string(record.line) + ": a quote is never closed"};
+    if (quoted) return Error{"line " + std::to_string(record.line) + ": a quote is never closed"};
     end_record();
     return records;
 }
@@ -74,12 +72,10 @@ Result<std::vector<CsvRecord>> ParseCsv(std::string_view text) {
 std::string CsvField(std::string_view field) {
     bool needs_quotes = field.find_first_of(",\"\r\n") != std::string_view::npos ||
                         (!field.empty() && (field.front() == ' ' || field.back() == ' '));
-    if (!needs_quotes)
-        return std::string(field);
+    if (!needs_quotes) return std::string(field);
     std::string quoted = "\"";
     for (char c : field) {
-        if (c == '"')
-            quoted += '"';
+        if (c == '"') quoted += '"';
         quoted += c;
     }
     return quoted + '"';

@@ -25,15 +25,13 @@ class SdoObject {
   protected:
     // true while the workspace that made this object is still connected.
     bool Usable() {
-        if (connection_->open())
-            return true;
+        if (connection_->open()) return true;
         return connection_->Fail(kNotConnected, "The workspace is not connected");
     }
     // Passes a failed result on, after recording it for LastError.
     template <class T>
     Result<T> Report(Result<T> result, long code) {
-        if (!result.ok())
-            connection_->Fail(code, result.error());
+        if (!result.ok()) connection_->Fail(code, result.error());
         return result;
     }
 

@@ -11,8 +11,7 @@ namespace ovrin::sdo {
 namespace {
 Status WriteIfMissing(const std::filesystem::path& file, const std::string& text) {
     std::error_code error;
-    if (std::filesystem::exists(file, error))
-        return {};
+    if (std::filesystem::exists(file, error)) return {};
     std::filesystem::create_directories(file.parent_path(), error);
     return WriteWholeFile(file, text);
 }
@@ -22,18 +21,14 @@ Status CreateIfMissing(const Installation& installation, const std::filesystem::
     std::error_code error;
     if (!std::filesystem::exists(SetupFileOf(folder), error)) {
         Status created = CreateCompany(folder, spec);
-        if (!created)
-            return created;
+        if (!created) return created;
         Status filled = GenerateProducts(folder, products, seed);
-        if (!filled)
-            return filled;
+        if (!filled) return filled;
     }
     Result<std::vector<InstalledCompany>> listed = installation.Companies();
-    if (!listed)
-        return Error{listed.error()};
+    if (!listed) return Error{listed.error()};
     for (const InstalledCompany& company : listed.value()) {
-        if (company.path == folder.string())
-            return {};
+        if (company.path == folder.string()) return {};
     }
     return installation.RegisterCompany({spec.name, spec.data_version, folder.string()});
 }
@@ -49,8 +44,7 @@ Status InstallDemo(const Installation& installation) {
     CompanySpec demo;
     demo.name = "Ovrin Demo Trading Ltd";
     demo.data_version = kDemoVersion;
-    if (step)
-        step = CreateIfMissing(installation, installation.DemoCompany(), demo, 320, 1);
+    if (step) step = CreateIfMissing(installation, installation.DemoCompany(), demo, 320, 1);
     CompanySpec practice;
     practice.name = "Ovrin Practice Company Ltd";
     practice.qty_decimals = 0;

@@ -17,8 +17,7 @@ Error BadValue(const FieldInfo& field, const Value& value, const char* wanted) {
 
 std::optional<std::size_t> FindField(std::span<const FieldInfo> fields, std::string_view name) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (SameIgnoringCase(fields[i].name, name))
-            return i;
+        if (SameIgnoringCase(fields[i].name, name)) return i;
     }
     return std::nullopt;
 }
@@ -33,8 +32,7 @@ Result<Value> CoerceToField(const FieldInfo& field, const Value& value) {
             return Value(value.ToText());
         case FieldType::Number: {
             std::optional<double> number = value.ToNumber();
-            if (!number || !std::isfinite(*number))
-                return BadValue(field, value, "a number");
+            if (!number || !std::isfinite(*number)) return BadValue(field, value, "a number");
             return Value(*number);
         }
         case FieldType::Integer:
@@ -51,8 +49,7 @@ Result<Value> CoerceToField(const FieldInfo& field, const Value& value) {
         }
         case FieldType::Date: {
             std::optional<Date> date = value.ToDate();
-            if (!date)
-                return BadValue(field, value, "a date");
+            if (!date) return BadValue(field, value, "a date");
             return Value(*date);
         }
     }
@@ -61,26 +58,22 @@ Result<Value> CoerceToField(const FieldInfo& field, const Value& value) {
 
 Result<Value> FieldSet::Get(std::string_view name) const {
     std::optional<std::size_t> index = FindField(fields_, name);
-    if (!index)
-        return UnknownFieldError(name);
+    if (!index) return UnknownFieldError(name);
     return values_[*index].value_or(Value());
 }
 
 Status FieldSet::Set(std::string_view name, const Value& value) {
     std::optional<std::size_t> index = FindField(fields_, name);
-    if (!index)
-        return UnknownFieldError(name);
+    if (!index) return UnknownFieldError(name);
     Result<Value> coerced = CoerceToField(fields_[*index], value);
-    if (!coerced)
-        return Error{coerced.error()};
+    if (!coerced) return Error{coerced.error()};
     values_[*index] = std::move(coerced.value());
     return {};
 }
 
 const std::optional<Value>& FieldSet::Written(std::string_view name) const {
     std::optional<std::size_t> index = FindField(fields_, name);
-    if (!index)
-        throw std::logic_error("Written() asked for a field outside the table");
+    if (!index) throw std::logic_error("Written() asked for a field outside the table");
     return values_[*index];
 }
 

@@ -11,13 +11,10 @@ namespace {
 // Where the value of key's line starts in line, or npos.
 std::size_t ValueStart(std::string_view line, const std::string& key) {
     std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string_view::npos)
-        return std::string_view::npos;
+    if (start == std::string_view::npos) return std::string_view::npos;
     line.remove_prefix(start);
-    if (line.size() <= key.size() || line[key.size()] != '=')
-        return std::string_view::npos;
-    if (!SameIgnoringCase(line.substr(0, key.size()), key))
-        return std::string_view::npos;
+    if (line.size() <= key.size() || line[key.size()] != '=') return std::string_view::npos;
+    if (!SameIgnoringCase(line.substr(0, key.size()), key)) return std::string_view::npos;
     return start + key.size() + 1;
 }
 
@@ -30,17 +27,14 @@ std::string_view WithoutLineEnd(std::string_view line) {
 
 Result<IniValue> ReadIniValue(const std::filesystem::path& file, const std::string& key) {
     Result<std::string> text = ReadWholeFile(file);
-    if (!text)
-        return Error{text.error()};
+    if (!text) return Error{text.error()};
     std::string_view rest = text.value();
     while (!rest.empty()) {
         std::size_t end = rest.find('\n');
         std::string_view line = WithoutLineEnd(rest.substr(0, end));
         std::size_t start = ValueStart(line, key);
-        if (start != std::string_view::npos)
-            return IniValue{true, std::string(line.substr(start))};
-        if (end == std::string_view::npos)
-            break;
+        if (start != std::string_view::npos) return IniValue{true, std::string(line.substr(start))};
+        if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
     }
     return IniValue{};
@@ -52,8 +46,7 @@ Status WriteIniValue(const std::filesystem::path& file, const std::string& key,
     std::error_code error;
     if (std::filesystem::exists(file, error)) {
         Result<std::string> old = ReadWholeFile(file);
-        if (!old)
-            return Error{old.error()};
+        if (!old) return Error{old.error()};
         text = std::move(old.value());
     }
     std::string line = key + "=" + value;
@@ -68,8 +61,7 @@ Status WriteIniValue(const std::filesystem::path& file, const std::string& key,
         }
         at = stop + 1;
     }
-    if (!text.empty() && text.back() != '\n')
-        text += "\r\n";
+    if (!text.empty() && text.back() != '\n') text += "\r\n";
     text += line + "\r\n";
     return WriteWholeFile(file, text);
 }

@@ -14,19 +14,16 @@ namespace {
 // A missing file reads as "" rather than as an error.
 Result<std::string> OptionalIniValue(const std::filesystem::path& file, const std::string& key) {
     std::error_code error;
-    if (!std::filesystem::exists(file, error))
-        return std::string();
+    if (!std::filesystem::exists(file, error)) return std::string();
     Result<IniValue> value = ReadIniValue(file, key);
-    if (!value)
-        return Error{value.error()};
+    if (!value) return Error{value.error()};
     return value->value;
 }
 
 // The company list keeps one company a line: name, version and path separated by tabs.
 std::string Clean(std::string text) {
     for (char& c : text) {
-        if (c == '\t' || c == '\r' || c == '\n')
-            c = ' ';
+        if (c == '\t' || c == '\r' || c == '\n') c = ' ';
     }
     return text;
 }
@@ -34,8 +31,7 @@ std::string Clean(std::string text) {
 
 Installation Installation::ForUser() {
     const char* root = std::getenv("OVRIN_SAGE_INSTALL");
-    if (root && *root)
-        return Installation(root);
+    if (root && *root) return Installation(root);
     return Installation(AppPaths::FromEnvironment().data / "Sage" / "Accounts");
 }
 
@@ -52,17 +48,14 @@ Status Installation::SetLastDataPath(const std::string& data_path) const {
 Result<std::vector<InstalledCompany>> Installation::Companies() const {
     std::vector<InstalledCompany> companies;
     std::error_code error;
-    if (!std::filesystem::exists(CompanyListFile(), error))
-        return companies;
+    if (!std::filesystem::exists(CompanyListFile(), error)) return companies;
     Result<std::string> text = ReadWholeFile(CompanyListFile());
-    if (!text)
-        return Error{text.error()};
+    if (!text) return Error{text.error()};
     std::string_view rest = text.value();
     while (!rest.empty()) {
         std::size_t end = rest.find('\n');
         std::string_view line = rest.substr(0, end);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         std::size_t first = line.find('\t');
         std::size_t second = first == std::string_view::npos ? first : line.find('\t', first + 1);
         if (second != std::string_view::npos) {
@@ -70,8 +63,7 @@ Result<std::vector<InstalledCompany>> Installation::Companies() const {
                                  std::string(line.substr(first + 1, second - first - 1)),
                                  std::string(line.substr(second + 1))});
         }
-        if (end == std::string_view::npos)
-            break;
+        if (end == std::string_view::npos) break;
         rest.remove_prefix(end + 1);
     }
     return companies;
@@ -79,8 +71,7 @@ Result<std::vector<InstalledCompany>> Installation::Companies() const {
 
 Status Installation::RegisterCompany(const InstalledCompany& company) const {
     Result<std::vector<InstalledCompany>> companies = Companies();
-    if (!companies)
-        return Error{companies.error()};
+    if (!companies) return Error{companies.error()};
     bool listed = false;
     for (InstalledCompany& known : companies.value()) {
         if (known.path == company.path) {
@@ -88,8 +79,7 @@ Status Installation::RegisterCompany(const InstalledCompany& company) const {
             listed = true;
         }
     }
-    if (!listed)
-        companies->push_back(company);
+    if (!listed) companies->push_back(company);
     std::string text;
     for (const InstalledCompany& known : companies.value()) {
         text += Clean(known.name) + '\t' + Clean(known.data_version) + '\t' + Clean(known.path) +

@@ -9,8 +9,7 @@ namespace ovrin::sdo {
 namespace {
 void EnsureSodium() {
     static const bool ready = sodium_init() >= 0;
-    if (!ready)
-        throw std::runtime_error("libsodium could not start");
+    if (!ready) throw std::runtime_error("libsodium could not start");
 }
 }  // namespace
 
@@ -56,8 +55,7 @@ bool LoginVerifier::Verify(const std::string& place, const std::string& stored_h
         sodium_memcmp(known->second.mac.data(), mac.data(), mac.size()) == 0) {
         return true;
     }
-    if (!PasswordMatches(stored_hash, password))
-        return false;
+    if (!PasswordMatches(stored_hash, password)) return false;
     entries_[place] = Entry{stored_hash, mac};
     return true;
 }

@@ -17,18 +17,14 @@ constexpr FieldInfo kSetupFields[] = {
 }  // namespace
 
 bool SetupData::Read() {
-    if (!Usable())
-        return false;
+    if (!Usable()) return false;
     Result<sql::Statement> query = connection_->db().Prepare(
         "SELECT company_name, data_version, stock_qtydp, stock_unitdp, allow_negative_stock,"
         " sales_department, sales_nominal, sales_taxcode, base_currency FROM setup WHERE id = 1");
-    if (!query)
-        return connection_->Fail(kWriteFailed, query.error());
+    if (!query) return connection_->Fail(kWriteFailed, query.error());
     Result<bool> row = query->Step();
-    if (!row)
-        return connection_->Fail(kWriteFailed, row.error());
-    if (!row.value())
-        return connection_->Fail(kRecordNotFound, "The set-up record is missing");
+    if (!row) return connection_->Fail(kWriteFailed, row.error());
+    if (!row.value()) return connection_->Fail(kRecordNotFound, "The set-up record is missing");
     for (std::size_t i = 0; i < kFieldCount; ++i) {
         int column = static_cast<int>(i);
         values_[i] = kSetupFields[i].type == FieldType::Text
@@ -41,8 +37,7 @@ bool SetupData::Read() {
 
 Result<Value> SetupData::Get(std::string_view field) {
     std::optional<std::size_t> index = FindField(kSetupFields, field);
-    if (!index)
-        return Report<Value>(UnknownFieldError(field), kUnknownField);
+    if (!index) return Report<Value>(UnknownFieldError(field), kUnknownField);
     return loaded_ ? values_[*index] : Value();
 }
 

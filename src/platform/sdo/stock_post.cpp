@@ -48,36 +48,28 @@ Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code, st
         return Error{where + "STOCK_CODE differs from the header's"};
     }
     const auto& date = item.Written("DATE");
-    if (!date)
-        return Error{where + "DATE is missing"};
+    if (!date) return Error{where + "DATE is missing"};
     checked.date = date->ToDate()->ToIso();
     const auto& type = item.Written("TYPE");
-    if (!type)
-        return Error{where + "TYPE is missing"};
+    if (!type) return Error{where + "TYPE is missing"};
     checked.type = static_cast<std::int64_t>(*type->ToNumber());
     if (checked.type != kAdjustmentIn && checked.type != kAdjustmentOut) {
         return Error{where + "TYPE " + std::to_string(checked.type) + " cannot be posted here"};
     }
     const auto& quantity = item.Written("QUANTITY");
-    if (!quantity)
-        return Error{where + "QUANTITY is missing"};
+    if (!quantity) return Error{where + "QUANTITY is missing"};
     checked.quantity = *quantity->ToNumber();
-    if (!(checked.quantity > 0))
-        return Error{where + "QUANTITY must be above 0"};
-    if (const auto& reference = item.Written("REFERENCE"))
-        checked.reference = reference->ToText();
+    if (!(checked.quantity > 0)) return Error{where + "QUANTITY must be above 0"};
+    if (const auto& reference = item.Written("REFERENCE")) checked.reference = reference->ToText();
     if (checked.reference.size() > kReferenceLimit) {
         return Error{where + "REFERENCE is longer than 30 characters"};
     }
-    if (const auto& details = item.Written("DETAILS"))
-        checked.details = details->ToText();
+    if (const auto& details = item.Written("DETAILS")) checked.details = details->ToText();
     if (checked.details.size() > kDetailsLimit) {
         return Error{where + "DETAILS is longer than 60 characters"};
     }
-    if (const auto& cost = item.Written("COST_PRICE"))
-        checked.cost_price = *cost->ToNumber();
-    if (checked.cost_price < 0)
-        return Error{where + "COST_PRICE must not be below 0"};
+    if (const auto& cost = item.Written("COST_PRICE")) checked.cost_price = *cost->ToNumber();
+    if (checked.cost_price < 0) return Error{where + "COST_PRICE must not be below 0"};
     return checked;
 }
 }  // namespace
@@ -95,17 +87,14 @@ Result<Value> StockPost::Get(std::string_view field) {
 
 Status StockPost::Set(std::string_view field, const Value& value) {
     Status done = header_.Set(field, value);
-    if (!done)
-        connection_->Fail(kUnknownField, done.error());
+    if (!done) connection_->Fail(kUnknownField, done.error());
     return done;
 }
 
 bool StockPost::Update() {
-    if (!Usable())
-        return false;
+    if (!Usable()) return false;
     Status posted = Post();
-    if (!posted)
-        return connection_->Fail(kWriteFailed, posted.error());
+    if (!posted) return connection_->Fail(kWriteFailed, posted.error());
     connection_->ClearError();
     return true;
 }
@@ -116,31 +105,25 @@ Status StockPost::Post() {
         return Error{"The header's STOCK_CODE is missing"};
     }
     std::string code = header_code->ToText();
-    if (items_.Count() == 0)
-        return Error{"The posting has no items"};
+    if (items_.Count() == 0) return Error{"The posting has no items"};
     std::vector<CheckedItem> items;
     for (std::size_t i = 0; i < items_.Count(); ++i) {
         Result<CheckedItem> item = CheckItem(items_.Item(i), code, i + 1);
-        if (!item)
-            return Error{item.error()};
+        if (!item) return Error{item.error()};
         items.push_back(std::move(item.value()));
     }
 
     sql::Database& db = connection_->db();
     Result<sql::Transaction> transaction = sql::Transaction::Begin(db);
-    if (!transaction)
-        return Error{transaction.error()};
+    if (!transaction) return Error{transaction.error()};
     Result<sql::Statement> product = db.Prepare(
         "SELECT stock.id, stock.qty_in_stock, setup.allow_negative_stock"
         " FROM stock, setup WHERE stock.stock_code = ?1 AND setup.id = 1");
-    if (!product)
-        return Error{product.error()};
+    if (!product) return Error{product.error()};
     product->Bind(1, code);
     Result<bool> found = product->Step();
-    if (!found)
-        return Error{found.error()};
-    if (!found.value())
-        return Error{"No product has the code " + code};
+    if (!found) return Error{found.error()};
+    if (!found.value()) return Error{"No product has the code " + code};
     std::int64_t stock_id = product->ColumnInt(0);
     double in_stock = product->ColumnDouble(1);
     bool allow_negative = product->ColumnInt(2) != 0;
@@ -151,10 +134,8 @@ Status StockPost::Post() {
         " cost_price, posted_by, posted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
     Result<sql::Statement> move =
         db.Prepare("UPDATE stock SET qty_in_stock = qty_in_stock + ?1 WHERE id = ?2");
-    if (!insert)
-        return Error{insert.error()};
-    if (!move)
-        return Error{move.error()};
+    if (!insert) return Error{insert.error()};
+    if (!move) return Error{move.error()};
     std::string now = UtcTimestamp();
     for (const CheckedItem& item : items) {
         double change = item.type == kAdjustmentIn ? item.quantity : -item.quantity;
@@ -173,12 +154,10 @@ Status StockPost::Post() {
             .Bind(9, connection_->user())
             .Bind(10, now);
         Status inserted = insert->Run();
-        if (!inserted)
-            return inserted;
+        if (!inserted) return inserted;
         move->Bind(1, change).Bind(2, stock_id);
         Status moved = move->Run();
-        if (!moved)
-            return moved;
+        if (!moved) return moved;
     }
     return transaction->Commit();
 }

@@ -22,8 +22,7 @@ constexpr const char* kColumns =
     "custom_3, web_publish, qty_in_stock";
 constexpr std::size_t kStockCode = 0;
 
-Value ColumnValue(const sql::Statement& row, std::size_t field) {
-    int column = static_cast<int>(field) + 1;
+Value ColumnValue(const sql::Statement& row, std::size_t field, int column) {
     switch (kStockFields[field].type) {
         case FieldType::Text:
             return Value(std::string(row.ColumnText(column)));
@@ -53,13 +52,18 @@ void BindValue(sql::Statement& statement, int index, const Value& value, FieldTy
 
 Result<Value> StockRecord::Get(std::string_view field) {
     std::optional<std::size_t> index = FindField(kStockFields, field);
-    if (!index)
-        return Report<Value>(UnknownFieldError(field), kUnknownField);
-    if (written_[*index])
-        return *written_[*index];
-    if (!row_ || !connection_->open())
-        return Value();
-    return ColumnValue(*row_, *index);
+    if (!index) return Report<Value>(UnknownFieldError(field), kUnknownField);
+    if (written_[*index]) return *written_[*index];
+    if (!row_ || !connection_->open()) return Value();
+    if (row_ == &enumeration_) {
+        int column = enumeration_columns_[*index];
+        if (column >= 0) return ColumnValue(enumeration_, *index, column);
+        // A field the stepping statement does not carry: read this record whole, and carry the
+        // field from the next step on.
+        wanted_[*index] = true;
+        if (!LoadById(current_id_)) return Value();
+    }
+    return ColumnValue(*row_, *index, static_cast<int>(*index) + 1);
 }
 
 Status StockRecord::Set(std::string_view field, const Value& value) {
@@ -78,8 +82,7 @@ Status StockRecord::Set(std::string_view field, const Value& value) {
 }
 
 long StockRecord::Count() {
-    if (!Usable())
-        return -1;
+    if (!Usable()) return -1;
     Result<sql::Statement> count = connection_->db().Prepare("SELECT count(*) FROM stock");
     Result<bool> row = count ? count->Step() : Result<bool>(Error{count.error()});
     if (!row || !row.value()) {
@@ -112,12 +115,21 @@ bool StockRecord::StepEnumeration() {
 }
 
 bool StockRecord::EnumerateAfter(std::int64_t id) {
-    if (!enumeration_.valid()) {
+    // Stepping through a million records costs in proportion to the columns each step
+    // produces, so the statement carries only the fields this object has been asked for.
+    if (!enumeration_.valid() || enumerated_ != wanted_) {
+        std::string columns = "id";
+        int next_column = 1;
+        for (std::size_t i = 0; i < kFieldCount; ++i) {
+            enumeration_columns_[i] = wanted_[i] ? next_column++ : -1;
+            if (wanted_[i]) columns += std::string(", ") + kColumnNames[i];
+        }
+        enumeration_ = sql::Statement();
         Result<sql::Statement> prepared = connection_->db().Prepare(
-            std::string("SELECT ") + kColumns + " FROM stock WHERE id > ?1 ORDER BY id");
-        if (!prepared)
-            return connection_->Fail(kWriteFailed, prepared.error());
+            "SELECT " + columns + " FROM stock WHERE id > ?1 ORDER BY id");
+        if (!prepared) return connection_->Fail(kWriteFailed, prepared.error());
         enumeration_ = std::move(prepared.value());
+        enumerated_ = wanted_;
     }
     ForgetRow();
     enumeration_.Reset();
@@ -126,14 +138,12 @@ bool StockRecord::EnumerateAfter(std::int64_t id) {
 }
 
 bool StockRecord::MoveFirst() {
-    if (!Usable())
-        return false;
+    if (!Usable()) return false;
     return EnumerateAfter(0);
 }
 
 bool StockRecord::MoveNext() {
-    if (!Usable() || !row_)
-        return false;
+    if (!Usable() || !row_) return false;
     if (row_ == &enumeration_) {
         written_.fill(std::nullopt);
         mode_ = Mode::Browse;
@@ -144,16 +154,14 @@ bool StockRecord::MoveNext() {
 }
 
 std::optional<std::string> StockRecord::WrittenText(std::size_t field) const {
-    if (!written_[field])
-        return std::nullopt;
+    if (!written_[field]) return std::nullopt;
     return written_[field]->ToText();
 }
 
 bool StockRecord::LoadById(std::int64_t id) {
     Result<sql::Statement> prepared =
         connection_->db().Prepare(std::string("SELECT ") + kColumns + " FROM stock WHERE id = ?1");
-    if (!prepared)
-        return connection_->Fail(kWriteFailed, prepared.error());
+    if (!prepared) return connection_->Fail(kWriteFailed, prepared.error());
     single_ = std::move(prepared.value());
     single_.Bind(1, id);
     Result<bool> row = single_.Step();
@@ -167,45 +175,37 @@ bool StockRecord::LoadById(std::int64_t id) {
 }
 
 bool StockRecord::Find(bool partial) {
-    if (!Usable())
-        return false;
+    if (!Usable()) return false;
     std::optional<std::string> code = WrittenText(kStockCode);
     ForgetRow();
     enumeration_.Reset();
-    if (!code)
-        return connection_->Fail(kMissingField, "Write STOCK_CODE before Find");
+    if (!code) return connection_->Fail(kMissingField, "Write STOCK_CODE before Find");
     std::string sql = std::string("SELECT ") + kColumns + " FROM stock WHERE " +
                       (partial ? "substr(stock_code, 1, length(?1)) = ?1 COLLATE NOCASE"
                                  " ORDER BY id LIMIT 1"
                                : "stock_code = ?1");
     Result<sql::Statement> prepared = connection_->db().Prepare(sql);
-    if (!prepared)
-        return connection_->Fail(kWriteFailed, prepared.error());
+    if (!prepared) return connection_->Fail(kWriteFailed, prepared.error());
     single_ = std::move(prepared.value());
     single_.Bind(1, *code);
     Result<bool> row = single_.Step();
-    if (!row)
-        return connection_->Fail(kWriteFailed, row.error());
-    if (!row.value())
-        return connection_->Fail(kRecordNotFound, "No product has the code " + *code);
+    if (!row) return connection_->Fail(kWriteFailed, row.error());
+    if (!row.value()) return connection_->Fail(kRecordNotFound, "No product has the code " + *code);
     row_ = &single_;
     current_id_ = single_.ColumnInt(0);
     return true;
 }
 
 bool StockRecord::Edit() {
-    if (!Usable())
-        return false;
-    if (!row_)
-        return connection_->Fail(kNoCurrentRecord, "There is no current product to edit");
+    if (!Usable()) return false;
+    if (!row_) return connection_->Fail(kNoCurrentRecord, "There is no current product to edit");
     written_.fill(std::nullopt);
     mode_ = Mode::Editing;
     return true;
 }
 
 bool StockRecord::AddNew() {
-    if (!Usable())
-        return false;
+    if (!Usable()) return false;
     ForgetRow();
     enumeration_.Reset();
     mode_ = Mode::Adding;
@@ -213,16 +213,14 @@ bool StockRecord::AddNew() {
 }
 
 bool StockRecord::Update() {
-    if (!Usable())
-        return false;
+    if (!Usable()) return false;
     if (mode_ == Mode::Browse) {
         return connection_->Fail(kNoCurrentRecord, "Call Edit or AddNew before Update");
     }
     std::string sql;
     std::vector<std::size_t> fields;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
-        if (written_[i])
-            fields.push_back(i);
+        if (written_[i]) fields.push_back(i);
     }
     if (mode_ == Mode::Adding) {
         std::optional<std::string> code = WrittenText(kStockCode);
@@ -252,14 +250,12 @@ bool StockRecord::Update() {
     enumeration_.Reset();
     row_ = nullptr;
     Result<sql::Statement> statement = connection_->db().Prepare(sql);
-    if (!statement)
-        return connection_->Fail(kWriteFailed, statement.error());
+    if (!statement) return connection_->Fail(kWriteFailed, statement.error());
     for (std::size_t i = 0; i < fields.size(); ++i) {
         BindValue(statement.value(), static_cast<int>(i + 1), *written_[fields[i]],
                   kStockFields[fields[i]].type);
     }
-    if (mode_ == Mode::Editing)
-        statement->Bind(static_cast<int>(fields.size() + 1), current_id_);
+    if (mode_ == Mode::Editing) statement->Bind(static_cast<int>(fields.size() + 1), current_id_);
     Status done = statement->Run();
     if (!done) {
         LoadById(current_id_);

@@ -46,6 +46,10 @@ class StockRecord : public SdoObject {
     std::int64_t current_id_ = 0;
     Mode mode_ = Mode::Browse;
     std::array<std::optional<Value>, kFieldCount> written_;
+    // The fields the enumeration carries: code and description at first, then whatever is read.
+    std::array<bool, kFieldCount> wanted_{true, true};
+    std::array<bool, kFieldCount> enumerated_{};
+    std::array<int, kFieldCount> enumeration_columns_{};
 };
 
 }  // namespace ovrin::sdo

@@ -25,8 +25,7 @@ std::optional<Date> Date::Parse(const std::string& text) {
         return std::nullopt;
     }
     bool leap = (date.year % 4 == 0 && date.year % 100 != 0) || date.year % 400 == 0;
-    if (date.month == 2 && date.day == 29 && !leap)
-        return std::nullopt;
+    if (date.month == 2 && date.day == 29 && !leap) return std::nullopt;
     return date;
 }
 
@@ -36,7 +35,12 @@ std::string Date::ToIso() const {
     return text;
 }
 
-std::string Value::ToText() const {
+std::string Value::ToText() && {
+    if (auto text = std::get_if<std::string>(&data_)) return std::move(*text);
+    return static_cast<const Value&>(*this).ToText();
+}
+
+std::string Value::ToText() const& {
     struct {
         std::string operator()(std::monostate) const { return {}; }
         std::string operator()(const std::string& text) const { return text; }
@@ -53,37 +57,28 @@ std::string Value::ToText() const {
 }
 
 std::optional<double> Value::ToNumber() const {
-    if (auto number = std::get_if<double>(&data_))
-        return *number;
-    if (auto number = std::get_if<std::int64_t>(&data_))
-        return static_cast<double>(*number);
-    if (auto flag = std::get_if<bool>(&data_))
-        return *flag ? -1.0 : 0.0;
-    if (IsEmpty())
-        return 0.0;
+    if (auto number = std::get_if<double>(&data_)) return *number;
+    if (auto number = std::get_if<std::int64_t>(&data_)) return static_cast<double>(*number);
+    if (auto flag = std::get_if<bool>(&data_)) return *flag ? -1.0 : 0.0;
+    if (IsEmpty()) return 0.0;
     if (auto text = std::get_if<std::string>(&data_)) {
         std::size_t start = text->find_first_not_of(' ');
         std::size_t end = text->find_last_not_of(' ');
-        if (start == std::string::npos)
-            return std::nullopt;
+        if (start == std::string::npos) return std::nullopt;
         double number = 0;
         const char* first = text->data() + start;
         const char* last = text->data() + end + 1;
-        if (*first == '+')
-            ++first;
+        if (*first == '+') ++first;
         auto [stop, error] = std::from_chars(first, last, number);
-        if (error != std::errc() || stop != last)
-            return std::nullopt;
+        if (error != std::errc() || stop != last) return std::nullopt;
         return number;
     }
     return std::nullopt;
 }
 
 std::optional<Date> Value::ToDate() const {
-    if (auto date = std::get_if<Date>(&data_))
-        return *date;
-    if (auto text = std::get_if<std::string>(&data_))
-        return Date::Parse(*text);
+    if (auto date = std::get_if<Date>(&data_)) return *date;
+    if (auto text = std::get_if<std::string>(&data_)) return Date::Parse(*text);
     return std::nullopt;
 }
 

@@ -40,7 +40,9 @@ class Value {
 
     // Text form: numbers in plain decimal with up to 15 significant digits, switches as
     // "True"/"False", dates as YYYY-MM-DD, empty as "".
-    std::string ToText() const;
+    std::string ToText() const&;
+    // The same, taking the text out of a value that is about to go away.
+    std::string ToText() &&;
     // Number form; nullopt when the value is text that is not a number, or a date.
     std::optional<double> ToNumber() const;
     std::optional<Date> ToDate() const;

@@ -43,32 +43,26 @@ bool Workspace::LoginStatus() const {
 
 bool Workspace::Connect(const std::string& data_path, const std::string& user_name,
                         const std::string& password) {
-    if (LoginStatus())
-        return Fail(kAlreadyConnected, "The workspace is already connected");
+    if (LoginStatus()) return Fail(kAlreadyConnected, "The workspace is already connected");
     std::filesystem::path folder(data_path);
     Result<sql::Database> db = OpenCompanyFile(folder);
-    if (!db)
-        return Fail(kBadCompany, db.error());
+    if (!db) return Fail(kBadCompany, db.error());
 
     Result<sql::Statement> user =
         db->Prepare("SELECT name, password_hash FROM users WHERE name = ?1");
-    if (!user)
-        return Fail(kBadCompany, user.error());
+    if (!user) return Fail(kBadCompany, user.error());
     user->Bind(1, user_name);
     Result<bool> row = user->Step();
-    if (!row)
-        return Fail(kBadCompany, row.error());
+    if (!row) return Fail(kBadCompany, row.error());
     const char* kBadLoginText = "The user name or password is not correct";
-    if (!row.value() || user_name.empty())
-        return Fail(kBadLogin, kBadLoginText);
+    if (!row.value() || user_name.empty()) return Fail(kBadLogin, kBadLoginText);
     std::string stored_hash(user->ColumnText(1));
     user->Reset();
 
     std::error_code error;
     std::string place = std::filesystem::weakly_canonical(SetupFileOf(folder), error).string() +
                         '\n' + AsciiUpper(user_name);
-    if (!verifier_.Verify(place, stored_hash, password))
-        return Fail(kBadLogin, kBadLoginText);
+    if (!verifier_.Verify(place, stored_hash, password)) return Fail(kBadLogin, kBadLoginText);
 
     std::filesystem::create_directories(folder / "Locks", error);
     Result<FileLock> lock = FileLock::TryAcquire(UserLockFile(folder, user_name));
@@ -86,8 +80,7 @@ bool Workspace::Connect(const std::string& data_path, const std::string& user_na
 }
 
 void Workspace::Disconnect() {
-    if (connection_)
-        connection_->Close();
+    if (connection_) connection_->Close();
     connection_.reset();
 }
 
@@ -96,20 +89,16 @@ std::unique_ptr<SdoObject> Workspace::CreateObject(std::string_view name) {
         Fail(kNotConnected, "The workspace is not connected");
         return nullptr;
     }
-    if (SameIgnoringCase(name, "StockRecord"))
-        return std::make_unique<StockRecord>(connection_);
-    if (SameIgnoringCase(name, "StockPost"))
-        return std::make_unique<StockPost>(connection_);
-    if (SameIgnoringCase(name, "SetupData"))
-        return std::make_unique<SetupData>(connection_);
+    if (SameIgnoringCase(name, "StockRecord")) return std::make_unique<StockRecord>(connection_);
+    if (SameIgnoringCase(name, "StockPost")) return std::make_unique<StockPost>(connection_);
+    if (SameIgnoringCase(name, "SetupData")) return std::make_unique<SetupData>(connection_);
     Fail(kUnknownObject, "There is no object called " + std::string(name));
     return nullptr;
 }
 
 Workspace& SdoEngine::WorkspaceList::Add(const std::string& name) {
     auto& slot = workspaces_[name];
-    if (!slot)
-        slot = std::make_unique<Workspace>(name, verifier_);
+    if (!slot) slot = std::make_unique<Workspace>(name, verifier_);
     return *slot;
 }
 

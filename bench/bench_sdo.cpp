@@ -1,0 +1,123 @@
+// The company engine against bare SQLite on a company of a million products.
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "bench_report.h"
+#include "platform/base/sqlite_db.h"
+#include "platform/sdo/company_file.h"
+#include "platform/sdo/company_products.h"
+#include "platform/sdo/stock_record.h"
+#include "platform/sdo/workspace.h"
+
+namespace {
+
+namespace sdo = ovrin::sdo;
+
+std::filesystem::path g_company;
+constexpr std::size_t kProducts = 1000000;
+
+void BM_EngineEnumeration(benchmark::State& state) {
+    sdo::SdoEngine engine;
+    sdo::Workspace& workspace = engine.Workspaces().Add("MainSpace");
+    workspace.Connect(g_company.string(), "MANAGER", "");  // the one slow sign-in of a run
+    workspace.Disconnect();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        workspace.Connect(g_company.string(), "MANAGER", "");
+        auto record = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
+        long count = record->Count();
+        for (long i = 1; i <= count; ++i) {
+            if (i == 1) {
+                record->MoveFirst();
+            } else {
+                record->MoveNext();
+            }
+            std::string code = record->Get("STOCK_CODE").value().ToText();
+            std::string description = record->Get("DESCRIPTION").value().ToText();
+            bytes += code.size() + description.size();
+        }
+        record.reset();
+        workspace.Disconnect();
+    }
+    benchmark::DoNotOptimize(bytes);
+}
+
+void BM_BareSqliteSelect(benchmark::State& state) {
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        auto db = ovrin::sql::Database::Open(sdo::SetupFileOf(g_company).string(),
+                                             ovrin::sql::Database::Mode::ReadOnly);
+        auto rows = db->Prepare("SELECT stock_code, description FROM stock ORDER BY id");
+        while (rows->Step().value()) {
+            std::string code(rows->ColumnText(0));
+            std::string description(rows->ColumnText(1));
+            bytes += code.size() + description.size();
+        }
+    }
+    benchmark::DoNotOptimize(bytes);
+}
+
+void BM_ConnectFindDisconnect(benchmark::State& state) {
+    sdo::SdoEngine engine;
+    sdo::Workspace& workspace = engine.Workspaces().Add("MainSpace");
+    workspace.Connect(g_company.string(), "MANAGER", "");  // the one slow sign-in of a run
+    workspace.Disconnect();
+    std::size_t found = 0;
+    for (auto _ : state) {
+        workspace.Connect(g_company.string(), "MANAGER", "");
+        auto record = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
+        (void)record->Set("STOCK_CODE", "PAP500000");
+        found += record->Find(false);
+        record.reset();
+        workspace.Disconnect();
+    }
+    benchmark::DoNotOptimize(found);
+}
+
+BENCHMARK(BM_EngineEnumeration)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareSqliteSelect)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ConnectFindDisconnect)->Unit(benchmark::kMillisecond)->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    char pattern[] = "/tmp/ovrin-bench-sdo-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    g_company = std::filesystem::path(pattern) / "Accdata";
+    sdo::CompanySpec spec;
+    spec.name = "Benchmark Ltd";
+    auto started = std::chrono::steady_clock::now();
+    if (!sdo::CreateCompany(g_company, spec) || !sdo::GenerateProducts(g_company, kProducts, 1)) {
+        std::fprintf(stderr, "could not build the benchmark company\n");
+        return 1;
+    }
+    // Find looks up one code by name; make sure that code exists whatever the generator chose.
+    {
+        auto db = ovrin::sql::Database::Open(sdo::SetupFileOf(g_company).string(),
+                                             ovrin::sql::Database::Mode::ReadWrite);
+        (void)db->Exec("UPDATE stock SET stock_code = 'PAP500000' WHERE id = 500000");
+    }
+    std::printf("company of %zu products built in %.1f s\n", kProducts,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+
+    benchmark::Initialize(&argc, argv);
+    ovrin::bench::ComparingReporter reporter({
+        {"enumerate 1M stock records (engine vs bare SELECT)", "BM_EngineEnumeration/iterations:3/repeats:3_median",
+         "BM_BareSqliteSelect/iterations:3/repeats:3_median", 2.0},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("connect-find-disconnect median: %.3f ms\n",
+                reporter.Milliseconds("BM_ConnectFindDisconnect/repeats:15_median"));
+    benchmark::Shutdown();
+    std::filesystem::remove_all(pattern);
+    return 0;
+}
