@@ -106,14 +106,22 @@ TEST_F(SettingsStoreTest, DamagedFileIsReportedAndLeftAlone) {
 }
 
 TEST_F(SettingsStoreTest, UnwritableFolderIsReported) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
     std::filesystem::create_directories(file_.parent_path());
-    std::filesystem::permissions(file_.parent_path(), std::filesystem::perms::owner_read |
-                                                          std::filesystem::perms::owner_exec);
-    Result<SettingsStore> store = SettingsStore::Open(file_);
-    std::filesystem::permissions(file_.parent_path(), std::filesystem::perms::owner_all);
-    ASSERT_FALSE(store.ok());
-    EXPECT_NE(store.error().find(kCouldNotCreateSection), std::string::npos);
+    // Readable by everyone, writable by nobody but its owner.
+    for (auto folder : {home_.path(), file_.parent_path()}) {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all |
+                                                 std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_read |
+                                                 std::filesystem::perms::others_exec);
+    }
+    int result = ovrin::testing::RunUnprivileged([this] {
+        Result<SettingsStore> store = SettingsStore::Open(file_);
+        if (store.ok()) return 1;
+        return store.error().find(kCouldNotCreateSection) == std::string::npos ? 2 : 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(std::filesystem::exists(file_));
 }
 
 TEST_F(SettingsStoreTest, TwoProcessesWritingAtOnceLoseNothing) {

@@ -151,6 +151,28 @@ TEST_F(BadCompanyTest, ConnectFailsClearlyAndCreatesNothing) {
     EXPECT_EQ(ReadWholeFile(home_ / "garbage/setup.dta").value(), garbage);
 }
 
+TEST_F(BadCompanyTest, ReadOnlyFolderFailsClearly) {
+    CompanySpec spec;
+    spec.name = "Read Only Ltd";
+    ASSERT_TRUE(CreateCompany(home_ / "ro", spec).ok());
+    for (auto folder : {home_.path(), home_ / "ro"}) {
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all |
+                                                 std::filesystem::perms::group_read |
+                                                 std::filesystem::perms::group_exec |
+                                                 std::filesystem::perms::others_read |
+                                                 std::filesystem::perms::others_exec);
+    }
+    std::vector<std::string> before = Listing();
+    int result = ovrin::testing::RunUnprivileged([this] {
+        SdoEngine engine;
+        Workspace& workspace = engine.Workspaces().Add("MainSpace");
+        if (workspace.Connect((home_ / "ro").string(), "MANAGER", "")) return 1;
+        return workspace.LastError().Text.find("read-only") == std::string::npos ? 2 : 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(Listing(), before);
+}
+
 TEST_F(BadCompanyTest, ObjectsNeedAConnectionAndAKnownName) {
     ovrin::testing::TempHome home;
     CompanySpec spec;

@@ -1,5 +1,6 @@
 #include "child_process.h"
 
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +33,17 @@ pid_t StartHoldingChild(const std::function<bool()>& claim, bool& held) {
 void KillChild(pid_t child) {
     kill(child, SIGKILL);
     WaitChild(child);
+}
+
+int RunUnprivileged(const std::function<int()>& body) {
+    constexpr uid_t kNobody = 65534;
+    return WaitChild(StartChild([&] {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
+                               setuid(kNobody) != 0)) {
+            return 255;
+        }
+        return body();
+    }));
 }
 
 int WaitChild(pid_t child) {

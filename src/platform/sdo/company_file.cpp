@@ -1,5 +1,6 @@
 #include "company_file.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <system_error>
@@ -148,6 +149,12 @@ Result<sql::Database> OpenCompanyFile(const std::filesystem::path& folder, bool 
     std::filesystem::path file = SetupFileOf(folder);
     if (!std::filesystem::is_regular_file(file, error)) {
         return Error{"The folder " + folder.string() + " holds no " + kSetupFileName};
+    }
+    // The company is written through a log beside the file, so the folder must be writable too.
+    if (!read_only && (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0 ||
+                       ::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0)) {
+        return Error{Describe(folder, "cannot be written: the folder or " +
+                                          std::string(kSetupFileName) + " is read-only")};
     }
     Result<sql::Database> db = sql::Database::Open(
         file.string(), read_only ? sql::Database::Mode::ReadOnly : sql::Database::Mode::ReadWrite);
