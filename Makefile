@@ -7,6 +7,9 @@ PACKAGES := g++ cmake ninja-build pkg-config ccache qt6-base-dev libsqlite3-dev 
             libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= 2
+# Let ccache share results between checkouts in different folders (CI builds a fresh clone).
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
 
 .PHONY: deps run test bench format clean
 
