@@ -1,0 +1,37 @@
+#include "entry_row.h"
+
+#include "number_text.h"
+
+namespace ovrin {
+
+void RefreshEntry(EntryRow& row, const EntryContext& context) {
+    if (!context.product_picked) {
+        row.quantity = FormatDecimal(1, context.qty_decimals);
+        row.total.clear();
+        row.unit.clear();
+        row.sale.clear();
+        row.load_enabled = false;
+        row.fields_enabled = false;
+        return;
+    }
+    double quantity = ReadNumber(row.quantity);
+    if (quantity > 0 && !IsBlank(row.total)) {
+        row.unit = FormatDecimal(ReadNumber(row.total) / quantity, context.unit_decimals);
+        row.load_enabled = !IsBlank(row.sale);
+    } else {
+        row.unit = context.default_unit_cost;
+        row.load_enabled = false;
+    }
+    row.fields_enabled = true;
+}
+
+std::string NormalisedQuantity(const std::string& text, int qty_decimals) {
+    std::string formatted = FormatDecimal(ReadNumber(text), qty_decimals);
+    return ReadNumber(formatted) > 0 ? formatted : FormatDecimal(1, qty_decimals);
+}
+
+std::string NormalisedPrice(const std::string& text, int unit_decimals) {
+    return IsBlank(text) ? text : FormatDecimal(ReadNumber(text), unit_decimals);
+}
+
+}  // namespace ovrin

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ovrin {
+
+// The number a text starts with: leading blanks skipped, an optional sign, digits with at most
+// one point; reading stops at the first character that does not fit. No leading number reads 0.
+double ReadNumber(std::string_view text);
+
+// The value with exactly that many decimals (none when decimals <= 0), a half rounded away from
+// zero, a point as separator, no grouping. Rounding works on the shortest decimal form of the
+// value, so 1.005 at two places gives 1.01 as the user who typed it expects.
+std::string FormatDecimal(double value, int decimals);
+
+// Rounds to the nearest whole number, a half going to the even neighbour (1.5 and 2.5 give 2).
+double RoundHalfEven(double value);
+
+// true when the text is empty after removing blanks.
+bool IsBlank(std::string_view text);
+
+}  // namespace ovrin
