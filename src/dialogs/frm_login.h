@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ovrin {
+
+struct Library;
+
+// The sign-in dialog: leaves the user name and password in the session, or sets LoginCancelled.
+class frmLogin : public QDialog {
+    Q_OBJECT
+public:
+    frmLogin(Library& library, QWidget* parent = nullptr);
+
+    QLabel* lblCompany;
+    QLabel* lblLabels[2];
+    QLineEdit* txtUsercode;
+    QLineEdit* txtPassword;
+    QPushButton* cmdOK;
+    QPushButton* cmdCancel;
+
+private:
+    void cmdOK_Click();
+    void cmdCancel_Click();
+
+    Library& library_;
+};
+
+}  // namespace ovrin

@@ -1,0 +1,235 @@
+#include "frm_path.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "platform/sdo/company_file.h"
+#include "platform/ui/modal_seam.h"
+#include "program_info.h"
+#include "support/library.h"
+#include "support/library_startup.h"
+#include "support/settings_io.h"
+
+namespace ovrin {
+
+namespace {
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QPushButton* Button(QWidget* parent, const char* name, const char* caption, const char* tip) {
+    auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+    button->setObjectName(QString::fromUtf8(name));
+    button->setToolTip(QString::fromUtf8(tip));
+    return button;
+}
+
+std::string WithoutTrailingSeparator(std::string path) {
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    return path;
+}
+
+// The major version of a release text ("31.0.378.0" gives "31").
+std::string Major(const std::string& version) { return version.substr(0, version.find('.')); }
+}  // namespace
+
+frmPath::frmPath(Library& library, QWidget* parent) : QDialog(parent), library_(library) {
+    setObjectName(QStringLiteral("frmPath"));
+    setWindowTitle(QString::fromUtf8(kProgramTitle) + QStringLiteral(" - Sage Data Path"));
+    lblCompany = new QLabel(QStringLiteral("Company"), this);
+    txtCompany = new QLineEdit(this);
+    lblPath = new QLabel(QStringLiteral("Sage Path"), this);
+    txtPath = new QLineEdit(this);
+    lblVer = new QLabel(QStringLiteral("Version"), this);
+    txtVer = new QLineEdit(this);
+    txtCompany->setObjectName(QStringLiteral("txtCompany"));
+    txtPath->setObjectName(QStringLiteral("txtPath"));
+    txtVer->setObjectName(QStringLiteral("txtVer"));
+    txtCompany->setReadOnly(true);
+    txtVer->setReadOnly(true);
+    txtVer->setMaximumWidth(txtVer->fontMetrics().horizontalAdvance(QStringLiteral("WW99WW99")));
+    cmdBrowse = Button(this, "cmdBrowse", "Browse",
+                       "Click this button to browse for the Sage data path.");
+    cmdDemo = Button(this, "cmdDemo", "Demo",
+                     "Click this button to load the path to the Sage Demo Data.");
+    cmdPractice = Button(this, "cmdPractice", "Practice",
+                         "Click this button to load the path to the Sage Practice Data.");
+    cmdLast = Button(this, "cmdLast", "Last",
+                     "Click this button to load the path to the Last Company that was accessed "
+                     "by Sage on this computer.");
+    cmdAdd = Button(this, "cmdAdd", "Add", "");
+    cmdAll = Button(this, "cmdAll", "Get All",
+                    "Click this button to add all your companies to the quick access company "
+                    "selection list");
+    lblQAL = new QLabel(QStringLiteral("Quick Access List"), this);
+    lviMain = new QTreeWidget(this);
+    lviMain->setObjectName(QStringLiteral("lviMain"));
+    lviMain->setRootIsDecorated(false);
+    lviMain->setHeaderLabels({QStringLiteral("Company Name"), QStringLiteral("Version"),
+                              QStringLiteral("Data Path")});
+    lviMain->header()->setStretchLastSection(true);
+    cmdOk = Button(this, "cmdOk", "OK", "Click this button to use the path entered above.");
+    cmdOk->setDefault(true);
+    cmdCancel = Button(this, "cmdCancel", "Cancel",
+                       "Click this button to exit this dialog without making any changes.");
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(lblCompany, 0, 0);
+    grid->addWidget(txtCompany, 0, 1, 1, 3);
+    grid->addWidget(lblPath, 1, 0);
+    grid->addWidget(txtPath, 1, 1, 1, 3);
+    grid->addWidget(lblVer, 2, 0);
+    grid->addWidget(txtVer, 2, 1);
+    auto* sources = new QHBoxLayout;
+    for (QPushButton* button : {cmdBrowse, cmdDemo, cmdPractice, cmdLast}) sources->addWidget(button);
+    grid->addLayout(sources, 3, 0, 1, 4);
+    grid->addWidget(lblQAL, 4, 0, 1, 2);
+    auto* quick = new QHBoxLayout;
+    quick->addStretch();
+    quick->addWidget(cmdAdd);
+    quick->addWidget(cmdAll);
+    grid->addLayout(quick, 4, 2, 1, 2);
+    grid->addWidget(lviMain, 5, 0, 1, 4);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOk);
+    buttons->addWidget(cmdCancel);
+    grid->addLayout(buttons, 6, 0, 1, 4);
+    resize(640, 380);
+
+    // The machine-wide switch that turns the quick access list off.
+    Result<std::string> no_list =
+        library.store.Get(kSharedAppName, registry::kGlobalSection, "NoQuikList", "N");
+    bool quick_list_on = !(no_list && no_list.value() == "Y");
+    for (QWidget* widget : std::initializer_list<QWidget*>{lblQAL, lviMain, cmdAdd, cmdAll}) {
+        widget->setVisible(quick_list_on);
+    }
+    Result<std::vector<sdo::InstalledCompany>> companies = library.installation.Companies();
+    Result<std::string> version = library.installation.ProgramVersion();
+    if (companies && version) {
+        cmdAll->setToolTip(QStringLiteral("Click this button to add all %1 of your v%2 companies "
+                                          "to the quick access company selection list")
+                               .arg(companies->size())
+                               .arg(Q(Major(version.value()))));
+    }
+
+    connect(txtPath, &QLineEdit::textChanged, this, &frmPath::txtPath_Change);
+    connect(cmdBrowse, &QPushButton::clicked, this, &frmPath::cmdBrowse_Click);
+    connect(cmdDemo, &QPushButton::clicked, this,
+            [this] { ShowPath(Q(library_.installation.DemoCompany().string())); });
+    connect(cmdPractice, &QPushButton::clicked, this,
+            [this] { ShowPath(Q(library_.installation.PracticeCompany().string())); });
+    connect(cmdLast, &QPushButton::clicked, this, [this] {
+        Result<std::string> last = library_.installation.LastDataPath();
+        ShowPath(Q(last ? WithoutTrailingSeparator(last.value()) : ""));
+    });
+    connect(cmdAdd, &QPushButton::clicked, this, &frmPath::cmdAdd_Click);
+    connect(cmdAll, &QPushButton::clicked, this, &frmPath::cmdAll_Click);
+    connect(lviMain, &QTreeWidget::itemClicked, this, &frmPath::lviMain_Click);
+    connect(cmdOk, &QPushButton::clicked, this, &frmPath::cmdOk_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    quick_list_ = LoadQuickAccessList(library.store);
+    FillQuickList();
+    ShowPath(Q(library.values.Session.SageDataPath));
+    txtPath_Change();
+}
+
+void frmPath::ShowPath(const QString& path) { txtPath->setText(path); }
+
+int frmPath::QuickListIndex(const std::string& path) const {
+    for (std::size_t i = 0; i < quick_list_.size(); ++i) {
+        if (quick_list_[i].path == path) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void frmPath::txtPath_Change() {
+    std::string path = WithoutTrailingSeparator(txtPath->text().toStdString());
+    Result<sdo::CompanySummary> summary = sdo::ReadCompanySummary(path);
+    txtCompany->setText(summary ? Q(summary->name) : QString());
+    txtVer->setText(summary ? Q(summary->data_version) : QString());
+    bool listed = QuickListIndex(path) >= 0;
+    cmdAdd->setText(listed ? QStringLiteral("Remove") : QStringLiteral("Add"));
+    cmdAdd->setToolTip(QStringLiteral("Click this button to ") +
+                       (listed ? QStringLiteral("remove this company from")
+                               : QStringLiteral("add this company to")) +
+                       QStringLiteral(" your quick access company selection list"));
+    cmdAdd->setEnabled(listed || summary.ok());
+}
+
+void frmPath::cmdBrowse_Click() {
+    QFileDialog CommonDialog1(this, QStringLiteral("Sage Data Path"), txtPath->text());
+    CommonDialog1.setObjectName(QStringLiteral("CommonDialog1"));
+    CommonDialog1.setOption(QFileDialog::DontUseNativeDialog);
+    CommonDialog1.setFileMode(QFileDialog::ExistingFile);
+    // The filter is written as description|pattern; Qt wants "description (pattern)".
+    QString filter = QString::fromUtf8(kBrowseFilter);
+    CommonDialog1.setNameFilter(filter.section(QLatin1Char('|'), 0, 0) + QStringLiteral(" (") +
+                                filter.section(QLatin1Char('|'), 1, 1) + QStringLiteral(")"));
+    if (ui::ExecModal(CommonDialog1) != QDialog::Accepted) return;
+    QStringList chosen = CommonDialog1.selectedFiles();
+    if (!chosen.isEmpty()) ShowPath(QFileInfo(chosen.front()).absolutePath());
+}
+
+void frmPath::FillQuickList() {
+    lviMain->clear();
+    for (const QuickAccessCompany& company : quick_list_) {
+        Result<sdo::CompanySummary> summary = sdo::ReadCompanySummary(company.path);
+        auto* row = new QTreeWidgetItem(lviMain);
+        row->setText(0, Q(company.name));
+        row->setText(1, summary ? Q(summary->data_version) : QString());
+        row->setText(2, Q(company.path));
+    }
+}
+
+void frmPath::cmdAdd_Click() {
+    std::string path = WithoutTrailingSeparator(txtPath->text().toStdString());
+    int index = QuickListIndex(path);
+    if (index >= 0) {
+        quick_list_.erase(quick_list_.begin() + index);
+    } else {
+        quick_list_.push_back({txtCompany->text().toStdString(), path});
+    }
+    Status saved = SaveQuickAccessList(library_.store, quick_list_);
+    if (!saved) library_.prompts.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
+    FillQuickList();
+    txtPath_Change();
+}
+
+void frmPath::cmdAll_Click() {
+    Result<std::vector<sdo::InstalledCompany>> companies = library_.installation.Companies();
+    if (!companies) return;
+    for (const sdo::InstalledCompany& company : companies.value()) {
+        if (QuickListIndex(company.path) < 0) quick_list_.push_back({company.name, company.path});
+    }
+    Status saved = SaveQuickAccessList(library_.store, quick_list_);
+    if (!saved) library_.prompts.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
+    FillQuickList();
+    txtPath_Change();
+}
+
+void frmPath::lviMain_Click() {
+    if (QTreeWidgetItem* row = lviMain->currentItem()) ShowPath(row->text(2));
+}
+
+void frmPath::cmdOk_Click() {
+    std::string path = WithoutTrailingSeparator(txtPath->text().trimmed().toStdString());
+    if (!IsCompanyFolder(path)) {
+        ui::ShowMessageBox(this, Q(InvalidDataPathMessage(path)), QString::fromUtf8(kProgramTitle),
+                           QMessageBox::Warning);
+        return;
+    }
+    library_.values.Session.SageDataPath = path;
+    Status saved = library_.store.Save(library_.values.Startup.ProductKey, kProgramSection,
+                                       kDataPathKey, path);
+    if (!saved) library_.prompts.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
+    accept();
+}
+
+}  // namespace ovrin

@@ -1,0 +1,52 @@
+#include "qt_prompts.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include "frm_please_wait.h"
+#include "platform/ui/modal_seam.h"
+
+namespace ovrin {
+
+namespace {
+QMessageBox::Icon ToQt(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Information: return QMessageBox::Information;
+        case MessageIcon::Exclamation: return QMessageBox::Warning;
+        case MessageIcon::Critical: return QMessageBox::Critical;
+        case MessageIcon::Question: return QMessageBox::Question;
+        case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+}  // namespace
+
+QtPrompts::QtPrompts() = default;
+QtPrompts::~QtPrompts() = default;
+
+void QtPrompts::Message(const std::string& text, const std::string& title, MessageIcon icon) {
+    ui::ShowMessageBox(parent_, QString::fromStdString(text), QString::fromStdString(title),
+                       ToQt(icon));
+}
+
+void QtPrompts::ShowBusyNotice(const std::string& text) {
+    if (!notice_) notice_ = std::make_unique<frmPleaseWait>(parent_);
+    notice_->ShowNotice(QString::fromStdString(text));
+    QCoreApplication::processEvents();
+}
+
+void QtPrompts::HideBusyNotice() {
+    if (notice_) notice_->hide();
+}
+
+void QtPrompts::Pause(std::chrono::milliseconds duration) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < duration.count()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+    }
+}
+
+}  // namespace ovrin

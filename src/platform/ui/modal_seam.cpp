@@ -1,0 +1,20 @@
+#include "modal_seam.h"
+
+#include <QDialog>
+#include <QMenu>
+
+namespace ovrin::ui {
+
+QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
+                                           const QString& title, QMessageBox::Icon icon,
+                                           QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, title, text, buttons, parent);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+int ExecModal(QDialog& dialog) { return dialog.exec(); }
+
+QAction* ExecPopupMenu(QMenu& menu, const QPoint& at) { return menu.exec(at); }
+
+}  // namespace ovrin::ui

@@ -1,0 +1,32 @@
+#include "twips.h"
+
+#include <QWidget>
+#include <cmath>
+
+namespace ovrin::ui {
+
+namespace {
+double DotsPerInch(const QWidget* widget) {
+    if (widget) return widget->logicalDpiX();
+    return 96.0;
+}
+}  // namespace
+
+int TwipsToPixels(double twips, const QWidget* widget) {
+    return static_cast<int>(std::lround(twips * DotsPerInch(widget) / 1440.0));
+}
+
+double PixelsToTwips(int pixels, const QWidget* widget) {
+    return pixels * 1440.0 / DotsPerInch(widget);
+}
+
+void PlaceInTwips(QWidget* widget, double left, double top, double width, double height) {
+    widget->setGeometry(TwipsToPixels(left, widget), TwipsToPixels(top, widget),
+                        TwipsToPixels(width, widget), TwipsToPixels(height, widget));
+}
+
+void MoveInTwips(QWidget* widget, double left, double top) {
+    widget->move(TwipsToPixels(left, widget), TwipsToPixels(top, widget));
+}
+
+}  // namespace ovrin::ui

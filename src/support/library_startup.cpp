@@ -1,0 +1,106 @@
+#include "library_startup.h"
+
+#include "company_identity.h"
+#include "platform/sdo/company_file.h"
+#include "program_info.h"
+#include "settings_io.h"
+#include "single_instance.h"
+#include "text_file.h"
+
+namespace ovrin {
+
+namespace {
+std::string StoredText(Library& library, const char* key) {
+    Result<std::string> value =
+        library.store.Get(library.values.Startup.ProductKey, kProgramSection, key, "");
+    return value ? value.value() : "";
+}
+
+void Remember(Library& library, const char* key, const std::string& value) {
+    Status saved = library.store.Save(library.values.Startup.ProductKey, kProgramSection, key, value);
+    if (!saved) library.prompts.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
+}
+
+// The folder named by SAGE.INI, without the trailing separator it is written with.
+std::string LastCompanyOfInstallation(const Library& library) {
+    Result<std::string> last = library.installation.LastDataPath();
+    if (!last) return "";
+    std::string path = last.value();
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    return path;
+}
+
+// The company to open: the one chosen last, else the one the accounts program opened last,
+// else the user's choice. "" when the user cancels.
+std::string SettleDataPath(Library& library, StartupDialogs& dialogs, bool ask) {
+    std::string path = ask ? "" : StoredText(library, kDataPathKey);
+    if (!path.empty() && !IsCompanyFolder(path)) {
+        library.prompts.Message(InvalidDataPathMessage(path), kProgramTitle,
+                                MessageIcon::Exclamation);
+        path.clear();
+    } else if (path.empty() && !ask) {
+        path = LastCompanyOfInstallation(library);
+        if (!IsCompanyFolder(path)) path.clear();
+    }
+    if (path.empty()) {
+        library.values.Session.SageDataPath.clear();
+        if (!dialogs.ChooseDataPath(library)) return "";
+        path = library.values.Session.SageDataPath;
+    }
+    return path;
+}
+}  // namespace
+
+std::string InvalidDataPathMessage(const std::string& data_path) {
+    return "Invalid Data Path " + data_path;
+}
+
+bool IsCompanyFolder(const std::string& data_path) {
+    return !data_path.empty() && FileExists(sdo::SetupFileOf(data_path).string());
+}
+
+StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
+                             const std::function<void()>& open_main_window) {
+    ProgramValues& values = library.values;
+    Result<FileLock> lock = ClaimSingleInstance(AppPaths::FromEnvironment().config);
+    if (!lock) {
+        library.prompts.Message(lock.error(), kProgramTitle, MessageIcon::Exclamation);
+        return StartupResult::Ended;
+    }
+    library.single_instance = std::move(lock.value());
+
+    SageSession& session = values.Session;
+    session.SageUserName = StoredText(library, kUserNameKey);
+    if (session.SageUserName.empty()) session.SageUserName = "MANAGER";
+    session.SagePassword.clear();
+    for (bool ask = false;; ask = true) {
+        std::string path = SettleDataPath(library, dialogs, ask);
+        if (path.empty()) return StartupResult::Ended;
+        session.SageDataPath = path;
+        Remember(library, kDataPathKey, path);
+        // Sign in: the remembered user with an empty password first, then the login dialog.
+        bool connected = library.Connect();
+        while (!connected && session.SdoWorkspace == nullptr &&
+               library.engine.Workspaces().Add(kWorkspaceName).LastError().Code == sdo::kBadLogin) {
+            if (!dialogs.Login(library) || session.LoginCancelled) return StartupResult::Ended;
+            connected = library.Connect();
+        }
+        if (connected) break;
+        const sdo::SdoError& error = library.engine.Workspaces().Add(kWorkspaceName).LastError();
+        if (error.Code != sdo::kUserInUse) {
+            library.prompts.Message(error.Text, kProgramTitle, MessageIcon::Exclamation);
+        }
+        // The user chooses again: another company, or the same once its user name is free.
+    }
+    library.Disconnect();
+    Remember(library, kUserNameKey, session.SageUserName);
+
+    values.CacheTag = CacheTag(session.SageDataPath);
+    if (!LoadSettings(values, library.store)) {
+        library.prompts.Message(kOptionsNotSetUp, kProgramTitle, MessageIcon::Information);
+    }
+    open_main_window();
+    return StartupResult::MainWindowClosed;
+}
+
+}  // namespace ovrin

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "library.h"
+
+namespace ovrin {
+
+// The start-up dialogs the windows provide.
+class StartupDialogs {
+public:
+    virtual ~StartupDialogs() = default;
+    // Lets the user choose the company; false when cancelled. Leaves the choice in SageDataPath.
+    virtual bool ChooseDataPath(Library& library) = 0;
+    // Asks for a user name and password; false when cancelled. Leaves them in the session.
+    virtual bool Login(Library& library) = 0;
+};
+
+enum class StartupResult { MainWindowClosed, Ended };
+
+// Settles the company, the user, CacheTag, the decimal places and the options, then runs
+// open_main_window (which shows the window and returns when the program is done). Ended: the
+// program stops before the main window, a second copy was found or a dialog was cancelled.
+StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
+                             const std::function<void()>& open_main_window);
+
+// The messages of the library's start-up.
+std::string InvalidDataPathMessage(const std::string& data_path);
+inline constexpr const char* kOptionsNotSetUp = "The program options have not been set up";
+
+// true when the folder holds company data (a setup.dta file).
+bool IsCompanyFolder(const std::string& data_path);
+
+}  // namespace ovrin
