@@ -81,9 +81,13 @@ std::string FormatDecimal(double value, int decimals) {
     }
     std::size_t whole_digits = kept.size() - static_cast<std::size_t>(decimals);
     std::string text = kept.substr(0, whole_digits);
-    if (decimals > 0) text += "." + kept.substr(whole_digits);
+    if (decimals > 0) {
+        text += '.';
+        text.append(kept, whole_digits);
+    }
     bool zero = kept.find_first_not_of('0') == std::string::npos;
-    return (value < 0 && !zero) ? "-" + text : text;
+    if (value < 0 && !zero) text.insert(text.begin(), '-');
+    return text;
 }
 
 double RoundHalfEven(double value) {

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "app/core/main_layout.h"
+
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QAction;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+
+namespace ovrin {
+
+struct Library;
+namespace ui {
+class StatusPanels;
+class UpDown;
+}  // namespace ui
+
+// The main window: the search row, the entry row, the button panel, the posted adjustments and
+// the status bar. Its handlers do what each event asks of the controls and call the core for
+// anything computed.
+class frmMain : public QWidget {
+    Q_OBJECT
+  public:
+    // The windows other parts of the program open from here.
+    struct Dialogs {
+        std::function<void(frmMain&)> about;    // frmAbout, modal
+        std::function<void(frmMain&)> help;     // frmHelp, modal
+        std::function<void(frmMain&)> options;  // frmOptions, modal
+        // Starts the version check without showing it; it reports through GetRssExit.
+        std::function<void(frmMain&)> start_version_check;
+        // Shows the version check modally; it reports through GetRssExit before it closes.
+        std::function<void(frmMain&)> run_version_check;
+    };
+
+    explicit frmMain(Library& library, Dialogs dialogs = {}, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The load handling: caption, bulbs, entry row, product list and connection status.
+    void Load();
+    void GetRssExit(bool updateFound);
+    void ShowConnectionStatus(bool showMessage);
+    void SetBusy(bool busy);
+    void RefreshEntry();
+
+    // Ends the program at once, without the unload handling. Tests replace it.
+    std::function<void()> EndProgram;
+
+    // Controls, by their design names.
+    QLabel* lblLabel[5];
+    QLineEdit* txtProd;
+    QListView* lstProd;
+    QLabel* lblSize;
+    QLineEdit* txtQty;
+    ui::UpDown* updQty;
+    QLineEdit* txtTotal;
+    QLabel* lblUnit;
+    QLineEdit* txtSP;
+    QWidget* picButtons;
+    QPushButton* cmdMenu;
+    QPushButton* cmdExit;
+    QPushButton* cmdLoad;
+    QPushButton* cmdRefresh;
+    QLabel* picBulbY;
+    QLabel* picBulbR;
+    QTreeWidget* lviMain;
+    ui::StatusPanels* StatusBar;
+    QProgressBar* ProgressBar;
+    QMenu* mnuMenu;
+    QAction* mnuRefresh;
+    QAction* mnuOptions;
+    QAction* mnuPath;
+    QAction* mnuUser;
+    QAction* mnuAbout;
+    QAction* mnuHelp;
+
+    // Window state shared with the product search and the posting.
+    int PickedProduct = 0;
+    int ProductCount = 0;
+    bool ListKeyboardMode = false;
+    std::string DefaultUnitCost;
+    std::string DefaultSalePrice;
+
+    const MainLayout& Layout() const { return layout_; }
+
+    // Handlers.
+    void PointerHandling(int button);
+    void CloseProductList();
+    void cmdMenu_Click();
+    void cmdRefresh_Click();
+    void cmdExit_Click();
+    void mnuRefresh_Click();
+    void mnuOptions_Click();
+    void mnuPath_Click();
+    void mnuUser_Click();
+    void mnuAbout_Click();
+    void mnuHelp_Click();
+    void picBulbY_Click();
+    void txtQty_LostFocus();
+    // Fills the product list from the company; the catalogue replaces the connection check.
+    std::function<void()> LoadProductsFromSage;
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void BuildControls();
+    void BuildMenu();
+    void ApplyLayout();
+    void SetCaption();
+    void EmptyPostedList();
+    void OpenPopupMenu();
+    void CheckConnection();
+
+    Library& library_;
+    Dialogs dialogs_;
+    MainLayout layout_ = MainLayout::Designed();
+};
+
+}  // namespace ovrin

@@ -1,0 +1,50 @@
+#include "module1.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "dialogs/qt_prompts.h"
+#include "frm_main.h"
+#include "program_info.h"
+#include "startup_dialogs.h"
+#include "support/library.h"
+#include "support/library_startup.h"
+
+namespace ovrin {
+
+int Main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
+    QApplication::setApplicationVersion(QString::fromUtf8(kVersionText));
+
+    Result<registry::SettingsStore> store = registry::SettingsStore::OpenForUser();
+    if (!store) {
+        QMessageBox::critical(nullptr, QString::fromUtf8(kProgramTitle),
+                              QString::fromStdString(store.error()));
+        return 1;
+    }
+    QtPrompts prompts;
+    Library library(std::move(store.value()), sdo::Installation::ForUser(), prompts);
+    ProgramValues& values = library.values;
+    values.Startup.StartupNumberA = 7;
+    values.Startup.StartupText = "";
+    values.Startup.ProductKey = "Ovrin AI";
+    values.Startup.SageArea = "PRODUCT";
+    values.Startup.StartupNumberB = 0;
+    values.UpdateCheckOnStart = true;
+    values.Startup.StartupNumberC = 29;
+    values.OfferAboutAfterUpdate = true;
+
+    QtStartupDialogs dialogs;
+    int status = 0;
+    LibraryStartup(library, dialogs, [&] {
+        frmMain window(library);
+        prompts.SetParent(&window);
+        window.Load();
+        status = QApplication::exec();
+        prompts.SetParent(nullptr);
+    });
+    return status;
+}
+
+}  // namespace ovrin

@@ -1,0 +1,19 @@
+#include "startup_dialogs.h"
+
+#include "dialogs/frm_login.h"
+#include "dialogs/frm_path.h"
+#include "platform/ui/modal_seam.h"
+
+namespace ovrin {
+
+bool QtStartupDialogs::ChooseDataPath(Library& library) {
+    frmPath dialog(library);
+    return ui::ExecModal(dialog) == QDialog::Accepted;
+}
+
+bool QtStartupDialogs::Login(Library& library) {
+    frmLogin dialog(library);
+    return ui::ExecModal(dialog) == QDialog::Accepted && !library.values.Session.LoginCancelled;
+}
+
+}  // namespace ovrin
