@@ -62,12 +62,14 @@ bool IsCompanyFolder(const std::string& data_path) {
 StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
                              const std::function<void()>& open_main_window) {
     ProgramValues& values = library.values;
-    Result<FileLock> lock = ClaimSingleInstance(AppPaths::FromEnvironment().config);
-    if (!lock) {
-        library.prompts.Message(lock.error(), kProgramTitle, MessageIcon::Exclamation);
-        return StartupResult::Ended;
+    if (!library.single_instance.held()) {
+        Result<FileLock> lock = ClaimSingleInstance(AppPaths::FromEnvironment().config);
+        if (!lock) {
+            library.prompts.Message(lock.error(), kProgramTitle, MessageIcon::Exclamation);
+            return StartupResult::Ended;
+        }
+        library.single_instance = std::move(lock.value());
     }
-    library.single_instance = std::move(lock.value());
 
     SageSession& session = values.Session;
     session.SageUserName = StoredText(library, kUserNameKey);

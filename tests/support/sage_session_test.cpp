@@ -6,29 +6,13 @@
 #include <vector>
 
 #include "platform/sdo/company_file.h"
+#include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
 
 namespace ovrin {
 namespace {
 
-// Records what the library asks of the windows.
-class RecordingPrompts : public UserPrompts {
-  public:
-    void Message(const std::string& text, const std::string& title, MessageIcon) override {
-        messages.push_back(title + "|" + text);
-    }
-    void ShowBusyNotice(const std::string& text) override { notices.push_back(text); }
-    void HideBusyNotice() override { notices.push_back("(hidden)"); }
-    void Pause(std::chrono::milliseconds) override {
-        ++pauses;
-        if (on_pause) on_pause();
-    }
-
-    std::vector<std::string> messages;
-    std::vector<std::string> notices;
-    int pauses = 0;
-    std::function<void()> on_pause;
-};
+using ovrin::testing::RecordingPrompts;
 
 class SageSessionTest : public ::testing::Test {
   protected:

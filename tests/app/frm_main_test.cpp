@@ -1,0 +1,337 @@
+#include "app/frm_main.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <functional>
+
+#include "dialogs/frm_login.h"
+#include "dialogs/frm_path.h"
+#include "platform/sdo/company_file.h"
+#include "platform/ui/status_panels.h"
+#include "support/company_identity.h"
+#include "support/library.h"
+#include "support/settings_io.h"
+#include "test_support/recording_prompts.h"
+#include "test_support/temp_home.h"
+
+namespace ovrin {
+namespace {
+
+// Answers the next modal dialog as a user would, once it is on screen.
+void AnswerModal(std::function<void(QWidget*)> answer) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(modal);
+        }
+    });
+    timer->start();
+}
+
+class MainWindowTest : public ::testing::Test {
+  protected:
+    MainWindowTest()
+        : library_(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
+                   sdo::Installation(home_ / "install"), prompts_) {
+        MakeCompany(first_, "Window Test Ltd", "");
+        MakeCompany(second_, "Second Company Ltd", "");
+        ProgramValues& values = library_.values;
+        values.Startup.ProductKey = "Ovrin AI";
+        values.Session.SageDataPath = first_.string();
+        values.Session.SageUserName = "MANAGER";
+        values.QtyDecimals = 2;
+        values.UnitDecimals = 2;
+        frmMain::Dialogs dialogs;
+        dialogs.about = [this](frmMain&) { ++about_opened_; };
+        dialogs.options = [this](frmMain&) { ++options_opened_; };
+        window_ = std::make_unique<frmMain>(library_, dialogs);
+        window_->EndProgram = [this] { ++program_ended_; };
+        // Any pop-up menu is counted and closed again without a choice.
+        QObject::connect(window_->mnuMenu, &QMenu::aboutToShow, [this] {
+            ++menus_opened_;
+            QTimer::singleShot(0, window_->mnuMenu, &QMenu::close);
+        });
+    }
+
+    void MakeCompany(const std::filesystem::path& folder, const char* name, const char* password) {
+        sdo::CompanySpec spec;
+        spec.name = name;
+        spec.users = {{"MANAGER", password}};
+        ASSERT_TRUE(sdo::CreateCompany(folder, spec).ok());
+    }
+
+    void SaveOptionsFor(const std::filesystem::path& folder) {
+        ProgramValues values = library_.values;
+        values.Session.SageDataPath = folder.string();
+        values.Settings[SettingItem::CacheSelectionField] = "None";
+        ASSERT_TRUE(SaveSettings(values, library_.store).ok());
+    }
+
+    void LoadWindow() {
+        window_->Load();
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    }
+
+    void AddPostedRow() {
+        new QTreeWidgetItem(window_->lviMain,
+                            QStringList{QStringLiteral("1.00"), QStringLiteral("A - B")});
+    }
+
+    QString Panel(int panel) { return window_->StatusBar->Text(panel); }
+    QString PanelTip(int panel) { return window_->StatusBar->ToolTip(panel); }
+
+    ovrin::testing::TempHome home_;
+    std::filesystem::path first_ = home_ / "First/Accdata";
+    std::filesystem::path second_ = home_ / "Second/Accdata";
+    ovrin::testing::RecordingPrompts prompts_;
+    Library library_;
+    std::unique_ptr<frmMain> window_;
+    int about_opened_ = 0;
+    int options_opened_ = 0;
+    int program_ended_ = 0;
+    int menus_opened_ = 0;
+};
+
+TEST_F(MainWindowTest, LoadShowsCaptionEntryRowAndConnection) {
+    LoadWindow();
+    EXPECT_EQ(window_->windowTitle(),
+              QStringLiteral("Ovrin Torvadin Adjustments In v1.4.12 - Window Test Ltd"));
+    EXPECT_EQ(window_->lblLabel[0]->toolTip(), QString::fromStdString(first_.string()));
+    EXPECT_EQ(Panel(3), QStringLiteral("MANAGER"));
+    EXPECT_EQ(PanelTip(3), QStringLiteral("MANAGER Connected to Sage OK"));
+    EXPECT_EQ(PanelTip(2),
+              QStringLiteral("v31.0.378.0 - ") + QString::fromStdString(first_.string()));
+    EXPECT_TRUE(library_.values.MainWindowLoaded);
+    EXPECT_FALSE(library_.values.Session.SageConnected);
+    // No product picked: the entry row is reset and disabled.
+    EXPECT_EQ(window_->txtQty->text(), QStringLiteral("1.00"));
+    EXPECT_FALSE(window_->txtQty->isEnabled());
+    EXPECT_FALSE(window_->txtSP->isEnabled());
+    EXPECT_FALSE(window_->cmdLoad->isEnabled());
+    EXPECT_FALSE(window_->mnuRefresh->isVisible());
+    EXPECT_EQ(window_->lstProd->x(), window_->txtProd->x());
+    EXPECT_EQ(window_->lstProd->y(), window_->txtProd->y() + window_->txtProd->height());
+    EXPECT_EQ(window_->lviMain->columnCount(), 5);
+    EXPECT_EQ(window_->lviMain->headerItem()->text(1), QStringLiteral("Product"));
+    window_->close();
+    EXPECT_FALSE(library_.values.MainWindowLoaded);
+}
+
+TEST_F(MainWindowTest, FailedConnectionShowsInTheStatusBar) {
+    library_.values.Session.SagePassword = "not the password";
+    MakeCompany(home_ / "Locked", "Locked Ltd", "secret");
+    library_.values.Session.SageDataPath = (home_ / "Locked").string();
+    LoadWindow();
+    EXPECT_EQ(Panel(3), QString());
+    EXPECT_EQ(PanelTip(3), QStringLiteral("MANAGER Failed to Connect to Sage"));
+}
+
+TEST_F(MainWindowTest, BulbStates) {
+    library_.values.UpdateCheckOnStart = false;
+    library_.values.NewVersionText = "1.5.3";
+    LoadWindow();
+    EXPECT_TRUE(window_->picBulbY->isVisible());
+    EXPECT_FALSE(window_->picBulbR->isVisible());
+    EXPECT_EQ(
+        window_->picBulbY->toolTip(),
+        QStringLiteral("A program update to 1.5.3 is available - Click the Bulb for details"));
+    EXPECT_EQ(window_->picBulbR->x(), window_->picBulbY->x());
+
+    window_->GetRssExit(false);  // the yellow bulb keeps its state
+    EXPECT_TRUE(window_->picBulbY->isVisible());
+    library_.values.AppBusy = true;
+    window_->GetRssExit(true);
+    EXPECT_EQ(about_opened_, 0);  // busy: no dialog opens by itself
+    library_.values.AppBusy = false;
+    library_.values.NewVersionText = "1.6.0";
+    window_->GetRssExit(true);
+    EXPECT_EQ(about_opened_, 1);
+    EXPECT_TRUE(window_->picBulbY->toolTip().contains(QStringLiteral("1.6.0")));
+
+    // A click on the yellow bulb checks again, then offers the about dialog.
+    library_.values.OfferAboutAfterUpdate = true;
+    QTest::mouseClick(window_->picBulbY, Qt::LeftButton);
+    EXPECT_EQ(about_opened_, 2);
+    EXPECT_FALSE(window_->picBulbR->isVisible());
+    EXPECT_FALSE(library_.values.AppBusy);
+}
+
+TEST_F(MainWindowTest, VersionCheckRunningShowsTheRedBulb) {
+    frmMain::Dialogs dialogs;
+    int started = 0;
+    dialogs.start_version_check = [&](frmMain&) { ++started; };
+    window_ = std::make_unique<frmMain>(library_, dialogs);
+    library_.values.UpdateCheckOnStart = true;
+    LoadWindow();
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(window_->picBulbR->isVisible());
+    EXPECT_FALSE(window_->picBulbY->isVisible());
+    window_->GetRssExit(false);
+    EXPECT_FALSE(window_->picBulbR->isVisible());
+    EXPECT_FALSE(window_->picBulbY->isVisible());
+}
+
+TEST_F(MainWindowTest, PointerHandlingClosesTheListAndOpensTheMenuOnTheRightButton) {
+    LoadWindow();
+    auto open_list = [this] {
+        window_->lstProd->show();
+        window_->ListKeyboardMode = true;
+        window_->txtProd->setText(QStringLiteral("ABC"));
+    };
+    open_list();
+    QTest::mouseClick(window_.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 200));
+    EXPECT_FALSE(window_->lstProd->isVisible());
+    EXPECT_FALSE(window_->ListKeyboardMode);
+    EXPECT_EQ(window_->txtProd->text(), QStringLiteral("ABC"));
+    EXPECT_EQ(menus_opened_, 0);
+
+    open_list();
+    QTest::mouseClick(window_->lviMain->viewport(), Qt::RightButton);
+    EXPECT_FALSE(window_->lstProd->isVisible());
+    EXPECT_EQ(window_->txtProd->text(), QString());
+    EXPECT_EQ(menus_opened_, 1);
+
+    struct Move {
+        Qt::MouseButtons held;
+        int menus;
+    };
+    for (Move move : {Move{Qt::RightButton, 2}, Move{Qt::RightButton | Qt::LeftButton, 2},
+                      Move{Qt::NoButton, 2}}) {
+        open_list();
+        QMouseEvent event(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, move.held,
+                          Qt::NoModifier);
+        QApplication::sendEvent(window_->picButtons, &event);
+        EXPECT_FALSE(window_->lstProd->isVisible());
+        EXPECT_EQ(menus_opened_, move.menus) << int(move.held);
+    }
+
+    open_list();
+    QMouseEvent over_label(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton,
+                           Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(window_->lblLabel[1], &over_label);
+    EXPECT_FALSE(window_->lstProd->isVisible());
+
+    library_.values.AppBusy = true;
+    open_list();
+    QTest::mouseClick(window_->StatusBar->Panel(2), Qt::RightButton);
+    EXPECT_FALSE(window_->lstProd->isVisible());
+    EXPECT_EQ(window_->txtProd->text(), QStringLiteral("ABC"));
+    EXPECT_EQ(menus_opened_, 2);
+}
+
+TEST_F(MainWindowTest, MenuButtonEmptiesTheSearchAndOpensTheMenu) {
+    LoadWindow();
+    window_->txtProd->setText(QStringLiteral("WID"));
+    QTest::mouseClick(window_->cmdMenu, Qt::LeftButton);
+    EXPECT_EQ(window_->txtProd->text(), QString());
+    EXPECT_EQ(menus_opened_, 1);
+}
+
+TEST_F(MainWindowTest, DataPathChangedUnchangedAndCancelled) {
+    SaveOptionsFor(second_);
+    LoadWindow();
+    AddPostedRow();
+
+    // Cancelled: nothing but the status refresh.
+    AnswerModal([](QWidget* modal) {
+        QTest::mouseClick(qobject_cast<frmPath*>(modal)->cmdCancel, Qt::LeftButton);
+    });
+    window_->mnuPath_Click();
+    EXPECT_EQ(library_.values.Session.SageDataPath, first_.string());
+    EXPECT_EQ(window_->lviMain->topLevelItemCount(), 1);
+    EXPECT_EQ(Panel(2), QStringLiteral("MANAGER Connected to Sage OK"));
+
+    // Confirmed with the same path: no clearing, no reload.
+    AnswerModal([](QWidget* modal) {
+        QTest::mouseClick(qobject_cast<frmPath*>(modal)->cmdOk, Qt::LeftButton);
+    });
+    window_->mnuPath_Click();
+    EXPECT_EQ(window_->lviMain->topLevelItemCount(), 1);
+    EXPECT_EQ(options_opened_, 0);
+
+    // Another company: the log is emptied, its options load and the caption follows.
+    AnswerModal([this](QWidget* modal) {
+        auto* dialog = qobject_cast<frmPath*>(modal);
+        dialog->txtPath->setText(QString::fromStdString(second_.string()));
+        EXPECT_EQ(dialog->txtCompany->text(), QStringLiteral("Second Company Ltd"));
+        QTest::mouseClick(dialog->cmdOk, Qt::LeftButton);
+    });
+    window_->mnuPath_Click();
+    EXPECT_EQ(library_.values.Session.SageDataPath, second_.string());
+    EXPECT_EQ(window_->lviMain->topLevelItemCount(), 0);
+    EXPECT_EQ(options_opened_, 0);
+    EXPECT_EQ(program_ended_, 0);
+    EXPECT_EQ(window_->windowTitle(),
+              QStringLiteral("Ovrin Torvadin Adjustments In v1.4.12 - Second Company Ltd"));
+    EXPECT_EQ(window_->lblLabel[0]->toolTip(), QString::fromStdString(second_.string()));
+    EXPECT_EQ(library_.values.CacheTag, CacheTag(second_.string()));
+    EXPECT_EQ(Panel(2), QStringLiteral("MANAGER Connected to Sage OK"));
+}
+
+TEST_F(MainWindowTest, CompanyWithoutOptionsOpensTheOptionsThenEnds) {
+    LoadWindow();
+    AnswerModal([this](QWidget* modal) {
+        auto* dialog = qobject_cast<frmPath*>(modal);
+        dialog->txtPath->setText(QString::fromStdString(second_.string()));
+        QTest::mouseClick(dialog->cmdOk, Qt::LeftButton);
+    });
+    window_->mnuPath_Click();
+    EXPECT_EQ(options_opened_, 1);
+    EXPECT_EQ(program_ended_, 1);
+}
+
+TEST_F(MainWindowTest, UserChangedWithAWrongPasswordEmptiesTheLog) {
+    LoadWindow();
+    AddPostedRow();
+    AnswerModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<frmLogin*>(modal);
+        dialog->txtUsercode->setText(QStringLiteral("manager"));
+        dialog->txtPassword->setText(QStringLiteral("wrong"));
+        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    });
+    window_->mnuUser_Click();
+    EXPECT_EQ(window_->lviMain->topLevelItemCount(), 0);
+    EXPECT_EQ(Panel(2), QStringLiteral("MANAGER Failed to Connect to Sage"));
+    EXPECT_EQ(Panel(3), QString());
+    EXPECT_TRUE(library_.values.Session.SagePassword == "wrong");
+
+    // Signing in properly again; the log stays as it is.
+    AddPostedRow();
+    AnswerModal([](QWidget* modal) {
+        auto* dialog = qobject_cast<frmLogin*>(modal);
+        dialog->txtUsercode->setText(QStringLiteral("manager"));
+        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
+    });
+    window_->mnuUser_Click();
+    EXPECT_EQ(window_->lviMain->topLevelItemCount(), 1);
+    EXPECT_EQ(Panel(2), QStringLiteral("MANAGER Connected to Sage OK"));
+    EXPECT_EQ(Panel(3), QStringLiteral("manager"));
+}
+
+TEST_F(MainWindowTest, AboutRequestingCloseEndsTheProgram) {
+    LoadWindow();
+    window_->mnuAbout_Click();
+    EXPECT_EQ(program_ended_, 0);
+    library_.values.CloseRequested = true;
+    window_->mnuAbout_Click();
+    EXPECT_EQ(about_opened_, 2);
+    EXPECT_EQ(program_ended_, 1);
+    EXPECT_FALSE(library_.values.MainWindowLoaded);
+}
+
+}  // namespace
+}  // namespace ovrin

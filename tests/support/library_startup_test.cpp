@@ -1,0 +1,139 @@
+#include "support/library_startup.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/sdo/company_file.h"
+#include "program_info.h"
+#include "support/company_identity.h"
+#include "support/settings_io.h"
+#include "support/single_instance.h"
+#include "test_support/recording_prompts.h"
+#include "test_support/temp_home.h"
+
+namespace ovrin {
+namespace {
+
+// Answers the start-up dialogs from the test.
+class ScriptedDialogs : public StartupDialogs {
+  public:
+    bool ChooseDataPath(Library& library) override {
+        ++path_asked;
+        if (choose_path.empty()) return false;
+        library.values.Session.SageDataPath = choose_path;
+        return true;
+    }
+    bool Login(Library& library) override {
+        ++login_asked;
+        if (logins.empty()) {
+            library.values.Session.LoginCancelled = true;
+            return false;
+        }
+        library.values.Session.SageUserName = logins.front().first;
+        library.values.Session.SagePassword = logins.front().second;
+        library.values.Session.LoginCancelled = false;
+        logins.erase(logins.begin());
+        return true;
+    }
+    std::string choose_path;
+    std::vector<std::pair<std::string, std::string>> logins;
+    int path_asked = 0;
+    int login_asked = 0;
+};
+
+class LibraryStartupTest : public ::testing::Test {
+  protected:
+    LibraryStartupTest()
+        : library_(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
+                   sdo::Installation(home_ / "install"), prompts_) {
+        library_.values.Startup.ProductKey = "Ovrin AI";
+    }
+    void MakeCompany(const std::filesystem::path& folder, const std::string& password = "") {
+        sdo::CompanySpec spec;
+        spec.name = "Startup Ltd";
+        spec.qty_decimals = 3;
+        spec.users = {{"MANAGER", password}};
+        ASSERT_TRUE(sdo::CreateCompany(folder, spec).ok());
+    }
+    StartupResult Start() {
+        return LibraryStartup(library_, dialogs_, [this] { ++windows_opened_; });
+    }
+    std::string StoredDataPath() {
+        return library_.store.Get("Ovrin AI", kProgramSection, kDataPathKey, "").value();
+    }
+
+    ovrin::testing::TempHome home_;
+    ovrin::testing::RecordingPrompts prompts_;
+    Library library_;
+    ScriptedDialogs dialogs_;
+    int windows_opened_ = 0;
+};
+
+TEST_F(LibraryStartupTest, LastCompanyOfTheInstallationSignsInWithoutAsking) {
+    MakeCompany(library_.installation.DemoCompany());
+    ASSERT_TRUE(
+        library_.installation.SetLastDataPath(library_.installation.DemoCompany().string() + "/")
+            .ok());
+    EXPECT_EQ(Start(), StartupResult::MainWindowClosed);
+    EXPECT_EQ(windows_opened_, 1);
+    EXPECT_EQ(dialogs_.path_asked + dialogs_.login_asked, 0);
+    EXPECT_EQ(library_.values.Session.SageDataPath, library_.installation.DemoCompany().string());
+    EXPECT_EQ(StoredDataPath(), library_.installation.DemoCompany().string());
+    EXPECT_EQ(library_.values.QtyDecimals, 3);
+    EXPECT_FALSE(library_.values.Session.SageConnected);
+    EXPECT_EQ(library_.values.CacheTag, CacheTag(library_.values.Session.SageDataPath));
+    EXPECT_EQ(prompts_.messages,
+              (std::vector<std::string>{std::string(kProgramTitle) + "|" + kOptionsNotSetUp}));
+}
+
+TEST_F(LibraryStartupTest, InvalidStoredPathIsReportedThenChosenAgain) {
+    MakeCompany(home_ / "Chosen");
+    ASSERT_TRUE(
+        library_.store.Save("Ovrin AI", kProgramSection, kDataPathKey, (home_ / "Gone").string())
+            .ok());
+    dialogs_.choose_path = (home_ / "Chosen").string();
+    EXPECT_EQ(Start(), StartupResult::MainWindowClosed);
+    ASSERT_FALSE(prompts_.messages.empty());
+    EXPECT_EQ(prompts_.messages[0],
+              std::string(kProgramTitle) + "|Invalid Data Path " + (home_ / "Gone").string());
+    EXPECT_EQ(dialogs_.path_asked, 1);
+    EXPECT_EQ(StoredDataPath(), (home_ / "Chosen").string());
+}
+
+TEST_F(LibraryStartupTest, CancelledDialogsEndTheProgram) {
+    EXPECT_EQ(Start(), StartupResult::Ended);  // no company anywhere, data path cancelled
+    EXPECT_EQ(dialogs_.path_asked, 1);
+    MakeCompany(home_ / "Locked", "secret");
+    dialogs_.choose_path = (home_ / "Locked").string();
+    EXPECT_EQ(Start(), StartupResult::Ended);  // wrong (empty) password, login cancelled
+    EXPECT_EQ(dialogs_.login_asked, 1);
+    EXPECT_EQ(windows_opened_, 0);
+}
+
+TEST_F(LibraryStartupTest, LoginDialogUntilTheSignInWorks) {
+    MakeCompany(home_ / "Locked", "secret");
+    ASSERT_TRUE(
+        library_.store.Save("Ovrin AI", kProgramSection, kDataPathKey, (home_ / "Locked").string())
+            .ok());
+    dialogs_.logins = {{"MANAGER", "wrong"}, {"manager", "secret"}};
+    EXPECT_EQ(Start(), StartupResult::MainWindowClosed);
+    EXPECT_EQ(dialogs_.login_asked, 2);
+    EXPECT_EQ(library_.store.Get("Ovrin AI", kProgramSection, kUserNameKey).value(), "manager");
+    // The password itself is never kept in the store.
+    for (const auto& [key, value] : library_.store.GetAll("Ovrin AI", kProgramSection).value()) {
+        EXPECT_EQ(value.find("secret"), std::string::npos) << key;
+    }
+}
+
+TEST_F(LibraryStartupTest, SecondCopyIsRefused) {
+    MakeCompany(library_.installation.DemoCompany());
+    Result<FileLock> first = ClaimSingleInstance(home_ / "config");
+    ASSERT_TRUE(first.ok());
+    EXPECT_EQ(Start(), StartupResult::Ended);
+    EXPECT_EQ(prompts_.messages, (std::vector<std::string>{std::string(kProgramTitle) + "|" +
+                                                           AlreadyRunningMessage()}));
+}
+
+}  // namespace
+}  // namespace ovrin
