@@ -23,7 +23,8 @@ class [[nodiscard]] Result {
 
     T& value() & { return std::get<T>(state_); }
     const T& value() const& { return std::get<T>(state_); }
-    T&& value() && { return std::get<T>(std::move(state_)); }
+    // By value, so that a range-for over a temporary result holds what it walks.
+    T value() && { return std::get<T>(std::move(state_)); }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
     T& operator*() & { return value(); }
