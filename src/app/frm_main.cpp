@@ -18,6 +18,7 @@
 #include "dialogs/frm_login.h"
 #include "dialogs/frm_path.h"
 #include "entry/entry_row.h"
+#include "match_list_model.h"
 #include "platform/ui/bulb_icon.h"
 #include "platform/ui/modal_seam.h"
 #include "platform/ui/status_panels.h"
@@ -27,6 +28,7 @@
 #include "support/company_identity.h"
 #include "support/library.h"
 #include "support/settings_io.h"
+#include "support/text_file.h"
 
 namespace ovrin {
 
@@ -68,7 +70,6 @@ frmMain::frmMain(Library& library, Dialogs dialogs, QWidget* parent)
         hide();
         QCoreApplication::exit(0);
     };
-    LoadProductsFromSage = [this] { CheckConnection(); };
     BuildControls();
     BuildMenu();
     resize(ui::TwipsToPixels(kClientWidth, this), ui::TwipsToPixels(kClientHeight, this));
@@ -102,6 +103,10 @@ void frmMain::BuildControls() {
     lstProd = new QListView(this);
     lstProd->setObjectName(QStringLiteral("lstProd"));
     lstProd->setUniformItemSizes(true);
+    lstProd->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstProd->setSelectionMode(QAbstractItemView::SingleSelection);
+    match_model_ = new MatchListModel(Products, MatchTable, this);
+    lstProd->setModel(match_model_);
     lstProd->hide();
     lblSize = Label(this, "lblSize", QStringLiteral("X"));
     lblSize->adjustSize();
@@ -182,6 +187,13 @@ void frmMain::BuildControls() {
         panel->installEventFilter(this);
     }
 
+    for (QObject* watched :
+         std::initializer_list<QObject*>{txtProd, lstProd, lstProd->viewport()}) {
+        watched->installEventFilter(this);
+    }
+    connect(txtProd, &QLineEdit::textChanged, this, &frmMain::txtProd_Change);
+    connect(lstProd->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &frmMain::lstProd_Click);
     for (QLineEdit* box : {txtQty, txtTotal, txtSP}) {
         connect(box, &QLineEdit::textChanged, this, [this] { RefreshEntry(); });
     }
@@ -242,7 +254,15 @@ void frmMain::Load() {
     RefreshEntry();
     txtQty_LostFocus();
     StatusBar->SetText(2, QStringLiteral("Connecting to Sage"));
-    LoadProductsFromSage();
+    if (FileExists(CachePath()) && values.Settings[SettingItem::CacheProductList] == "Y") {
+        if (LoadProductsFromCache()) {
+            CheckConnection();  // a connection check; nothing is read
+        } else {
+            LoadProductsFromSage();
+        }
+    } else {
+        LoadProductsFromSage();
+    }
     ShowConnectionStatus(false);
 }
 
@@ -317,6 +337,13 @@ void frmMain::RefreshEntry() {
     for (QWidget* control : std::initializer_list<QWidget*>{txtQty, updQty, txtTotal, txtSP}) {
         control->setEnabled(row.fields_enabled);
     }
+    for (QObject* watched :
+         std::initializer_list<QObject*>{txtProd, lstProd, lstProd->viewport()}) {
+        watched->installEventFilter(this);
+    }
+    connect(txtProd, &QLineEdit::textChanged, this, &frmMain::txtProd_Change);
+    connect(lstProd->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &frmMain::lstProd_Click);
     for (QLineEdit* box : {txtQty, txtTotal, txtSP}) {
         SetBackground(box, row.fields_enabled ? palette().color(QPalette::Base) : kLightYellow);
     }
@@ -328,10 +355,7 @@ void frmMain::txtQty_LostFocus() {
 }
 
 void frmMain::CheckConnection() {
-    if (library_.Connect()) {
-        ShowConnectionStatus(false);
-        library_.Disconnect();
-    }
+    if (library_.Connect()) library_.Disconnect();
 }
 
 // Layout
@@ -392,6 +416,7 @@ void frmMain::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (ProductFilter(watched, event)) return true;
     if (watched == picBulbY && event->type() == QEvent::MouseButtonRelease) {
         picBulbY_Click();
         return true;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/core/main_layout.h"
+#include "catalogue/product_catalogue.h"
 
 class QLabel;
 class QLineEdit;
@@ -104,8 +105,19 @@ class frmMain : public QWidget {
     void mnuHelp_Click();
     void picBulbY_Click();
     void txtQty_LostFocus();
-    // Fills the product list from the company; the catalogue replaces the connection check.
-    std::function<void()> LoadProductsFromSage;
+
+    // Product list and search.
+    void LoadProductsFromSage();
+    bool LoadProductsFromCache();
+    void txtProd_Change();
+    void PickMatch(int row);
+    void lstProd_Click();
+
+    ProductCatalogue Products;    // ProductTable and SearchTable
+    std::vector<int> MatchTable;  // the matching products' indices, in product order
+    int MatchCount() const { return static_cast<int>(MatchTable.size()) - 1; }
+    bool PickPending = false;
+    bool ListMouseDown = false;
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -121,6 +133,13 @@ class frmMain : public QWidget {
     void EmptyPostedList();
     void OpenPopupMenu();
     void CheckConnection();
+    bool ProductFilter(QObject* watched, QEvent* event);
+    void ShowMatchList();
+    void StartBusyLoad(const char* status_text, int progress_maximum);
+    void EndBusyLoad();
+    std::string CachePath() const;
+
+    class MatchListModel* match_model_ = nullptr;
 
     Library& library_;
     Dialogs dialogs_;

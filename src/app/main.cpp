@@ -1,3 +1,5 @@
 #include "module1.h"
 
-int main(int argc, char** argv) { return ovrin::Main(argc, argv); }
+int main(int argc, char** argv) {
+    return ovrin::Main(argc, argv);
+}

@@ -10,6 +10,9 @@ namespace ovrin {
 // has fewer fields.
 std::string GetField(std::string_view text, int number, std::string_view delimiter);
 
+// The text without blanks at either end.
+std::string_view TrimBlanks(std::string_view text);
+
 // The stock code a product display text ("code - description") was built from: the text before
 // the first " - ", or the whole text when it has none.
 std::string StockCodeOf(std::string_view display_text);

@@ -1,0 +1,44 @@
+#include "company_products_reader.h"
+
+namespace ovrin {
+
+namespace {
+Result<std::string> FieldText(sdo::StockRecord& records, const char* field) {
+    Result<sdo::Value> value = records.Get(field);
+    if (!value) return Error{value.error()};
+    return std::move(value).value().ToText();
+}
+}  // namespace
+
+Result<ProductCatalogue> ReadCatalogue(sdo::StockRecord& records,
+                                       const std::string& selection_field,
+                                       const std::function<void(long, long)>& progress) {
+    std::string field = selection_field == "None" ? "" : selection_field;
+    long count = records.Count();
+    if (count < 0) return Error{"The product records could not be counted"};
+    ProductCatalogue catalogue;
+    catalogue.Reserve(static_cast<std::size_t>(count), static_cast<std::size_t>(count) * 40);
+    for (long i = 1; i <= count; ++i) {
+        // Exactly count moves, as many as the records counted.
+        if (i == 1) {
+            records.MoveFirst();
+        } else {
+            records.MoveNext();
+        }
+        if (progress) progress(i, count);
+        if (!field.empty()) {
+            Result<std::string> selected = FieldText(records, field.c_str());
+            if (!selected) return Error{selected.error()};
+            if (!PassesSelection(selected.value())) continue;
+        }
+        Result<std::string> code = FieldText(records, "STOCK_CODE");
+        if (!code) return Error{code.error()};
+        Result<std::string> description = FieldText(records, "DESCRIPTION");
+        if (!description) return Error{description.error()};
+        catalogue.Add(ProductEntry(code.value(), description.value()));
+    }
+    catalogue.Finish();
+    return catalogue;
+}
+
+}  // namespace ovrin

@@ -1,0 +1,145 @@
+#include "product_catalogue.h"
+
+#include <algorithm>
+
+#include "substring_scan.h"
+#include "support/text_fields.h"
+
+namespace ovrin {
+
+namespace {
+int DigitsOf(int number) {
+    int digits = 1;
+    while (number >= 10) {
+        number /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+// Writes the key of index with width digits at out (2 * width - 1 bytes).
+void WriteKey(char* out, int index, int width) {
+    for (int d = width - 1; d >= 0; --d) {
+        out[2 * d] = static_cast<char>('0' + index % 10);
+        if (d > 0) out[2 * d - 1] = ' ';
+        index /= 10;
+    }
+}
+}  // namespace
+
+ProductCatalogue::ProductCatalogue() {
+    Reset();
+}
+
+void ProductCatalogue::Reset() {
+    products_ = "-";
+    product_starts_ = {0, 1};
+    search_.clear();
+    search_starts_ = {0};
+}
+
+void ProductCatalogue::Reserve(std::size_t products, std::size_t text_bytes) {
+    products_.reserve(text_bytes + 1);
+    product_starts_.reserve(products + 2);
+}
+
+void ProductCatalogue::Add(std::string_view display_text) {
+    products_.append(display_text);
+    product_starts_.push_back(static_cast<std::uint32_t>(products_.size()));
+}
+
+void ProductCatalogue::Finish() {
+    const int count = ProductCount();
+    const int width = DigitsOf(count);
+    const std::size_t key_bytes = static_cast<std::size_t>(2 * width);  // key and "^"
+    const std::size_t text_bytes = products_.size() - 1;
+    search_.assign(text_bytes + static_cast<std::size_t>(count) * (key_bytes + 1), '\0');
+    search_starts_.assign(static_cast<std::size_t>(count) + 1, 0);
+    char* out = search_.data();
+    for (int i = 1; i <= count; ++i) {
+        WriteKey(out, i, width);
+        out[key_bytes - 1] = '^';
+        out += key_bytes;
+        for (char c : Product(i))
+            *out++ = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+        *out++ = '\0';  // no typed text holds a NUL, so no match runs into the next entry
+        search_starts_[static_cast<std::size_t>(i)] =
+            static_cast<std::uint32_t>(out - search_.data());
+    }
+}
+
+std::string_view ProductCatalogue::Product(int i) const {
+    std::size_t index = static_cast<std::size_t>(i);
+    return std::string_view(products_).substr(product_starts_[index],
+                                              product_starts_[index + 1] - product_starts_[index]);
+}
+
+std::string ProductCatalogue::SearchEntry(int i) const {
+    if (i <= 0) return {};
+    std::size_t index = static_cast<std::size_t>(i);
+    return search_.substr(search_starts_[index - 1],
+                          search_starts_[index] - search_starts_[index - 1] - 1);
+}
+
+std::vector<int> ProductCatalogue::Matches(std::string_view filter_text) const {
+    std::vector<int> matches;
+    if (filter_text.empty()) return matches;
+    std::string_view all(search_);
+    std::size_t at = 0;
+    for (;;) {
+        std::size_t hit = FindSubstring(all, filter_text, at);
+        if (hit == std::string_view::npos) break;
+        // The entry holding the hit: the first whose end lies beyond it.
+        auto end = std::upper_bound(search_starts_.begin() + 1, search_starts_.end(),
+                                    static_cast<std::uint32_t>(hit));
+        int index = static_cast<int>(end - search_starts_.begin());
+        matches.push_back(index);
+        at = *end;  // on to the next entry: one match per product
+    }
+    return matches;
+}
+
+std::size_t ProductCatalogue::MemoryBytes() const {
+    return products_.capacity() + search_.capacity() +
+           product_starts_.capacity() * sizeof(std::uint32_t) +
+           search_starts_.capacity() * sizeof(std::uint32_t);
+}
+
+std::string OrdinalKey(int index, int product_count) {
+    int width = DigitsOf(product_count < 0 ? 0 : product_count);
+    std::string key(static_cast<std::size_t>(2 * width - 1), ' ');
+    WriteKey(key.data(), index, width);
+    return key;
+}
+
+int ReadOrdinalKey(std::string_view key) {
+    int value = 0;
+    for (char c : key) {
+        if (c >= '0' && c <= '9') value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+std::string ProductEntry(std::string_view stock_code, std::string_view description) {
+    std::string_view desc = TrimBlanks(description);
+    std::string entry(TrimBlanks(stock_code));
+    entry += " - ";
+    entry += desc.empty() ? std::string_view("?") : desc;
+    return entry;
+}
+
+std::string SearchUpperCase(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    return upper;
+}
+
+bool PassesSelection(std::string_view field_text) {
+    if (field_text.empty()) return false;
+    char first = field_text.front();
+    return first == 'Y' || first == 'y' || first == '1';
+}
+
+}  // namespace ovrin

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ovrin {
+
+// The product list of the open company: ProductTable (display texts, element 0 the placeholder
+// "-") and SearchTable (element i = OrdinalKey(i) + "^" + upper case of ProductTable(i)).
+// The texts live in two contiguous buffers with offsets, so a million products load and search
+// quickly; every text and index is the same as the plain arrays would give.
+class ProductCatalogue {
+  public:
+    ProductCatalogue();
+
+    // Starts a new list holding only the placeholder; Add appends products 1, 2, ...; Finish
+    // builds the search index once every product is in.
+    void Reset();
+    void Reserve(std::size_t products, std::size_t text_bytes);
+    void Add(std::string_view display_text);
+    void Finish();
+
+    // N, the number of products.
+    int ProductCount() const { return static_cast<int>(product_starts_.size()) - 2; }
+    // ProductTable element i (0 to N).
+    std::string_view Product(int i) const;
+    // SearchTable element i (0 to N): "" for 0.
+    std::string SearchEntry(int i) const;
+
+    // The products whose SearchTable element contains the filter text, in order, as indices
+    // from 1. text must already be upper case; an empty text matches nothing.
+    std::vector<int> Matches(std::string_view filter_text) const;
+
+    // The bytes the tables hold, for the memory figures.
+    std::size_t MemoryBytes() const;
+
+  private:
+    std::string products_;                       // "-" then every display text, back to back
+    std::vector<std::uint32_t> product_starts_;  // N + 2 offsets into products_
+    std::string search_;                         // each entry (key ^ upper text) followed by a NUL
+    std::vector<std::uint32_t> search_starts_;   // N + 1 offsets: entry i at [i - 1]
+};
+
+// The product's index written with width digits of the product count (one digit for 0 products),
+// zero-filled, one blank between digits: with 250 products, 7 gives "0 0 7".
+std::string OrdinalKey(int index, int product_count);
+// The index an OrdinalKey stands for.
+int ReadOrdinalKey(std::string_view key);
+
+// "code - description" from the fields, blanks trimmed, "?" for an empty description.
+std::string ProductEntry(std::string_view stock_code, std::string_view description);
+
+// Upper case as the search uses it: a to z only.
+std::string SearchUpperCase(std::string_view text);
+
+// Whether a product passes the selection field: its text form starts with "Y", "y" or "1".
+bool PassesSelection(std::string_view field_text);
+
+}  // namespace ovrin
