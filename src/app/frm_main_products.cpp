@@ -176,6 +176,7 @@ void frmMain::ShowMatchList() {
     lstProd->setCurrentIndex(QModelIndex());
     lstProd->show();
     lstProd->raise();
+    lstProd->scrollToTop();
     PickedProduct = 0;
 }
 

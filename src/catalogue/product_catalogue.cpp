@@ -32,7 +32,7 @@ ProductCatalogue::ProductCatalogue() {
 }
 
 void ProductCatalogue::Reset() {
-    products_ = "-";
+    products_.assign(1, '-');
     product_starts_ = {0, 1};
     search_.clear();
     search_starts_ = {0};

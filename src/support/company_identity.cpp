@@ -24,7 +24,10 @@ std::string CanonicalFolder(const std::string& data_path) {
 }  // namespace
 
 std::string CacheFolder(const std::string& /*data_path*/) {
-    std::string folder = AppPaths::FromEnvironment().cache.string();
+    std::filesystem::path cache = AppPaths::FromEnvironment().cache;
+    std::error_code error;
+    std::filesystem::create_directories(cache, error);  // a failure shows when the file is written
+    std::string folder = cache.string();
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder;
 }

@@ -4,7 +4,7 @@
 
 namespace ovrin {
 
-// The folder, ending in a path separator, that holds the product cache files.
+// The folder, ending in a path separator, that holds the product cache files; made when missing.
 std::string CacheFolder(const std::string& data_path);
 
 // A short tag that names one company folder: two data paths give the same tag only when they
