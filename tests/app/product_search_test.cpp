@@ -1,0 +1,187 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+#include "catalogue/product_cache.h"
+#include "main_window_fixture.h"
+#include "support/company_identity.h"
+#include "support/text_file.h"
+
+namespace ovrin {
+namespace {
+
+class ProductSearchTest : public ovrin::testing::MainWindowTest {
+  protected:
+    void SetUp() override {
+        std::vector<sdo::ProductRow> rows;
+        auto add = [&](const char* code, const char* description, double sales, double cost) {
+            sdo::ProductRow row;
+            row.stock_code = code;
+            row.description = description;
+            row.sales_price = sales;
+            row.last_purchase_price = cost;
+            rows.push_back(row);
+        };
+        add("ABC100", "Widget, blue", 12.5, 7.25);
+        add("ABC200", "Widget, red", 13, 8);
+        add("ABD300", "Gadget", 20, 11);
+        add("XYZ900", "Spare abc part", 1, 0.5);
+        for (int i = 1; i <= 40; ++i)
+            add(("MANY" + std::to_string(100 + i)).c_str(), "Bulk", 1, 1);
+        ASSERT_TRUE(sdo::AddProducts(first_, rows).ok());
+        SaveOptions("3", "N", "N");
+    }
+
+    void SaveOptions(const char* minimum, const char* descriptions, const char* cache) {
+        ProgramValues& values = library_.values;
+        values.Settings[SettingItem::CacheSelectionField] = "None";
+        values.Settings[SettingItem::CacheProductList] = cache;
+        values.Settings[SettingItem::SearchDescriptions] = descriptions;
+        values.Settings[SettingItem::MinSearchLength] = minimum;
+        ASSERT_TRUE(SaveSettings(values, library_.store).ok());
+    }
+
+    void Type(const char* keys) { QTest::keyClicks(window_->txtProd, QString::fromUtf8(keys)); }
+    int Rows() { return window_->lstProd->model()->rowCount(); }
+    QString Row(int row) { return window_->lstProd->model()->index(row, 0).data().toString(); }
+};
+
+TEST_F(ProductSearchTest, TypingFiltersByCodeAndPicksASingleMatch) {
+    LoadWindow();
+    EXPECT_EQ(Panel(2), QStringLiteral("There are 44 Products"));
+    window_->txtProd->setFocus();
+    Type("ab");
+    EXPECT_FALSE(window_->lstProd->isVisible());                // below the minimum of 3
+    EXPECT_EQ(window_->txtProd->text(), QStringLiteral("AB"));  // typed letters shown upper case
+    Type("c");
+    ASSERT_TRUE(window_->lstProd->isVisible());
+    ASSERT_EQ(Rows(), 2);  // the code must start with ABC: XYZ900's description does not count
+    EXPECT_EQ(Row(0), QStringLiteral("ABC100 - Widget, blue"));
+    EXPECT_EQ(window_->PickedProduct, 0);
+    // Three rows high for two matches is wrong; two rows it is.
+    EXPECT_EQ(window_->lstProd->height(),
+              2 * window_->lstProd->sizeHintForRow(0) + 2 * window_->lstProd->frameWidth());
+
+    Type("2");
+    EXPECT_FALSE(window_->lstProd->isVisible());
+    EXPECT_EQ(window_->PickedProduct, 2);
+    EXPECT_EQ(window_->txtProd->text(), QStringLiteral("ABC200 - Widget, red"));
+    EXPECT_EQ(window_->txtSP->text(), QStringLiteral("13.00"));
+    EXPECT_EQ(window_->lblUnit->text(), QStringLiteral("8.00"));
+    EXPECT_TRUE(window_->txtQty->isEnabled());
+    EXPECT_TRUE(window_->txtQty->hasFocus());
+    EXPECT_FALSE(window_->PickPending);
+
+    // A key after a pick empties the box and starts a new search with it.
+    window_->txtProd->setFocus();
+    Type("x");
+    EXPECT_EQ(window_->txtProd->text(), QStringLiteral("X"));
+    EXPECT_EQ(window_->PickedProduct, 0);
+    EXPECT_EQ(window_->txtSP->text(), QString());
+    EXPECT_FALSE(window_->txtQty->isEnabled());
+}
+
+TEST_F(ProductSearchTest, DescriptionSearchMatchesAnywhere) {
+    SaveOptions("3", "Y", "N");
+    LoadWindow();
+    window_->txtProd->setFocus();
+    Type("abc");
+    ASSERT_EQ(Rows(), 3);
+    EXPECT_EQ(Row(2), QStringLiteral("XYZ900 - Spare abc part"));
+    window_->txtProd->clear();
+    Type("0 - wid");  // across code and description
+    ASSERT_EQ(Rows(), 2);
+    EXPECT_EQ(Row(1), QStringLiteral("ABC200 - Widget, red"));
+}
+
+TEST_F(ProductSearchTest, KeyboardInAndOutOfTheList) {
+    LoadWindow();
+    window_->txtProd->setFocus();
+    Type("ab");
+    Type("c");
+    ASSERT_TRUE(window_->lstProd->isVisible());
+    QTest::keyClick(window_->txtProd, Qt::Key_Down);
+    EXPECT_TRUE(window_->lstProd->hasFocus());
+    EXPECT_TRUE(window_->ListKeyboardMode);
+    EXPECT_EQ(window_->lstProd->currentIndex().row(), 0);  // selected, not picked
+    EXPECT_EQ(window_->PickedProduct, 0);
+
+    QTest::keyClick(window_->lstProd, Qt::Key_Up);  // on the first row: back to the search
+    EXPECT_TRUE(window_->txtProd->hasFocus());
+    EXPECT_EQ(window_->txtProd->text(), QStringLiteral("ABC"));
+    EXPECT_FALSE(window_->lstProd->currentIndex().isValid());
+
+    QTest::keyClick(window_->txtProd, Qt::Key_Return);  // no pick yet: into the list
+    EXPECT_TRUE(window_->lstProd->hasFocus());
+    QTest::keyClick(window_->lstProd, Qt::Key_Down);
+    EXPECT_EQ(window_->PickedProduct, 0);
+    QTest::keyClick(window_->lstProd, Qt::Key_Left);
+    EXPECT_TRUE(window_->txtProd->hasFocus());
+
+    QTest::keyClick(window_->txtProd, Qt::Key_Down);
+    QTest::keyClick(window_->lstProd, Qt::Key_Down);
+    QTest::keyClick(window_->lstProd, Qt::Key_Right);  // picks the selected row
+    EXPECT_EQ(window_->PickedProduct, 2);
+    EXPECT_TRUE(window_->txtQty->hasFocus());
+    window_->txtProd->setFocus();
+    QTest::keyClick(window_->txtProd, Qt::Key_Return);  // a valid pick: on to the quantity
+    EXPECT_TRUE(window_->txtQty->hasFocus());
+}
+
+TEST_F(ProductSearchTest, MouseClickOnARowPicksIt) {
+    LoadWindow();
+    window_->txtProd->setFocus();
+    Type("abc");
+    QRect second = window_->lstProd->visualRect(window_->lstProd->model()->index(1, 0));
+    QTest::mouseClick(window_->lstProd->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      second.center());
+    EXPECT_EQ(window_->PickedProduct, 2);
+    EXPECT_FALSE(window_->lstProd->isVisible());
+}
+
+TEST_F(ProductSearchTest, LongListStopsAboveTheBottomMargin) {
+    LoadWindow();
+    window_->txtProd->setFocus();
+    Type("many");
+    ASSERT_EQ(Rows(), 40);
+    int bottom = window_->lblSize->y() + window_->lblSize->height();
+    EXPECT_LT(window_->lstProd->height(), 40 * window_->lstProd->sizeHintForRow(0));
+    EXPECT_LE(bottom, window_->height());
+    EXPECT_GE(window_->lblSize->text().count(QLatin1Char('X')), 2);
+}
+
+TEST_F(ProductSearchTest, CacheFileIsWrittenAndUsedAtTheNextStart) {
+    SaveOptions("3", "N", "Y");
+    LoadWindow();
+    std::string cache = ProductCacheFile(first_.string(), library_.values.CacheTag);
+    ASSERT_TRUE(FileExists(cache));
+    EXPECT_EQ(library_.values.Settings[SettingItem::RecordsCached], "44");
+    // A product added to the company after the file was written stays unseen at start-up.
+    sdo::ProductRow late;
+    late.stock_code = "NEW1";
+    ASSERT_TRUE(sdo::AddProducts(first_, {late}).ok());
+    window_ = std::make_unique<frmMain>(library_);
+    window_->EndProgram = [] {};
+    LoadWindow();
+    EXPECT_EQ(window_->ProductCount, 44);
+    EXPECT_EQ(Panel(2), QStringLiteral("There are 44 Products"));
+    EXPECT_TRUE(window_->mnuRefresh->isVisible());
+    EXPECT_TRUE(window_->cmdRefresh->isEnabled());
+    QTest::mouseClick(window_->cmdRefresh, Qt::LeftButton);  // reloads from the company
+    EXPECT_EQ(window_->ProductCount, 45);
+    EXPECT_EQ(Panel(2), QStringLiteral("There are 45 Products"));
+}
+
+TEST_F(ProductSearchTest, EmptyCacheFileFallsBackToTheCompany) {
+    SaveOptions("3", "N", "Y");
+    library_.values.CacheTag = CacheTag(first_.string());
+    ASSERT_TRUE(
+        WriteTextFile(ProductCacheFile(first_.string(), library_.values.CacheTag), "").ok());
+    LoadWindow();
+    EXPECT_EQ(window_->ProductCount, 44);
+    EXPECT_EQ(Panel(2), QStringLiteral("There are 44 Products"));
+}
+
+}  // namespace
+}  // namespace ovrin
