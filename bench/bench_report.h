@@ -12,7 +12,7 @@ namespace ovrin::bench {
 // Prints Google Benchmark's usual table, remembers every figure, and afterwards prints each
 // comparison a benchmark program asks for: a measurement against its reference from the same run.
 class ComparingReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     struct Comparison {
         std::string label;
         std::string measured;   // benchmark name (an aggregate such as ..._median, or a plain run)
@@ -26,9 +26,10 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             // Milliseconds per iteration.
-            times_[run.benchmark_name()] = run.GetAdjustedRealTime() *
-                                           benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
-                                           benchmark::GetTimeUnitMultiplier(run.time_unit);
+            times_[run.benchmark_name()] =
+                run.GetAdjustedRealTime() *
+                benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -55,7 +56,7 @@ public:
         return found == times_.end() ? -1 : found->second;
     }
 
-private:
+  private:
     std::vector<Comparison> comparisons_;
     std::map<std::string, double> times_;
 };

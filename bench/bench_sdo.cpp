@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_company.h"
 #include "bench_report.h"
 #include "platform/base/sqlite_db.h"
 #include "platform/sdo/company_file.h"
@@ -80,44 +81,41 @@ void BM_ConnectFindDisconnect(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
 }
 
-BENCHMARK(BM_EngineEnumeration)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)
+BENCHMARK(BM_EngineEnumeration)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareSqliteSelect)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)
+BENCHMARK(BM_BareSqliteSelect)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
-BENCHMARK(BM_ConnectFindDisconnect)->Unit(benchmark::kMillisecond)->Repetitions(15)
+BENCHMARK(BM_ConnectFindDisconnect)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(15)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    char pattern[] = "/tmp/ovrin-bench-sdo-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    g_company = std::filesystem::path(pattern) / "Accdata";
-    sdo::CompanySpec spec;
-    spec.name = "Benchmark Ltd";
-    auto started = std::chrono::steady_clock::now();
-    if (!sdo::CreateCompany(g_company, spec) || !sdo::GenerateProducts(g_company, kProducts, 1)) {
-        std::fprintf(stderr, "could not build the benchmark company\n");
-        return 1;
-    }
+    ovrin::bench::BenchCompany company(kProducts);
+    g_company = company.folder();
     // Find looks up one code by name; make sure that code exists whatever the generator chose.
     {
         auto db = ovrin::sql::Database::Open(sdo::SetupFileOf(g_company).string(),
                                              ovrin::sql::Database::Mode::ReadWrite);
         (void)db->Exec("UPDATE stock SET stock_code = 'PAP500000' WHERE id = 500000");
     }
-    std::printf("company of %zu products built in %.1f s\n", kProducts,
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
-
     benchmark::Initialize(&argc, argv);
     ovrin::bench::ComparingReporter reporter({
-        {"enumerate 1M stock records (engine vs bare SELECT)", "BM_EngineEnumeration/iterations:3/repeats:3_median",
+        {"enumerate 1M stock records (engine vs bare SELECT)",
+         "BM_EngineEnumeration/iterations:3/repeats:3_median",
          "BM_BareSqliteSelect/iterations:3/repeats:3_median", 2.0},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("connect-find-disconnect median: %.3f ms\n",
                 reporter.Milliseconds("BM_ConnectFindDisconnect/repeats:15_median"));
     benchmark::Shutdown();
-    std::filesystem::remove_all(pattern);
     return 0;
 }

@@ -115,7 +115,7 @@ bool frmMain::LoadProductsFromCache() {
     ProgressBar->setValue(1);
     repaint();
     QCoreApplication::processEvents();
-    bool result = text && CatalogueFromCacheText(text.value(), Products);
+    bool result = text && CatalogueFromCacheText(std::move(text).value(), Products);
     if (result) ProductCount = Products.ProductCount();
     EndBusyLoad();
     return result;

@@ -17,7 +17,7 @@ Result<ProductCatalogue> ReadCatalogue(sdo::StockRecord& records,
     long count = records.Count();
     if (count < 0) return Error{"The product records could not be counted"};
     ProductCatalogue catalogue;
-    catalogue.Reserve(static_cast<std::size_t>(count), static_cast<std::size_t>(count) * 40);
+    catalogue.Reserve(static_cast<std::size_t>(count), static_cast<std::size_t>(count) * 64);
     for (long i = 1; i <= count; ++i) {
         // Exactly count moves, as many as the records counted.
         if (i == 1) {
@@ -35,7 +35,7 @@ Result<ProductCatalogue> ReadCatalogue(sdo::StockRecord& records,
         if (!code) return Error{code.error()};
         Result<std::string> description = FieldText(records, "DESCRIPTION");
         if (!description) return Error{description.error()};
-        catalogue.Add(ProductEntry(code.value(), description.value()));
+        catalogue.AddEntry(code.value(), description.value());
     }
     catalogue.Finish();
     return catalogue;

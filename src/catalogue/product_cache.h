@@ -11,11 +11,13 @@ namespace ovrin {
 std::string ProductCacheFile(const std::string& data_path, const std::string& cache_tag);
 
 // Every ProductTable element, 0 to N, joined with CR LF (none after the last).
-std::string CacheFileText(const ProductCatalogue& catalogue);
+inline const std::string& CacheFileText(const ProductCatalogue& catalogue) {
+    return catalogue.CacheText();
+}
 
 // Fills the catalogue from a cache file's text: line 1 is the placeholder whatever it holds,
 // every later line a product as it stands. false, leaving the catalogue untouched, when the text
 // gives no product (an empty file, or the placeholder alone).
-bool CatalogueFromCacheText(std::string_view text, ProductCatalogue& catalogue);
+bool CatalogueFromCacheText(std::string text, ProductCatalogue& catalogue);
 
 }  // namespace ovrin

@@ -1,7 +1,9 @@
 #include "product_catalogue.h"
 
 #include <algorithm>
+#include <cstring>
 
+#include "platform/base/huge_pages.h"
 #include "substring_scan.h"
 #include "support/text_fields.h"
 
@@ -33,45 +35,99 @@ ProductCatalogue::ProductCatalogue() {
 
 void ProductCatalogue::Reset() {
     products_.assign(1, '-');
-    product_starts_ = {0, 1};
+    product_starts_ = {0, 3};
     search_.clear();
     search_starts_ = {0};
 }
 
 void ProductCatalogue::Reserve(std::size_t products, std::size_t text_bytes) {
-    products_.reserve(text_bytes + 1);
+    products_.reserve(text_bytes + 2 * products + 1);
+    AdviseHugePages(products_.data(), products_.capacity());
     product_starts_.reserve(products + 2);
 }
 
 void ProductCatalogue::Add(std::string_view display_text) {
+    products_ += "\r\n";
+    product_starts_.back() = static_cast<std::uint32_t>(products_.size());
     products_.append(display_text);
-    product_starts_.push_back(static_cast<std::uint32_t>(products_.size()));
+    product_starts_.push_back(static_cast<std::uint32_t>(products_.size() + 2));
+}
+
+void ProductCatalogue::AddEntry(std::string_view stock_code, std::string_view description) {
+    products_ += "\r\n";
+    product_starts_.back() = static_cast<std::uint32_t>(products_.size());
+    std::string_view desc = TrimBlanks(description);
+    products_.append(TrimBlanks(stock_code));
+    products_ += " - ";
+    products_.append(desc.empty() ? std::string_view("?") : desc);
+    product_starts_.push_back(static_cast<std::uint32_t>(products_.size() + 2));
+}
+
+bool ProductCatalogue::AdoptCacheText(std::string&& text) {
+    std::size_t first_break = text.find("\r\n");
+    if (first_break == std::string::npos) return false;  // empty, or the placeholder alone
+    std::vector<std::uint32_t> starts;
+    starts.reserve(text.size() / 32 + 2);
+    starts.push_back(0);
+    std::string_view all(text);
+    for (std::size_t at = first_break; at != std::string_view::npos;
+         at = all.find("\r\n", at + 2)) {
+        starts.push_back(static_cast<std::uint32_t>(at + 2));
+    }
+    starts.push_back(static_cast<std::uint32_t>(text.size() + 2));
+    products_ = std::move(text);
+    product_starts_ = std::move(starts);
+    Finish();
+    return true;
 }
 
 void ProductCatalogue::Finish() {
     const int count = ProductCount();
     const int width = DigitsOf(count);
     const std::size_t key_bytes = static_cast<std::size_t>(2 * width);  // key and "^"
-    const std::size_t text_bytes = products_.size() - 1;
-    search_.assign(text_bytes + static_cast<std::size_t>(count) * (key_bytes + 1), '\0');
-    search_starts_.assign(static_cast<std::size_t>(count) + 1, 0);
+    const std::size_t text_bytes = products_.size() - 1 - 2 * static_cast<std::size_t>(count);
+    search_.clear();
+    search_.shrink_to_fit();
+    search_.reserve(text_bytes + static_cast<std::size_t>(count) * (key_bytes + 1));
+    AdviseHugePages(search_.data(), search_.capacity());
+    search_.resize(text_bytes + static_cast<std::size_t>(count) * (key_bytes + 1));
+    search_starts_.resize(static_cast<std::size_t>(count) + 1);
+    search_starts_[0] = 0;
+    // The key of the current index, counted up like an odometer rather than divided out.
+    std::string key = OrdinalKey(0, count) + "^";
     char* out = search_.data();
     for (int i = 1; i <= count; ++i) {
-        WriteKey(out, i, width);
-        out[key_bytes - 1] = '^';
+        for (std::size_t d = key_bytes - 2;; d -= 2) {
+            if (key[d] != '9') {
+                ++key[d];
+                break;
+            }
+            key[d] = '0';
+            if (d == 0) break;
+        }
+        std::memcpy(out, key.data(), key_bytes);
         out += key_bytes;
-        for (char c : Product(i))
-            *out++ = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+        std::string_view text = Product(i);
+        std::memcpy(out, text.data(), text.size());
+        out += text.size();
         *out++ = '\0';  // no typed text holds a NUL, so no match runs into the next entry
         search_starts_[static_cast<std::size_t>(i)] =
             static_cast<std::uint32_t>(out - search_.data());
+    }
+    // One pass over everything: keys, "^" and NULs are not letters, so only the texts change.
+    // Written as a select over unsigned bytes so the compiler turns it into vector code.
+    auto* bytes = reinterpret_cast<unsigned char*>(search_.data());
+    for (std::size_t i = 0, n = search_.size(); i < n; ++i) {
+        unsigned char c = bytes[i];
+        bytes[i] =
+            static_cast<unsigned char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 32 : 0));
     }
 }
 
 std::string_view ProductCatalogue::Product(int i) const {
     std::size_t index = static_cast<std::size_t>(i);
-    return std::string_view(products_).substr(product_starts_[index],
-                                              product_starts_[index + 1] - product_starts_[index]);
+    std::uint32_t start = product_starts_[index];
+    return std::string_view(products_).substr(start, product_starts_[index + 1] - 2 - start);
 }
 
 std::string ProductCatalogue::SearchEntry(int i) const {
@@ -121,11 +177,9 @@ int ReadOrdinalKey(std::string_view key) {
 }
 
 std::string ProductEntry(std::string_view stock_code, std::string_view description) {
-    std::string_view desc = TrimBlanks(description);
-    std::string entry(TrimBlanks(stock_code));
-    entry += " - ";
-    entry += desc.empty() ? std::string_view("?") : desc;
-    return entry;
+    ProductCatalogue one;
+    one.AddEntry(stock_code, description);
+    return std::string(one.Product(1));
 }
 
 std::string SearchUpperCase(std::string_view text) {

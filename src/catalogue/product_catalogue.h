@@ -20,7 +20,15 @@ class ProductCatalogue {
     void Reset();
     void Reserve(std::size_t products, std::size_t text_bytes);
     void Add(std::string_view display_text);
+    // Adds the ProductEntry of the two fields without building it separately first.
+    void AddEntry(std::string_view stock_code, std::string_view description);
     void Finish();
+
+    // Takes a cache file's text as it stands (line 1 the placeholder, CR LF between lines) as
+    // ProductTable, without copying it. false, changing nothing, when it holds no product.
+    bool AdoptCacheText(std::string&& text);
+    // ProductTable as the cache file holds it: every element joined with CR LF.
+    const std::string& CacheText() const { return products_; }
 
     // N, the number of products.
     int ProductCount() const { return static_cast<int>(product_starts_.size()) - 2; }

@@ -1,5 +1,7 @@
 #include "whole_file.h"
 
+#include "huge_pages.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +51,7 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
     struct stat info {};
     if (::fstat(fd, &info) == 0 && info.st_size > 0) {
         content.reserve(static_cast<std::size_t>(info.st_size));
+        AdviseHugePages(content.data(), content.capacity());
     }
     char buffer[1 << 16];
     for (;;) {

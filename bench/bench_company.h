@@ -1,0 +1,46 @@
+#pragma once
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "platform/sdo/company_file.h"
+#include "platform/sdo/company_products.h"
+
+namespace ovrin::bench {
+
+// A company of generated products in a temporary folder, removed at the end of the run.
+class BenchCompany {
+  public:
+    explicit BenchCompany(std::size_t products) {
+        char pattern[] = "/tmp/ovrin-bench-XXXXXX";
+        if (!mkdtemp(pattern)) std::abort();
+        root_ = pattern;
+        folder_ = root_ / "Accdata";
+        sdo::CompanySpec spec;
+        spec.name = "Benchmark Ltd";
+        auto started = std::chrono::steady_clock::now();
+        if (!sdo::CreateCompany(folder_, spec) || !sdo::GenerateProducts(folder_, products, 1)) {
+            std::fprintf(stderr, "could not build the benchmark company\n");
+            std::abort();
+        }
+        std::printf(
+            "company of %zu products built in %.1f s\n", products,
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    }
+    ~BenchCompany() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    const std::filesystem::path& folder() const { return folder_; }
+    const std::filesystem::path& root() const { return root_; }
+
+  private:
+    std::filesystem::path root_;
+    std::filesystem::path folder_;
+};
+
+}  // namespace ovrin::bench
