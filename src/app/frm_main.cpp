@@ -337,13 +337,6 @@ void frmMain::RefreshEntry() {
     for (QWidget* control : std::initializer_list<QWidget*>{txtQty, updQty, txtTotal, txtSP}) {
         control->setEnabled(row.fields_enabled);
     }
-    for (QObject* watched :
-         std::initializer_list<QObject*>{txtProd, lstProd, lstProd->viewport()}) {
-        watched->installEventFilter(this);
-    }
-    connect(txtProd, &QLineEdit::textChanged, this, &frmMain::txtProd_Change);
-    connect(lstProd->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &frmMain::lstProd_Click);
     for (QLineEdit* box : {txtQty, txtTotal, txtSP}) {
         SetBackground(box, row.fields_enabled ? palette().color(QPalette::Base) : kLightYellow);
     }

@@ -1,0 +1,104 @@
+// From a key typed into the real search box to the pick list on screen, with 100,000 products,
+// on Qt's offscreen platform.
+
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "app/frm_main.h"
+#include "bench_company.h"
+#include "support/library.h"
+#include "support/settings_io.h"
+#include "support/user_prompts.h"
+
+namespace {
+
+class SilentPrompts : public ovrin::UserPrompts {
+  public:
+    void Message(const std::string& text, const std::string&, ovrin::MessageIcon) override {
+        std::fprintf(stderr, "message: %s\n", text.c_str());
+    }
+    void ShowBusyNotice(const std::string&) override {}
+    void HideBusyNotice() override {}
+    void Pause(std::chrono::milliseconds) override {}
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    ovrin::bench::BenchCompany company(100000);
+    setenv("OVRIN_HOME", company.root().c_str(), 1);
+
+    SilentPrompts prompts;
+    ovrin::Library library(
+        ovrin::registry::SettingsStore::Open(company.root() / "config/settings.db").value(),
+        ovrin::sdo::Installation(company.root() / "install"), prompts);
+    ovrin::ProgramValues& values = library.values;
+    values.Startup.ProductKey = "Ovrin AI";
+    values.Session.SageDataPath = company.folder().string();
+    values.Session.SageUserName = "MANAGER";
+    values.Settings[ovrin::SettingItem::CacheSelectionField] = "None";
+    values.Settings[ovrin::SettingItem::CacheProductList] = "N";
+    values.Settings[ovrin::SettingItem::SearchDescriptions] = "Y";
+    values.Settings[ovrin::SettingItem::MinSearchLength] = "3";
+    (void)ovrin::SaveSettings(values, library.store);
+
+    ovrin::frmMain window(library);
+    window.Load();
+    window.activateWindow();
+    (void)QTest::qWaitForWindowActive(&window);
+    window.txtProd->setFocus();
+    std::printf("loaded %d products, %zu bytes of text\n", window.ProductCount,
+                window.Products.CacheText().size());
+    {
+        auto started = std::chrono::steady_clock::now();
+        std::size_t found = window.Products.Matches("MOU").size();
+        std::printf(
+            "direct filter: %zu matches in %.2f ms\n", found,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count());
+    }
+
+    // Texts whose third letter brings up a list of a few hundred to a few thousand products.
+    const char* starts[] = {"MO", "PA", "TE", "BO", "CA"};
+    const char thirds[] = {'U', 'P', 'A', 'X', 'B'};
+    std::vector<double> times;
+    std::size_t rows = 0;
+    for (int round = 0; round < 30; ++round) {
+        int which = round % 5;
+        window.txtProd->setText(QString::fromUtf8(starts[which]));
+        QApplication::processEvents();
+        window.txtProd->end(false);  // typing goes on after the two letters
+        auto started = std::chrono::steady_clock::now();
+        QTest::keyClick(window.txtProd, thirds[which]);
+        bool shown = window.lstProd->isVisible();
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                .count());
+        if (!shown) {
+            std::fprintf(stderr,
+                         "the list did not show for %s%c: text '%s', %zu matches, picked %d\n",
+                         starts[which], thirds[which], window.txtProd->text().toUtf8().constData(),
+                         window.MatchTable.size(), window.PickedProduct);
+        }
+        rows += static_cast<std::size_t>(window.lstProd->model()->rowCount());
+        window.txtProd->clear();
+    }
+    std::sort(times.begin(), times.end());
+    std::printf(
+        "key typed to pick list shown, 100000 products: median %.2f ms, worst %.2f ms "
+        "(goal < 30 ms median) %s; %.0f rows on average\n",
+        times[times.size() / 2], times.back(), times[times.size() / 2] < 30 ? "met" : "NOT MET",
+        static_cast<double>(rows) / times.size());
+    return 0;
+}
