@@ -197,6 +197,12 @@ void frmMain::BuildControls() {
     for (QLineEdit* box : {txtQty, txtTotal, txtSP}) {
         connect(box, &QLineEdit::textChanged, this, [this] { RefreshEntry(); });
     }
+    for (QLineEdit* box : {txtQty, txtTotal, txtSP}) {
+        box->installEventFilter(this);
+        box->setContextMenuPolicy(Qt::NoContextMenu);  // pasting goes through the key filter
+    }
+    connect(updQty, &ui::UpDown::stepped, this, &frmMain::updQty_Stepped);
+    connect(cmdLoad, &QPushButton::clicked, this, &frmMain::cmdLoad_Click);
     connect(cmdMenu, &QPushButton::clicked, this, &frmMain::cmdMenu_Click);
     connect(cmdRefresh, &QPushButton::clicked, this, &frmMain::cmdRefresh_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmMain::cmdExit_Click);
@@ -409,7 +415,7 @@ void frmMain::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (ProductFilter(watched, event)) return true;
+    if (ProductFilter(watched, event) || EntryFilter(watched, event)) return true;
     if (watched == picBulbY && event->type() == QEvent::MouseButtonRelease) {
         picBulbY_Click();
         return true;

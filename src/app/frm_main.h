@@ -105,6 +105,10 @@ class frmMain : public QWidget {
     void mnuHelp_Click();
     void picBulbY_Click();
     void txtQty_LostFocus();
+    void txtPrice_LostFocus(QLineEdit* box);
+    void updQty_Stepped(int direction);
+    void cmdLoad_Click();
+    void AddPostedLine();
 
     // Product list and search.
     void LoadProductsFromSage();
@@ -134,6 +138,7 @@ class frmMain : public QWidget {
     void OpenPopupMenu();
     void CheckConnection();
     bool ProductFilter(QObject* watched, QEvent* event);
+    bool EntryFilter(QObject* watched, QEvent* event);
     void ShowMatchList();
     void StartBusyLoad(const char* status_text, int progress_maximum);
     void EndBusyLoad();

@@ -19,6 +19,12 @@ constexpr FieldInfo kItemFields[] = {
 constexpr std::size_t kReferenceLimit = 30;
 constexpr std::size_t kDetailsLimit = 60;
 
+std::size_t Utf8Characters(const std::string& text) {
+    std::size_t characters = 0;
+    for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return characters;
+}
+
 std::string UtcTimestamp() {
     std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -65,7 +71,7 @@ Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code, st
         return Error{where + "REFERENCE is longer than 30 characters"};
     }
     if (const auto& details = item.Written("DETAILS")) checked.details = details->ToText();
-    if (checked.details.size() > kDetailsLimit) {
+    if (Utf8Characters(checked.details) > kDetailsLimit) {
         return Error{where + "DETAILS is longer than 60 characters"};
     }
     if (const auto& cost = item.Written("COST_PRICE")) checked.cost_price = *cost->ToNumber();

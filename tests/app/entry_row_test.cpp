@@ -1,0 +1,135 @@
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "main_window_fixture.h"
+#include "platform/base/sqlite_db.h"
+
+namespace ovrin {
+namespace {
+
+class EntryRowWindowTest : public ovrin::testing::MainWindowTest {
+  protected:
+    void SetUp() override {
+        sdo::ProductRow widget;
+        widget.stock_code = "WIDGET";
+        widget.description = "Blue widget";
+        widget.sales_price = 9.5;
+        widget.last_purchase_price = 4.25;
+        ASSERT_TRUE(sdo::AddProducts(first_, {widget}).ok());
+        ProgramValues& values = library_.values;
+        values.Settings[SettingItem::CacheSelectionField] = "None";
+        values.Settings[SettingItem::SearchDescriptions] = "Y";
+        values.Settings[SettingItem::MinSearchLength] = "3";
+        ASSERT_TRUE(SaveSettings(values, library_.store).ok());
+        LoadWindow();
+        window_->txtProd->setFocus();
+        QTest::keyClicks(window_->txtProd, QStringLiteral("wid"));  // the one product: picked
+        ASSERT_EQ(window_->PickedProduct, 1);
+        ASSERT_TRUE(window_->txtQty->hasFocus());
+        QCoreApplication::processEvents();  // the box selects its text once focused
+    }
+    double Query(const char* sql) {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadOnly);
+        auto statement = db->Prepare(sql);
+        EXPECT_TRUE(statement.ok() && statement->Step().value()) << sql;
+        return statement->ColumnDouble(0);
+    }
+};
+
+TEST_F(EntryRowWindowTest, KeysPasteArrowsAndEnterFlow) {
+    EXPECT_EQ(window_->lblUnit->text(), QStringLiteral("4.25"));
+    EXPECT_EQ(window_->txtSP->text(), QStringLiteral("9.50"));
+    QTest::keyClicks(window_->txtQty, QStringLiteral("a-, 4"));  // only the digit gets in
+    EXPECT_EQ(window_->txtQty->text(), QStringLiteral("4"));
+    QTest::keyClick(window_->txtQty, Qt::Key_Return);
+    EXPECT_TRUE(window_->txtTotal->hasFocus());
+    QCoreApplication::processEvents();
+    QGuiApplication::clipboard()->setText(QStringLiteral("12 kg, 3.5"));
+    QTest::keyClick(window_->txtTotal, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(window_->txtTotal->text(), QStringLiteral("123.5"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("123.5"));
+    EXPECT_EQ(window_->lblUnit->text(), QStringLiteral("30.88"));  // follows the typing
+    QTest::keyClick(window_->txtTotal, Qt::Key_Return);
+    EXPECT_TRUE(window_->txtSP->hasFocus());
+    EXPECT_EQ(window_->txtTotal->text(), QStringLiteral("123.50"));  // normalised on leaving
+    EXPECT_TRUE(window_->cmdLoad->isEnabled());
+    QTest::keyClick(window_->txtSP, Qt::Key_Return);
+    EXPECT_TRUE(window_->cmdLoad->hasFocus());
+    EXPECT_TRUE(window_->cmdLoad->isDefault());
+
+    window_->txtQty->setFocus();
+    window_->txtQty->setText(QStringLiteral("2.50"));
+    QTest::keyClick(window_->txtQty, Qt::Key_Up);
+    EXPECT_EQ(window_->txtQty->text(), QStringLiteral("3.00"));
+    window_->txtQty->setText(QStringLiteral("1.00"));
+    QTest::keyClick(window_->txtQty, Qt::Key_Down);
+    EXPECT_EQ(window_->txtQty->text(), QStringLiteral("1.00"));
+    window_->txtQty->setText(QStringLiteral("0.004"));
+    window_->txtSP->setFocus();
+    EXPECT_EQ(window_->txtQty->text(), QStringLiteral("1.00"));
+}
+
+TEST_F(EntryRowWindowTest, LoadPostsAndLogsNewestFirst) {
+    auto enter = [this](const char* quantity, const char* total, const char* sale) {
+        window_->txtQty->setText(QString::fromUtf8(quantity));
+        window_->txtTotal->setText(QString::fromUtf8(total));
+        window_->txtSP->setText(QString::fromUtf8(sale));
+        QTest::mouseClick(window_->cmdLoad, Qt::LeftButton);
+    };
+    enter("4", "10", "3");
+    ASSERT_EQ(window_->lviMain->topLevelItemCount(), 1);
+    QTreeWidgetItem* first = window_->lviMain->topLevelItem(0);
+    EXPECT_EQ(first->text(0), QStringLiteral("4.00"));  // as shown once the box was left
+    EXPECT_EQ(first->text(1), QStringLiteral("WIDGET - Blue widget"));
+    EXPECT_EQ(first->text(3), QStringLiteral("2.50"));
+    // The row is reset and the focus is back in the search box.
+    EXPECT_EQ(window_->txtProd->text(), QString());
+    EXPECT_EQ(window_->PickedProduct, 0);
+    EXPECT_EQ(window_->txtQty->text(), QStringLiteral("1.00"));
+    EXPECT_FALSE(window_->cmdLoad->isEnabled());
+    EXPECT_TRUE(window_->txtProd->hasFocus());
+    EXPECT_EQ(Panel(2), QStringLiteral("There is 1 Product"));
+
+    QTest::keyClicks(window_->txtProd, QStringLiteral("wid"));
+    enter("1", "7", "8");
+    ASSERT_EQ(window_->lviMain->topLevelItemCount(), 2);
+    EXPECT_EQ(window_->lviMain->topLevelItem(0)->text(3), QStringLiteral("7.00"));
+    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock"), 5);
+    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 2);
+    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 8);
+}
+
+TEST_F(EntryRowWindowTest, FailedPostingShowsTheMessageAndLogsNothing) {
+    {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadWrite);
+        ASSERT_TRUE(db->Exec("CREATE TRIGGER refuse BEFORE INSERT ON stock_tran "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                        .ok());
+    }
+    window_->txtTotal->setText(QStringLiteral("10"));
+    window_->txtSP->setText(QStringLiteral("3"));
+    QString text, title;
+    ovrin::testing::AnswerModal([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        title = box->windowTitle();
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        box->accept();
+    });
+    QTest::mouseClick(window_->cmdLoad, Qt::LeftButton);
+    EXPECT_EQ(text, QStringLiteral("ERROR - Adjustment In Failed"));
+    EXPECT_EQ(title, QStringLiteral("Adjustment In Error"));
+    EXPECT_EQ(window_->lviMain->topLevelItemCount(), 0);
+    EXPECT_EQ(window_->txtProd->text(), QString());
+    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 3);  // the prices followed anyway
+}
+
+}  // namespace
+}  // namespace ovrin

@@ -1,0 +1,191 @@
+#include "posting/adjustment_in.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/base/sqlite_db.h"
+#include "platform/sdo/company_file.h"
+#include "platform/sdo/company_products.h"
+#include "posting/price_lookup.h"
+#include "support/settings_io.h"
+#include "test_support/child_process.h"
+#include "test_support/recording_prompts.h"
+#include "test_support/temp_home.h"
+
+namespace ovrin {
+namespace {
+
+class PostingTest : public ::testing::Test {
+  protected:
+    PostingTest()
+        : library_(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
+                   sdo::Installation(home_ / "install"), prompts_) {
+        sdo::CompanySpec spec;
+        spec.name = "Posting Ltd";
+        spec.qty_decimals = 2;
+        spec.unit_decimals = 2;
+        EXPECT_TRUE(sdo::CreateCompany(folder_, spec).ok());
+        sdo::ProductRow widget;
+        widget.stock_code = "WIDGET";
+        widget.description = std::string(58, 'w') + "  tail beyond sixty characters";
+        widget.qty_in_stock = 10;
+        widget.sales_price = 9;
+        widget.last_purchase_price = 4;
+        EXPECT_TRUE(sdo::AddProducts(folder_, {widget}).ok());
+        library_.values.Startup.ProductKey = "Ovrin AI";
+        library_.values.Session.SageDataPath = folder_.string();
+        library_.values.Session.SageUserName = "MANAGER";
+    }
+
+    bool Post(const std::string& code, double quantity, double cost, double sale) {
+        EXPECT_TRUE(library_.Connect());
+        bool posted = PostAdjustmentIn(library_, code, quantity, cost, sale);
+        library_.Disconnect();
+        return posted;
+    }
+
+    double Query(const std::string& sql) {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadOnly);
+        auto statement = db->Prepare(sql);
+        EXPECT_TRUE(statement.ok() && statement->Step().value()) << sql;
+        return statement->ColumnDouble(0);
+    }
+    std::string QueryText(const std::string& sql) {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadOnly);
+        auto statement = db->Prepare(sql);
+        EXPECT_TRUE(statement.ok() && statement->Step().value()) << sql;
+        return std::string(statement->ColumnText(0));
+    }
+    std::string StoredRef() {
+        return library_.store
+            .Get("Ovrin AI", CompanySettingsSection(folder_.string()), "LastAdjustmentRef", "")
+            .value();
+    }
+
+    ovrin::testing::TempHome home_;
+    std::filesystem::path folder_ = home_ / "Accdata";
+    ovrin::testing::RecordingPrompts prompts_;
+    Library library_;
+};
+
+TEST_F(PostingTest, AdjustmentInReachesTheCompanyWithItsFields) {
+    ASSERT_TRUE(Post("widget", 2.5, 3.333, 5.005));
+    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 1);
+    EXPECT_DOUBLE_EQ(Query("SELECT type FROM stock_tran"), 1);
+    EXPECT_EQ(QueryText("SELECT reference FROM stock_tran"), "AI000001");
+    EXPECT_EQ(QueryText("SELECT stock_code FROM stock_tran"), "WIDGET");  // as the company holds it
+    EXPECT_EQ(QueryText("SELECT details FROM stock_tran"), std::string(58, 'w'));
+    EXPECT_DOUBLE_EQ(Query("SELECT quantity FROM stock_tran"), 2.5);
+    EXPECT_DOUBLE_EQ(Query("SELECT cost_price FROM stock_tran"), 3.33);
+    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock"), 12.5);
+    EXPECT_DOUBLE_EQ(Query("SELECT last_purchase_price FROM stock"), 3.33);
+    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 5.01);
+    EXPECT_EQ(StoredRef(), "1");
+    EXPECT_EQ(library_.values.Settings[SettingItem::LastAdjustmentRef], "1");
+
+    ProductPrices prices;
+    int status_shown = 0;
+    EXPECT_TRUE(LookUpProductPrices(library_, " widget ", prices, [&] { ++status_shown; }));
+    EXPECT_EQ(prices.DefaultSalePrice, "5.01");
+    EXPECT_EQ(prices.DefaultUnitCost, "3.33");
+    EXPECT_EQ(status_shown, 2);
+    EXPECT_FALSE(LookUpProductPrices(library_, "NOSUCH", prices, {}));
+    EXPECT_EQ(prices.DefaultSalePrice + prices.DefaultUnitCost, "");
+}
+
+TEST_F(PostingTest, RefusalsPostNothing) {
+    library_.values.QtyDecimals = 0;
+    struct Case {
+        const char* why;
+        std::string code;
+        double quantity;
+        double cost;
+    };
+    for (const Case& c :
+         {Case{"empty code", "  ", 1, 1}, Case{"quantity rounds to 0", "WIDGET", 0.4, 1},
+          Case{"negative cost", "WIDGET", 1, -0.01}, Case{"unknown product", "NOSUCH", 1, 1}}) {
+        ASSERT_TRUE(library_.Connect());
+        library_.values.QtyDecimals = 0;  // the connection reads 2 from the company
+        EXPECT_FALSE(PostAdjustmentIn(library_, c.code, c.quantity, c.cost, 1)) << c.why;
+        library_.Disconnect();
+    }
+    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 0);
+    EXPECT_EQ(StoredRef(), "");  // no number was used up
+    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 9);
+}
+
+TEST_F(PostingTest, RejectedTransactionStillUsesTheNumberAndSetsThePrices) {
+    ASSERT_TRUE(
+        library_.store
+            .Save("Ovrin AI", CompanySettingsSection(folder_.string()), "LastAdjustmentRef", "41")
+            .ok());
+    {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        // A trigger stands in for the company refusing the transaction.
+        ASSERT_TRUE(db->Exec("CREATE TRIGGER refuse BEFORE INSERT ON stock_tran "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                        .ok());
+    }
+    EXPECT_FALSE(Post("WIDGET", 1, 2, 3));
+    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 0);
+    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock"), 10);
+    EXPECT_EQ(StoredRef(), "42");
+    EXPECT_DOUBLE_EQ(Query("SELECT last_purchase_price FROM stock"), 2);
+    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 3);
+}
+
+TEST_F(PostingTest, ReferenceWrapsAfter999999) {
+    EXPECT_EQ(NextAdjustmentNumber(""), 1);
+    EXPECT_EQ(NextAdjustmentNumber("41"), 42);
+    EXPECT_EQ(NextAdjustmentNumber("999999"), 1);
+    EXPECT_EQ(NextAdjustmentNumber("1000005"), 1);
+    EXPECT_EQ(AdjustmentReference(7), "AI000007");
+    ASSERT_TRUE(library_.store
+                    .Save("Ovrin AI", CompanySettingsSection(folder_.string()), "LastAdjustmentRef",
+                          "999999")
+                    .ok());
+    ASSERT_TRUE(Post("WIDGET", 1, 1, 1));
+    ASSERT_TRUE(Post("WIDGET", 1, 1, 1));
+    EXPECT_EQ(QueryText("SELECT group_concat(reference) FROM stock_tran"), "AI000001,AI000002");
+}
+
+TEST_F(PostingTest, TwoProcessesNeverShareAReferenceNumber) {
+    constexpr int kEach = 60;
+    std::vector<pid_t> children;
+    for (int worker = 0; worker < 2; ++worker) {
+        children.push_back(ovrin::testing::StartChild([this] {
+            auto store = registry::SettingsStore::Open(home_ / "config/settings.db");
+            if (!store) return 2;
+            ovrin::testing::RecordingPrompts prompts;
+            Library library(std::move(store).value(), sdo::Installation(home_ / "install"),
+                            prompts);
+            library.values = library_.values;
+            for (int i = 0; i < kEach; ++i) {
+                if (TakeAdjustmentNumber(library) == 0) return 3;
+            }
+            return 0;
+        }));
+    }
+    for (pid_t child : children)
+        EXPECT_EQ(ovrin::testing::WaitChild(child), 0);
+    EXPECT_EQ(StoredRef(), std::to_string(2 * kEach));
+}
+
+TEST(AdjustmentDetailsTest, CutsCharactersNotBytesThenTrims) {
+    EXPECT_EQ(AdjustmentDetails(""), "");
+    EXPECT_EQ(AdjustmentDetails(std::string(70, 'x')), std::string(60, 'x'));
+    EXPECT_EQ(AdjustmentDetails(std::string(55, 'x') + "     yyy"), std::string(55, 'x'));
+    std::string accents;
+    for (int i = 0; i < 70; ++i)
+        accents += "\xC3\xA9";
+    std::string sixty;
+    for (int i = 0; i < 60; ++i)
+        sixty += "\xC3\xA9";
+    EXPECT_EQ(AdjustmentDetails(accents), sixty);
+    EXPECT_EQ(AdjustmentDetails("  padded  "), "padded");
+}
+
+}  // namespace
+}  // namespace ovrin
