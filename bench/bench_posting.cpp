@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "bench_company.h"
+#include "bench_prompts.h"
 #include "bench_report.h"
 #include "platform/base/sqlite_db.h"
 #include "posting/adjustment_in.h"
@@ -17,20 +18,10 @@ namespace {
 
 namespace sdo = ovrin::sdo;
 
-class QuietPrompts : public ovrin::UserPrompts {
-  public:
-    void Message(const std::string& text, const std::string&, ovrin::MessageIcon) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-    }
-    void ShowBusyNotice(const std::string&) override {}
-    void HideBusyNotice() override {}
-    void Pause(std::chrono::milliseconds) override {}
-};
-
 ovrin::bench::BenchCompany* g_company = nullptr;
 
 void BM_WholeLoad(benchmark::State& state) {
-    QuietPrompts prompts;
+    ovrin::bench::QuietPrompts prompts;
     ovrin::Library library(
         ovrin::registry::SettingsStore::Open(g_company->root() / "settings.db").value(),
         sdo::Installation(g_company->root() / "install"), prompts);

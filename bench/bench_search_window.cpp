@@ -14,23 +14,12 @@
 
 #include "app/frm_main.h"
 #include "bench_company.h"
+#include "bench_prompts.h"
 #include "support/library.h"
 #include "support/settings_io.h"
 #include "support/user_prompts.h"
 
-namespace {
-
-class SilentPrompts : public ovrin::UserPrompts {
-  public:
-    void Message(const std::string& text, const std::string&, ovrin::MessageIcon) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-    }
-    void ShowBusyNotice(const std::string&) override {}
-    void HideBusyNotice() override {}
-    void Pause(std::chrono::milliseconds) override {}
-};
-
-}  // namespace
+namespace {}  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
@@ -39,7 +28,7 @@ int main(int argc, char** argv) {
     ovrin::bench::BenchCompany company(100000);
     setenv("OVRIN_HOME", company.root().c_str(), 1);
 
-    SilentPrompts prompts;
+    ovrin::bench::QuietPrompts prompts;
     ovrin::Library library(
         ovrin::registry::SettingsStore::Open(company.root() / "config/settings.db").value(),
         ovrin::sdo::Installation(company.root() / "install"), prompts);
