@@ -19,7 +19,6 @@
 #include "support/settings_io.h"
 #include "support/user_prompts.h"
 
-namespace {}  // namespace
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
