@@ -5,6 +5,8 @@
 
 #include "dialogs/qt_prompts.h"
 #include "frm_main.h"
+#include "options/frm_options.h"
+#include "platform/ui/modal_seam.h"
 #include "program_info.h"
 #include "startup_dialogs.h"
 #include "support/library.h"
@@ -38,7 +40,12 @@ int Main(int argc, char** argv) {
     QtStartupDialogs dialogs;
     int status = 0;
     LibraryStartup(library, dialogs, [&] {
-        frmMain window(library);
+        frmMain::Dialogs windows;
+        windows.options = [&library](frmMain& main) {
+            frmOptions dialog(library, &main);
+            ui::ExecModal(dialog);
+        };
+        frmMain window(library, windows);
         prompts.SetParent(&window);
         window.Load();
         status = QApplication::exec();

@@ -2,6 +2,7 @@
 
 #include "dialogs/frm_login.h"
 #include "dialogs/frm_path.h"
+#include "options/frm_options.h"
 #include "platform/ui/modal_seam.h"
 
 namespace ovrin {
@@ -14,6 +15,11 @@ bool QtStartupDialogs::ChooseDataPath(Library& library) {
 bool QtStartupDialogs::Login(Library& library) {
     frmLogin dialog(library);
     return ui::ExecModal(dialog) == QDialog::Accepted && !library.values.Session.LoginCancelled;
+}
+
+void QtStartupDialogs::ShowOptions(Library& library) {
+    frmOptions dialog(library);
+    ui::ExecModal(dialog);
 }
 
 }  // namespace ovrin

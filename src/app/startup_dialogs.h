@@ -9,6 +9,7 @@ class QtStartupDialogs : public StartupDialogs {
   public:
     bool ChooseDataPath(Library& library) override;
     bool Login(Library& library) override;
+    void ShowOptions(Library& library) override;
 };
 
 }  // namespace ovrin

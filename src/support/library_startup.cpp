@@ -100,6 +100,8 @@ StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
     values.CacheTag = CacheTag(session.SageDataPath);
     if (!LoadSettings(values, library.store)) {
         library.prompts.Message(kOptionsNotSetUp, kProgramTitle, MessageIcon::Information);
+        dialogs.ShowOptions(library);
+        LoadSettings(values, library.store);
     }
     open_main_window();
     return StartupResult::MainWindowClosed;

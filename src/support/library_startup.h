@@ -15,6 +15,8 @@ public:
     virtual bool ChooseDataPath(Library& library) = 0;
     // Asks for a user name and password; false when cancelled. Leaves them in the session.
     virtual bool Login(Library& library) = 0;
+    // Shows the options dialog, which saves the options it shows.
+    virtual void ShowOptions(Library& library) = 0;
 };
 
 enum class StartupResult { MainWindowClosed, Ended };

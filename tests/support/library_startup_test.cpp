@@ -36,7 +36,9 @@ class ScriptedDialogs : public StartupDialogs {
         logins.erase(logins.begin());
         return true;
     }
+    void ShowOptions(Library&) override { ++options_shown; }
     std::string choose_path;
+    int options_shown = 0;
     std::vector<std::pair<std::string, std::string>> logins;
     int path_asked = 0;
     int login_asked = 0;
@@ -85,6 +87,7 @@ TEST_F(LibraryStartupTest, LastCompanyOfTheInstallationSignsInWithoutAsking) {
     EXPECT_EQ(library_.values.CacheTag, CacheTag(library_.values.Session.SageDataPath));
     EXPECT_EQ(prompts_.messages,
               (std::vector<std::string>{std::string(kProgramTitle) + "|" + kOptionsNotSetUp}));
+    EXPECT_EQ(dialogs_.options_shown, 1);
 }
 
 TEST_F(LibraryStartupTest, InvalidStoredPathIsReportedThenChosenAgain) {

@@ -1,0 +1,137 @@
+#include "frm_options.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "entry/number_text.h"
+#include "options_rules.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/up_down.h"
+#include "program_info.h"
+#include "support/library.h"
+#include "support/settings_io.h"
+
+namespace ovrin {
+
+namespace {
+constexpr const char* kMinimumTip =
+    "Select the minimum number of characters that must be entered in the search box before a "
+    "Product search will be carried out.";
+}
+
+frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), library_(library) {
+    setObjectName(QStringLiteral("frmOptions"));
+    setFixedSize(ui::TwipsToPixels(4590, this), ui::TwipsToPixels(2670, this));
+    fraMain = new QGroupBox(QStringLiteral("Options"), this);
+    fraMain->setObjectName(QStringLiteral("fraMain"));
+    QFont bold = fraMain->font();
+    bold.setBold(true);
+    fraMain->setFont(bold);
+    ui::PlaceInTwips(fraMain, 120, 120, 4335, 1935);
+    const char* captions[] = {"Cache Product List", "Cache Selection Field", "Search Descriptions",
+                              "Min Search Length"};
+    for (int i = 0; i < 4; ++i) {
+        lblLabel[i] = new QLabel(QString::fromUtf8(captions[i]), fraMain);
+        lblLabel[i]->setObjectName(QStringLiteral("lblLabel"));
+        lblLabel[i]->setFont(font());
+        lblLabel[i]->adjustSize();
+        ui::MoveInTwips(lblLabel[i], 240, 360 + 360 * i);
+    }
+    chkCache = new QCheckBox(fraMain);
+    chkCache->setObjectName(QStringLiteral("chkCache"));
+    ui::MoveInTwips(chkCache, 1920, 360);
+    lblCache = new QLabel(QStringLiteral("(9999 Records Cached)"), fraMain);
+    lblCache->setObjectName(QStringLiteral("lblCache"));
+    lblCache->setFont(font());
+    ui::PlaceInTwips(lblCache, 2280, 360, 1695, 195);
+    cobField = new QComboBox(fraMain);
+    cobField->setObjectName(QStringLiteral("cobField"));
+    cobField->setFont(font());
+    ui::PlaceInTwips(cobField, 1920, 660, 2280, 315);
+    chkDesc = new QCheckBox(fraMain);
+    chkDesc->setObjectName(QStringLiteral("chkDesc"));
+    ui::MoveInTwips(chkDesc, 1920, 1080);
+    txtStk = new QLineEdit(fraMain);
+    txtStk->setObjectName(QStringLiteral("txtStk"));
+    txtStk->setFont(font());
+    txtStk->setToolTip(QString::fromUtf8(kMinimumTip));
+    ui::PlaceInTwips(txtStk, 1920, 1395, 240, 285);
+    updStk = new ui::UpDown(fraMain);
+    updStk->setObjectName(QStringLiteral("updStk"));
+    updStk->setToolTip(QString::fromUtf8(kMinimumTip));
+    ui::PlaceInTwips(updStk, 2160, 1410, 255, 285);
+
+    picButtons = new QWidget(this);
+    picButtons->setObjectName(QStringLiteral("picButtons"));
+    ui::PlaceInTwips(picButtons, 1440, 2160, 2895, 375);
+    cmdOk = new QPushButton(QStringLiteral("OK"), picButtons);
+    cmdOk->setObjectName(QStringLiteral("cmdOk"));
+    cmdOk->setToolTip(
+        QStringLiteral("Press this button to save any changes and close this window."));
+    cmdOk->setDefault(true);
+    ui::PlaceInTwips(cmdOk, 0, 0, 1335, 375);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), picButtons);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setToolTip(
+        QStringLiteral("Press this button to close this window without saving any changes."));
+    ui::PlaceInTwips(cmdCancel, 1560, 0, 1335, 375);
+
+    setTabOrder(chkCache, cobField);
+    setTabOrder(cobField, chkDesc);
+    setTabOrder(chkDesc, txtStk);
+    setTabOrder(txtStk, cmdOk);
+    setTabOrder(cmdOk, cmdCancel);
+
+    connect(chkCache, &QCheckBox::toggled, this, &frmOptions::chkCache_Click);
+    connect(cmdOk, &QPushButton::clicked, this, &frmOptions::cmdOk_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);  // Esc too
+    connect(updStk, &ui::UpDown::stepped, this, &frmOptions::updStk_Stepped);
+    Form_Load();
+}
+
+void frmOptions::Form_Load() {
+    Settings& settings = library_.values.Settings;
+    setWindowTitle(QString::fromUtf8(kProgramTitle) + QStringLiteral(" - Options"));
+    if (ApplyFirstRunDefaults(settings)) {
+        Status saved = SaveSettings(library_.values, library_.store);
+        if (!saved)
+            library_.prompts.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
+    }
+    cobField->clear();
+    for (const char* field : kSelectionFields)
+        cobField->addItem(QString::fromUtf8(field));
+    cobField->setCurrentIndex(SelectionFieldPosition(settings[SettingItem::CacheSelectionField]));
+    chkCache->setChecked(settings[SettingItem::CacheProductList] == "Y");
+    chkDesc->setChecked(settings[SettingItem::SearchDescriptions] == "Y");
+    txtStk->setText(QString::fromStdString(settings[SettingItem::MinSearchLength]));
+    lblCache->setText(
+        QString::fromStdString(RecordsCachedCaption(settings[SettingItem::RecordsCached])));
+    chkCache_Click();
+}
+
+void frmOptions::chkCache_Click() {
+    lblCache->setVisible(chkCache->isChecked());
+}
+
+void frmOptions::updStk_Stepped(int direction) {
+    double value = ReadNumber(txtStk->text().toStdString()) + direction;
+    value = std::clamp(value, 2.0, 9.0);
+    txtStk->setText(QString::number(static_cast<int>(value)));
+}
+
+void frmOptions::cmdOk_Click() {
+    Settings& settings = library_.values.Settings;
+    settings[SettingItem::CacheSelectionField] = cobField->currentText().trimmed().toStdString();
+    settings[SettingItem::CacheProductList] = chkCache->isChecked() ? "Y" : "N";
+    settings[SettingItem::SearchDescriptions] = chkDesc->isChecked() ? "Y" : "N";
+    settings[SettingItem::MinSearchLength] = txtStk->text().trimmed().toStdString();
+    Status saved = SaveSettings(library_.values, library_.store);
+    if (!saved) library_.prompts.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
+    accept();
+}
+
+}  // namespace ovrin

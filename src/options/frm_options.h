@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace ovrin {
+
+struct Library;
+namespace ui {
+class UpDown;
+}
+
+// The product-list options of the open company. OK saves them; Cancel saves nothing (the
+// first-run defaults written on opening stay saved).
+class frmOptions : public QDialog {
+    Q_OBJECT
+  public:
+    frmOptions(Library& library, QWidget* parent = nullptr);
+
+    QGroupBox* fraMain;
+    QLabel* lblLabel[4];
+    QCheckBox* chkCache;
+    QLabel* lblCache;
+    QComboBox* cobField;
+    QCheckBox* chkDesc;
+    QLineEdit* txtStk;
+    ui::UpDown* updStk;
+    QWidget* picButtons;
+    QPushButton* cmdOk;
+    QPushButton* cmdCancel;
+
+  private:
+    void Form_Load();
+    void chkCache_Click();
+    void cmdOk_Click();
+    void updStk_Stepped(int direction);
+
+    Library& library_;
+};
+
+}  // namespace ovrin

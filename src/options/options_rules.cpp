@@ -1,0 +1,27 @@
+#include "options_rules.h"
+
+#include "entry/number_text.h"
+
+namespace ovrin {
+
+bool ApplyFirstRunDefaults(Settings& settings) {
+    if (!settings[SettingItem::CacheSelectionField].empty()) return false;
+    settings[SettingItem::CacheSelectionField] = "None";
+    settings[SettingItem::CacheProductList] = "N";
+    settings[SettingItem::SearchDescriptions] = "Y";
+    settings[SettingItem::MinSearchLength] = "3";
+    return true;
+}
+
+int SelectionFieldPosition(const std::string& field) {
+    if (field == "WEB_PUBLISH") return 4;
+    if (field.size() >= 8 && field[7] >= '1' && field[7] <= '3') return field[7] - '0';
+    return 0;
+}
+
+std::string RecordsCachedCaption(const std::string& records_cached) {
+    long long count = static_cast<long long>(ReadNumber(records_cached));
+    return "(" + std::to_string(count) + " Record" + (count == 1 ? "" : "s") + " Cached)";
+}
+
+}  // namespace ovrin

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "support/settings_items.h"
+
+namespace ovrin {
+
+// The selection fields the options dialog offers, in their list order.
+inline constexpr const char* kSelectionFields[] = {"None", "CUSTOM_1", "CUSTOM_2", "CUSTOM_3",
+                                                   "WEB_PUBLISH"};
+
+// Writes the first-run defaults ("None", "N", "Y", "3") when item 1 is empty; true when it did.
+bool ApplyFirstRunDefaults(Settings& settings);
+
+// The list position for a stored selection field: 4 for "WEB_PUBLISH", else the digit that is
+// its eighth character ("CUSTOM_2" gives 2), else 0. A digit that names no entry gives 0.
+int SelectionFieldPosition(const std::string& field);
+
+// "(N Record Cached)" / "(N Records Cached)" for the stored count (empty reads 0).
+std::string RecordsCachedCaption(const std::string& records_cached);
+
+}  // namespace ovrin

@@ -1,0 +1,124 @@
+#include "options/frm_options.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "options/options_rules.h"
+#include "platform/ui/up_down.h"
+#include "support/library.h"
+#include "support/settings_io.h"
+#include "test_support/recording_prompts.h"
+#include "test_support/temp_home.h"
+
+namespace ovrin {
+namespace {
+
+class OptionsTest : public ::testing::Test {
+  protected:
+    OptionsTest()
+        : library_(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
+                   sdo::Installation(home_ / "install"), prompts_) {
+        library_.values.Startup.ProductKey = "Ovrin AI";
+        library_.values.Session.SageDataPath = (home_ / "Accdata").string();
+    }
+    Settings Stored() {
+        ProgramValues copy = library_.values;
+        EXPECT_TRUE(LoadSettings(copy, library_.store));
+        return copy.Settings;
+    }
+
+    ovrin::testing::TempHome home_;
+    ovrin::testing::RecordingPrompts prompts_;
+    Library library_;
+};
+
+TEST_F(OptionsTest, FirstOpeningSavesTheDefaultsAtOnce) {
+    frmOptions dialog(library_);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Ovrin Torvadin Adjustments In - Options"));
+    Settings stored = Stored();
+    EXPECT_EQ(stored[SettingItem::CacheSelectionField], "None");
+    EXPECT_EQ(stored[SettingItem::CacheProductList], "N");
+    EXPECT_EQ(stored[SettingItem::SearchDescriptions], "Y");
+    EXPECT_EQ(stored[SettingItem::MinSearchLength], "3");
+    EXPECT_EQ(dialog.cobField->currentText(), QStringLiteral("None"));
+    EXPECT_EQ(dialog.cobField->count(), 5);
+    EXPECT_FALSE(dialog.chkCache->isChecked());
+    EXPECT_TRUE(dialog.chkDesc->isChecked());
+    EXPECT_EQ(dialog.txtStk->text(), QStringLiteral("3"));
+    dialog.show();
+    EXPECT_FALSE(dialog.lblCache->isVisible());
+    EXPECT_EQ(dialog.lblCache->text(), QStringLiteral("(0 Records Cached)"));
+    dialog.chkCache->setChecked(true);
+    EXPECT_TRUE(dialog.lblCache->isVisible());
+    dialog.chkCache->setChecked(false);
+    EXPECT_FALSE(dialog.lblCache->isVisible());
+}
+
+TEST_F(OptionsTest, OkSavesWhatIsShownAndTheNextOpeningShowsIt) {
+    library_.values.Settings[SettingItem::RecordsCached] = "1";
+    library_.values.Settings[SettingItem::LastAdjustmentRef] = "77";
+    {
+        frmOptions dialog(library_);
+        EXPECT_EQ(dialog.lblCache->text(), QStringLiteral("(1 Record Cached)"));
+        dialog.cobField->setCurrentIndex(4);
+        dialog.chkCache->setChecked(true);
+        dialog.chkDesc->setChecked(false);
+        dialog.txtStk->setText(QStringLiteral(" 5 "));
+        QTest::mouseClick(dialog.cmdOk, Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    Settings stored = Stored();
+    EXPECT_EQ(stored[SettingItem::CacheSelectionField], "WEB_PUBLISH");
+    EXPECT_EQ(stored[SettingItem::CacheProductList], "Y");
+    EXPECT_EQ(stored[SettingItem::SearchDescriptions], "N");
+    EXPECT_EQ(stored[SettingItem::MinSearchLength], "5");
+    EXPECT_EQ(stored[SettingItem::LastAdjustmentRef], "77");
+    frmOptions again(library_);
+    EXPECT_EQ(again.cobField->currentIndex(), 4);
+    EXPECT_TRUE(again.chkCache->isChecked());
+}
+
+TEST_F(OptionsTest, CancelAfterChangesSavesNothing) {
+    { frmOptions first(library_); }  // writes the defaults
+    frmOptions dialog(library_);
+    dialog.cobField->setCurrentIndex(2);
+    dialog.txtStk->setText(QStringLiteral("7"));
+    QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
+    EXPECT_EQ(Stored()[SettingItem::CacheSelectionField], "None");
+    EXPECT_EQ(Stored()[SettingItem::MinSearchLength], "3");
+    EXPECT_EQ(library_.values.Settings[SettingItem::MinSearchLength], "3");
+}
+
+TEST_F(OptionsTest, StepperKeepsTheMinimumBetweenTwoAndNine) {
+    frmOptions dialog(library_);
+    for (int i = 0; i < 10; ++i)
+        emit dialog.updStk->stepped(+1);
+    EXPECT_EQ(dialog.txtStk->text(), QStringLiteral("9"));
+    for (int i = 0; i < 10; ++i)
+        emit dialog.updStk->stepped(-1);
+    EXPECT_EQ(dialog.txtStk->text(), QStringLiteral("2"));
+}
+
+TEST(OptionsRulesTest, SelectionPositionsAndCaptions) {
+    struct Case {
+        const char* field;
+        int position;
+    };
+    for (const Case& c :
+         {Case{"None", 0}, Case{"CUSTOM_1", 1}, Case{"CUSTOM_2", 2}, Case{"CUSTOM_3", 3},
+          Case{"WEB_PUBLISH", 4}, Case{"CUSTOM_9", 0}, Case{"", 0}}) {
+        EXPECT_EQ(SelectionFieldPosition(c.field), c.position) << c.field;
+    }
+    EXPECT_EQ(RecordsCachedCaption(""), "(0 Records Cached)");
+    EXPECT_EQ(RecordsCachedCaption("1"), "(1 Record Cached)");
+    EXPECT_EQ(RecordsCachedCaption("2480"), "(2480 Records Cached)");
+}
+
+}  // namespace
+}  // namespace ovrin
