@@ -8,19 +8,21 @@ namespace ovrin {
 namespace {
 bool ConnectWaitingWhileInUse(sdo::Workspace& workspace, const SageSession& session,
                               SessionServices& services) {
-    auto give_up_at = std::chrono::steady_clock::now() + services.in_use_wait;
+    // The wait is counted from the first answer that the name is in use, not from the start,
+    // so the slow first check of the password does not eat into it.
+    std::chrono::steady_clock::time_point give_up_at{};
     bool notice_shown = false;
     for (;;) {
         if (workspace.Connect(session.SageDataPath, session.SageUserName, session.SagePassword)) {
             break;
         }
-        if (workspace.LastError().Code != sdo::kUserInUse ||
-            std::chrono::steady_clock::now() >= give_up_at) {
-            break;
-        }
+        if (workspace.LastError().Code != sdo::kUserInUse) break;
         if (!notice_shown) {
+            give_up_at = std::chrono::steady_clock::now() + services.in_use_wait;
             services.prompts.ShowBusyNotice("Waiting to Log In as " + session.SageUserName);
             notice_shown = true;
+        } else if (std::chrono::steady_clock::now() >= give_up_at) {
+            break;
         }
         services.prompts.Pause(services.retry_every);
     }

@@ -109,11 +109,10 @@ TEST_F(SettingsStoreTest, UnwritableFolderIsReported) {
     std::filesystem::create_directories(file_.parent_path());
     // Readable by everyone, writable by nobody but its owner.
     for (auto folder : {home_.path(), file_.parent_path()}) {
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all |
-                                                 std::filesystem::perms::group_read |
-                                                 std::filesystem::perms::group_exec |
-                                                 std::filesystem::perms::others_read |
-                                                 std::filesystem::perms::others_exec);
+        std::filesystem::permissions(
+            folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                        std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                        std::filesystem::perms::others_exec);
     }
     int result = ovrin::testing::RunUnprivileged([this] {
         Result<SettingsStore> store = SettingsStore::Open(file_);
@@ -156,19 +155,27 @@ TEST_F(SettingsStoreTest, KillDuringSavesLeavesOldOrNewValue) {
     std::mt19937 random(12345);
     long last_seen = 0;
     for (int round = 0; round < 12; ++round) {
-        pid_t child = StartChild([this] {
+        int saved[2];
+        ASSERT_EQ(pipe(saved), 0);
+        pid_t child = StartChild([this, &saved] {
             Result<SettingsStore> store = SettingsStore::Open(file_);
             if (!store) return 2;
-            for (;;) {
+            for (bool first = true;; first = false) {
                 auto next = store->Update("A", "S", "Number", [](const auto& old) {
                     return std::to_string((old ? std::stol(*old) : 0) + 1);
                 });
                 if (!next) return 3;
                 // The twin key is written in its own transaction: the pair may differ by one.
                 if (!store->Save("A", "S", "Twin", next.value())) return 4;
+                if (first) (void)!write(saved[1], "s", 1);
             }
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 60));
+        // Kill it at a random moment once it is saving steadily.
+        close(saved[1]);
+        char byte = 0;
+        ASSERT_EQ(read(saved[0], &byte, 1), 1) << "the saver failed before its first save";
+        close(saved[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 40000));
         kill(child, SIGKILL);
         EXPECT_EQ(WaitChild(child), -1);
 
