@@ -20,10 +20,11 @@ class BenchCompany {
         if (!mkdtemp(pattern)) std::abort();
         root_ = pattern;
         folder_ = root_ / "Accdata";
-        sdo::CompanySpec spec;
-        spec.name = "Benchmark Ltd";
+        sdo::CompanyDefinition definition;
+        definition.name = "Benchmark Ltd";
         auto started = std::chrono::steady_clock::now();
-        if (!sdo::CreateCompany(folder_, spec) || !sdo::GenerateProducts(folder_, products, 1)) {
+        if (!sdo::CreateCompany(folder_, definition) ||
+            !sdo::GenerateProducts(folder_, products, 1)) {
             std::fprintf(stderr, "could not build the benchmark company\n");
             std::abort();
         }

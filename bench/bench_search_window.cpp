@@ -19,7 +19,6 @@
 #include "support/settings_io.h"
 #include "support/user_prompts.h"
 
-
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -2,10 +2,11 @@
 add_library(ovrin_options INTERFACE)
 target_compile_features(ovrin_options INTERFACE cxx_std_20)
 target_compile_options(ovrin_options INTERFACE -Wall -Wextra)
-# g++ 12 reports std::variant copies inside std::variant as maybe-uninitialized (a known false
-# positive of that compiler); the warning says nothing about our code there.
+# g++ 12 reports std::variant copies inside std::variant as maybe-uninitialized, and assigning a
+# string literal to a std::string at -O3 as a restrict overlap: known false positives of that
+# compiler that say nothing about our code.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(ovrin_options INTERFACE -Wno-maybe-uninitialized)
+    target_compile_options(ovrin_options INTERFACE -Wno-maybe-uninitialized -Wno-restrict)
 endif()
 target_compile_definitions(ovrin_options INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)

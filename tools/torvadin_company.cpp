@@ -86,31 +86,31 @@ int Create(const Arguments& args) {
     if (!parsed.error.empty()) return Fail(parsed.error);
     if (parsed.positional.size() != 1) return Fail("create takes one folder");
     if (!parsed.options.count("--name")) return Fail("create needs --name");
-    ovrin::sdo::CompanySpec spec;
-    spec.name = parsed.options["--name"];
+    ovrin::sdo::CompanyDefinition definition;
+    definition.name = parsed.options["--name"];
     long long number = 0;
     if (parsed.options.count("--qty-dp")) {
         if (!ParseNumber(parsed.options["--qty-dp"], 0, 6, number)) {
             return Fail("--qty-dp must be a whole number from 0 to 6");
         }
-        spec.qty_decimals = static_cast<int>(number);
+        definition.qty_decimals = static_cast<int>(number);
     }
     if (parsed.options.count("--unit-dp")) {
         if (!ParseNumber(parsed.options["--unit-dp"], 0, 6, number)) {
             return Fail("--unit-dp must be a whole number from 0 to 6");
         }
-        spec.unit_decimals = static_cast<int>(number);
+        definition.unit_decimals = static_cast<int>(number);
     }
     if (parsed.options.count("--data-version"))
-        spec.data_version = parsed.options["--data-version"];
+        definition.data_version = parsed.options["--data-version"];
     std::string user = parsed.options.count("--user") ? parsed.options["--user"] : "MANAGER";
     std::string password;
     if (parsed.options.count("--password-stdin")) {
         std::getline(std::cin, password);
         if (!password.empty() && password.back() == '\r') password.pop_back();
     }
-    spec.users = {{user, password}};
-    return Finish(ovrin::sdo::CreateCompany(parsed.positional[0], spec));
+    definition.users = {{user, password}};
+    return Finish(ovrin::sdo::CreateCompany(parsed.positional[0], definition));
 }
 
 int ImportProducts(const Arguments& args) {

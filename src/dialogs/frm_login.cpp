@@ -15,9 +15,8 @@ frmLogin::frmLogin(Library& library, QWidget* parent) : QDialog(parent), library
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Login"));
     std::string company = CompanyDisplayName(library.values.Session.SageDataPath);
-    lblCompany = new QLabel(company.empty() ? QStringLiteral("Company Name")
-                                            : QString::fromStdString(company),
-                            this);
+    lblCompany = new QLabel(
+        company.empty() ? QStringLiteral("Company Name") : QString::fromStdString(company), this);
     lblCompany->setObjectName(QStringLiteral("lblCompany"));
     QFont bold = lblCompany->font();
     bold.setBold(true);

@@ -13,7 +13,7 @@ struct Library;
 // The sign-in dialog: leaves the user name and password in the session, or sets LoginCancelled.
 class frmLogin : public QDialog {
     Q_OBJECT
-public:
+  public:
     frmLogin(Library& library, QWidget* parent = nullptr);
 
     QLabel* lblCompany;
@@ -23,7 +23,7 @@ public:
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
 
-private:
+  private:
     void cmdOK_Click();
     void cmdCancel_Click();
 

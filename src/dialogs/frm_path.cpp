@@ -20,7 +20,9 @@
 namespace ovrin {
 
 namespace {
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, const char* tip) {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
@@ -30,12 +32,15 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption, cons
 }
 
 std::string WithoutTrailingSeparator(std::string path) {
-    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
+        path.pop_back();
     return path;
 }
 
 // The major version of a release text ("31.0.378.0" gives "31").
-std::string Major(const std::string& version) { return version.substr(0, version.find('.')); }
+std::string Major(const std::string& version) {
+    return version.substr(0, version.find('.'));
+}
 }  // namespace
 
 frmPath::frmPath(Library& library, QWidget* parent) : QDialog(parent), library_(library) {
@@ -53,8 +58,8 @@ frmPath::frmPath(Library& library, QWidget* parent) : QDialog(parent), library_(
     txtCompany->setReadOnly(true);
     txtVer->setReadOnly(true);
     txtVer->setMaximumWidth(txtVer->fontMetrics().horizontalAdvance(QStringLiteral("WW99WW99")));
-    cmdBrowse = Button(this, "cmdBrowse", "Browse",
-                       "Click this button to browse for the Sage data path.");
+    cmdBrowse =
+        Button(this, "cmdBrowse", "Browse", "Click this button to browse for the Sage data path.");
     cmdDemo = Button(this, "cmdDemo", "Demo",
                      "Click this button to load the path to the Sage Demo Data.");
     cmdPractice = Button(this, "cmdPractice", "Practice",
@@ -70,8 +75,8 @@ frmPath::frmPath(Library& library, QWidget* parent) : QDialog(parent), library_(
     lviMain = new QTreeWidget(this);
     lviMain->setObjectName(QStringLiteral("lviMain"));
     lviMain->setRootIsDecorated(false);
-    lviMain->setHeaderLabels({QStringLiteral("Company Name"), QStringLiteral("Version"),
-                              QStringLiteral("Data Path")});
+    lviMain->setHeaderLabels(
+        {QStringLiteral("Company Name"), QStringLiteral("Version"), QStringLiteral("Data Path")});
     lviMain->header()->setStretchLastSection(true);
     cmdOk = Button(this, "cmdOk", "OK", "Click this button to use the path entered above.");
     cmdOk->setDefault(true);
@@ -86,7 +91,8 @@ frmPath::frmPath(Library& library, QWidget* parent) : QDialog(parent), library_(
     grid->addWidget(lblVer, 2, 0);
     grid->addWidget(txtVer, 2, 1);
     auto* sources = new QHBoxLayout;
-    for (QPushButton* button : {cmdBrowse, cmdDemo, cmdPractice, cmdLast}) sources->addWidget(button);
+    for (QPushButton* button : {cmdBrowse, cmdDemo, cmdPractice, cmdLast})
+        sources->addWidget(button);
     grid->addLayout(sources, 3, 0, 1, 4);
     grid->addWidget(lblQAL, 4, 0, 1, 2);
     auto* quick = new QHBoxLayout;
@@ -140,7 +146,9 @@ frmPath::frmPath(Library& library, QWidget* parent) : QDialog(parent), library_(
     txtPath_Change();
 }
 
-void frmPath::ShowPath(const QString& path) { txtPath->setText(path); }
+void frmPath::ShowPath(const QString& path) {
+    txtPath->setText(path);
+}
 
 int frmPath::QuickListIndex(const std::string& path) const {
     for (std::size_t i = 0; i < quick_list_.size(); ++i) {

@@ -19,7 +19,7 @@ struct Library;
 // Cancel leaves SageDataPath unchanged.
 class frmPath : public QDialog {
     Q_OBJECT
-public:
+  public:
     frmPath(Library& library, QWidget* parent = nullptr);
 
     QLabel* lblCompany;
@@ -41,7 +41,7 @@ public:
 
     static constexpr const char* kBrowseFilter = "Sage Data Files (Setup.dta)|setup.dta";
 
-private:
+  private:
     void ShowPath(const QString& path);
     void txtPath_Change();
     void cmdBrowse_Click();

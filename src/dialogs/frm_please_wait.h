@@ -10,7 +10,7 @@ namespace ovrin {
 // A small borderless notice shown while the program waits on something outside it.
 class frmPleaseWait : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit frmPleaseWait(QWidget* parent = nullptr);
     void ShowNotice(const QString& detail);
 

@@ -13,7 +13,7 @@ class frmPleaseWait;
 // The library's questions answered with real dialogs: message boxes through the modal seam and
 // the busy notice; a pause keeps the windows painting.
 class QtPrompts : public UserPrompts {
-public:
+  public:
     QtPrompts();
     ~QtPrompts() override;
     void SetParent(QWidget* parent) { parent_ = parent; }
@@ -23,7 +23,7 @@ public:
     void HideBusyNotice() override;
     void Pause(std::chrono::milliseconds duration) override;
 
-private:
+  private:
     QPointer<QWidget> parent_;
     std::unique_ptr<frmPleaseWait> notice_;
 };

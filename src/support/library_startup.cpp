@@ -17,7 +17,8 @@ std::string StoredText(Library& library, const char* key) {
 }
 
 void Remember(Library& library, const char* key, const std::string& value) {
-    Status saved = library.store.Save(library.values.Startup.ProductKey, kProgramSection, key, value);
+    Status saved =
+        library.store.Save(library.values.Startup.ProductKey, kProgramSection, key, value);
     if (!saved) library.prompts.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
 }
 
@@ -26,7 +27,8 @@ std::string LastCompanyOfInstallation(const Library& library) {
     Result<std::string> last = library.installation.LastDataPath();
     if (!last) return "";
     std::string path = last.value();
-    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
+        path.pop_back();
     return path;
 }
 

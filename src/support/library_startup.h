@@ -9,7 +9,7 @@ namespace ovrin {
 
 // The start-up dialogs the windows provide.
 class StartupDialogs {
-public:
+  public:
     virtual ~StartupDialogs() = default;
     // Lets the user choose the company; false when cancelled. Leaves the choice in SageDataPath.
     virtual bool ChooseDataPath(Library& library) = 0;

@@ -26,7 +26,8 @@ Status SaveQuickAccessList(registry::SettingsStore& store,
     for (std::size_t i = 0; i < companies.size(); ++i) {
         std::string n = std::to_string(i + 1);
         Status saved = store.Save(kSharedAppName, kSection, "SageCoyPth" + n, companies[i].path);
-        if (saved) saved = store.Save(kSharedAppName, kSection, "SageCoyNam" + n, companies[i].name);
+        if (saved)
+            saved = store.Save(kSharedAppName, kSection, "SageCoyNam" + n, companies[i].name);
         if (!saved) return saved;
     }
     return store.Save(kSharedAppName, kSection, "SageCoyMax", std::to_string(companies.size()));

@@ -62,10 +62,10 @@ class MainWindowTest : public ::testing::Test {
     }
 
     void MakeCompany(const std::filesystem::path& folder, const char* name, const char* password) {
-        sdo::CompanySpec spec;
-        spec.name = name;
-        spec.users = {{"MANAGER", password}};
-        ASSERT_TRUE(sdo::CreateCompany(folder, spec).ok());
+        sdo::CompanyDefinition definition;
+        definition.name = name;
+        definition.users = {{"MANAGER", password}};
+        ASSERT_TRUE(sdo::CreateCompany(folder, definition).ok());
     }
 
     void SaveOptionsFor(const std::filesystem::path& folder) {

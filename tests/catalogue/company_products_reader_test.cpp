@@ -13,9 +13,9 @@ namespace {
 class ReadCatalogueTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        sdo::CompanySpec spec;
-        spec.name = "Reader Ltd";
-        ASSERT_TRUE(sdo::CreateCompany(folder_, spec).ok());
+        sdo::CompanyDefinition definition;
+        definition.name = "Reader Ltd";
+        ASSERT_TRUE(sdo::CreateCompany(folder_, definition).ok());
         std::vector<sdo::ProductRow> rows;
         const char* custom2[] = {"Y", "yes", "N", "", " Y"};
         for (int i = 0; i < 5; ++i) {

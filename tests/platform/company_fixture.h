@@ -17,9 +17,10 @@ namespace ovrin::testing {
 // A temporary home with one company in it, made the way the company tool makes one.
 class CompanyTest : public ::testing::Test {
   protected:
-    void MakeCompany(const sdo::CompanySpec& spec, const std::vector<sdo::ProductRow>& products) {
+    void MakeCompany(const sdo::CompanyDefinition& definition,
+                     const std::vector<sdo::ProductRow>& products) {
         ASSERT_TRUE(std::filesystem::create_directories(folder_));
-        Status created = sdo::CreateCompany(folder_, spec);
+        Status created = sdo::CreateCompany(folder_, definition);
         ASSERT_TRUE(created.ok()) << created.error();
         if (!products.empty()) {
             Status added = sdo::AddProducts(folder_, products);

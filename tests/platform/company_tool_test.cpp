@@ -44,9 +44,9 @@ TEST(CsvTest, ParsesQuotedFieldsAndReportsLines) {
 class ImportTest : public ovrin::testing::CompanyTest {
   protected:
     void SetUp() override {
-        CompanySpec spec;
-        spec.name = "Import Ltd";
-        MakeCompany(spec, {});
+        CompanyDefinition definition;
+        definition.name = "Import Ltd";
+        MakeCompany(definition, {});
     }
     std::string Listing() {
         std::ostringstream out;

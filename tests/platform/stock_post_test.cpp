@@ -35,16 +35,16 @@ bool PostIn(Workspace& workspace, const std::string& code, double quantity,
 class StockPostTest : public ovrin::testing::CompanyTest {
   protected:
     void SetUp() override {
-        CompanySpec spec;
-        spec.name = "Posting Ltd";
+        CompanyDefinition definition;
+        definition.name = "Posting Ltd";
         for (int i = 0; i < 4; ++i)
-            spec.users.push_back({"USER" + std::to_string(i), ""});
+            definition.users.push_back({"USER" + std::to_string(i), ""});
         ProductRow widget;
         widget.stock_code = "WIDGET";
         widget.qty_in_stock = 5;
         ProductRow other;
         other.stock_code = "OTHER";
-        MakeCompany(spec, {widget, other});
+        MakeCompany(definition, {widget, other});
     }
     Workspace& Connected() {
         Workspace& workspace = engine_.Workspaces().Add("MainSpace");

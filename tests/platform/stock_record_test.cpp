@@ -19,13 +19,14 @@ ProductRow Product(std::string code, std::string description, double sales = 0, 
 class StockRecordTest : public ovrin::testing::CompanyTest {
   protected:
     void SetUp() override {
-        CompanySpec spec;
-        spec.name = "Records Ltd";
+        CompanyDefinition definition;
+        definition.name = "Records Ltd";
         ProductRow flagged = Product("C300", "  Spaced  ");
         flagged.custom_2 = " Y";
         flagged.web_publish = 1;
-        MakeCompany(spec, {Product("B200", "Bolt; \"quoted\" 'single' \xE2\x82\xAC", 1.5, 0.75),
-                           Product("A100", "", 10, 6), flagged});
+        MakeCompany(definition,
+                    {Product("B200", "Bolt; \"quoted\" 'single' \xE2\x82\xAC", 1.5, 0.75),
+                     Product("A100", "", 10, 6), flagged});
         ASSERT_TRUE(workspace().Connect(folder_.string(), "MANAGER", ""));
         record_ = workspace().CreateObjectAs<StockRecord>("StockRecord");
         ASSERT_NE(record_, nullptr);

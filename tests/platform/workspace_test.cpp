@@ -18,10 +18,10 @@ namespace {
 class WorkspaceTest : public ovrin::testing::CompanyTest {
   protected:
     void SetUp() override {
-        CompanySpec spec;
-        spec.name = "Workspace Test Ltd";
-        spec.users = {{"MANAGER", ""}, {"clerk", "S3cret-Pa55!"}};
-        MakeCompany(spec, {});
+        CompanyDefinition definition;
+        definition.name = "Workspace Test Ltd";
+        definition.users = {{"MANAGER", ""}, {"clerk", "S3cret-Pa55!"}};
+        MakeCompany(definition, {});
     }
     Workspace& Main() { return engine_.Workspaces().Add("MainSpace"); }
 };
@@ -152,15 +152,14 @@ TEST_F(BadCompanyTest, ConnectFailsClearlyAndCreatesNothing) {
 }
 
 TEST_F(BadCompanyTest, ReadOnlyFolderFailsClearly) {
-    CompanySpec spec;
-    spec.name = "Read Only Ltd";
-    ASSERT_TRUE(CreateCompany(home_ / "ro", spec).ok());
+    CompanyDefinition definition;
+    definition.name = "Read Only Ltd";
+    ASSERT_TRUE(CreateCompany(home_ / "ro", definition).ok());
     for (auto folder : {home_.path(), home_ / "ro"}) {
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all |
-                                                 std::filesystem::perms::group_read |
-                                                 std::filesystem::perms::group_exec |
-                                                 std::filesystem::perms::others_read |
-                                                 std::filesystem::perms::others_exec);
+        std::filesystem::permissions(
+            folder, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                        std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                        std::filesystem::perms::others_exec);
     }
     std::vector<std::string> before = Listing();
     int result = ovrin::testing::RunUnprivileged([this] {
@@ -175,9 +174,9 @@ TEST_F(BadCompanyTest, ReadOnlyFolderFailsClearly) {
 
 TEST_F(BadCompanyTest, ObjectsNeedAConnectionAndAKnownName) {
     ovrin::testing::TempHome home;
-    CompanySpec spec;
-    spec.name = "Objects Ltd";
-    ASSERT_TRUE(CreateCompany(home / "c", spec).ok());
+    CompanyDefinition definition;
+    definition.name = "Objects Ltd";
+    ASSERT_TRUE(CreateCompany(home / "c", definition).ok());
     Workspace& workspace = engine_.Workspaces().Add("MainSpace");
     EXPECT_EQ(workspace.CreateObject("StockRecord"), nullptr);
     EXPECT_EQ(workspace.LastError().Code, kNotConnected);

@@ -19,11 +19,11 @@ class PostingTest : public ::testing::Test {
     PostingTest()
         : library_(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
                    sdo::Installation(home_ / "install"), prompts_) {
-        sdo::CompanySpec spec;
-        spec.name = "Posting Ltd";
-        spec.qty_decimals = 2;
-        spec.unit_decimals = 2;
-        EXPECT_TRUE(sdo::CreateCompany(folder_, spec).ok());
+        sdo::CompanyDefinition definition;
+        definition.name = "Posting Ltd";
+        definition.qty_decimals = 2;
+        definition.unit_decimals = 2;
+        EXPECT_TRUE(sdo::CreateCompany(folder_, definition).ok());
         sdo::ProductRow widget;
         widget.stock_code = "WIDGET";
         widget.description = std::string(58, 'w') + "  tail beyond sixty characters";

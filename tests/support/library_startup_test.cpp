@@ -52,11 +52,11 @@ class LibraryStartupTest : public ::testing::Test {
         library_.values.Startup.ProductKey = "Ovrin AI";
     }
     void MakeCompany(const std::filesystem::path& folder, const std::string& password = "") {
-        sdo::CompanySpec spec;
-        spec.name = "Startup Ltd";
-        spec.qty_decimals = 3;
-        spec.users = {{"MANAGER", password}};
-        ASSERT_TRUE(sdo::CreateCompany(folder, spec).ok());
+        sdo::CompanyDefinition definition;
+        definition.name = "Startup Ltd";
+        definition.qty_decimals = 3;
+        definition.users = {{"MANAGER", password}};
+        ASSERT_TRUE(sdo::CreateCompany(folder, definition).ok());
     }
     StartupResult Start() {
         return LibraryStartup(library_, dialogs_, [this] { ++windows_opened_; });

@@ -17,13 +17,13 @@ using ovrin::testing::RecordingPrompts;
 class SageSessionTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        sdo::CompanySpec spec;
-        spec.name = "Session Trading Ltd";
-        spec.qty_decimals = 3;
-        spec.unit_decimals = 4;
-        spec.data_version = "30.0.170.0";
-        spec.users = {{"MANAGER", ""}, {"CLERK", "pw"}};
-        ASSERT_TRUE(sdo::CreateCompany(folder_, spec).ok());
+        sdo::CompanyDefinition definition;
+        definition.name = "Session Trading Ltd";
+        definition.qty_decimals = 3;
+        definition.unit_decimals = 4;
+        definition.data_version = "30.0.170.0";
+        definition.users = {{"MANAGER", ""}, {"CLERK", "pw"}};
+        ASSERT_TRUE(sdo::CreateCompany(folder_, definition).ok());
         values_.Session.SageDataPath = folder_.string();
         values_.Session.SageUserName = "manager";
         services_.retry_every = std::chrono::milliseconds(1);

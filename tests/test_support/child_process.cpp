@@ -38,8 +38,8 @@ void KillChild(pid_t child) {
 int RunUnprivileged(const std::function<int()>& body) {
     constexpr uid_t kNobody = 65534;
     return WaitChild(StartChild([&] {
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 ||
-                               setuid(kNobody) != 0)) {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
             return 255;
         }
         return body();

@@ -10,7 +10,7 @@ namespace ovrin::testing {
 
 // Records what the library asks of the windows, and answers nothing.
 class RecordingPrompts : public UserPrompts {
-public:
+  public:
     void Message(const std::string& text, const std::string& title, MessageIcon) override {
         messages.push_back(title + "|" + text);
     }

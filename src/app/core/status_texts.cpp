@@ -19,10 +19,11 @@ std::string MainCaption(const std::string& company_name) {
 
 ConnectionStatus DescribeConnection(const SageSession& session) {
     ConnectionStatus status;
-    status.message = sdo::AsciiUpper(UserLabel("UserCode", session.SageUserName)) + " " +
-                     (session.ConnectionText.empty() ? "Failed to Connect to Sage"
-                                                     : "Connected to Sage OK");
-    status.panel3 = session.SageConnected ? sdo::AsciiUpper(session.SageUserName) : session.ConnectionText;
+    status.message =
+        sdo::AsciiUpper(UserLabel("UserCode", session.SageUserName)) + " " +
+        (session.ConnectionText.empty() ? "Failed to Connect to Sage" : "Connected to Sage OK");
+    status.panel3 =
+        session.SageConnected ? sdo::AsciiUpper(session.SageUserName) : session.ConnectionText;
     status.panel2_tip = "v" + session.SageVersionText + " - " + session.SageDataPath;
     return status;
 }

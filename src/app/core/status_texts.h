@@ -14,9 +14,9 @@ std::string MainCaption(const std::string& company_name);
 
 // What the status bar shows about the connection.
 struct ConnectionStatus {
-    std::string message;        // panel 2 (when asked) and panel 3's tool tip
-    std::string panel3;         // panel 3's text
-    std::string panel2_tip;     // panel 2's tool tip
+    std::string message;     // panel 2 (when asked) and panel 3's tool tip
+    std::string panel3;      // panel 3's text
+    std::string panel2_tip;  // panel 2's tool tip
 };
 ConnectionStatus DescribeConnection(const SageSession& session);
 

@@ -85,10 +85,10 @@ Status SetUserPassword(sql::Database& db, const std::string& user, const std::st
     return upsert->Run();
 }
 
-Status CreateCompany(const std::filesystem::path& folder, const CompanySpec& spec) {
-    if (spec.name.empty()) return Error{"A company needs a name"};
-    if (spec.qty_decimals < 0 || spec.qty_decimals > 6 || spec.unit_decimals < 0 ||
-        spec.unit_decimals > 6) {
+Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinition& definition) {
+    if (definition.name.empty()) return Error{"A company needs a name"};
+    if (definition.qty_decimals < 0 || definition.qty_decimals > 6 ||
+        definition.unit_decimals < 0 || definition.unit_decimals > 6) {
         return Error{"Decimal places must be between 0 and 6"};
     }
     std::error_code error;
@@ -120,13 +120,13 @@ Status CreateCompany(const std::filesystem::path& folder, const CompanySpec& spe
             "INSERT INTO setup(id, company_name, data_version, stock_qtydp, stock_unitdp,"
             " allow_negative_stock) VALUES (1, ?1, ?2, ?3, ?4, ?5)");
         if (!setup) return fail(setup.error());
-        setup->Bind(1, spec.name)
-            .Bind(2, spec.data_version)
-            .Bind(3, spec.qty_decimals)
-            .Bind(4, spec.unit_decimals)
-            .Bind(5, spec.allow_negative_stock ? 1 : 0);
+        setup->Bind(1, definition.name)
+            .Bind(2, definition.data_version)
+            .Bind(3, definition.qty_decimals)
+            .Bind(4, definition.unit_decimals)
+            .Bind(5, definition.allow_negative_stock ? 1 : 0);
         steps = setup->Run();
-        for (const CompanyUser& user : spec.users) {
+        for (const CompanyUser& user : definition.users) {
             if (steps) steps = SetUserPassword(db.value(), user.name, user.password);
         }
         if (steps) steps = db->Exec("COMMIT");

@@ -20,7 +20,7 @@ struct CompanyUser {
 };
 
 // What a new company is made with.
-struct CompanySpec {
+struct CompanyDefinition {
     std::string name;
     int qty_decimals = 2;
     int unit_decimals = 2;
@@ -40,7 +40,7 @@ std::filesystem::path SetupFileOf(const std::filesystem::path& folder);
 // Creates the company in folder (made when missing). Fails, touching nothing, when the folder
 // already holds a company. The database is built under a temporary name and renamed into place,
 // so a crash never leaves half a company behind.
-Status CreateCompany(const std::filesystem::path& folder, const CompanySpec& spec);
+Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinition& definition);
 
 // Opens an existing company database. Never creates or overwrites anything: a missing folder, a
 // folder without setup.dta, a damaged file or one that is not company data fail with a clear

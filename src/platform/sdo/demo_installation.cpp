@@ -17,10 +17,11 @@ Status WriteIfMissing(const std::filesystem::path& file, const std::string& text
 }
 
 Status CreateIfMissing(const Installation& installation, const std::filesystem::path& folder,
-                       const CompanySpec& spec, std::size_t products, std::uint64_t seed) {
+                       const CompanyDefinition& definition, std::size_t products,
+                       std::uint64_t seed) {
     std::error_code error;
     if (!std::filesystem::exists(SetupFileOf(folder), error)) {
-        Status created = CreateCompany(folder, spec);
+        Status created = CreateCompany(folder, definition);
         if (!created) return created;
         Status filled = GenerateProducts(folder, products, seed);
         if (!filled) return filled;
@@ -30,7 +31,8 @@ Status CreateIfMissing(const Installation& installation, const std::filesystem::
     for (const InstalledCompany& company : listed.value()) {
         if (company.path == folder.string()) return {};
     }
-    return installation.RegisterCompany({spec.name, spec.data_version, folder.string()});
+    return installation.RegisterCompany(
+        {definition.name, definition.data_version, folder.string()});
 }
 }  // namespace
 
@@ -41,11 +43,11 @@ Status InstallDemo(const Installation& installation) {
         step = WriteIfMissing(installation.EngineVersionFile(),
                               std::string("VERSION=") + kDemoVersion + "\r\n");
     }
-    CompanySpec demo;
+    CompanyDefinition demo;
     demo.name = "Ovrin Demo Trading Ltd";
     demo.data_version = kDemoVersion;
     if (step) step = CreateIfMissing(installation, installation.DemoCompany(), demo, 320, 1);
-    CompanySpec practice;
+    CompanyDefinition practice;
     practice.name = "Ovrin Practice Company Ltd";
     practice.qty_decimals = 0;
     practice.data_version = kDemoVersion;

@@ -21,7 +21,8 @@ constexpr std::size_t kDetailsLimit = 60;
 
 std::size_t Utf8Characters(const std::string& text) {
     std::size_t characters = 0;
-    for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    for (char c : text)
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return characters;
 }
 

@@ -13,8 +13,12 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-int ExecModal(QDialog& dialog) { return dialog.exec(); }
+int ExecModal(QDialog& dialog) {
+    return dialog.exec();
+}
 
-QAction* ExecPopupMenu(QMenu& menu, const QPoint& at) { return menu.exec(at); }
+QAction* ExecPopupMenu(QMenu& menu, const QPoint& at) {
+    return menu.exec(at);
+}
 
 }  // namespace ovrin::ui

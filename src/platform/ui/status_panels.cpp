@@ -22,18 +22,28 @@ StatusPanels::StatusPanels(QWidget* parent) : QFrame(parent) {
     }
 }
 
-QLabel* StatusPanels::Panel(int panel) const { return panels_[panel - 1]; }
+QLabel* StatusPanels::Panel(int panel) const {
+    return panels_[panel - 1];
+}
 
 void StatusPanels::SetText(int panel, const QString& text) {
     Panel(panel)->setText(text);
     if (panel == 3) Arrange();
 }
 
-QString StatusPanels::Text(int panel) const { return Panel(panel)->text(); }
-void StatusPanels::SetToolTip(int panel, const QString& tip) { Panel(panel)->setToolTip(tip); }
-QString StatusPanels::ToolTip(int panel) const { return Panel(panel)->toolTip(); }
+QString StatusPanels::Text(int panel) const {
+    return Panel(panel)->text();
+}
+void StatusPanels::SetToolTip(int panel, const QString& tip) {
+    Panel(panel)->setToolTip(tip);
+}
+QString StatusPanels::ToolTip(int panel) const {
+    return Panel(panel)->toolTip();
+}
 
-void StatusPanels::resizeEvent(QResizeEvent*) { Arrange(); }
+void StatusPanels::resizeEvent(QResizeEvent*) {
+    Arrange();
+}
 
 void StatusPanels::Arrange() {
     int first = TwipsToPixels(kPanel1Width, this);

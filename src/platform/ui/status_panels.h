@@ -10,7 +10,7 @@ namespace ovrin::ui {
 // minimum), panel 3 as wide as its text (with a minimum). Panels are numbered from 1.
 class StatusPanels : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit StatusPanels(QWidget* parent = nullptr);
 
     void SetText(int panel, const QString& text);
@@ -19,10 +19,10 @@ public:
     QString ToolTip(int panel) const;
     QLabel* Panel(int panel) const;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void Arrange();
     QLabel* panels_[3];
 };

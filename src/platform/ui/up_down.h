@@ -10,17 +10,17 @@ namespace ovrin::ui {
 // the box, moves the value by one step and writes it back.
 class UpDown : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit UpDown(QWidget* parent = nullptr);
 
-signals:
+  signals:
     void stepped(int direction);  // +1 up, -1 down
 
-protected:
+  protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     QToolButton* up_;
     QToolButton* down_;
 };
