@@ -13,6 +13,7 @@ class QuietPrompts : public UserPrompts {
     void Message(const std::string& text, const std::string&, MessageIcon) override {
         std::fprintf(stderr, "message: %s\n", text.c_str());
     }
+    bool Confirm(const std::string&, const std::string&) override { return false; }
     void ShowBusyNotice(const std::string&) override {}
     void HideBusyNotice() override {}
     void Pause(std::chrono::milliseconds) override {}

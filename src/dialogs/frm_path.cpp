@@ -13,6 +13,7 @@
 #include "platform/sdo/company_file.h"
 #include "platform/ui/modal_seam.h"
 #include "program_info.h"
+#include "support/environment_checks.h"
 #include "support/library.h"
 #include "support/library_startup.h"
 #include "support/settings_io.h"
@@ -233,6 +234,7 @@ void frmPath::cmdOk_Click() {
                            QMessageBox::Warning);
         return;
     }
+    if (!CheckCompanyEnvironment(library_, path)) return;  // refused: the user chooses again
     library_.values.Session.SageDataPath = path;
     Status saved = library_.store.Save(library_.values.Startup.ProductKey, kProgramSection,
                                        kDataPathKey, path);

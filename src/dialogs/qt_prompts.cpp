@@ -35,6 +35,12 @@ void QtPrompts::Message(const std::string& text, const std::string& title, Messa
                        ToQt(icon));
 }
 
+bool QtPrompts::Confirm(const std::string& text, const std::string& title) {
+    return ui::ShowMessageBox(parent_, QString::fromStdString(text), QString::fromStdString(title),
+                              QMessageBox::Question,
+                              QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
 void QtPrompts::ShowBusyNotice(const std::string& text) {
     if (!notice_) notice_ = std::make_unique<frmPleaseWait>(parent_);
     notice_->ShowNotice(QString::fromStdString(text));

@@ -19,6 +19,7 @@ class QtPrompts : public UserPrompts {
     void SetParent(QWidget* parent) { parent_ = parent; }
 
     void Message(const std::string& text, const std::string& title, MessageIcon icon) override;
+    bool Confirm(const std::string& text, const std::string& title) override;
     void ShowBusyNotice(const std::string& text) override;
     void HideBusyNotice() override;
     void Pause(std::chrono::milliseconds duration) override;

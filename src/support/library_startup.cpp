@@ -1,6 +1,7 @@
 #include "library_startup.h"
 
 #include "company_identity.h"
+#include "environment_checks.h"
 #include "platform/sdo/company_file.h"
 #include "program_info.h"
 #include "settings_io.h"
@@ -80,6 +81,7 @@ StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
     for (bool ask = false;; ask = true) {
         std::string path = SettleDataPath(library, dialogs, ask);
         if (path.empty()) return StartupResult::Ended;
+        if (!CheckCompanyEnvironment(library, path)) continue;  // refused: choose another
         session.SageDataPath = path;
         Remember(library, kDataPathKey, path);
         // Sign in: the remembered user with an empty password first, then the login dialog.

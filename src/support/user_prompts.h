@@ -13,6 +13,8 @@ class UserPrompts {
   public:
     virtual ~UserPrompts() = default;
     virtual void Message(const std::string& text, const std::string& title, MessageIcon icon) = 0;
+    // An OK / Cancel question; true for OK.
+    virtual bool Confirm(const std::string& text, const std::string& title) = 0;
     virtual void ShowBusyNotice(const std::string& text) = 0;
     virtual void HideBusyNotice() = 0;
     virtual void Pause(std::chrono::milliseconds duration) = 0;

@@ -9,6 +9,7 @@
 #include "support/company_identity.h"
 #include "support/settings_io.h"
 #include "support/single_instance.h"
+#include "support/text_file.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
 
@@ -51,8 +52,10 @@ class LibraryStartupTest : public ::testing::Test {
                    sdo::Installation(home_ / "install"), prompts_) {
         library_.values.Startup.ProductKey = "Ovrin AI";
     }
-    void MakeCompany(const std::filesystem::path& folder, const std::string& password = "") {
+    void MakeCompany(const std::filesystem::path& folder, const std::string& password = "",
+                     const std::string& data_version = "31.0.378.0") {
         sdo::CompanyDefinition definition;
+        definition.data_version = data_version;
         definition.name = "Startup Ltd";
         definition.qty_decimals = 3;
         definition.users = {{"MANAGER", password}};
@@ -74,6 +77,10 @@ class LibraryStartupTest : public ::testing::Test {
 
 TEST_F(LibraryStartupTest, LastCompanyOfTheInstallationSignsInWithoutAsking) {
     MakeCompany(library_.installation.DemoCompany());
+    std::filesystem::create_directories(library_.installation.EngineFolder());
+    ASSERT_TRUE(
+        WriteTextFile(library_.installation.EngineVersionFile().string(), "VERSION=31.0.378.0")
+            .ok());
     ASSERT_TRUE(
         library_.installation.SetLastDataPath(library_.installation.DemoCompany().string() + "/")
             .ok());
@@ -127,6 +134,20 @@ TEST_F(LibraryStartupTest, LoginDialogUntilTheSignInWorks) {
     for (const auto& [key, value] : library_.store.GetAll("Ovrin AI", kProgramSection).value()) {
         EXPECT_EQ(value.find("secret"), std::string::npos) << key;
     }
+}
+
+TEST_F(LibraryStartupTest, RefusedDataVersionAsksForAnotherCompany) {
+    MakeCompany(home_ / "Old", "", "23.0.3.139");
+    MakeCompany(home_ / "Good");
+    ASSERT_TRUE(
+        library_.store.Save("Ovrin AI", kProgramSection, kDataPathKey, (home_ / "Old").string())
+            .ok());
+    dialogs_.choose_path = (home_ / "Good").string();
+    EXPECT_EQ(Start(), StartupResult::MainWindowClosed);
+    EXPECT_EQ(dialogs_.path_asked, 1);
+    ASSERT_FALSE(prompts_.messages.empty());
+    EXPECT_EQ(prompts_.messages[0].substr(0, 31), "Incorrect Sage 50 Data Version|");
+    EXPECT_EQ(library_.values.Session.SageDataPath, (home_ / "Good").string());
 }
 
 TEST_F(LibraryStartupTest, SecondCopyIsRefused) {

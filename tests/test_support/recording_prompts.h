@@ -14,6 +14,10 @@ class RecordingPrompts : public UserPrompts {
     void Message(const std::string& text, const std::string& title, MessageIcon) override {
         messages.push_back(title + "|" + text);
     }
+    bool Confirm(const std::string& text, const std::string& title) override {
+        messages.push_back(title + "|" + text);
+        return confirm_answer;
+    }
     void ShowBusyNotice(const std::string& text) override { notices.push_back(text); }
     void HideBusyNotice() override { notices.push_back("(hidden)"); }
     void Pause(std::chrono::milliseconds) override {
@@ -24,6 +28,7 @@ class RecordingPrompts : public UserPrompts {
     std::vector<std::string> messages;
     std::vector<std::string> notices;
     int pauses = 0;
+    bool confirm_answer = true;
     std::function<void()> on_pause;
 };
 

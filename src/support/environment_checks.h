@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "library.h"
+#include "release_checks.h"
+
+namespace ovrin {
+
+// Every check of the installation around a company about to be opened: its data version, the
+// data-objects engine, the company list, the application object switch and running copies of
+// the accounting program. Shows each finding; false when one of them refuses the company.
+bool CheckCompanyEnvironment(Library& library, const std::string& data_path);
+
+// The findings alone, without showing them (the application object question is asked, since
+// its answer changes a setting).
+std::vector<CheckFinding> CompanyEnvironmentFindings(Library& library,
+                                                     const std::string& data_path);
+
+// How many copies of the installation's own program are running now.
+int RunningAccountsPrograms(const sdo::Installation& installation);
+
+// "32bit" or "64bit" for the installation ("64bit" when it does not say).
+std::string InstallationBits(const sdo::Installation& installation);
+
+// The folder a Windows folder identifier stands for on this system ("APPPATH" is the program's
+// own folder); "" for an identifier the table does not know.
+std::string ResolveFolderIdentifier(const std::string& identifier);
+
+}  // namespace ovrin

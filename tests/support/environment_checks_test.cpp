@@ -1,0 +1,110 @@
+#include "support/environment_checks.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/sdo/company_file.h"
+#include "platform/sdo/demo_installation.h"
+#include "support/settings_io.h"
+#include "support/text_file.h"
+#include "test_support/recording_prompts.h"
+#include "test_support/temp_home.h"
+
+namespace ovrin {
+namespace {
+
+class EnvironmentChecksTest : public ::testing::Test {
+  protected:
+    EnvironmentChecksTest()
+        : library_(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
+                   sdo::Installation(home_ / "Sage/Accounts"), prompts_) {
+        library_.values.Startup.ProductKey = "Ovrin AI";
+        EXPECT_TRUE(sdo::InstallDemo(library_.installation).ok());
+    }
+    std::string MakeCompany(const char* name, const char* version) {
+        sdo::CompanyDefinition definition;
+        definition.name = name;
+        definition.data_version = version;
+        std::filesystem::path folder = home_ / name;
+        EXPECT_TRUE(sdo::CreateCompany(folder, definition).ok());
+        return folder.string();
+    }
+    void Switch(const char* key, const char* value) {
+        ASSERT_TRUE(library_.store.Save(kSharedAppName, registry::kGlobalSection, key, value).ok());
+    }
+
+    ovrin::testing::TempHome home_;
+    ovrin::testing::RecordingPrompts prompts_;
+    Library library_;
+};
+
+TEST_F(EnvironmentChecksTest, TheDemoCompanyPassesEveryCheck) {
+    EXPECT_TRUE(CheckCompanyEnvironment(library_, library_.installation.DemoCompany().string()));
+    EXPECT_TRUE(prompts_.messages.empty());
+}
+
+TEST_F(EnvironmentChecksTest, EngineMissingOrOlderThanTheDataRefuses) {
+    std::string demo = library_.installation.DemoCompany().string();
+    std::filesystem::remove(library_.installation.EngineVersionFile());
+    EXPECT_FALSE(CheckCompanyEnvironment(library_, demo));
+    EXPECT_EQ(prompts_.messages.back(),
+              "SDO Not Found|Sage 50 v31 SDO has not been installed on this computer");
+    ASSERT_TRUE(
+        WriteTextFile(library_.installation.EngineVersionFile().string(), "VERSION=30.0.170.0\r\n")
+            .ok());
+    EXPECT_FALSE(CheckCompanyEnvironment(library_, demo));
+    EXPECT_EQ(prompts_.messages.back(), "Bad SDO Version|Your Sage SDO is v30.0.170.0");
+}
+
+TEST_F(EnvironmentChecksTest, CompanyListWarnsButOpens) {
+    std::string unlisted = MakeCompany("Unlisted Ltd", "31.0.378.0");
+    EXPECT_TRUE(CheckCompanyEnvironment(library_, unlisted));
+    ASSERT_EQ(prompts_.messages.size(), 1u);
+    EXPECT_NE(prompts_.messages[0].find("WARNING - Company name was not found in your Sage v31"),
+              std::string::npos);
+    ASSERT_TRUE(library_.installation.RegisterCompany({"Unlisted Ltd", "31.0.378.0", "/a"}).ok());
+    ASSERT_TRUE(library_.installation.RegisterCompany({"Unlisted Ltd", "31.0.378.0", "/b"}).ok());
+    EXPECT_TRUE(CheckCompanyEnvironment(library_, unlisted));
+    EXPECT_NE(prompts_.messages.back().find("duplicate company names"), std::string::npos);
+}
+
+TEST_F(EnvironmentChecksTest, ApplicationObjectSwitch) {
+    Switch("UseAppObj", "Y");
+    std::string old = MakeCompany("Old Object Ltd", "28.0.184.0");
+    ASSERT_TRUE(library_.installation.RegisterCompany({"Old Object Ltd", "28", old}).ok());
+    EXPECT_TRUE(CheckCompanyEnvironment(library_, old));
+    EXPECT_EQ(prompts_.messages.back(),
+              "Application Object|ERROR The Sage Application Object is missing");
+
+    prompts_.confirm_answer = true;
+    EXPECT_TRUE(CheckCompanyEnvironment(library_, library_.installation.DemoCompany().string()));
+    EXPECT_NE(prompts_.messages.back().find("discontinued the Application Object in Sage 50 v29+"),
+              std::string::npos);
+    EXPECT_EQ(library_.store.Get(kSharedAppName, registry::kGlobalSection, "UseAppObj").value(),
+              "N");
+}
+
+TEST_F(EnvironmentChecksTest, InstantAndOutOfRangeData) {
+    ASSERT_TRUE(WriteTextFile(library_.installation.VersionFile().string(),
+                              "VERSION=15.0.10.10\r\nVARIANT=INSTANT\r\nPLATFORM=32bit\r\n")
+                    .ok());
+    EXPECT_EQ(InstallationBits(library_.installation), "32bit");
+    std::string instant = MakeCompany("Instant Ltd", "15.0.10.10");
+    EXPECT_FALSE(CheckCompanyEnvironment(library_, instant));
+    EXPECT_NE(prompts_.messages.front().find("Incorrect Sage Instant Data Version|The selected "
+                                             "Sage Instant data files are version 15.0.10.10"),
+              std::string::npos);
+}
+
+TEST(FolderIdentifiersTest, EveryIdentifierHasAFolder) {
+    for (const char* id :
+         {"ADMINTOOLS", "COMMON_ADMINTOOLS", "APPDATA", "COMMON_APPDATA", "COMMON_DOCUMENTS",
+          "COOKIES", "HISTORY", "INTERNET_CACHE", "LOCAL_APPDATA", "MYPICTURES", "PERSONAL",
+          "PROGRAM_FILES", "PROGRAM_FILES_COMMON", "SYSTEM", "WINDOWS", "APPPATH"}) {
+        EXPECT_FALSE(ResolveFolderIdentifier(id).empty()) << id;
+    }
+    EXPECT_EQ(ResolveFolderIdentifier("NOT_A_FOLDER"), "");
+    EXPECT_TRUE(std::filesystem::is_directory(ResolveFolderIdentifier("APPPATH")));
+}
+
+}  // namespace
+}  // namespace ovrin
