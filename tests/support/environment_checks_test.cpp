@@ -1,11 +1,13 @@
 #include "support/environment_checks.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/demo_installation.h"
 #include "support/settings_io.h"
 #include "support/text_file.h"
+#include "test_support/child_process.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
 
@@ -93,6 +95,33 @@ TEST_F(EnvironmentChecksTest, InstantAndOutOfRangeData) {
     EXPECT_NE(prompts_.messages.front().find("Incorrect Sage Instant Data Version|The selected "
                                              "Sage Instant data files are version 15.0.10.10"),
               std::string::npos);
+}
+
+TEST_F(EnvironmentChecksTest, SeveralRunningCopiesOfTheAccountsProgramAreReported) {
+    // Two copies of a program that lives in the installation folder.
+    std::filesystem::path program = library_.installation.root() / "Sage.exe";
+    std::filesystem::copy_file("/bin/sleep", program);
+    std::vector<pid_t> copies;
+    for (int i = 0; i < 2; ++i) {
+        pid_t child = fork();
+        if (child == 0) {
+            execl(program.c_str(), "Sage.exe", "30", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        copies.push_back(child);
+    }
+    for (int wait = 0; wait < 200 && RunningAccountsPrograms(library_.installation) < 2; ++wait) {
+        usleep(10000);
+    }
+    std::string demo = library_.installation.DemoCompany().string();
+    EXPECT_TRUE(CheckCompanyEnvironment(library_, demo));
+    EXPECT_EQ(prompts_.messages,
+              (std::vector<std::string>{"Ambiguous Company Name|2 instances of Sage are open."}));
+    Switch("NoMultiWin", "Y");
+    EXPECT_TRUE(CheckCompanyEnvironment(library_, demo));
+    EXPECT_EQ(prompts_.messages.size(), 1u);
+    for (pid_t child : copies)
+        ovrin::testing::KillChild(child);
 }
 
 TEST(FolderIdentifiersTest, EveryIdentifierHasAFolder) {
