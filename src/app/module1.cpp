@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "dialogs/frm_help.h"
 #include "dialogs/qt_prompts.h"
 #include "frm_main.h"
 #include "options/frm_options.h"
 #include "platform/ui/modal_seam.h"
 #include "program_info.h"
 #include "startup_dialogs.h"
+#include "support/environment_checks.h"
 #include "support/library.h"
 #include "support/library_startup.h"
 
@@ -43,6 +45,10 @@ int Main(int argc, char** argv) {
         frmMain::Dialogs windows;
         windows.options = [&library](frmMain& main) {
             frmOptions dialog(library, &main);
+            ui::ExecModal(dialog);
+        };
+        windows.help = [&library](frmMain& main) {
+            frmHelp dialog(library, ResolveFolderIdentifier("APPPATH"), frmHelp::Mode::Help, &main);
             ui::ExecModal(dialog);
         };
         frmMain window(library, windows);

@@ -10,6 +10,7 @@ class QtStartupDialogs : public StartupDialogs {
     bool ChooseDataPath(Library& library) override;
     bool Login(Library& library) override;
     void ShowOptions(Library& library) override;
+    bool AgreeToLicence(Library& library) override;
 };
 
 }  // namespace ovrin

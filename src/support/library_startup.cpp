@@ -74,6 +74,13 @@ StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
         library.single_instance = std::move(lock.value());
     }
 
+    // The first run asks for agreement to the licence; without it the program ends.
+    if (StoredText(library, kEulaAgreeKey) != "Y") {
+        if (!dialogs.AgreeToLicence(library)) return StartupResult::Ended;
+        Remember(library, kEulaAgreeKey, "Y");
+        Remember(library, kFirstRunKey, "N");
+    }
+
     SageSession& session = values.Session;
     session.SageUserName = StoredText(library, kUserNameKey);
     if (session.SageUserName.empty()) session.SageUserName = "MANAGER";

@@ -15,6 +15,8 @@ class StartupDialogs {
     virtual bool ChooseDataPath(Library& library) = 0;
     // Asks for a user name and password; false when cancelled. Leaves them in the session.
     virtual bool Login(Library& library) = 0;
+    // Shows the licence for agreement; true when the user ticked that they agree.
+    virtual bool AgreeToLicence(Library& library) = 0;
     // Shows the options dialog, which saves the options it shows.
     virtual void ShowOptions(Library& library) = 0;
 };
@@ -29,6 +31,8 @@ StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
 
 // The messages of the library's start-up.
 std::string InvalidDataPathMessage(const std::string& data_path);
+inline constexpr const char* kFirstRunKey = "FirstRun";
+inline constexpr const char* kEulaAgreeKey = "EulaAgree";
 inline constexpr const char* kOptionsNotSetUp = "The program options have not been set up";
 
 // true when the folder holds company data (a setup.dta file).

@@ -38,6 +38,12 @@ class ScriptedDialogs : public StartupDialogs {
         return true;
     }
     void ShowOptions(Library&) override { ++options_shown; }
+    bool AgreeToLicence(Library&) override {
+        ++licence_shown;
+        return agree;
+    }
+    bool agree = true;
+    int licence_shown = 0;
     std::string choose_path;
     int options_shown = 0;
     std::vector<std::pair<std::string, std::string>> logins;
@@ -148,6 +154,22 @@ TEST_F(LibraryStartupTest, RefusedDataVersionAsksForAnotherCompany) {
     ASSERT_FALSE(prompts_.messages.empty());
     EXPECT_EQ(prompts_.messages[0].substr(0, 31), "Incorrect Sage 50 Data Version|");
     EXPECT_EQ(library_.values.Session.SageDataPath, (home_ / "Good").string());
+}
+
+TEST_F(LibraryStartupTest, LicenceIsAgreedOnceOrTheProgramEnds) {
+    MakeCompany(home_ / "Good");
+    ASSERT_TRUE(
+        library_.store.Save("Ovrin AI", kProgramSection, kDataPathKey, (home_ / "Good").string())
+            .ok());
+    dialogs_.agree = false;
+    EXPECT_EQ(Start(), StartupResult::Ended);
+    EXPECT_EQ(windows_opened_, 0);
+    dialogs_.agree = true;
+    EXPECT_EQ(Start(), StartupResult::MainWindowClosed);
+    EXPECT_EQ(library_.store.Get("Ovrin AI", kProgramSection, kEulaAgreeKey).value(), "Y");
+    EXPECT_EQ(library_.store.Get("Ovrin AI", kProgramSection, kFirstRunKey).value(), "N");
+    EXPECT_EQ(Start(), StartupResult::MainWindowClosed);
+    EXPECT_EQ(dialogs_.licence_shown, 2);  // not asked again once agreed
 }
 
 TEST_F(LibraryStartupTest, SecondCopyIsRefused) {

@@ -1,0 +1,67 @@
+#include "dialogs/frm_help.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include "support/library.h"
+#include "test_support/recording_prompts.h"
+#include "test_support/temp_home.h"
+
+namespace ovrin {
+namespace {
+
+class HelpTest : public ::testing::Test {
+  protected:
+    HelpTest()
+        : library_(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
+                   sdo::Installation(home_ / "install"), prompts_) {}
+    ovrin::testing::TempHome home_;
+    ovrin::testing::RecordingPrompts prompts_;
+    Library library_;
+};
+
+TEST_F(HelpTest, ShowsTheHelpAndTogglesToTheLicence) {
+    frmHelp help(library_, OVRIN_DOCS_DIR, frmHelp::Mode::Help);
+    EXPECT_EQ(help.windowTitle(), QStringLiteral("Ovrin Torvadin Adjustments In - Help Document"));
+    EXPECT_TRUE(help.rtbHelp->toPlainText().contains(QStringLiteral("Min Search Length")));
+    EXPECT_TRUE(help.rtbHelp->isReadOnly());
+    EXPECT_EQ(help.cmdEula->toolTip(), QStringLiteral("Click this button to view the EULA."));
+    EXPECT_FALSE(help.picAgree->isVisibleTo(&help));
+    QTest::mouseClick(help.cmdEula, Qt::LeftButton);
+    EXPECT_TRUE(help.ShowingEula());
+    EXPECT_EQ(help.windowTitle(),
+              QStringLiteral("Ovrin Torvadin Adjustments In - End User Licence Agreement (EULA)"));
+    EXPECT_TRUE(help.rtbHelp->toPlainText().contains(QStringLiteral("End User Licence Agreement")));
+    EXPECT_EQ(help.cmdEula->toolTip(),
+              QStringLiteral("Click this button to view the Help Document"));
+    EXPECT_TRUE(prompts_.messages.empty());
+}
+
+TEST_F(HelpTest, MissingHelpFileIsReported) {
+    std::string folder = (home_ / "nowhere").string();
+    frmHelp help(library_, folder, frmHelp::Mode::Help);
+    ASSERT_EQ(prompts_.messages.size(), 1u);
+    EXPECT_EQ(prompts_.messages[0],
+              std::string("Ovrin Torvadin Adjustments In|Sorry - The help file ") + folder +
+                  "/Help.rtf is missing.");
+    EXPECT_EQ(MissingHelpMessage(folder),
+              "Sorry - The help file " + folder + "/Help.rtf is missing.");
+}
+
+TEST_F(HelpTest, AgreementNeedsTheTick) {
+    frmHelp agreement(library_, OVRIN_DOCS_DIR, frmHelp::Mode::Agreement);
+    EXPECT_TRUE(agreement.ShowingEula());
+    EXPECT_EQ(agreement.cmdExit->text(), QStringLiteral("Close"));
+    EXPECT_TRUE(agreement.picAgree->isVisibleTo(&agreement));
+    EXPECT_FALSE(agreement.cmdEula->isVisibleTo(&agreement));
+    EXPECT_FALSE(agreement.Agreed());
+    agreement.chkAgree->setChecked(true);
+    EXPECT_TRUE(agreement.Agreed());
+}
+
+}  // namespace
+}  // namespace ovrin
