@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 
 #include "app/core/status_texts.h"
@@ -72,6 +73,10 @@ frmMain::frmMain(Library& library, Dialogs dialogs, QWidget* parent)
     };
     BuildControls();
     BuildMenu();
+    auto* global = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+G")), this);
+    connect(global, &QShortcut::activated, this, [this] {
+        if (!library_.values.AppBusy && dialogs_.global) dialogs_.global(*this);
+    });
     resize(ui::TwipsToPixels(kClientWidth, this), ui::TwipsToPixels(kClientHeight, this));
 }
 

@@ -35,6 +35,7 @@ class frmMain : public QWidget {
         std::function<void(frmMain&)> about;    // frmAbout, modal
         std::function<void(frmMain&)> help;     // frmHelp, modal
         std::function<void(frmMain&)> options;  // frmOptions, modal
+        std::function<void(frmMain&)> global;   // frmGlobal, modal (Ctrl+Shift+G)
         // Starts the version check without showing it; it reports through GetRssExit.
         std::function<void(frmMain&)> start_version_check;
         // Shows the version check modally; it reports through GetRssExit before it closes.

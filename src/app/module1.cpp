@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "dialogs/frm_global.h"
 #include "dialogs/frm_help.h"
 #include "dialogs/qt_prompts.h"
 #include "frm_main.h"
@@ -49,6 +50,10 @@ int Main(int argc, char** argv) {
         };
         windows.help = [&library](frmMain& main) {
             frmHelp dialog(library, ResolveFolderIdentifier("APPPATH"), frmHelp::Mode::Help, &main);
+            ui::ExecModal(dialog);
+        };
+        windows.global = [&library](frmMain& main) {
+            frmGlobal dialog(library, &main);
             ui::ExecModal(dialog);
         };
         frmMain window(library, windows);

@@ -16,7 +16,7 @@ struct Library;
 // In agreement mode it shows the licence with a tick box; Agreed() tells the outcome.
 class frmHelp : public QDialog {
     Q_OBJECT
-public:
+  public:
     enum class Mode { Help, Eula, Agreement };
     frmHelp(Library& library, const std::string& documents_folder, Mode mode,
             QWidget* parent = nullptr);
@@ -34,7 +34,7 @@ public:
     QLabel* lblTick;
     QLabel* lblPnote;
 
-private:
+  private:
     void ShowDocument(bool eula);
     void cmdEula_Click();
     void cmdPrint_Click();

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "frm_global.h"
 #include "platform/sdo/company_file.h"
 #include "platform/ui/modal_seam.h"
 #include "program_info.h"
@@ -110,9 +111,7 @@ frmPath::frmPath(Library& library, QWidget* parent) : QDialog(parent), library_(
     resize(640, 380);
 
     // The machine-wide switch that turns the quick access list off.
-    Result<std::string> no_list =
-        library.store.Get(kSharedAppName, registry::kGlobalSection, "NoQuikList", "N");
-    bool quick_list_on = !(no_list && no_list.value() == "Y");
+    bool quick_list_on = !GlobalSwitchOn(library, "NoQuikList");
     for (QWidget* widget : std::initializer_list<QWidget*>{lblQAL, lviMain, cmdAdd, cmdAll}) {
         widget->setVisible(quick_list_on);
     }

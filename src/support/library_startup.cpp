@@ -74,6 +74,11 @@ StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
         library.single_instance = std::move(lock.value());
     }
 
+    // The shared switch that turns the start-up version check off.
+    Result<std::string> no_internet =
+        library.store.Get(kSharedAppName, registry::kGlobalSection, "NoInternet", "N");
+    if (no_internet && no_internet.value() == "Y") values.UpdateCheckOnStart = false;
+
     // The first run asks for agreement to the licence; without it the program ends.
     if (StoredText(library, kEulaAgreeKey) != "Y") {
         if (!dialogs.AgreeToLicence(library)) return StartupResult::Ended;

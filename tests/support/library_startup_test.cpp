@@ -172,6 +172,20 @@ TEST_F(LibraryStartupTest, LicenceIsAgreedOnceOrTheProgramEnds) {
     EXPECT_EQ(dialogs_.licence_shown, 2);  // not asked again once agreed
 }
 
+TEST_F(LibraryStartupTest, NoInternetSwitchTurnsTheVersionCheckOff) {
+    MakeCompany(home_ / "Good");
+    ASSERT_TRUE(
+        library_.store.Save("Ovrin AI", kProgramSection, kDataPathKey, (home_ / "Good").string())
+            .ok());
+    library_.values.UpdateCheckOnStart = true;
+    EXPECT_EQ(Start(), StartupResult::MainWindowClosed);
+    EXPECT_TRUE(library_.values.UpdateCheckOnStart);
+    ASSERT_TRUE(
+        library_.store.Save(kSharedAppName, registry::kGlobalSection, "NoInternet", "Y").ok());
+    EXPECT_EQ(Start(), StartupResult::MainWindowClosed);
+    EXPECT_FALSE(library_.values.UpdateCheckOnStart);
+}
+
 TEST_F(LibraryStartupTest, SecondCopyIsRefused) {
     MakeCompany(library_.installation.DemoCompany());
     Result<FileLock> first = ClaimSingleInstance(home_ / "config");
