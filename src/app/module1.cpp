@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "dialogs/frm_about.h"
 #include "dialogs/frm_global.h"
 #include "dialogs/frm_help.h"
 #include "dialogs/qt_prompts.h"
@@ -54,6 +55,11 @@ int Main(int argc, char** argv) {
         };
         windows.global = [&library](frmMain& main) {
             frmGlobal dialog(library, &main);
+            ui::ExecModal(dialog);
+        };
+        windows.about = [&library](frmMain& main) {
+            // The version check arrives with the feed reader; until then the button is off.
+            frmAbout dialog(library, ResolveFolderIdentifier("APPPATH"), nullptr, &main);
             ui::ExecModal(dialog);
         };
         frmMain window(library, windows);

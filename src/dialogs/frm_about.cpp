@@ -1,0 +1,148 @@
+#include "frm_about.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "frm_global.h"
+#include "frm_help.h"
+#include "platform/ui/bulb_icon.h"
+#include "platform/ui/modal_seam.h"
+#include "program_info.h"
+#include "support/library.h"
+#include "support/library_startup.h"
+
+namespace ovrin {
+
+namespace {
+// The maker's pages; the reserved example domain points nowhere real.
+constexpr const char* kWebSite = "https://ovrin.example.com";
+constexpr const char* kEmail = "support@ovrin.example.com";
+constexpr const char* kNotesPage = "https://ovrin.example.com/installation-notes";
+constexpr const char* kPrivacyPage = "https://ovrin.example.com/privacy";
+
+QLabel* Label(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromUtf8(name));
+    return label;
+}
+
+QLabel* Link(QWidget* parent, const char* name, const QString& text, const QString& target) {
+    QLabel* label = Label(parent, name, QStringLiteral("<a href=\"%1\">%2</a>").arg(target, text));
+    label->setOpenExternalLinks(true);
+    return label;
+}
+}  // namespace
+
+std::string frmAbout::UpdateCaption(const std::string& new_version, const std::string& last_check) {
+    if (!new_version.empty()) {
+        return "UPDATE AVAILABLE Click this button to install " + new_version + " ==>";
+    }
+    if (!last_check.empty()) return "Last Update Check was " + last_check;
+    return "Click this button to check that your program is up to date ==>";
+}
+
+frmAbout::frmAbout(Library& library, const std::string& documents_folder,
+                   std::function<void()> check_for_update, QWidget* parent)
+    : QDialog(parent),
+      library_(library),
+      folder_(documents_folder),
+      check_for_update_(std::move(check_for_update)) {
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("About"));
+    lblTitle = Label(this, "lblTitle", QString::fromUtf8(kProgramTitle));
+    QFont title = lblTitle->font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.5);
+    lblTitle->setFont(title);
+    Result<std::string> engine = library.installation.EngineVersion();
+    lblVersion = Label(this, "lblVersion",
+                       QStringLiteral("Version: %1   SDO: %2")
+                           .arg(QString::fromUtf8(kVersionText),
+                                QString::fromStdString(engine ? engine.value() : "")));
+    lblRegion = Label(this, "lblRegion", QStringLiteral("Region: UK"));
+    lblCopyright =
+        Label(this, "lblCopyright",
+              QStringLiteral("Copyright \u00A9 2026 Ovrin Software. All rights reserved."));
+    lblTrade = Label(this, "lblTrade",
+                     QStringLiteral("Sage and Sage 50 are trademarks of their owners, used here "
+                                    "only to name the data this program works with."));
+    lblTrade->setWordWrap(true);
+    Image1 = Label(this, "Image1", QString());
+    Image1->setPixmap(ui::BulbPixmap(QColor(255, 220, 40)));
+    lblWb = Label(this, "lblWb", QStringLiteral("Web:"));
+    lblWeb = Link(this, "lblWeb", QString::fromUtf8(kWebSite), QString::fromUtf8(kWebSite));
+    lblEm = Label(this, "lblEm", QStringLiteral("Email:"));
+    lblEmail = Link(this, "lblEmail", QString::fromUtf8(kEmail),
+                    QStringLiteral("mailto:") + QString::fromUtf8(kEmail));
+    lblHp = Label(this, "lblHp", QStringLiteral("Help:"));
+    lblHlp = Link(this, "lblHlp", QStringLiteral("Ovrin Installation Notes"),
+                  QString::fromUtf8(kNotesPage));
+    lblLg = Label(this, "lblLg", QStringLiteral("Legal:"));
+    lblPnote =
+        Link(this, "lblPnote", QStringLiteral("Privacy Notice"), QString::fromUtf8(kPrivacyPage));
+    cmdEula = new QPushButton(QStringLiteral("EULA"), this);
+    cmdEula->setObjectName(QStringLiteral("cmdEula"));
+    cmdEula->setToolTip(
+        QStringLiteral("Click this button to view the End User Licence Agreement (EULA)"));
+    cmdWebUpdate = new QPushButton(QStringLiteral("Check for Update"), this);
+    cmdWebUpdate->setObjectName(QStringLiteral("cmdWebUpdate"));
+    cmdWebUpdate->setToolTip(QStringLiteral(
+        "Click this button to check whether there are any updates available for this program.  "
+        "If there are they will be installed automatically."));
+    lblUpdate = Label(this, "lblUpdate", QString());
+    cmdOK = new QPushButton(QStringLiteral("Exit"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setToolTip(QStringLiteral("Click this button to close the About dialog"));
+    cmdOK->setDefault(true);
+
+    auto* links = new QGridLayout;
+    const std::pair<QLabel*, QLabel*> rows[] = {
+        {lblWb, lblWeb}, {lblEm, lblEmail}, {lblHp, lblHlp}, {lblLg, lblPnote}};
+    for (int i = 0; i < 4; ++i) {
+        links->addWidget(rows[i].first, i, 0);
+        links->addWidget(rows[i].second, i, 1);
+    }
+    auto* head = new QHBoxLayout;
+    head->addWidget(Image1);
+    auto* titles = new QVBoxLayout;
+    for (QLabel* label : {lblTitle, lblVersion, lblRegion, lblCopyright})
+        titles->addWidget(label);
+    head->addLayout(titles);
+    auto* update = new QHBoxLayout;
+    update->addWidget(lblUpdate, 1);
+    update->addWidget(cmdWebUpdate);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdEula);
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(head);
+    layout->addWidget(lblTrade);
+    layout->addLayout(links);
+    layout->addLayout(update);
+    layout->addLayout(buttons);
+
+    cmdWebUpdate->setEnabled(check_for_update_ != nullptr && !GlobalSwitchOn(library, "NoUpCheck"));
+    connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cmdEula, &QPushButton::clicked, this, [this] {
+        frmHelp eula(library_, folder_, frmHelp::Mode::Eula, this);
+        ui::ExecModal(eula);
+    });
+    connect(cmdWebUpdate, &QPushButton::clicked, this, [this] {
+        check_for_update_();
+        ShowUpdateState();
+    });
+    ShowUpdateState();
+}
+
+void frmAbout::ShowUpdateState() {
+    Result<std::string> last =
+        library_.store.Get(library_.values.Startup.ProductKey, kProgramSection, "LastVerCheck", "");
+    lblUpdate->setText(QString::fromStdString(
+        UpdateCaption(library_.values.NewVersionText, last ? last.value() : "")));
+}
+
+}  // namespace ovrin

@@ -1,0 +1,59 @@
+#include "dialogs/frm_about.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "support/library.h"
+#include "support/library_startup.h"
+#include "support/settings_io.h"
+#include "test_support/recording_prompts.h"
+#include "test_support/temp_home.h"
+
+namespace ovrin {
+namespace {
+
+class AboutTest : public ::testing::Test {
+  protected:
+    AboutTest()
+        : library_(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
+                   sdo::Installation(home_ / "install"), prompts_) {
+        library_.values.Startup.ProductKey = "Ovrin AI";
+    }
+    ovrin::testing::TempHome home_;
+    ovrin::testing::RecordingPrompts prompts_;
+    Library library_;
+};
+
+TEST_F(AboutTest, ShowsTheVersionsAndTheUpdateState) {
+    int checks = 0;
+    frmAbout about(library_, OVRIN_DOCS_DIR, [&] {
+        ++checks;
+        library_.values.NewVersionText = "1.5.3";
+    });
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(about.lblTitle->text(), QStringLiteral("Ovrin Torvadin Adjustments In"));
+    EXPECT_TRUE(about.lblVersion->text().startsWith(QStringLiteral("Version: 1.4.12   SDO: ")));
+    EXPECT_EQ(about.lblUpdate->text(),
+              QStringLiteral("Click this button to check that your program is up to date ==>"));
+    ASSERT_TRUE(about.cmdWebUpdate->isEnabled());
+    QTest::mouseClick(about.cmdWebUpdate, Qt::LeftButton);
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(about.lblUpdate->text(),
+              QStringLiteral("UPDATE AVAILABLE Click this button to install 1.5.3 ==>"));
+    EXPECT_EQ(frmAbout::UpdateCaption("", "12/12/2026"), "Last Update Check was 12/12/2026");
+}
+
+TEST_F(AboutTest, NoUpCheckSwitchDisablesTheUpdateButton) {
+    ASSERT_TRUE(
+        library_.store.Save(kSharedAppName, registry::kGlobalSection, "NoUpCheck", "Y").ok());
+    frmAbout about(library_, OVRIN_DOCS_DIR, [] {});
+    EXPECT_FALSE(about.cmdWebUpdate->isEnabled());
+    frmAbout without_check(library_, OVRIN_DOCS_DIR, nullptr);
+    EXPECT_FALSE(without_check.cmdWebUpdate->isEnabled());
+}
+
+}  // namespace
+}  // namespace ovrin
