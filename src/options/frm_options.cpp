@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,13 +32,23 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
     QFont bold = fraMain->font();
     bold.setBold(true);
     fraMain->setFont(bold);
+    QFont body = font();  // the frame's caption only is bold
+    body.setBold(false);
+    body.setPointSizeF(8.25);
+    // The labels must end before the boxes at 1920 twips, whatever font stands in for the
+    // designed one on this system.
+    const int room = ui::TwipsToPixels(1920 - 240 - 60, this);
+    while (body.pointSizeF() > 6 &&
+           QFontMetrics(body).horizontalAdvance(QStringLiteral("Cache Selection Field")) > room) {
+        body.setPointSizeF(body.pointSizeF() - 0.25);
+    }
     ui::PlaceInTwips(fraMain, 120, 120, 4335, 1935);
     const char* captions[] = {"Cache Product List", "Cache Selection Field", "Search Descriptions",
                               "Min Search Length"};
     for (int i = 0; i < 4; ++i) {
         lblLabel[i] = new QLabel(QString::fromUtf8(captions[i]), fraMain);
         lblLabel[i]->setObjectName(QStringLiteral("lblLabel"));
-        lblLabel[i]->setFont(font());
+        lblLabel[i]->setFont(body);
         lblLabel[i]->adjustSize();
         ui::MoveInTwips(lblLabel[i], 240, 360 + 360 * i);
     }
@@ -46,18 +57,18 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
     ui::MoveInTwips(chkCache, 1920, 360);
     lblCache = new QLabel(QStringLiteral("(9999 Records Cached)"), fraMain);
     lblCache->setObjectName(QStringLiteral("lblCache"));
-    lblCache->setFont(font());
+    lblCache->setFont(body);
     ui::PlaceInTwips(lblCache, 2280, 360, 1695, 195);
     cobField = new QComboBox(fraMain);
     cobField->setObjectName(QStringLiteral("cobField"));
-    cobField->setFont(font());
+    cobField->setFont(body);
     ui::PlaceInTwips(cobField, 1920, 660, 2280, 315);
     chkDesc = new QCheckBox(fraMain);
     chkDesc->setObjectName(QStringLiteral("chkDesc"));
     ui::MoveInTwips(chkDesc, 1920, 1080);
     txtStk = new QLineEdit(fraMain);
     txtStk->setObjectName(QStringLiteral("txtStk"));
-    txtStk->setFont(font());
+    txtStk->setFont(body);
     txtStk->setToolTip(QString::fromUtf8(kMinimumTip));
     ui::PlaceInTwips(txtStk, 1920, 1395, 240, 285);
     updStk = new ui::UpDown(fraMain);
