@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "dialogs/frm_about.h"
+#include "dialogs/frm_get_rss.h"
 #include "dialogs/frm_global.h"
 #include "dialogs/frm_help.h"
 #include "dialogs/qt_prompts.h"
@@ -57,10 +59,32 @@ int Main(int argc, char** argv) {
             frmGlobal dialog(library, &main);
             ui::ExecModal(dialog);
         };
-        windows.about = [&library](frmMain& main) {
-            // The version check arrives with the feed reader; until then the button is off.
-            frmAbout dialog(library, ResolveFolderIdentifier("APPPATH"), nullptr, &main);
+        // A version check shown modally, reporting to report.
+        auto modal_check = [&library](QWidget* owner, std::function<void(bool)> report) {
+            frmGetRss check(library, std::move(report), owner);
+            check.Start();
+            ui::ExecModal(check);
+        };
+        windows.about = [&library, modal_check](frmMain& main) {
+            frmAbout dialog(
+                library, ResolveFolderIdentifier("APPPATH"), [&] { modal_check(&main, nullptr); },
+                &main);
             ui::ExecModal(dialog);
+        };
+        windows.start_version_check = [&library](frmMain& main) {
+            // Created hidden; it reports once and then goes away.
+            auto* check = new frmGetRss(library, nullptr, &main);
+            QPointer<frmGetRss> guard(check);
+            QPointer<frmMain> window(&main);
+            QObject::connect(check, &QDialog::finished, check, &QObject::deleteLater);
+            check->SetReport([guard, window](bool found) {
+                if (window) window->GetRssExit(found);
+                if (guard) guard->deleteLater();
+            });
+            check->Start();
+        };
+        windows.run_version_check = [modal_check](frmMain& main) {
+            modal_check(&main, [&main](bool found) { main.GetRssExit(found); });
         };
         frmMain window(library, windows);
         prompts.SetParent(&window);

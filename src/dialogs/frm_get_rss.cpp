@@ -1,0 +1,108 @@
+#include "frm_get_rss.h"
+
+#include <QDate>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "platform/rss/feed.h"
+#include "platform/rss/feed_fetcher.h"
+#include "program_info.h"
+#include "support/library.h"
+#include "support/library_startup.h"
+
+namespace ovrin {
+
+namespace {
+constexpr qint64 kLargestFeed = 1 << 20;
+constexpr const char* kDownloadPage = "https://ovrin.example.com/downloads";
+}  // namespace
+
+frmGetRss::frmGetRss(Library& library, std::function<void(bool)> report, QWidget* parent,
+                     std::chrono::milliseconds timeout)
+    : QDialog(parent),
+      library_(library),
+      report_(std::move(report)),
+      fetcher_(new rss::FeedFetcher(timeout, kLargestFeed, this)) {
+    setObjectName(QStringLiteral("frmGetRss"));
+    setWindowTitle(QStringLiteral("Ovrin RSS Version Check"));
+    lblSize = new QLabel(QStringLiteral("RSS Version Check"), this);
+    lblSize->setObjectName(QStringLiteral("lblSize"));
+    txtStatus = new QLineEdit(this);
+    txtStatus->setObjectName(QStringLiteral("txtStatus"));
+    txtStatus->setReadOnly(true);
+    cmdUpgrade = new QPushButton(QStringLiteral("Update Now"), this);
+    cmdUpgrade->setObjectName(QStringLiteral("cmdUpgrade"));
+    cmdUpgrade->setEnabled(false);
+    cmdExit = new QPushButton(QStringLiteral("Exit"), this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    Timer1 = new QTimer(this);
+    Timer1->setSingleShot(true);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdUpgrade);
+    buttons->addWidget(cmdExit);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblSize);
+    layout->addWidget(txtStatus);
+    layout->addLayout(buttons);
+    resize(420, sizeHint().height());
+
+    connect(fetcher_, &rss::FeedFetcher::Finished, this, &frmGetRss::Finished);
+    connect(Timer1, &QTimer::timeout, this, &frmGetRss::Start);
+    connect(cmdExit, &QPushButton::clicked, this, [this] {
+        Report(false);  // leaving before the answer counts as no update
+        accept();
+    });
+    connect(cmdUpgrade, &QPushButton::clicked, this, [this] {
+        library_.prompts.Message("Version " + library_.values.NewVersionText +
+                                     " can be downloaded from " + kDownloadPage,
+                                 kProgramTitle, MessageIcon::Information);
+    });
+}
+
+void frmGetRss::Start() {
+    txtStatus->setText(QStringLiteral("Contacting the Ovrin RSS Server"));
+    Result<std::string> address = library_.store.Get(library_.values.Startup.ProductKey,
+                                                     kProgramSection, "FeedAddress", kDefaultFeed);
+    fetcher_->Fetch(QUrl(QString::fromStdString(address ? address.value() : kDefaultFeed)));
+}
+
+void frmGetRss::Finished(bool ok, const QByteArray& body, const QString& error) {
+    if (!ok) {
+        txtStatus->setText(QStringLiteral("RSS Error - ") + error);
+        return Report(false);
+    }
+    Result<std::vector<rss::FeedItem>> items = rss::ParseFeed(body);
+    if (!items) {
+        txtStatus->setText(QStringLiteral("RSS Error - ") + QString::fromStdString(items.error()));
+        return Report(false);
+    }
+    (void)library_.store.Save(library_.values.Startup.ProductKey, kProgramSection, "LastVerCheck",
+                              QDate::currentDate().toString(Qt::ISODate).toStdString());
+    std::string newer =
+        rss::NewerVersion(items.value(), {kVersionMajor, kVersionMinor, kVersionRevision});
+    if (newer.empty()) {
+        txtStatus->setText(QStringLiteral("This program is up to date"));
+        return Report(false);
+    }
+    library_.values.NewVersionText = newer;
+    (void)library_.store.Save(library_.values.Startup.ProductKey, kProgramSection, "NewRssVer",
+                              newer);
+    txtStatus->setText(
+        QStringLiteral("Version %1 is available").arg(QString::fromStdString(newer)));
+    cmdUpgrade->setEnabled(true);
+    Report(true);
+}
+
+void frmGetRss::Report(bool update_found) {
+    if (reported_) return;
+    reported_ = true;
+    if (report_) report_(update_found);
+}
+
+}  // namespace ovrin
