@@ -59,9 +59,13 @@ frmGetRss::frmGetRss(Library& library, std::function<void(bool)> report, QWidget
         accept();
     });
     connect(cmdUpgrade, &QPushButton::clicked, this, [this] {
+        // Nothing is downloaded or run here: the user is told where the update is, and the
+        // program ends after the about dialog so that it can be installed.
         library_.prompts.Message("Version " + library_.values.NewVersionText +
-                                     " can be downloaded from " + kDownloadPage,
+                                     " can be downloaded from " + kDownloadPage +
+                                     "\nThis program will close so that it can be updated.",
                                  kProgramTitle, MessageIcon::Information);
+        library_.values.CloseRequested = true;
     });
 }
 

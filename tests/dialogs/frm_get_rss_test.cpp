@@ -96,6 +96,13 @@ TEST_F(VersionCheckTest, NewerVersionInAFileFeed) {
     UseFileFeed(Feed("1.5.3"));
     EXPECT_EQ(Check(), true);
     EXPECT_EQ(library_.values.NewVersionText, "1.5.3");
+    // "Update Now" only tells where the update is, and asks the program to close after.
+    frmGetRss check(library_, nullptr);
+    check.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return check.cmdUpgrade->isEnabled(); }, 5000));
+    QTest::mouseClick(check.cmdUpgrade, Qt::LeftButton);
+    EXPECT_TRUE(library_.values.CloseRequested);
+    EXPECT_NE(prompts_.messages.back().find("can be downloaded from"), std::string::npos);
 }
 
 TEST_F(VersionCheckTest, SameVersionMalformedAndHostileFeeds) {
