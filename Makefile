@@ -2,6 +2,7 @@
 #   make run    build in release mode, create the demo installation once, start the program
 #   make test   build with AddressSanitizer + UndefinedBehaviorSanitizer and run every test
 #   make bench  build in release mode and run the benchmarks
+#   make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS
 
 PACKAGES := g++ cmake ninja-build pkg-config ccache qt6-base-dev libsqlite3-dev libsodium-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
@@ -11,7 +12,8 @@ JOBS ?= 2
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps run test bench format clean
+.PHONY: deps run test bench fuzz format clean
+FUZZ_SECONDS ?= 120
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -40,6 +42,15 @@ test: deps
 bench: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 	for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+fuzz: deps
+	@dpkg-query -W -f='$${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "install ok installed" || \
+	  ($(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y clang libclang-rt-14-dev)
+	CCACHE_DISABLE=1 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DOVRIN_FUZZ=ON -DOVRIN_BUILD_TESTS=OFF
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_rtf fuzz_feed
+	for t in rtf feed; do mkdir -p build/fuzz/corpus-$$t && cp -n fuzz/corpus/$$t/* build/fuzz/corpus-$$t/; \
+	  ./build/fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build/fuzz/corpus-$$t || exit 1; done
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
