@@ -18,6 +18,13 @@ if(OVRIN_SANITIZE)
     target_link_options(ovrin_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Fuzz builds instrument every library for coverage, not only the fuzz targets themselves.
+if(OVRIN_FUZZ)
+    target_compile_options(ovrin_options INTERFACE
+        -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    target_link_options(ovrin_options INTERFACE -fsanitize=address,undefined)
+endif()
+
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
