@@ -16,6 +16,7 @@
 #include "platform/ui/status_panels.h"
 #include "support/library.h"
 #include "support/settings_io.h"
+#include "test_support/library_fixture.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
 
@@ -36,11 +37,9 @@ inline void AnswerModal(std::function<void(QWidget*)> answer) {
 }
 
 // A main window on a real company in a temporary home, with its dialogs answered by the test.
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ovrin::testing::LibraryTest {
   protected:
-    MainWindowTest()
-        : library_(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
-                   sdo::Installation(home_ / "install"), prompts_) {
+    MainWindowTest() {
         MakeCompany(first_, "Window Test Ltd", "");
         MakeCompany(second_, "Second Company Ltd", "");
         ProgramValues& values = library_.values;
@@ -89,11 +88,8 @@ class MainWindowTest : public ::testing::Test {
     QString Panel(int panel) { return window_->StatusBar->Text(panel); }
     QString PanelTip(int panel) { return window_->StatusBar->ToolTip(panel); }
 
-    ovrin::testing::TempHome home_;
     std::filesystem::path first_ = home_ / "First/Accdata";
     std::filesystem::path second_ = home_ / "Second/Accdata";
-    ovrin::testing::RecordingPrompts prompts_;
-    Library library_;
     std::unique_ptr<frmMain> window_;
     int about_opened_ = 0;
     int options_opened_ = 0;

@@ -9,22 +9,16 @@
 #include "support/library.h"
 #include "support/library_startup.h"
 #include "support/settings_io.h"
+#include "test_support/library_fixture.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
 
 namespace ovrin {
 namespace {
 
-class AboutTest : public ::testing::Test {
+class AboutTest : public ovrin::testing::LibraryTest {
   protected:
-    AboutTest()
-        : library_(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
-                   sdo::Installation(home_ / "install"), prompts_) {
-        library_.values.Startup.ProductKey = "Ovrin AI";
-    }
-    ovrin::testing::TempHome home_;
-    ovrin::testing::RecordingPrompts prompts_;
-    Library library_;
+    AboutTest() {}
 };
 
 TEST_F(AboutTest, ShowsTheVersionsAndTheUpdateState) {

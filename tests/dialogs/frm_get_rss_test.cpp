@@ -13,6 +13,7 @@
 #include "support/library.h"
 #include "support/library_startup.h"
 #include "support/text_file.h"
+#include "test_support/library_fixture.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
 
@@ -50,13 +51,9 @@ class LoopbackServer {
     QTcpServer server_;
 };
 
-class VersionCheckTest : public ::testing::Test {
+class VersionCheckTest : public ovrin::testing::LibraryTest {
   protected:
-    VersionCheckTest()
-        : library_(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
-                   sdo::Installation(home_ / "install"), prompts_) {
-        library_.values.Startup.ProductKey = "Ovrin AI";
-    }
+    VersionCheckTest() {}
     void UseFeed(const QString& address) {
         ASSERT_TRUE(
             library_.store.Save("Ovrin AI", kProgramSection, "FeedAddress", address.toStdString())
@@ -86,10 +83,6 @@ class VersionCheckTest : public ::testing::Test {
         if (status) *status = check.txtStatus->text();
         return reported;
     }
-
-    ovrin::testing::TempHome home_;
-    ovrin::testing::RecordingPrompts prompts_;
-    Library library_;
 };
 
 TEST_F(VersionCheckTest, NewerVersionInAFileFeed) {

@@ -11,23 +11,18 @@
 #include "dialogs/frm_path.h"
 #include "support/library.h"
 #include "support/settings_io.h"
+#include "test_support/library_fixture.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
 
 namespace ovrin {
 namespace {
 
-class GlobalTest : public ::testing::Test {
+class GlobalTest : public ovrin::testing::LibraryTest {
   protected:
-    GlobalTest()
-        : library_(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
-                   sdo::Installation(home_ / "install"), prompts_) {}
     std::string Stored(const char* key) {
         return library_.store.Get(kSharedAppName, registry::kGlobalSection, key, "").value();
     }
-    ovrin::testing::TempHome home_;
-    ovrin::testing::RecordingPrompts prompts_;
-    Library library_;
 };
 
 TEST_F(GlobalTest, OkKeepsTheSwitchesMachineWideAndCancelDoesNot) {

@@ -8,20 +8,15 @@
 #include <QTextEdit>
 
 #include "support/library.h"
+#include "test_support/library_fixture.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
 
 namespace ovrin {
 namespace {
 
-class HelpTest : public ::testing::Test {
+class HelpTest : public ovrin::testing::LibraryTest {
   protected:
-    HelpTest()
-        : library_(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
-                   sdo::Installation(home_ / "install"), prompts_) {}
-    ovrin::testing::TempHome home_;
-    ovrin::testing::RecordingPrompts prompts_;
-    Library library_;
 };
 
 TEST_F(HelpTest, ShowsTheHelpAndTogglesToTheLicence) {

@@ -13,29 +13,21 @@
 #include "platform/ui/up_down.h"
 #include "support/library.h"
 #include "support/settings_io.h"
+#include "test_support/library_fixture.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
 
 namespace ovrin {
 namespace {
 
-class OptionsTest : public ::testing::Test {
+class OptionsTest : public ovrin::testing::LibraryTest {
   protected:
-    OptionsTest()
-        : library_(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
-                   sdo::Installation(home_ / "install"), prompts_) {
-        library_.values.Startup.ProductKey = "Ovrin AI";
-        library_.values.Session.SageDataPath = (home_ / "Accdata").string();
-    }
+    OptionsTest() { library_.values.Session.SageDataPath = (home_ / "Accdata").string(); }
     Settings Stored() {
         ProgramValues copy = library_.values;
         EXPECT_TRUE(LoadSettings(copy, library_.store));
         return copy.Settings;
     }
-
-    ovrin::testing::TempHome home_;
-    ovrin::testing::RecordingPrompts prompts_;
-    Library library_;
 };
 
 TEST_F(OptionsTest, FirstOpeningSavesTheDefaultsAtOnce) {

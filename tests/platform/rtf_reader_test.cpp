@@ -26,7 +26,7 @@ TEST(RtfReaderTest, TextOfSmallDocuments) {
          "1.\tFirst item\n\xE2\x80\xA2\tSecond"},
         {"{\\rtf1 Hello {\\b bold", "Hello bold"},  // truncated
         {"plain text, no rtf at all", "plain text, no rtf at all"},
-        {"{\\rtf1 \\'zz\\'4", "zz4"},  // broken hex escapes: the rest stays text
+        {"{\\rtf1 \\'zz\\'4", "zz4"},              // broken hex escapes: the rest stays text
         {"{\\rtf1 \\u-3913?x}", "\xEF\x82\xB7x"},  // negative means above 32767
         {"}}}{\\rtf1 ok}", "ok"},
         {"", ""},

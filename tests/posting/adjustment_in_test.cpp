@@ -8,17 +8,16 @@
 #include "posting/price_lookup.h"
 #include "support/settings_io.h"
 #include "test_support/child_process.h"
+#include "test_support/library_fixture.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
 
 namespace ovrin {
 namespace {
 
-class PostingTest : public ::testing::Test {
+class PostingTest : public ovrin::testing::LibraryTest {
   protected:
-    PostingTest()
-        : library_(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
-                   sdo::Installation(home_ / "install"), prompts_) {
+    PostingTest() {
         sdo::CompanyDefinition definition;
         definition.name = "Posting Ltd";
         definition.qty_decimals = 2;
@@ -31,7 +30,6 @@ class PostingTest : public ::testing::Test {
         widget.sales_price = 9;
         widget.last_purchase_price = 4;
         EXPECT_TRUE(sdo::AddProducts(folder_, {widget}).ok());
-        library_.values.Startup.ProductKey = "Ovrin AI";
         library_.values.Session.SageDataPath = folder_.string();
         library_.values.Session.SageUserName = "MANAGER";
     }
@@ -63,10 +61,7 @@ class PostingTest : public ::testing::Test {
             .value();
     }
 
-    ovrin::testing::TempHome home_;
     std::filesystem::path folder_ = home_ / "Accdata";
-    ovrin::testing::RecordingPrompts prompts_;
-    Library library_;
 };
 
 TEST_F(PostingTest, AdjustmentInReachesTheCompanyWithItsFields) {

@@ -8,18 +8,16 @@
 #include "support/settings_io.h"
 #include "support/text_file.h"
 #include "test_support/child_process.h"
+#include "test_support/library_fixture.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
 
 namespace ovrin {
 namespace {
 
-class EnvironmentChecksTest : public ::testing::Test {
+class EnvironmentChecksTest : public ovrin::testing::LibraryTest {
   protected:
-    EnvironmentChecksTest()
-        : library_(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
-                   sdo::Installation(home_ / "Sage/Accounts"), prompts_) {
-        library_.values.Startup.ProductKey = "Ovrin AI";
+    EnvironmentChecksTest() : ovrin::testing::LibraryTest("Sage/Accounts") {
         EXPECT_TRUE(sdo::InstallDemo(library_.installation).ok());
     }
     std::string MakeCompany(const char* name, const char* version) {
@@ -33,10 +31,6 @@ class EnvironmentChecksTest : public ::testing::Test {
     void Switch(const char* key, const char* value) {
         ASSERT_TRUE(library_.store.Save(kSharedAppName, registry::kGlobalSection, key, value).ok());
     }
-
-    ovrin::testing::TempHome home_;
-    ovrin::testing::RecordingPrompts prompts_;
-    Library library_;
 };
 
 TEST_F(EnvironmentChecksTest, TheDemoCompanyPassesEveryCheck) {

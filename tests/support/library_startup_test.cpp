@@ -10,6 +10,7 @@
 #include "support/settings_io.h"
 #include "support/single_instance.h"
 #include "support/text_file.h"
+#include "test_support/library_fixture.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
 
@@ -51,13 +52,9 @@ class ScriptedDialogs : public StartupDialogs {
     int login_asked = 0;
 };
 
-class LibraryStartupTest : public ::testing::Test {
+class LibraryStartupTest : public ovrin::testing::LibraryTest {
   protected:
-    LibraryStartupTest()
-        : library_(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
-                   sdo::Installation(home_ / "install"), prompts_) {
-        library_.values.Startup.ProductKey = "Ovrin AI";
-    }
+    LibraryStartupTest() {}
     void MakeCompany(const std::filesystem::path& folder, const std::string& password = "",
                      const std::string& data_version = "31.0.378.0") {
         sdo::CompanyDefinition definition;
@@ -74,9 +71,6 @@ class LibraryStartupTest : public ::testing::Test {
         return library_.store.Get("Ovrin AI", kProgramSection, kDataPathKey, "").value();
     }
 
-    ovrin::testing::TempHome home_;
-    ovrin::testing::RecordingPrompts prompts_;
-    Library library_;
     ScriptedDialogs dialogs_;
     int windows_opened_ = 0;
 };
