@@ -22,6 +22,7 @@
 #include "match_list_model.h"
 #include "platform/ui/bulb_icon.h"
 #include "platform/ui/modal_seam.h"
+#include "platform/ui/qt_text.h"
 #include "platform/ui/status_panels.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/up_down.h"
@@ -38,10 +39,6 @@ constexpr double kClientWidth = 11175;
 constexpr double kClientHeight = 4500;
 constexpr double kStatusHeight = 375;
 const QColor kLightYellow(255, 255, 192);
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 QLabel* Label(QWidget* parent, const char* name, const QString& caption) {
     auto* label = new QLabel(caption, parent);
@@ -231,13 +228,13 @@ void frmMain::BuildMenu() {
 }
 
 void frmMain::SetCaption() {
-    setWindowTitle(Q(MainCaption(CompanyDisplayName(library_.values.Session.SageDataPath))));
+    setWindowTitle(ui::ToQt(MainCaption(CompanyDisplayName(library_.values.Session.SageDataPath))));
 }
 
 void frmMain::Load() {
     ProgramValues& values = library_.values;
     SetCaption();
-    lblLabel[0]->setToolTip(Q(values.Session.SageDataPath));
+    lblLabel[0]->setToolTip(ui::ToQt(values.Session.SageDataPath));
     layout_.lstProd.left = layout_.txtProd.left;
     layout_.lstProd.top = layout_.txtProd.top + layout_.txtProd.height;
     mnuRefresh->setVisible(values.Settings[SettingItem::CacheProductList] == "Y");
@@ -258,8 +255,8 @@ void frmMain::Load() {
             GetRssExit(false);  // no version check in this build: nothing newer is known
         }
     } else if (!values.NewVersionText.empty()) {
-        picBulbY->setToolTip(Q("A program update to " + values.NewVersionText +
-                               " is available - Click the Bulb for details"));
+        picBulbY->setToolTip(ui::ToQt("A program update to " + values.NewVersionText +
+                                      " is available - Click the Bulb for details"));
         picBulbY->show();
     }
     RefreshEntry();
@@ -285,8 +282,8 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::GetRssExit(bool updateFound) {
     picBulbR->hide();
     if (!updateFound) return;
-    picBulbY->setToolTip(Q("A program update to " + library_.values.NewVersionText +
-                           " is available - Click the Bulb for details"));
+    picBulbY->setToolTip(ui::ToQt("A program update to " + library_.values.NewVersionText +
+                                  " is available - Click the Bulb for details"));
     picBulbY->show();
     if (!library_.values.AppBusy) mnuAbout_Click();
 }
@@ -309,10 +306,10 @@ void frmMain::picBulbY_Click() {
 
 void frmMain::ShowConnectionStatus(bool showMessage) {
     ConnectionStatus status = DescribeConnection(library_.values.Session);
-    if (showMessage) StatusBar->SetText(2, Q(status.message));
-    StatusBar->SetText(3, Q(status.panel3));
-    StatusBar->SetToolTip(2, Q(status.panel2_tip));
-    StatusBar->SetToolTip(3, Q(status.message));
+    if (showMessage) StatusBar->SetText(2, ui::ToQt(status.message));
+    StatusBar->SetText(3, ui::ToQt(status.panel3));
+    StatusBar->SetToolTip(2, ui::ToQt(status.panel2_tip));
+    StatusBar->SetToolTip(3, ui::ToQt(status.message));
 }
 
 void frmMain::SetBusy(bool busy) {
@@ -340,10 +337,10 @@ void frmMain::RefreshEntry() {
                          values.QtyDecimals, values.UnitDecimals};
     ovrin::RefreshEntry(row, context);
     // Writing an unchanged text raises no change event, which ends the re-entry.
-    txtQty->setText(Q(row.quantity));
-    txtTotal->setText(Q(row.total));
-    lblUnit->setText(Q(row.unit));
-    txtSP->setText(Q(row.sale));
+    txtQty->setText(ui::ToQt(row.quantity));
+    txtTotal->setText(ui::ToQt(row.total));
+    lblUnit->setText(ui::ToQt(row.unit));
+    txtSP->setText(ui::ToQt(row.sale));
     cmdLoad->setEnabled(row.load_enabled);
     for (QWidget* control : std::initializer_list<QWidget*>{txtQty, updQty, txtTotal, txtSP}) {
         control->setEnabled(row.fields_enabled);
@@ -355,7 +352,7 @@ void frmMain::RefreshEntry() {
 
 void frmMain::txtQty_LostFocus() {
     txtQty->setText(
-        Q(NormalisedQuantity(txtQty->text().toStdString(), library_.values.QtyDecimals)));
+        ui::ToQt(NormalisedQuantity(txtQty->text().toStdString(), library_.values.QtyDecimals)));
 }
 
 void frmMain::CheckConnection() {
@@ -498,7 +495,7 @@ void frmMain::mnuPath_Click() {
             }
         }
         SetCaption();
-        lblLabel[0]->setToolTip(Q(values.Session.SageDataPath));
+        lblLabel[0]->setToolTip(ui::ToQt(values.Session.SageDataPath));
         LoadProductsFromSage();
     }
     ShowConnectionStatus(true);

@@ -17,6 +17,7 @@
 #include "frm_main.h"
 #include "match_list_model.h"
 #include "platform/sdo/stock_record.h"
+#include "platform/ui/qt_text.h"
 #include "platform/ui/status_panels.h"
 #include "platform/ui/twips.h"
 #include "posting/price_lookup.h"
@@ -30,10 +31,6 @@ namespace ovrin {
 
 namespace {
 constexpr double kListBottomMargin = 270;  // twips kept free under the pick list
-
-QString Q(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 }  // namespace
 
 std::string frmMain::CachePath() const {
@@ -52,7 +49,7 @@ void frmMain::StartBusyLoad(const char* status_text, int progress_maximum) {
 
 void frmMain::EndBusyLoad() {
     ProgressBar->setValue(0);
-    StatusBar->SetText(2, Q(ProductCountMessage(ProductCount)));
+    StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
     SetBusy(false);
     QApplication::restoreOverrideCursor();
     txtProd->setFocus();
@@ -190,11 +187,11 @@ void frmMain::PickMatch(int row) {
                         [this] { ShowConnectionStatus(false); });
     DefaultSalePrice = prices.DefaultSalePrice;
     DefaultUnitCost = prices.DefaultUnitCost;
-    lblUnit->setText(Q(DefaultUnitCost));
-    txtSP->setText(Q(DefaultSalePrice));
+    lblUnit->setText(ui::ToQt(DefaultUnitCost));
+    txtSP->setText(ui::ToQt(DefaultSalePrice));
     RefreshEntry();
     PickPending = true;
-    txtProd->setText(Q(Products.Product(PickedProduct)));
+    txtProd->setText(ui::ToQt(Products.Product(PickedProduct)));
     // An unchanged text raises no change: finish the pick here as the change would.
     if (PickPending) txtProd_Change();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/base/huge_pages.h"
+#include "platform/sdo/ascii_case.h"
 #include "substring_scan.h"
 #include "support/text_fields.h"
 
@@ -183,11 +184,7 @@ std::string ProductEntry(std::string_view stock_code, std::string_view descripti
 }
 
 std::string SearchUpperCase(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
-    return upper;
+    return sdo::AsciiUpper(std::string(text));
 }
 
 bool PassesSelection(std::string_view field_text) {

@@ -13,6 +13,7 @@
 #include "program_info.h"
 #include "support/library.h"
 #include "support/library_startup.h"
+#include "support/settings_io.h"
 
 namespace ovrin {
 
@@ -125,7 +126,8 @@ frmAbout::frmAbout(Library& library, const std::string& documents_folder,
     layout->addLayout(update);
     layout->addLayout(buttons);
 
-    cmdWebUpdate->setEnabled(check_for_update_ != nullptr && !GlobalSwitchOn(library, "NoUpCheck"));
+    cmdWebUpdate->setEnabled(check_for_update_ != nullptr &&
+                             !GlobalSwitchOn(library.store, "NoUpCheck"));
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdEula, &QPushButton::clicked, this, [this] {
         frmHelp eula(library_, folder_, frmHelp::Mode::Eula, this);

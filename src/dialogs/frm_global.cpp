@@ -29,12 +29,6 @@ constexpr const char* kTips[5] = {
     "Tick this box to disable the \"Check for Updates\" button or menu option."};
 }  // namespace
 
-bool GlobalSwitchOn(Library& library, const char* key) {
-    Result<std::string> value =
-        library.store.Get(kSharedAppName, registry::kGlobalSection, key, "N");
-    return value && value.value() == "Y";
-}
-
 frmGlobal::frmGlobal(Library& library, QWidget* parent) : QDialog(parent), library_(library) {
     setObjectName(QStringLiteral("frmGlobal"));
     setWindowTitle(QStringLiteral("Global Options"));
@@ -47,7 +41,7 @@ frmGlobal::frmGlobal(Library& library, QWidget* parent) : QDialog(parent), libra
         chkBox[i] = new QCheckBox(fraMain);
         chkBox[i]->setObjectName(QStringLiteral("chkBox"));
         chkBox[i]->setToolTip(QString::fromUtf8(kTips[i]));
-        chkBox[i]->setChecked(GlobalSwitchOn(library, kKeys[i]));
+        chkBox[i]->setChecked(GlobalSwitchOn(library.store, kKeys[i]));
         lblLabel[i] = new QLabel(QString::fromUtf8(kCaptions[i]), fraMain);
         lblLabel[i]->setObjectName(QStringLiteral("lblLabel"));
         lblLabel[i]->setToolTip(QString::fromUtf8(kTips[i]));

@@ -35,7 +35,4 @@ class frmGlobal : public QDialog {
     Library& library_;
 };
 
-// Whether a shared switch is on ("Y").
-bool GlobalSwitchOn(Library& library, const char* key);
-
 }  // namespace ovrin

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include "frm_global.h"
 #include "platform/sdo/company_file.h"
 #include "platform/ui/modal_seam.h"
+#include "platform/ui/qt_text.h"
 #include "program_info.h"
 #include "support/environment_checks.h"
 #include "support/library.h"
@@ -22,10 +22,6 @@
 namespace ovrin {
 
 namespace {
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, const char* tip) {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(QString::fromUtf8(name));
@@ -111,7 +107,7 @@ frmPath::frmPath(Library& library, QWidget* parent) : QDialog(parent), library_(
     resize(640, 380);
 
     // The machine-wide switch that turns the quick access list off.
-    bool quick_list_on = !GlobalSwitchOn(library, "NoQuikList");
+    bool quick_list_on = !GlobalSwitchOn(library.store, "NoQuikList");
     for (QWidget* widget : std::initializer_list<QWidget*>{lblQAL, lviMain, cmdAdd, cmdAll}) {
         widget->setVisible(quick_list_on);
     }
@@ -121,18 +117,18 @@ frmPath::frmPath(Library& library, QWidget* parent) : QDialog(parent), library_(
         cmdAll->setToolTip(QStringLiteral("Click this button to add all %1 of your v%2 companies "
                                           "to the quick access company selection list")
                                .arg(companies->size())
-                               .arg(Q(Major(version.value()))));
+                               .arg(ui::ToQt(Major(version.value()))));
     }
 
     connect(txtPath, &QLineEdit::textChanged, this, &frmPath::txtPath_Change);
     connect(cmdBrowse, &QPushButton::clicked, this, &frmPath::cmdBrowse_Click);
     connect(cmdDemo, &QPushButton::clicked, this,
-            [this] { ShowPath(Q(library_.installation.DemoCompany().string())); });
+            [this] { ShowPath(ui::ToQt(library_.installation.DemoCompany().string())); });
     connect(cmdPractice, &QPushButton::clicked, this,
-            [this] { ShowPath(Q(library_.installation.PracticeCompany().string())); });
+            [this] { ShowPath(ui::ToQt(library_.installation.PracticeCompany().string())); });
     connect(cmdLast, &QPushButton::clicked, this, [this] {
         Result<std::string> last = library_.installation.LastDataPath();
-        ShowPath(Q(last ? WithoutTrailingSeparator(last.value()) : ""));
+        ShowPath(ui::ToQt(last ? WithoutTrailingSeparator(last.value()) : ""));
     });
     connect(cmdAdd, &QPushButton::clicked, this, &frmPath::cmdAdd_Click);
     connect(cmdAll, &QPushButton::clicked, this, &frmPath::cmdAll_Click);
@@ -142,7 +138,7 @@ frmPath::frmPath(Library& library, QWidget* parent) : QDialog(parent), library_(
 
     quick_list_ = LoadQuickAccessList(library.store);
     FillQuickList();
-    ShowPath(Q(library.values.Session.SageDataPath));
+    ShowPath(ui::ToQt(library.values.Session.SageDataPath));
     txtPath_Change();
 }
 
@@ -160,8 +156,8 @@ int frmPath::QuickListIndex(const std::string& path) const {
 void frmPath::txtPath_Change() {
     std::string path = WithoutTrailingSeparator(txtPath->text().toStdString());
     Result<sdo::CompanySummary> summary = sdo::ReadCompanySummary(path);
-    txtCompany->setText(summary ? Q(summary->name) : QString());
-    txtVer->setText(summary ? Q(summary->data_version) : QString());
+    txtCompany->setText(summary ? ui::ToQt(summary->name) : QString());
+    txtVer->setText(summary ? ui::ToQt(summary->data_version) : QString());
     bool listed = QuickListIndex(path) >= 0;
     cmdAdd->setText(listed ? QStringLiteral("Remove") : QStringLiteral("Add"));
     cmdAdd->setToolTip(QStringLiteral("Click this button to ") +
@@ -190,9 +186,9 @@ void frmPath::FillQuickList() {
     for (const QuickAccessCompany& company : quick_list_) {
         Result<sdo::CompanySummary> summary = sdo::ReadCompanySummary(company.path);
         auto* row = new QTreeWidgetItem(lviMain);
-        row->setText(0, Q(company.name));
-        row->setText(1, summary ? Q(summary->data_version) : QString());
-        row->setText(2, Q(company.path));
+        row->setText(0, ui::ToQt(company.name));
+        row->setText(1, summary ? ui::ToQt(summary->data_version) : QString());
+        row->setText(2, ui::ToQt(company.path));
     }
 }
 
@@ -229,8 +225,8 @@ void frmPath::lviMain_Click() {
 void frmPath::cmdOk_Click() {
     std::string path = WithoutTrailingSeparator(txtPath->text().trimmed().toStdString());
     if (!IsCompanyFolder(path)) {
-        ui::ShowMessageBox(this, Q(InvalidDataPathMessage(path)), QString::fromUtf8(kProgramTitle),
-                           QMessageBox::Warning);
+        ui::ShowMessageBox(this, ui::ToQt(InvalidDataPathMessage(path)),
+                           QString::fromUtf8(kProgramTitle), QMessageBox::Warning);
         return;
     }
     if (!CheckCompanyEnvironment(library_, path)) return;  // refused: the user chooses again

@@ -16,12 +16,6 @@
 namespace ovrin {
 
 namespace {
-std::string GlobalSwitch(Library& library, const char* key) {
-    Result<std::string> value =
-        library.store.Get(kSharedAppName, registry::kGlobalSection, key, "N");
-    return value ? value.value() : "N";
-}
-
 std::string Home() {
     const char* home = std::getenv("HOME");
     return home ? home : "/";
@@ -106,7 +100,7 @@ std::vector<CheckFinding> CompanyEnvironmentFindings(Library& library,
         }
     }
     std::optional<Release> release = ParseRelease(company->data_version);
-    if (GlobalSwitch(library, "UseAppObj") == "Y") {
+    if (GlobalSwitchOn(library.store, "UseAppObj")) {
         if (release && release->major >= 29) {
             if (library.prompts.Confirm(
                     "ERROR Sage have discontinued the Application Object in Sage 50 v29+. Click OK "
@@ -121,7 +115,7 @@ std::vector<CheckFinding> CompanyEnvironmentFindings(Library& library,
                 {"ERROR The Sage Application Object is missing", "Application Object", false});
         }
     }
-    if (GlobalSwitch(library, "NoMultiWin") != "Y") {
+    if (!GlobalSwitchOn(library.store, "NoMultiWin")) {
         int running = RunningAccountsPrograms(installation);
         if (running > 1) {
             findings.push_back({std::to_string(running) + " instances of Sage are open.",

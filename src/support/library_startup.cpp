@@ -75,9 +75,7 @@ StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
     }
 
     // The shared switch that turns the start-up version check off.
-    Result<std::string> no_internet =
-        library.store.Get(kSharedAppName, registry::kGlobalSection, "NoInternet", "N");
-    if (no_internet && no_internet.value() == "Y") values.UpdateCheckOnStart = false;
+    if (GlobalSwitchOn(library.store, "NoInternet")) values.UpdateCheckOnStart = false;
 
     // The first run asks for agreement to the licence; without it the program ends.
     if (StoredText(library, kEulaAgreeKey) != "Y") {

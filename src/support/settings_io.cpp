@@ -12,6 +12,11 @@ constexpr SettingItem kAllItems[] = {
 };
 }  // namespace
 
+bool GlobalSwitchOn(registry::SettingsStore& store, const char* key) {
+    Result<std::string> value = store.Get(kSharedAppName, registry::kGlobalSection, key, "N");
+    return value && value.value() == "Y";
+}
+
 std::string CompanySettingsSection(const std::string& data_path) {
     return "Companies\\" + CacheTag(data_path);
 }

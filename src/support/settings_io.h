@@ -9,6 +9,9 @@ namespace ovrin {
 // The store's application name for the settings shared by every Ovrin add-on.
 inline constexpr const char* kSharedAppName = "Ovrin";
 
+// Whether a switch shared by every Ovrin add-on ("GlobalSettings") is on ("Y").
+bool GlobalSwitchOn(registry::SettingsStore& store, const char* key);
+
 // The store section that holds one company's options.
 std::string CompanySettingsSection(const std::string& data_path);
 
