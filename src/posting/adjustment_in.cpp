@@ -1,6 +1,7 @@
 #include "adjustment_in.h"
 
 #include "entry/number_text.h"
+#include "platform/base/utf8.h"
 #include "platform/sdo/stock_post.h"
 #include "platform/sdo/stock_record.h"
 #include "support/settings_io.h"
@@ -45,14 +46,7 @@ std::string AdjustmentReference(int number) {
 }
 
 std::string AdjustmentDetails(const std::string& description) {
-    // Count characters, not bytes, so a multi-byte character is never cut in half.
-    std::size_t characters = 0, end = 0;
-    while (end < description.size() && characters < kDetailsCharacters) {
-        unsigned char lead = static_cast<unsigned char>(description[end]);
-        end += lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-        ++characters;
-    }
-    return std::string(TrimBlanks(std::string_view(description).substr(0, end)));
+    return std::string(TrimBlanks(FirstCharacters(description, kDetailsCharacters)));
 }
 
 bool PostAdjustmentIn(Library& library, const std::string& stock_code, double quantity,

@@ -1,6 +1,7 @@
 #include "stock_post.h"
 
 #include "ascii_case.h"
+#include "platform/base/utf8.h"
 
 #include <chrono>
 #include <cmath>
@@ -18,13 +19,6 @@ constexpr FieldInfo kItemFields[] = {
 };
 constexpr std::size_t kReferenceLimit = 30;
 constexpr std::size_t kDetailsLimit = 60;
-
-std::size_t Utf8Characters(const std::string& text) {
-    std::size_t characters = 0;
-    for (char c : text)
-        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return characters;
-}
 
 std::string UtcTimestamp() {
     std::time_t now = std::time(nullptr);
@@ -72,7 +66,7 @@ Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code, st
         return Error{where + "REFERENCE is longer than 30 characters"};
     }
     if (const auto& details = item.Written("DETAILS")) checked.details = details->ToText();
-    if (Utf8Characters(checked.details) > kDetailsLimit) {
+    if (CountCharacters(checked.details) > kDetailsLimit) {
         return Error{where + "DETAILS is longer than 60 characters"};
     }
     if (const auto& cost = item.Written("COST_PRICE")) checked.cost_price = *cost->ToNumber();
