@@ -85,6 +85,8 @@ class frmMain : public QWidget {
 
     // Window state shared with the product search and the posting.
     int PickedProduct = 0;
+    // The picked product's code as the company holds it; "" until it is known.
+    std::string PickedStockCode;
     int ProductCount = 0;
     bool ListKeyboardMode = false;
     std::string DefaultUnitCost;

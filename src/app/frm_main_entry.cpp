@@ -18,6 +18,7 @@
 #include "platform/ui/modal_seam.h"
 #include "platform/ui/status_panels.h"
 #include "posting/adjustment_in.h"
+#include "posting/price_lookup.h"
 #include "support/library.h"
 #include "support/text_fields.h"
 
@@ -152,23 +153,42 @@ void frmMain::cmdLoad_Click() {
     SetBusy(true);
     StatusBar->SetText(2, QStringLiteral("Adjusting Products In"));
     QCoreApplication::processEvents();
-    auto failed = [this] {
-        ui::ShowMessageBox(this, QStringLiteral("ERROR - Adjustment In Failed"),
-                           QStringLiteral("Adjustment In Error"), QMessageBox::Critical);
+    auto failed = [this](const std::string& reason) {
+        QString text = QStringLiteral("ERROR - Adjustment In Failed");
+        if (!reason.empty()) text += QStringLiteral("\n\n") + QString::fromStdString(reason);
+        ui::ShowMessageBox(this, text, QStringLiteral("Adjustment In Error"),
+                           QMessageBox::Critical);
     };
     if (library_.Connect()) {
         ShowConnectionStatus(false);
-        bool posted =
-            PostAdjustmentIn(library_, StockCodeOf(Text(txtProd)), ReadNumber(Text(txtQty)),
-                             ReadNumber(lblUnit->text().toStdString()), ReadNumber(Text(txtSP)));
-        if (posted) {
+        // The code comes with the pick; a list from the cache file names the product by its
+        // text alone, and the company tells which code that text stands for.
+        std::string code = PickedStockCode;
+        std::string reason;
+        if (code.empty()) {
+            Result<std::string> resolved =
+                StockCodeOfEntry(*values.Session.SdoWorkspace, Text(txtProd));
+            if (resolved) {
+                code = std::move(resolved.value());
+            } else {
+                reason = resolved.error();
+            }
+        }
+        AdjustmentPosting posting;
+        if (!code.empty()) {
+            posting = PostAdjustmentIn(library_, code, ReadNumber(Text(txtQty)),
+                                       ReadNumber(lblUnit->text().toStdString()),
+                                       ReadNumber(Text(txtSP)));
+            reason = posting.reason;
+        }
+        if (posting) {
             AddPostedLine();
         } else {
-            failed();
+            failed(reason);
         }
         library_.Disconnect();
     } else {
-        failed();
+        failed("");
     }
     ShowConnectionStatus(false);
     StatusBar->SetText(2, QString::fromStdString(ProductCountMessage(ProductCount)));
@@ -180,6 +200,7 @@ void frmMain::cmdLoad_Click() {
     txtSP->clear();
     txtProd->clear();
     PickedProduct = 0;
+    PickedStockCode.clear();
     RefreshEntry();
     txtProd->setFocus();
 }

@@ -16,6 +16,7 @@
 #include "entry/number_text.h"
 #include "frm_main.h"
 #include "match_list_model.h"
+#include "platform/base/utf8.h"
 #include "platform/sdo/stock_record.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/status_panels.h"
@@ -84,9 +85,9 @@ void frmMain::LoadProductsFromSage() {
                     "The product cache file could not be written: " + cached.error(), kProgramTitle,
                     MessageIcon::Exclamation);
             }
-            LoadSettings(values, library_.store);
+            // Only the count is written: the other items stay as the store holds them.
             values.Settings[SettingItem::RecordsCached] = std::to_string(ProductCount);
-            Status saved = SaveSettings(values, library_.store);
+            Status saved = SaveSettingItem(values, library_.store, SettingItem::RecordsCached);
             if (!saved)
                 library_.prompts.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
         } else {
@@ -128,10 +129,10 @@ void frmMain::txtProd_Change() {
     }
     const ProgramValues& values = library_.values;
     std::string typed = SearchUpperCase(TrimBlanks(txtProd->text().toStdString()));
-    // Below 1 the minimum would let an empty text list every product.
-    int minimum =
-        std::max(1, static_cast<int>(ReadNumber(values.Settings[SettingItem::MinSearchLength])));
-    if (static_cast<int>(typed.size()) >= minimum) {
+    // Below 1 (or damaged) the minimum would let an empty text list every product.
+    std::size_t minimum = static_cast<std::size_t>(
+        ReadStoredNumber(values.Settings[SettingItem::MinSearchLength], 1, 1000).value_or(1));
+    if (CountCharacters(typed) >= minimum) {
         bool descriptions = values.Settings[SettingItem::SearchDescriptions] == "Y";
         MatchTable = Products.Matches(descriptions ? typed : "^" + typed);
         if (MatchCount() == 0) {
@@ -183,8 +184,11 @@ void frmMain::PickMatch(int row) {
     ListKeyboardMode = false;
     repaint();
     ProductPrices prices;
-    LookUpProductPrices(library_, StockCodeOf(Products.Product(PickedProduct)), prices,
-                        [this] { ShowConnectionStatus(false); });
+    std::optional<std::string_view> known = Products.StockCode(PickedProduct);
+    ListedProduct listed{std::string(known.value_or("")),
+                         std::string(Products.Product(PickedProduct))};
+    LookUpProductPrices(library_, listed, prices, [this] { ShowConnectionStatus(false); });
+    PickedStockCode = prices.StockCode.empty() ? listed.stock_code : prices.StockCode;
     DefaultSalePrice = prices.DefaultSalePrice;
     DefaultUnitCost = prices.DefaultUnitCost;
     lblUnit->setText(ui::ToQt(DefaultUnitCost));

@@ -37,6 +37,7 @@ ProductCatalogue::ProductCatalogue() {
 void ProductCatalogue::Reset() {
     products_.assign(1, '-');
     product_starts_ = {0, 3};
+    code_lengths_.clear();
     search_.clear();
     search_starts_ = {0};
 }
@@ -45,6 +46,7 @@ void ProductCatalogue::Reserve(std::size_t products, std::size_t text_bytes) {
     products_.reserve(text_bytes + 2 * products + 1);
     AdviseHugePages(products_.data(), products_.capacity());
     product_starts_.reserve(products + 2);
+    code_lengths_.reserve(products);
 }
 
 void ProductCatalogue::Add(std::string_view display_text) {
@@ -52,16 +54,37 @@ void ProductCatalogue::Add(std::string_view display_text) {
     product_starts_.back() = static_cast<std::uint32_t>(products_.size());
     products_.append(display_text);
     product_starts_.push_back(static_cast<std::uint32_t>(products_.size() + 2));
+    if (!code_lengths_.empty()) code_lengths_.push_back(0);
 }
 
 void ProductCatalogue::AddEntry(std::string_view stock_code, std::string_view description) {
     products_ += "\r\n";
     product_starts_.back() = static_cast<std::uint32_t>(products_.size());
+    std::size_t start = products_.size();
+    std::string_view code = TrimBlanks(stock_code);
     std::string_view desc = TrimBlanks(description);
-    products_.append(TrimBlanks(stock_code));
+    products_.append(code);
     products_ += " - ";
     products_.append(desc.empty() ? std::string_view("?") : desc);
+    bool line_break = false;
+    for (std::size_t i = start; i < products_.size(); ++i) {
+        if (products_[i] == '\r' || products_[i] == '\n') {
+            products_[i] = ' ';
+            line_break |= i < start + code.size();
+        }
+    }
     product_starts_.push_back(static_cast<std::uint32_t>(products_.size() + 2));
+    // Products added by text alone before this one have no known code.
+    code_lengths_.resize(static_cast<std::size_t>(ProductCount()) - 1, 0);
+    // A code whose line break became a blank is no longer the start of the text.
+    code_lengths_.push_back(line_break ? 0 : static_cast<std::uint32_t>(code.size()));
+}
+
+std::optional<std::string_view> ProductCatalogue::StockCode(int i) const {
+    if (i < 1 || static_cast<std::size_t>(i) > code_lengths_.size()) return std::nullopt;
+    std::uint32_t length = code_lengths_[static_cast<std::size_t>(i) - 1];
+    if (length == 0) return std::nullopt;
+    return Product(i).substr(0, length);
 }
 
 bool ProductCatalogue::AdoptCacheText(std::string&& text) {
@@ -78,6 +101,7 @@ bool ProductCatalogue::AdoptCacheText(std::string&& text) {
     starts.push_back(static_cast<std::uint32_t>(text.size() + 2));
     products_ = std::move(text);
     product_starts_ = std::move(starts);
+    code_lengths_.clear();
     Finish();
     return true;
 }
@@ -158,7 +182,7 @@ std::vector<int> ProductCatalogue::Matches(std::string_view filter_text) const {
 
 std::size_t ProductCatalogue::MemoryBytes() const {
     return products_.capacity() + search_.capacity() +
-           product_starts_.capacity() * sizeof(std::uint32_t) +
+           (product_starts_.capacity() + code_lengths_.capacity()) * sizeof(std::uint32_t) +
            search_starts_.capacity() * sizeof(std::uint32_t);
 }
 

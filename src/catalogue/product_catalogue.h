@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,10 @@ class ProductCatalogue {
     // builds the search index once every product is in.
     void Reset();
     void Reserve(std::size_t products, std::size_t text_bytes);
+    // A product known by its display text alone: its stock code is not known.
     void Add(std::string_view display_text);
-    // Adds the ProductEntry of the two fields without building it separately first.
+    // Adds the ProductEntry of the two fields without building it separately first, and keeps
+    // the product's stock code with it.
     void AddEntry(std::string_view stock_code, std::string_view description);
     void Finish();
 
@@ -34,6 +37,10 @@ class ProductCatalogue {
     int ProductCount() const { return static_cast<int>(product_starts_.size()) - 2; }
     // ProductTable element i (0 to N).
     std::string_view Product(int i) const;
+    // The stock code of product i when the list was read from the company; nothing when only
+    // its display text is known (a list from the cache file). A code may itself hold " - ", so
+    // it is never cut from the display text.
+    std::optional<std::string_view> StockCode(int i) const;
     // SearchTable element i (0 to N): "" for 0.
     std::string SearchEntry(int i) const;
 
@@ -47,8 +54,11 @@ class ProductCatalogue {
   private:
     std::string products_;                       // "-" then every display text, back to back
     std::vector<std::uint32_t> product_starts_;  // N + 2 offsets into products_
-    std::string search_;                         // each entry (key ^ upper text) followed by a NUL
-    std::vector<std::uint32_t> search_starts_;   // N + 1 offsets: entry i at [i - 1]
+    // Element i - 1: the length of product i's code at the start of its display text, 0 when
+    // unknown. Empty for a list that came from the cache file.
+    std::vector<std::uint32_t> code_lengths_;
+    std::string search_;                        // each entry (key ^ upper text) followed by a NUL
+    std::vector<std::uint32_t> search_starts_;  // N + 1 offsets: entry i at [i - 1]
 };
 
 // The product's index written with width digits of the product count (one digit for 0 products),
@@ -57,7 +67,8 @@ std::string OrdinalKey(int index, int product_count);
 // The index an OrdinalKey stands for.
 int ReadOrdinalKey(std::string_view key);
 
-// "code - description" from the fields, blanks trimmed, "?" for an empty description.
+// "code - description" from the fields, blanks trimmed, "?" for an empty description. A line
+// break in either field shows as a blank, so the text stays one line of the cache file.
 std::string ProductEntry(std::string_view stock_code, std::string_view description);
 
 // Upper case as the search uses it: a to z only.

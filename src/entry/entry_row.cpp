@@ -16,7 +16,7 @@ void RefreshEntry(EntryRow& row, const EntryContext& context) {
     }
     double quantity = ReadNumber(row.quantity);
     if (quantity > 0 && !IsBlank(row.total)) {
-        row.unit = FormatDecimal(ReadNumber(row.total) / quantity, context.unit_decimals);
+        row.unit = FormatQuotient(row.total, row.quantity, context.unit_decimals);
         row.load_enabled = !IsBlank(row.sale);
     } else {
         row.unit = context.default_unit_cost;

@@ -6,6 +6,63 @@
 
 namespace ovrin {
 
+namespace {
+using Wide = unsigned __int128;
+
+// The leading number of a text as the exact decimal it writes: mantissa / 10^scale.
+struct DecimalText {
+    bool negative = false;
+    Wide mantissa = 0;
+    int scale = 0;
+    bool exact = true;  // false when it has more digits than the mantissa holds
+};
+
+// The same syntax as ReadNumber.
+DecimalText ReadDecimal(std::string_view text) {
+    constexpr Wide kRoom = static_cast<Wide>(1000000000000000000ULL) * 1000000000000000000ULL;
+    DecimalText number;
+    std::size_t at = 0;
+    while (at < text.size() && text[at] == ' ')
+        ++at;
+    if (at < text.size() && (text[at] == '-' || text[at] == '+')) {
+        number.negative = text[at++] == '-';
+    }
+    bool point = false;
+    for (; at < text.size(); ++at) {
+        char c = text[at];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') break;
+        if (number.mantissa >= kRoom) {
+            number.exact = false;  // further digits no longer fit
+            if (point) break;
+            continue;
+        }
+        number.mantissa = number.mantissa * 10 + static_cast<unsigned>(c - '0');
+        if (point) ++number.scale;
+    }
+    return number;
+}
+
+bool MultiplyByPowerOfTen(Wide& value, int exponent) {
+    for (int i = 0; i < exponent; ++i) {
+        if (__builtin_mul_overflow(value, static_cast<Wide>(10), &value)) return false;
+    }
+    return true;
+}
+
+std::string WholeDigits(Wide value) {
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}
+}  // namespace
+
 double ReadNumber(std::string_view text) {
     std::size_t at = 0;
     while (at < text.size() && text[at] == ' ')
@@ -88,6 +145,30 @@ std::string FormatDecimal(double value, int decimals) {
     bool zero = kept.find_first_not_of('0') == std::string::npos;
     if (value < 0 && !zero) text.insert(text.begin(), '-');
     return text;
+}
+
+std::string FormatQuotient(std::string_view dividend, std::string_view divisor, int decimals) {
+    if (decimals < 0) decimals = 0;
+    DecimalText top = ReadDecimal(dividend), bottom = ReadDecimal(divisor);
+    if (bottom.mantissa == 0) return "";
+    // (a / 10^sa) / (b / 10^sb) at d places is a * 10^(sb + d - sa) / b, rounded.
+    Wide numerator = top.mantissa, denominator = bottom.mantissa;
+    int shift = bottom.scale + decimals - top.scale;
+    bool fits = top.exact && bottom.exact && decimals <= 30 &&
+                (shift >= 0 ? MultiplyByPowerOfTen(numerator, shift)
+                            : MultiplyByPowerOfTen(denominator, -shift));
+    if (!fits) {
+        // Past 36 significant digits: no amount a user keeps comes near, so the double will do.
+        return FormatDecimal(ReadNumber(dividend) / ReadNumber(divisor), decimals);
+    }
+    Wide rounded = numerator / denominator;
+    if (numerator % denominator >= denominator - numerator % denominator) ++rounded;
+    std::string digits = WholeDigits(rounded);
+    std::size_t places = static_cast<std::size_t>(decimals);
+    if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
+    if (places > 0) digits.insert(digits.size() - places, 1, '.');
+    if (top.negative != bottom.negative && rounded != 0) digits.insert(0, 1, '-');
+    return digits;
 }
 
 double RoundHalfEven(double value) {

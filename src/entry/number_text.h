@@ -14,6 +14,12 @@ double ReadNumber(std::string_view text);
 // value, so 1.005 at two places gives 1.01 as the user who typed it expects.
 std::string FormatDecimal(double value, int decimals);
 
+// dividend ÷ divisor, each read from its text by the same rule as ReadNumber, rounded to that
+// many decimals by the exact decimal quotient, a half away from zero, and written as
+// FormatDecimal writes. 10.11 ÷ 6 is exactly 1.685 and gives 1.69, which the double quotient
+// (1.68499...) would not. A zero divisor gives "".
+std::string FormatQuotient(std::string_view dividend, std::string_view divisor, int decimals);
+
 // Rounds to the nearest whole number, a half going to the even neighbour (1.5 and 2.5 give 2).
 double RoundHalfEven(double value);
 

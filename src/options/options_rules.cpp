@@ -20,7 +20,7 @@ int SelectionFieldPosition(const std::string& field) {
 }
 
 std::string RecordsCachedCaption(const std::string& records_cached) {
-    long long count = static_cast<long long>(ReadNumber(records_cached));
+    long long count = ReadStoredNumber(records_cached, 0, 1'000'000'000'000).value_or(0);
     return "(" + std::to_string(count) + " Record" + (count == 1 ? "" : "s") + " Cached)";
 }
 

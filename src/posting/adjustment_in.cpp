@@ -23,22 +23,10 @@ std::string FieldText(sdo::SdoObject& object, const char* field) {
 }
 }  // namespace
 
-int NextAdjustmentNumber(const std::string& stored) {
-    long long number = static_cast<long long>(ReadNumber(stored)) + 1;
-    return (number < 1 || number > kLastAdjustmentRef) ? 1 : static_cast<int>(number);
-}
-
-int TakeAdjustmentNumber(Library& library) {
-    ProgramValues& values = library.values;
-    Result<std::string> taken = library.store.Update(
-        values.Startup.ProductKey, CompanySettingsSection(values.Session.SageDataPath),
-        SettingItemName(SettingItem::LastAdjustmentRef),
-        [](const std::optional<std::string>& stored) {
-            return std::to_string(NextAdjustmentNumber(stored.value_or("")));
-        });
-    if (!taken) return 0;
-    values.Settings[SettingItem::LastAdjustmentRef] = taken.value();
-    return std::atoi(taken->c_str());
+int NextAdjustmentNumber(const std::string& stored, std::int64_t highest_in_company) {
+    std::int64_t last = std::max<std::int64_t>(
+        ReadStoredNumber(stored, 0, kLastAdjustmentRef).value_or(0), highest_in_company);
+    return last >= kLastAdjustmentRef || last < 0 ? 1 : static_cast<int>(last + 1);
 }
 
 std::string AdjustmentReference(int number) {
@@ -49,33 +37,52 @@ std::string AdjustmentDetails(const std::string& description) {
     return std::string(TrimBlanks(FirstCharacters(description, kDetailsCharacters)));
 }
 
-bool PostAdjustmentIn(Library& library, const std::string& stock_code, double quantity,
-                      double unit_cost, double sale_price) {
+AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_code, double quantity,
+                                   double unit_cost, double sale_price) {
     ProgramValues& values = library.values;
+    AdjustmentPosting result;
     double posted_quantity = Rounded(quantity, values.QtyDecimals);
-    if (TrimBlanks(stock_code).empty() || posted_quantity <= 0 || unit_cost < 0) return false;
+    if (TrimBlanks(stock_code).empty() || posted_quantity <= 0 || unit_cost < 0) return result;
     sdo::Workspace* workspace = values.Session.SdoWorkspace;
-    if (!workspace) return false;
+    if (!workspace) return result;
     auto record = workspace->CreateObjectAs<sdo::StockRecord>("StockRecord");
     auto post = workspace->CreateObjectAs<sdo::StockPost>("StockPost");
-    if (!record || !post) return false;
-    if (!record->Set("STOCK_CODE", stock_code) || !record->Find(false)) return false;
+    if (!record || !post) return result;
+    if (!record->Set("STOCK_CODE", stock_code) || !record->Find(false)) return result;
 
-    LoadSettings(values, library.store);
-    int number = TakeAdjustmentNumber(library);
-    if (number == 0) return false;  // no number could be taken, so none is posted twice
+    // The number: one more than the larger of the stored one and the company's highest,
+    // read while the posting holds the company's write lock, and saved before it commits.
+    std::string app = values.Startup.ProductKey;
+    std::string section = CompanySettingsSection(values.Session.SageDataPath);
+    const char* key = SettingItemName(SettingItem::LastAdjustmentRef);
+    post->NumberReferences(
+        {"AI", 6, [&](std::int64_t highest) -> Result<std::string> {
+             Result<std::string> taken = library.store.Update(
+                 app, section, key, [&](const std::optional<std::string>& stored) {
+                     return std::to_string(NextAdjustmentNumber(stored.value_or(""), highest));
+                 });
+             if (!taken) {
+                 result.reason = taken.error();
+                 return Error{taken.error()};
+             }
+             values.Settings[SettingItem::LastAdjustmentRef] = taken.value();
+             result.reference = AdjustmentReference(std::atoi(taken->c_str()));
+             return result.reference;
+         }});
 
-    // The transaction, in the order the company expects its fields.
+    // The transaction, in the order the company expects its fields; the reference comes from
+    // the numbering above.
     std::string code = FieldText(*record, "STOCK_CODE");
     bool written = post->Header().Set("STOCK_CODE", code).ok();
     sdo::FieldSet& item = post->Items().Add();
     written =
         written && item.Set("STOCK_CODE", code).ok() && item.Set("DATE", sdo::Date::Today()).ok() &&
         item.Set("TYPE", sdo::kAdjustmentIn).ok() && item.Set("QUANTITY", posted_quantity).ok() &&
-        item.Set("REFERENCE", AdjustmentReference(number)).ok() &&
         item.Set("DETAILS", AdjustmentDetails(FieldText(*record, "DESCRIPTION"))).ok() &&
         item.Set("COST_PRICE", Rounded(unit_cost, values.UnitDecimals)).ok();
-    bool posted = written && post->Update();
+    result.posted = written && post->Update();
+    // A number that could not be taken refused the posting before anything changed.
+    if (result.reference.empty()) return result;
 
     // The prices follow the entry whether or not the transaction was accepted.
     if (record->Set("STOCK_CODE", stock_code) && record->Find(false) && record->Edit()) {
@@ -83,7 +90,7 @@ bool PostAdjustmentIn(Library& library, const std::string& stock_code, double qu
         (void)record->Set("SALES_PRICE", Rounded(sale_price, values.UnitDecimals));
         (void)record->Update();
     }
-    return posted;
+    return result;
 }
 
 }  // namespace ovrin

@@ -9,23 +9,30 @@ namespace ovrin {
 
 inline constexpr int kLastAdjustmentRef = 999999;
 
-// The next adjustment reference number after the stored one: 1 to 999999, wrapping to 1; an
-// empty or unreadable stored value counts as 0.
-int NextAdjustmentNumber(const std::string& stored);
-
-// Takes the next reference number for the open company in one step of the settings store, so
-// that no two postings, even from two processes, ever get the same number. Leaves it in
-// Settings as LastAdjustmentRef. 0 when the store could not be written.
-int TakeAdjustmentNumber(Library& library);
+// The next adjustment reference number: one more than the larger of the stored number and the
+// highest already in the company, 1 to 999999, wrapping to 1. A stored value that is empty or
+// damaged (not a whole number in that range) counts as 0.
+int NextAdjustmentNumber(const std::string& stored, std::int64_t highest_in_company = 0);
 
 // "AI" and the number as six digits.
 std::string AdjustmentReference(int number);
 
+// What became of one posting.
+struct AdjustmentPosting {
+    bool posted = false;    // the company accepted the stock transaction
+    std::string reference;  // the reference used up ("" when none was taken)
+    std::string reason;     // why nothing was posted, when there is more to say than "failed"
+    explicit operator bool() const { return posted; }
+};
+
 // Posts one adjustment in of the product on the open connection and sets the product's last
-// purchase price and sales price. true only when the company accepted the stock transaction;
-// the prices are updated, and the reference number used up, even when it did not.
-bool PostAdjustmentIn(Library& library, const std::string& stock_code, double quantity,
-                      double unit_cost, double sale_price);
+// purchase price and sales price. The reference number is taken inside the posting's own
+// write transaction and saved in the settings store before the posting commits, so no two
+// users or computers hand out the same number and a posting whose number cannot be saved is
+// refused. Once the number is taken it is used up, and the prices are updated, even when the
+// company refuses the transaction.
+AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_code, double quantity,
+                                   double unit_cost, double sale_price);
 
 // The description cut to its first 60 characters, then trimmed of blanks.
 std::string AdjustmentDetails(const std::string& description);

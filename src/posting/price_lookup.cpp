@@ -1,5 +1,6 @@
 #include "price_lookup.h"
 
+#include "catalogue/product_catalogue.h"
 #include "entry/number_text.h"
 #include "platform/sdo/ascii_case.h"
 #include "platform/sdo/stock_record.h"
@@ -7,18 +8,45 @@
 
 namespace ovrin {
 
-bool LookUpProductPrices(Library& library, const std::string& stock_code, ProductPrices& prices,
+namespace {
+constexpr std::string_view kSeparator = " - ";
+
+std::string FieldText(sdo::StockRecord& record, const char* field) {
+    Result<sdo::Value> value = record.Get(field);
+    return value ? std::move(value).value().ToText() : std::string();
+}
+}  // namespace
+
+Result<std::string> StockCodeOfEntry(sdo::Workspace& workspace, std::string_view display_text) {
+    auto record = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
+    if (!record) return Error{"The product records could not be opened"};
+    for (std::size_t at = display_text.find(kSeparator); at != std::string_view::npos;
+         at = display_text.find(kSeparator, at + 1)) {
+        std::string code(TrimBlanks(display_text.substr(0, at)));
+        if (code.empty() || !record->Set("STOCK_CODE", code) || !record->Find(false)) continue;
+        std::string found = FieldText(*record, "STOCK_CODE");
+        if (ProductEntry(found, FieldText(*record, "DESCRIPTION")) == display_text) return found;
+    }
+    return Error{"No product in the company is listed as \"" + std::string(display_text) +
+                 "\". Refresh the product list and pick it again."};
+}
+
+bool LookUpProductPrices(Library& library, const ListedProduct& product, ProductPrices& prices,
                          const std::function<void()>& show_status) {
     prices = {};
-    std::string code = sdo::AsciiUpper(std::string(TrimBlanks(stock_code)));
-    if (code.empty()) return false;
+    std::string code = sdo::AsciiUpper(std::string(TrimBlanks(product.stock_code)));
+    if (code.empty() && TrimBlanks(product.display_text).empty()) return false;
     if (!library.Connect()) return false;
     if (show_status) show_status();
     bool found = false;
     {
-        auto record =
-            library.values.Session.SdoWorkspace->CreateObjectAs<sdo::StockRecord>("StockRecord");
-        if (record && record->Set("STOCK_CODE", code) && record->Find(false)) {
+        sdo::Workspace& workspace = *library.values.Session.SdoWorkspace;
+        if (code.empty()) {
+            Result<std::string> resolved = StockCodeOfEntry(workspace, product.display_text);
+            if (resolved) code = std::move(resolved.value());
+        }
+        auto record = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
+        if (!code.empty() && record && record->Set("STOCK_CODE", code) && record->Find(false)) {
             found = true;
             int places = library.values.UnitDecimals;
             auto price = [&](const char* field) {
@@ -27,6 +55,7 @@ bool LookUpProductPrices(Library& library, const std::string& stock_code, Produc
             };
             prices.DefaultSalePrice = price("SALES_PRICE");
             prices.DefaultUnitCost = price("LAST_PURCHASE_PRICE");
+            prices.StockCode = FieldText(*record, "STOCK_CODE");
         }
     }
     library.Disconnect();

@@ -42,13 +42,20 @@ bool LoadSettings(ProgramValues& values, registry::SettingsStore& store) {
 }
 
 Status SaveSettings(const ProgramValues& values, registry::SettingsStore& store) {
-    const std::string& app = values.Startup.ProductKey;
-    std::string section = CompanySettingsSection(values.Session.SageDataPath);
     for (SettingItem item : kAllItems) {
-        Status saved = store.Save(app, section, SettingItemName(item), values.Settings[item]);
+        if (item == SettingItem::LastAdjustmentRef) continue;
+        Status saved = SaveSettingItem(values, store, item);
         if (!saved) return saved;
     }
     return {};
+}
+
+Status SaveSettingItem(const ProgramValues& values, registry::SettingsStore& store,
+                       SettingItem item) {
+    if (item == SettingItem::LastAdjustmentRef) return {};
+    return store.Save(values.Startup.ProductKey,
+                      CompanySettingsSection(values.Session.SageDataPath), SettingItemName(item),
+                      values.Settings[item]);
 }
 
 }  // namespace ovrin

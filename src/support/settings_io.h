@@ -19,7 +19,13 @@ std::string CompanySettingsSection(const std::string& data_path);
 // (Settings is then empty), or the store could not be read.
 bool LoadSettings(ProgramValues& values, registry::SettingsStore& store);
 
-// Writes every Settings item for the company at SageDataPath.
+// Writes the Settings items for the company at SageDataPath, all but LastAdjustmentRef: the
+// reference counter is only ever written by the posting's own atomic take, so no copy held in
+// memory can roll it back.
 Status SaveSettings(const ProgramValues& values, registry::SettingsStore& store);
+
+// Writes one Settings item (never LastAdjustmentRef, as above).
+Status SaveSettingItem(const ProgramValues& values, registry::SettingsStore& store,
+                       SettingItem item);
 
 }  // namespace ovrin

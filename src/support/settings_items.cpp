@@ -20,4 +20,25 @@ const char* SettingItemName(SettingItem item) {
     return "";
 }
 
+std::optional<std::int64_t> ReadStoredNumber(std::string_view text, std::int64_t lowest,
+                                             std::int64_t highest) {
+    std::size_t at = text.find_first_not_of(' ');
+    std::size_t end = text.find_last_not_of(' ');
+    if (at == std::string_view::npos) return std::nullopt;
+    text = text.substr(at, end - at + 1);
+    std::int64_t value = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = value * 10 + (text[i] - '0');
+        if (value > highest) return std::nullopt;  // also keeps the sum from overflowing
+    }
+    if (i == 0) return std::nullopt;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9';)
+            ++i;
+    }
+    if (i != text.size() || value < lowest) return std::nullopt;
+    return value;
+}
+
 }  // namespace ovrin

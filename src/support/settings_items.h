@@ -1,7 +1,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace ovrin {
 
@@ -19,6 +22,12 @@ inline constexpr int kSettingItemCount = 6;
 
 // The name each item is stored under.
 const char* SettingItemName(SettingItem item);
+
+// A number kept as text in the store: a whole number between lowest and highest, blanks around
+// it and a fraction after it allowed (the fraction is dropped). Anything else, a damaged value
+// included, reads as missing.
+std::optional<std::int64_t> ReadStoredNumber(std::string_view text, std::int64_t lowest,
+                                             std::int64_t highest);
 
 // The option values as texts; every item is empty until loaded or set.
 class Settings {

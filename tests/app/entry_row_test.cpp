@@ -131,5 +131,87 @@ TEST_F(EntryRowWindowTest, FailedPostingShowsTheMessageAndLogsNothing) {
     EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 3);  // the prices followed anyway
 }
 
+// "AB" and "AB - 1" side by side: the dashed product must be posted to itself, whether the list
+// came from the company or from the cache file.
+class DashedCodeWindowTest : public ovrin::testing::MainWindowTest {
+  protected:
+    void SetUp() override {
+        sdo::ProductRow plain, dashed;
+        plain.stock_code = "AB";
+        plain.description = "Plain Thing";
+        plain.sales_price = 1;
+        dashed.stock_code = "AB - 1";
+        dashed.description = "Dashed Thing";
+        dashed.sales_price = 2;
+        ASSERT_TRUE(sdo::AddProducts(first_, {plain, dashed}).ok());
+        ProgramValues& values = library_.values;
+        values.Settings[SettingItem::CacheSelectionField] = "None";
+        values.Settings[SettingItem::SearchDescriptions] = "Y";
+        values.Settings[SettingItem::MinSearchLength] = "3";
+        ASSERT_TRUE(SaveSettings(values, library_.store).ok());
+        LoadWindow();
+    }
+    // Picks the dashed product by typing and posts one unit at 5.
+    void PickAndLoad() {
+        window_->txtProd->setFocus();
+        QTest::keyClicks(window_->txtProd, QStringLiteral("dashed"));
+        ASSERT_EQ(window_->txtProd->text(), QStringLiteral("AB - 1 - Dashed Thing"));
+        window_->txtTotal->setText(QStringLiteral("5"));
+        window_->txtSP->setText(QStringLiteral("6"));
+        QTest::mouseClick(window_->cmdLoad, Qt::LeftButton);
+    }
+    std::string Column(const std::string& sql) {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadOnly);
+        auto statement = db->Prepare(sql);
+        EXPECT_TRUE(statement.ok() && statement->Step().value()) << sql;
+        return std::string(statement->ColumnText(0));
+    }
+};
+
+TEST_F(DashedCodeWindowTest, PostsToTheProductPickedFromTheCompanyOrTheCache) {
+    PickAndLoad();
+    ASSERT_EQ(window_->lviMain->topLevelItemCount(), 1);
+    ASSERT_TRUE(window_->LoadProductsFromCache());
+    PickAndLoad();
+    ASSERT_EQ(window_->lviMain->topLevelItemCount(), 2);
+    EXPECT_EQ(Column("SELECT group_concat(stock_code, '|') FROM stock_tran"), "AB - 1|AB - 1");
+    EXPECT_EQ(Column("SELECT sales_price FROM stock WHERE stock_code = 'AB'"), "1.0");
+    EXPECT_EQ(Column("SELECT sales_price FROM stock WHERE stock_code = 'AB - 1'"), "6.0");
+}
+
+TEST_F(DashedCodeWindowTest, ACachedTextTheCompanyNoLongerHoldsPostsNothing) {
+    ASSERT_TRUE(window_->LoadProductsFromCache());
+    {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadWrite);
+        ASSERT_TRUE(
+            db->Exec("UPDATE stock SET description = 'Renamed' WHERE stock_code = 'AB - 1'").ok());
+    }
+    QString text;
+    ovrin::testing::AnswerModal([&](QWidget* modal) {
+        text = qobject_cast<QMessageBox*>(modal)->text();
+        modal->close();
+    });
+    PickAndLoad();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("ERROR - Adjustment In Failed\n\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"AB - 1 - Dashed Thing\""))) << text.toStdString();
+    EXPECT_EQ(window_->lviMain->topLevelItemCount(), 0);
+    EXPECT_EQ(Column("SELECT count(*) FROM stock_tran"), "0");
+    EXPECT_EQ(Column("SELECT sales_price FROM stock WHERE stock_code = 'AB'"), "1.0");
+}
+
+// The product load writes the count it cached and nothing else: options missing from the store
+// (read as a failure) must not wipe the reference counter.
+TEST_F(DashedCodeWindowTest, ProductLoadLeavesTheReferenceCounterAlone) {
+    std::string section = CompanySettingsSection(first_.string());
+    ASSERT_TRUE(library_.store.Save("Ovrin AI", section, "LastAdjustmentRef", "41").ok());
+    ASSERT_TRUE(library_.store.Delete("Ovrin AI", section, "CacheSelectionField").ok());
+    window_->LoadProductsFromSage();
+    EXPECT_EQ(library_.store.Get("Ovrin AI", section, "LastAdjustmentRef").value(), "41");
+    EXPECT_EQ(library_.store.Get("Ovrin AI", section, "RecordsCached").value(), "2");
+    EXPECT_EQ(library_.values.Settings[SettingItem::SearchDescriptions], "Y");
+}
+
 }  // namespace
 }  // namespace ovrin

@@ -47,6 +47,26 @@ class ProductSearchTest : public ovrin::testing::MainWindowTest {
     QString Row(int row) { return window_->lstProd->model()->index(row, 0).data().toString(); }
 };
 
+TEST_F(ProductSearchTest, MinimumLengthCountsCharactersNotBytes) {
+    sdo::ProductRow pound;
+    pound.stock_code = "PND1";
+    pound.description =
+        "Costs \xC2\xA3"
+        "15";
+    ASSERT_TRUE(sdo::AddProducts(first_, {pound}).ok());
+    SaveOptions("3", "Y", "N");
+    LoadWindow();
+    window_->txtProd->setFocus();
+    Type(
+        "\xC2\xA3"
+        "1");  // two characters, three bytes: below the minimum of 3
+    EXPECT_EQ(window_->PickedProduct, 0);
+    EXPECT_FALSE(window_->lstProd->isVisible());
+    Type("5");
+    EXPECT_EQ(window_->txtProd->text(), QString::fromUtf8("PND1 - Costs \xC2\xA3"
+                                                          "15"));
+}
+
 TEST_F(ProductSearchTest, TypingFiltersByCodeAndPicksASingleMatch) {
     LoadWindow();
     EXPECT_EQ(Panel(2), QStringLiteral("There are 44 Products"));

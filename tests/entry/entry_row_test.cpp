@@ -50,6 +50,11 @@ TEST(EntryRowTest, RefreshEntryStates) {
     EXPECT_EQ(ready.unit, "2.50");
     EXPECT_TRUE(ready.load_enabled);
     EXPECT_EQ(ready.quantity, "4");  // typing is not normalised here
+
+    // The unit cost is the exact quotient rounded: 10.11 / 6 = 1.685 shows (and posts) 1.69.
+    EntryRow half{"6", "10.11", "", "3"};
+    RefreshEntry(half, picked);
+    EXPECT_EQ(half.unit, "1.69");
 }
 
 }  // namespace

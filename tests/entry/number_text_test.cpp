@@ -38,6 +38,71 @@ TEST(NumberTextTest, FormatDecimalRoundsHalfAwayFromZeroOnTheShownDigits) {
     }
 }
 
+TEST(NumberTextTest, FormatQuotientRoundsTheExactQuotient) {
+    struct Case {
+        const char* dividend;
+        const char* divisor;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"10.11", "6", 2, "1.69"},
+        {"10.35", "6", 2, "1.73"},
+        {"11.10", "12", 2, "0.93"},
+        {"0.15", "6", 2, "0.03"},
+        {"10", "4", 2, "2.50"},
+        {"10", "0.5", 2, "20.00"},
+        {"10", "3", 2, "3.33"},
+        {"2", "3", 0, "1"},
+        {"1", "3", 0, "0"},
+        {"5", "2", 0, "3"},
+        {"1.005", "1", 2, "1.01"},
+        {"2.675", "1", 2, "2.68"},
+        {"-1.25", "1", 1, "-1.3"},
+        {"-0.04", "1", 1, "0.0"},
+        {"7", "2.50", -1, "3"},
+        {"1.2.3", "2 kg", 2, "0.60"},
+        {"10", "", 2, ""},
+        {"10", "0.00", 2, ""},
+        {"99999999.99", "0.01", 2, "9999999999.00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FormatQuotient(c.dividend, c.divisor, c.decimals), c.text)
+            << c.dividend << " / " << c.divisor << " at " << c.decimals;
+    }
+}
+
+// Every total from 0.01 to 500.00 over every quantity from 1 to 24, at 0 to 3 places, against
+// integer arithmetic on the cents: round(c / (100 q)) at k places is
+// floor((c * 10^k + 50 q) / (100 q)) for positive figures, a half going up.
+TEST(NumberTextTest, FormatQuotientEqualsExactRationalRoundingOverAGrid) {
+    long long failures = 0;
+    for (int places = 0; places <= 3; ++places) {
+        long long scale = 1;
+        for (int i = 0; i < places; ++i)
+            scale *= 10;
+        for (long long cents = 1; cents <= 50000; ++cents) {
+            std::string total = std::to_string(cents / 100) + "." +
+                                std::string(cents % 100 < 10 ? "0" : "") +
+                                std::to_string(cents % 100);
+            for (long long quantity = 1; quantity <= 24; ++quantity) {
+                long long rounded = (cents * scale + 50 * quantity) / (100 * quantity);
+                std::string expected = std::to_string(rounded / scale);
+                if (places > 0) {
+                    std::string fraction = std::to_string(rounded % scale);
+                    expected += "." + std::string(places - fraction.size(), '0') + fraction;
+                }
+                std::string shown = FormatQuotient(total, std::to_string(quantity), places);
+                if (shown != expected && ++failures <= 5) {
+                    ADD_FAILURE() << total << " / " << quantity << " at " << places << ": " << shown
+                                  << ", exactly " << expected;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
 TEST(NumberTextTest, ReadNumberTakesTheLeadingNumber) {
     struct Case {
         const char* text;

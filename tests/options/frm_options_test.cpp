@@ -54,7 +54,12 @@ TEST_F(OptionsTest, FirstOpeningSavesTheDefaultsAtOnce) {
 
 TEST_F(OptionsTest, OkSavesWhatIsShownAndTheNextOpeningShowsIt) {
     library_.values.Settings[SettingItem::RecordsCached] = "1";
+    // A posting elsewhere has moved the counter on since these values were loaded.
     library_.values.Settings[SettingItem::LastAdjustmentRef] = "77";
+    ASSERT_TRUE(library_.store
+                    .Save("Ovrin AI", CompanySettingsSection(library_.values.Session.SageDataPath),
+                          "LastAdjustmentRef", "80")
+                    .ok());
     {
         frmOptions dialog(library_);
         EXPECT_EQ(dialog.lblCache->text(), QStringLiteral("(1 Record Cached)"));
@@ -70,7 +75,7 @@ TEST_F(OptionsTest, OkSavesWhatIsShownAndTheNextOpeningShowsIt) {
     EXPECT_EQ(stored[SettingItem::CacheProductList], "Y");
     EXPECT_EQ(stored[SettingItem::SearchDescriptions], "N");
     EXPECT_EQ(stored[SettingItem::MinSearchLength], "5");
-    EXPECT_EQ(stored[SettingItem::LastAdjustmentRef], "77");
+    EXPECT_EQ(stored[SettingItem::LastAdjustmentRef], "80");  // never rolled back
     frmOptions again(library_);
     EXPECT_EQ(again.cobField->currentIndex(), 4);
     EXPECT_TRUE(again.chkCache->isChecked());

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "company_fixture.h"
+#include "platform/sdo/stock_record.h"
 #include "test_support/child_process.h"
 
 namespace ovrin::sdo {
@@ -119,6 +120,69 @@ TEST_F(StockPostTest, RejectedPostingsChangeNothing) {
 
     EXPECT_DOUBLE_EQ(Transactions(), 0);
     EXPECT_DOUBLE_EQ(InStock("WIDGET"), 5);
+}
+
+// A finds the product, B posts, then A posts on the same connection it found with: A's find
+// must not leave a read open whose snapshot B's posting has made stale.
+TEST_F(StockPostTest, AFindsBPostsAPostsWithoutARefusal) {
+    SdoEngine other_engine;
+    Workspace& a = engine_.Workspaces().Add("MainSpace");
+    Workspace& b = other_engine.Workspaces().Add("MainSpace");
+    ASSERT_TRUE(a.Connect(folder_.string(), "USER0", ""));
+    ASSERT_TRUE(b.Connect(folder_.string(), "USER1", ""));
+    auto record = a.CreateObjectAs<StockRecord>("StockRecord");
+    ASSERT_TRUE(record->Set("STOCK_CODE", "WIDGET") && record->Find(false));
+    ASSERT_TRUE(PostIn(b, "WIDGET", 1));
+    EXPECT_TRUE(PostIn(a, "WIDGET", 2)) << a.LastError().Text;
+    // The record found before still edits, after another posting by B.
+    ASSERT_TRUE(PostIn(b, "WIDGET", 1));
+    ASSERT_TRUE(record->Edit());
+    ASSERT_TRUE(record->Set("SALES_PRICE", 4.5).ok());
+    EXPECT_TRUE(record->Update()) << a.LastError().Text;
+    EXPECT_DOUBLE_EQ(InStock("WIDGET"), 9);
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT sales_price FROM stock WHERE stock_code = 'WIDGET'"), 4.5);
+}
+
+// Posts one item without a REFERENCE, numbered by the rule given.
+bool PostNumbered(Workspace& workspace, ReferenceNumbering numbering, std::string& taken) {
+    auto post = workspace.CreateObjectAs<StockPost>("StockPost");
+    post->NumberReferences(std::move(numbering));
+    FieldSet& item = post->Items().Add();
+    bool posted = post->Header().Set("STOCK_CODE", "WIDGET").ok() &&
+                  item.Set("DATE", Date{2026, 12, 13}).ok() && item.Set("TYPE", 1).ok() &&
+                  item.Set("QUANTITY", 1).ok() && post->Update();
+    taken = post->TakenReference();
+    return posted;
+}
+
+TEST_F(StockPostTest, NumberingSeesTheHighestReferenceOfItsShapeOnly) {
+    Workspace& workspace = Connected();
+    for (const char* reference :
+         {"AI000005", "AI000007", "AI0000099", "AIX00050", "AJ000100", "ai000300", "AI00001"}) {
+        ASSERT_TRUE(PostIn(workspace, "WIDGET", 1,
+                           [&](FieldSet& item) { (void)item.Set("REFERENCE", reference); }));
+    }
+    std::int64_t seen = -1;
+    std::string taken;
+    ASSERT_TRUE(PostNumbered(workspace,
+                             {"AI", 6,
+                              [&](std::int64_t highest) -> Result<std::string> {
+                                  seen = highest;
+                                  return std::string("AI000008");
+                              }},
+                             taken));
+    EXPECT_EQ(seen, 7);
+    EXPECT_EQ(taken, "AI000008");
+    EXPECT_EQ(QueryNumber("SELECT count(*) FROM stock_tran WHERE reference = 'AI000008'"), 1);
+
+    // A numbering that fails refuses the posting with its reason and changes nothing.
+    double before = Transactions();
+    EXPECT_FALSE(PostNumbered(
+        workspace, {"AI", 6, [](std::int64_t) -> Result<std::string> { return Error{"no store"}; }},
+        taken));
+    EXPECT_EQ(workspace.LastError().Text, "no store");
+    EXPECT_EQ(taken, "");
+    EXPECT_DOUBLE_EQ(Transactions(), before);
 }
 
 TEST_F(StockPostTest, ConcurrentProcessesLoseNoPosting) {

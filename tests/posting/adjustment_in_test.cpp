@@ -5,6 +5,7 @@
 #include "platform/base/sqlite_db.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
+#include "platform/sdo/stock_post.h"
 #include "posting/price_lookup.h"
 #include "support/settings_io.h"
 #include "test_support/child_process.h"
@@ -34,11 +35,11 @@ class PostingTest : public ovrin::testing::LibraryTest {
         library_.values.Session.SageUserName = "MANAGER";
     }
 
-    bool Post(const std::string& code, double quantity, double cost, double sale) {
+    AdjustmentPosting Post(const std::string& code, double quantity, double cost, double sale) {
         EXPECT_TRUE(library_.Connect());
-        bool posted = PostAdjustmentIn(library_, code, quantity, cost, sale);
+        AdjustmentPosting posting = PostAdjustmentIn(library_, code, quantity, cost, sale);
         library_.Disconnect();
-        return posted;
+        return posting;
     }
 
     double Query(const std::string& sql) {
@@ -65,7 +66,9 @@ class PostingTest : public ovrin::testing::LibraryTest {
 };
 
 TEST_F(PostingTest, AdjustmentInReachesTheCompanyWithItsFields) {
-    ASSERT_TRUE(Post("widget", 2.5, 3.333, 5.005));
+    AdjustmentPosting posting = Post("widget", 2.5, 3.333, 5.005);
+    ASSERT_TRUE(posting);
+    EXPECT_EQ(posting.reference, "AI000001");
     EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 1);
     EXPECT_DOUBLE_EQ(Query("SELECT type FROM stock_tran"), 1);
     EXPECT_EQ(QueryText("SELECT reference FROM stock_tran"), "AI000001");
@@ -81,12 +84,13 @@ TEST_F(PostingTest, AdjustmentInReachesTheCompanyWithItsFields) {
 
     ProductPrices prices;
     int status_shown = 0;
-    EXPECT_TRUE(LookUpProductPrices(library_, " widget ", prices, [&] { ++status_shown; }));
+    EXPECT_TRUE(LookUpProductPrices(library_, {" widget ", "x"}, prices, [&] { ++status_shown; }));
     EXPECT_EQ(prices.DefaultSalePrice, "5.01");
     EXPECT_EQ(prices.DefaultUnitCost, "3.33");
+    EXPECT_EQ(prices.StockCode, "WIDGET");
     EXPECT_EQ(status_shown, 2);
-    EXPECT_FALSE(LookUpProductPrices(library_, "NOSUCH", prices, {}));
-    EXPECT_EQ(prices.DefaultSalePrice + prices.DefaultUnitCost, "");
+    EXPECT_FALSE(LookUpProductPrices(library_, {"NOSUCH", ""}, prices, {}));
+    EXPECT_EQ(prices.DefaultSalePrice + prices.DefaultUnitCost + prices.StockCode, "");
 }
 
 TEST_F(PostingTest, RefusalsPostNothing) {
@@ -102,7 +106,7 @@ TEST_F(PostingTest, RefusalsPostNothing) {
           Case{"negative cost", "WIDGET", 1, -0.01}, Case{"unknown product", "NOSUCH", 1, 1}}) {
         ASSERT_TRUE(library_.Connect());
         library_.values.QtyDecimals = 0;  // the connection reads 2 from the company
-        EXPECT_FALSE(PostAdjustmentIn(library_, c.code, c.quantity, c.cost, 1)) << c.why;
+        EXPECT_FALSE(PostAdjustmentIn(library_, c.code, c.quantity, c.cost, 1).posted) << c.why;
         library_.Disconnect();
     }
     EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 0);
@@ -132,10 +136,19 @@ TEST_F(PostingTest, RejectedTransactionStillUsesTheNumberAndSetsThePrices) {
 }
 
 TEST_F(PostingTest, ReferenceWrapsAfter999999) {
-    EXPECT_EQ(NextAdjustmentNumber(""), 1);
-    EXPECT_EQ(NextAdjustmentNumber("41"), 42);
-    EXPECT_EQ(NextAdjustmentNumber("999999"), 1);
-    EXPECT_EQ(NextAdjustmentNumber("1000005"), 1);
+    struct Case {
+        const char* stored;
+        std::int64_t highest;
+        int next;
+    };
+    const Case cases[] = {
+        {"", 0, 1},       {"41", 0, 42},    {"41", 57, 58},    {"60", 57, 61},
+        {"999999", 0, 1}, {"5", 999999, 1}, {"1000005", 0, 1}, {"junk", 3, 4},
+        {"-7", 0, 1},     {"1e9", 0, 1},    {" 12 ", 0, 13},   {"99999999999999999999", 2, 3},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NextAdjustmentNumber(c.stored, c.highest), c.next)
+            << c.stored << " " << c.highest;
     EXPECT_EQ(AdjustmentReference(7), "AI000007");
     ASSERT_TRUE(library_.store
                     .Save("Ovrin AI", CompanySettingsSection(folder_.string()), "LastAdjustmentRef",
@@ -146,26 +159,105 @@ TEST_F(PostingTest, ReferenceWrapsAfter999999) {
     EXPECT_EQ(QueryText("SELECT group_concat(reference) FROM stock_tran"), "AI000001,AI000002");
 }
 
-TEST_F(PostingTest, TwoProcessesNeverShareAReferenceNumber) {
-    constexpr int kEach = 60;
+TEST_F(PostingTest, NumberContinuesFromTheCompanysHighestReference) {
+    // Another user's store is behind: the company already holds AI000010.
+    ASSERT_TRUE(
+        library_.store
+            .Save("Ovrin AI", CompanySettingsSection(folder_.string()), "LastAdjustmentRef", "3")
+            .ok());
+    ASSERT_TRUE(library_.Connect());
+    auto post = library_.values.Session.SdoWorkspace->CreateObjectAs<sdo::StockPost>("StockPost");
+    sdo::FieldSet& item = post->Items().Add();
+    ASSERT_TRUE(post->Header().Set("STOCK_CODE", "WIDGET").ok() &&
+                item.Set("DATE", sdo::Date{2026, 12, 1}).ok() && item.Set("TYPE", 1).ok() &&
+                item.Set("QUANTITY", 1).ok() && item.Set("REFERENCE", "AI000010").ok() &&
+                post->Update());
+    library_.Disconnect();
+    EXPECT_EQ(Post("WIDGET", 1, 1, 1).reference, "AI000011");
+    EXPECT_EQ(StoredRef(), "11");
+}
+
+TEST_F(PostingTest, StoreThatCannotSaveTheNumberRefusesThePosting) {
+    {
+        // A trigger stands in for a settings store that cannot be written.
+        auto db = sql::Database::Open((home_ / "config/settings.db").string(),
+                                      sql::Database::Mode::ReadWrite);
+        ASSERT_TRUE(db->Exec("CREATE TRIGGER full_1 BEFORE INSERT ON setting "
+                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
+                             "CREATE TRIGGER full_2 BEFORE UPDATE ON setting "
+                             "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                        .ok());
+    }
+    AdjustmentPosting posting = Post("WIDGET", 1, 2, 3);
+    EXPECT_FALSE(posting);
+    EXPECT_NE(posting.reason.find("disk full"), std::string::npos) << posting.reason;
+    EXPECT_EQ(posting.reference, "");
+    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 0);
+    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock"), 10);
+    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 9);
+}
+
+// Three users post at once, two of them sharing one settings store and the third with a store
+// of its own (another computer): every posting lands and no reference is used twice.
+TEST_F(PostingTest, UsersOnSeveralComputersPostingAtOnceNeverShareAReference) {
+    constexpr int kEach = 40;
+    {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        for (const char* user : {"CLERK1", "CLERK2"})
+            ASSERT_TRUE(sdo::SetUserPassword(db.value(), user, "").ok());
+    }
+    ovrin::testing::TempHome other_home;
+    struct Poster {
+        std::filesystem::path store;
+        const char* user;
+    };
+    const Poster posters[] = {{home_ / "config/settings.db", "MANAGER"},
+                              {home_ / "config/settings.db", "CLERK1"},
+                              {other_home / "config/settings.db", "CLERK2"}};
     std::vector<pid_t> children;
-    for (int worker = 0; worker < 2; ++worker) {
-        children.push_back(ovrin::testing::StartChild([this] {
-            auto store = registry::SettingsStore::Open(home_ / "config/settings.db");
+    for (const Poster& poster : posters) {
+        children.push_back(ovrin::testing::StartChild([&] {
+            auto store = registry::SettingsStore::Open(poster.store);
             if (!store) return 2;
             ovrin::testing::RecordingPrompts prompts;
             Library library(std::move(store).value(), sdo::Installation(home_ / "install"),
                             prompts);
             library.values = library_.values;
+            library.values.Session.SageUserName = poster.user;
             for (int i = 0; i < kEach; ++i) {
-                if (TakeAdjustmentNumber(library) == 0) return 3;
+                if (!library.Connect()) return 3;
+                bool posted = PostAdjustmentIn(library, "WIDGET", 1, 1, 1).posted;
+                library.Disconnect();
+                if (!posted) return 4;
             }
             return 0;
         }));
     }
     for (pid_t child : children)
         EXPECT_EQ(ovrin::testing::WaitChild(child), 0);
-    EXPECT_EQ(StoredRef(), std::to_string(2 * kEach));
+    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 3 * kEach);
+    EXPECT_DOUBLE_EQ(Query("SELECT count(DISTINCT reference) FROM stock_tran"), 3 * kEach);
+    EXPECT_EQ(QueryText("SELECT max(reference) FROM stock_tran"), "AI000120");
+}
+
+TEST_F(PostingTest, ProductListedByTextIsFoundByItsOwnCode) {
+    sdo::ProductRow plain, dashed;
+    plain.stock_code = "AB";
+    plain.description = "1 - Other";
+    plain.sales_price = 1;
+    dashed.stock_code = "AB - 1";
+    dashed.description = "Dashed Thing";
+    dashed.sales_price = 2;
+    ASSERT_TRUE(sdo::AddProducts(folder_, {plain, dashed}).ok());
+    ProductPrices prices;
+    ASSERT_TRUE(LookUpProductPrices(library_, {"", "AB - 1 - Dashed Thing"}, prices, {}));
+    EXPECT_EQ(prices.StockCode, "AB - 1");
+    EXPECT_EQ(prices.DefaultSalePrice, "2.00");
+    ASSERT_TRUE(LookUpProductPrices(library_, {"", "AB - 1 - Other"}, prices, {}));
+    EXPECT_EQ(prices.StockCode, "AB");
+    EXPECT_FALSE(LookUpProductPrices(library_, {"", "AB - 1 - Renamed"}, prices, {}));
+    EXPECT_EQ(prices.StockCode, "");
 }
 
 TEST(AdjustmentDetailsTest, CutsCharactersNotBytesThenTrims) {

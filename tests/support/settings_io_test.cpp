@@ -31,7 +31,9 @@ TEST_F(SettingsIoTest, SavedOptionsLoadBackForTheSameCompanyOnly) {
     values_.Settings[SettingItem::SearchDescriptions] = "N";
     values_.Settings[SettingItem::MinSearchLength] = "4";
     values_.Settings[SettingItem::RecordsCached] = "";
-    values_.Settings[SettingItem::LastAdjustmentRef] = "999999";
+    values_.Settings[SettingItem::LastAdjustmentRef] = "7";
+    std::string section = CompanySettingsSection(values_.Session.SageDataPath);
+    ASSERT_TRUE(store_.Save("Ovrin AI", section, "LastAdjustmentRef", "41").ok());
     ASSERT_TRUE(SaveSettings(values_, store_).ok());
 
     ProgramValues other = values_;
@@ -42,10 +44,39 @@ TEST_F(SettingsIoTest, SavedOptionsLoadBackForTheSameCompanyOnly) {
     ProgramValues again = values_;
     again.Settings.Clear();
     ASSERT_TRUE(LoadSettings(again, store_));
-    for (int i = 1; i <= kSettingItemCount; ++i) {
+    for (int i = 1; i < kSettingItemCount; ++i) {
         auto item = static_cast<SettingItem>(i);
         EXPECT_EQ(again.Settings[item], values_.Settings[item]) << SettingItemName(item);
     }
+    // The reference counter is never written from memory: an older copy cannot roll it back.
+    EXPECT_EQ(again.Settings[SettingItem::LastAdjustmentRef], "41");
+    ASSERT_TRUE(SaveSettingItem(values_, store_, SettingItem::LastAdjustmentRef).ok());
+    EXPECT_EQ(store_.Get("Ovrin AI", section, "LastAdjustmentRef").value(), "41");
+}
+
+TEST(StoredNumberTest, DamagedValuesReadAsMissing) {
+    struct Case {
+        const char* text;
+        std::optional<std::int64_t> value;
+    };
+    const Case cases[] = {
+        {"3", 3},
+        {" 12 ", 12},
+        {"4.0", 4},
+        {"9.99", 9},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"-1", std::nullopt},
+        {"0", std::nullopt},
+        {"1001", std::nullopt},
+        {"3x", std::nullopt},
+        {"x3", std::nullopt},
+        {"1e3", std::nullopt},
+        {".5", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadStoredNumber(c.text, 1, 1000), c.value) << c.text;
 }
 
 }  // namespace

@@ -177,9 +177,18 @@ Status Database::UseDurableWal(int busy_timeout_ms) {
 }
 
 Result<Transaction> Transaction::Begin(Database& db) {
-    Status begun = db.Exec("BEGIN IMMEDIATE");
-    if (!begun) return Error{begun.error()};
-    return Transaction(&db);
+    // The busy timeout covers a writer that holds the lock. A busy answer that comes back at
+    // once (a snapshot gone stale under a statement another object left open on this
+    // connection, or a log being recovered) is tried again for a while before giving up.
+    constexpr int kAttempts = 200;
+    for (int attempt = 1;; ++attempt) {
+        int rc = sqlite3_exec(db.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return Transaction(&db);
+        if ((rc & 0xFF) != SQLITE_BUSY || attempt == kAttempts) {
+            return SqlError(db.handle(), "The write could not begin");
+        }
+        sqlite3_sleep(10);
+    }
 }
 
 Transaction::Transaction(Transaction&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}

@@ -54,7 +54,13 @@ CREATE TABLE stock_tran(
     posted_by TEXT NOT NULL,
     posted_at TEXT NOT NULL);
 CREATE INDEX stock_tran_stock ON stock_tran(stock_id);
+CREATE INDEX stock_tran_reference ON stock_tran(reference);
 )sql";
+
+// What each later layout adds to the one before, by the version it brings the file to.
+constexpr const char* kVersion2 =
+    "CREATE INDEX IF NOT EXISTS stock_tran_reference ON stock_tran(reference);"
+    " PRAGMA user_version=2";
 
 Result<std::int64_t> PragmaNumber(sql::Database& db, const char* pragma) {
     Result<sql::Statement> query = db.Prepare(pragma);
@@ -168,7 +174,10 @@ Result<sql::Database> OpenCompanyFile(const std::filesystem::path& folder, bool 
     if (version.value() > kCompanySchemaVersion) {
         return Error{Describe(folder, "was written by a newer version of this program")};
     }
-    // Version 1 is the first layout; later layouts add their migrations here.
+    if (version.value() < 2 && !read_only) {
+        Status upgraded = db->Exec(kVersion2);
+        if (!upgraded) return Error{Describe(folder, "could not be upgraded: " + upgraded.error())};
+    }
     Status settings = db->Exec("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL");
     if (!settings) return Error{Describe(folder, "could not be opened: " + settings.error())};
     // The first read of a write-ahead-logged file needs its shared-memory file: a folder that

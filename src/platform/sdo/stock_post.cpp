@@ -40,7 +40,8 @@ struct CheckedItem {
     double cost_price = 0;
 };
 
-Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code, std::size_t number) {
+Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code,
+                              const std::string& taken_reference, std::size_t number) {
     std::string where = "Item " + std::to_string(number) + ": ";
     CheckedItem checked;
     const auto& code = item.Written("STOCK_CODE");
@@ -61,7 +62,8 @@ Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code, st
     if (!quantity) return Error{where + "QUANTITY is missing"};
     checked.quantity = *quantity->ToNumber();
     if (!(checked.quantity > 0)) return Error{where + "QUANTITY must be above 0"};
-    if (const auto& reference = item.Written("REFERENCE")) checked.reference = reference->ToText();
+    const auto& reference = item.Written("REFERENCE");
+    checked.reference = reference ? reference->ToText() : taken_reference;
     if (checked.reference.size() > kReferenceLimit) {
         return Error{where + "REFERENCE is longer than 30 characters"};
     }
@@ -100,7 +102,42 @@ bool StockPost::Update() {
     return true;
 }
 
+Result<std::string> StockPost::TakeReference(sql::Database& db) {
+    // The range bounds let the reference index find the highest at once; the pattern keeps
+    // references of other shapes (longer, or not all digits) out.
+    Result<sql::Statement> highest = db.Prepare(
+        "SELECT reference FROM stock_tran WHERE reference >= ?1 AND reference < ?2"
+        " AND reference GLOB ?3 ORDER BY reference DESC LIMIT 1");
+    if (!highest) return Error{highest.error()};
+    std::string after_prefix = numbering_.prefix;
+    if (!after_prefix.empty()) ++after_prefix.back();
+    std::string pattern = numbering_.prefix;
+    for (int i = 0; i < numbering_.digits; ++i)
+        pattern += "[0-9]";
+    highest->Bind(1, numbering_.prefix).Bind(2, after_prefix).Bind(3, pattern);
+    Result<bool> row = highest->Step();
+    if (!row) return Error{row.error()};
+    std::int64_t number = 0;
+    if (row.value()) {
+        for (char c : highest->ColumnText(0).substr(numbering_.prefix.size()))
+            number = number * 10 + (c - '0');
+    }
+    highest->Reset();
+    return numbering_.take(number);
+}
+
 Status StockPost::Post() {
+    taken_reference_.clear();
+    sql::Database& db = connection_->db();
+    Result<sql::Transaction> transaction = sql::Transaction::Begin(db);
+    if (!transaction) return Error{transaction.error()};
+    // The reference is taken first, so a posting refused below has still used its number.
+    if (numbering_.take) {
+        Result<std::string> taken = TakeReference(db);
+        if (!taken) return Error{taken.error()};
+        taken_reference_ = std::move(taken.value());
+    }
+
     const auto& header_code = header_.Written("STOCK_CODE");
     if (!header_code || header_code->ToText().empty()) {
         return Error{"The header's STOCK_CODE is missing"};
@@ -109,14 +146,11 @@ Status StockPost::Post() {
     if (items_.Count() == 0) return Error{"The posting has no items"};
     std::vector<CheckedItem> items;
     for (std::size_t i = 0; i < items_.Count(); ++i) {
-        Result<CheckedItem> item = CheckItem(items_.Item(i), code, i + 1);
+        Result<CheckedItem> item = CheckItem(items_.Item(i), code, taken_reference_, i + 1);
         if (!item) return Error{item.error()};
         items.push_back(std::move(item.value()));
     }
 
-    sql::Database& db = connection_->db();
-    Result<sql::Transaction> transaction = sql::Transaction::Begin(db);
-    if (!transaction) return Error{transaction.error()};
     Result<sql::Statement> product = db.Prepare(
         "SELECT stock.id, stock.qty_in_stock, setup.allow_negative_stock"
         " FROM stock, setup WHERE stock.stock_code = ?1 AND setup.id = 1");

@@ -54,8 +54,8 @@ Result<Value> StockRecord::Get(std::string_view field) {
     std::optional<std::size_t> index = FindField(kStockFields, field);
     if (!index) return Report<Value>(UnknownFieldError(field), kUnknownField);
     if (written_[*index]) return *written_[*index];
-    if (!row_ || !connection_->open()) return Value();
-    if (row_ == &enumeration_) {
+    if (row_ == Row::None || !connection_->open()) return Value();
+    if (row_ == Row::Enumerating) {
         int column = enumeration_columns_[*index];
         if (column >= 0) return ColumnValue(enumeration_, *index, column);
         // A field the stepping statement does not carry: read this record whole, and carry the
@@ -63,7 +63,7 @@ Result<Value> StockRecord::Get(std::string_view field) {
         wanted_[*index] = true;
         if (!LoadById(current_id_)) return Value();
     }
-    return ColumnValue(*row_, *index, static_cast<int>(*index) + 1);
+    return found_[*index];
 }
 
 Status StockRecord::Set(std::string_view field, const Value& value) {
@@ -93,7 +93,7 @@ long StockRecord::Count() {
 }
 
 void StockRecord::ForgetRow() {
-    row_ = nullptr;
+    row_ = Row::None;
     mode_ = Mode::Browse;
     written_.fill(std::nullopt);
 }
@@ -109,7 +109,7 @@ bool StockRecord::StepEnumeration() {
         enumeration_.Reset();
         return false;
     }
-    row_ = &enumeration_;
+    row_ = Row::Enumerating;
     current_id_ = enumeration_.ColumnInt(0);
     return true;
 }
@@ -143,8 +143,8 @@ bool StockRecord::MoveFirst() {
 }
 
 bool StockRecord::MoveNext() {
-    if (!Usable() || !row_) return false;
-    if (row_ == &enumeration_) {
+    if (!Usable() || row_ == Row::None) return false;
+    if (row_ == Row::Enumerating) {
         written_.fill(std::nullopt);
         mode_ = Mode::Browse;
         return StepEnumeration();
@@ -166,11 +166,20 @@ bool StockRecord::LoadById(std::int64_t id) {
     single_.Bind(1, id);
     Result<bool> row = single_.Step();
     if (!row || !row.value()) {
+        single_.Reset();
         ForgetRow();
         return connection_->Fail(kRecordNotFound, "The product record is no longer there");
     }
-    row_ = &single_;
-    current_id_ = id;
+    return TakeFoundRow();
+}
+
+bool StockRecord::TakeFoundRow() {
+    for (std::size_t i = 0; i < kFieldCount; ++i)
+        found_[i] = ColumnValue(single_, i, static_cast<int>(i) + 1);
+    current_id_ = single_.ColumnInt(0);
+    single_.Reset();
+    enumeration_.Reset();
+    row_ = Row::Found;
     return true;
 }
 
@@ -189,16 +198,19 @@ bool StockRecord::Find(bool partial) {
     single_ = std::move(prepared.value());
     single_.Bind(1, *code);
     Result<bool> row = single_.Step();
-    if (!row) return connection_->Fail(kWriteFailed, row.error());
-    if (!row.value()) return connection_->Fail(kRecordNotFound, "No product has the code " + *code);
-    row_ = &single_;
-    current_id_ = single_.ColumnInt(0);
-    return true;
+    if (!row || !row.value()) {
+        single_.Reset();
+        if (!row) return connection_->Fail(kWriteFailed, row.error());
+        return connection_->Fail(kRecordNotFound, "No product has the code " + *code);
+    }
+    return TakeFoundRow();
 }
 
 bool StockRecord::Edit() {
     if (!Usable()) return false;
-    if (!row_) return connection_->Fail(kNoCurrentRecord, "There is no current product to edit");
+    if (row_ == Row::None) {
+        return connection_->Fail(kNoCurrentRecord, "There is no current product to edit");
+    }
     written_.fill(std::nullopt);
     mode_ = Mode::Editing;
     return true;
@@ -248,7 +260,7 @@ bool StockRecord::Update() {
     }
     // Nothing may read from a statement over the table while it changes.
     enumeration_.Reset();
-    row_ = nullptr;
+    row_ = Row::None;
     Result<sql::Statement> statement = connection_->db().Prepare(sql);
     if (!statement) return connection_->Fail(kWriteFailed, statement.error());
     for (std::size_t i = 0; i < fields.size(); ++i) {

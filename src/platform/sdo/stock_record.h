@@ -37,12 +37,19 @@ class StockRecord : public SdoObject {
     bool EnumerateAfter(std::int64_t id);
     bool StepEnumeration();
     bool LoadById(std::int64_t id);
+    // Keeps the found record's fields and resets the statement, so no read of the database
+    // stays open once Find or Update returns: a write on this connection must not start from a
+    // snapshot older than the other users' postings.
+    bool TakeFoundRow();
     std::optional<std::string> WrittenText(std::size_t field) const;
     void ForgetRow();
 
-    sql::Statement enumeration_;     // all records after a given id, in order
-    sql::Statement single_;          // one record, found by code or id
-    sql::Statement* row_ = nullptr;  // the statement positioned on the current record
+    sql::Statement enumeration_;  // all records after a given id, in order
+    sql::Statement single_;       // one record, found by code or id
+    // Where the current record's fields are: the stepping statement, or found_ after a Find.
+    enum class Row { None, Enumerating, Found };
+    Row row_ = Row::None;
+    std::array<Value, kFieldCount> found_;
     std::int64_t current_id_ = 0;
     Mode mode_ = Mode::Browse;
     std::array<std::optional<Value>, kFieldCount> written_;
