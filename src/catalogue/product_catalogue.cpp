@@ -60,24 +60,25 @@ void ProductCatalogue::Add(std::string_view display_text) {
 void ProductCatalogue::AddEntry(std::string_view stock_code, std::string_view description) {
     products_ += "\r\n";
     product_starts_.back() = static_cast<std::uint32_t>(products_.size());
-    std::size_t start = products_.size();
-    std::string_view code = TrimBlanks(stock_code);
-    std::string_view desc = TrimBlanks(description);
+    // A line break in company data shows as a blank, so the text stays one line of the cache
+    // file; a code that held one is no longer the start of its text, so it is not kept.
+    std::string code_copy, description_copy;
+    auto one_line = [](std::string_view text, std::string& copy) {
+        if (text.find_first_of("\r\n") == std::string_view::npos) return text;
+        copy.assign(text);
+        std::replace_if(
+            copy.begin(), copy.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        return std::string_view(copy);
+    };
+    std::string_view code = TrimBlanks(one_line(stock_code, code_copy));
+    std::string_view desc = TrimBlanks(one_line(description, description_copy));
     products_.append(code);
     products_ += " - ";
     products_.append(desc.empty() ? std::string_view("?") : desc);
-    bool line_break = false;
-    for (std::size_t i = start; i < products_.size(); ++i) {
-        if (products_[i] == '\r' || products_[i] == '\n') {
-            products_[i] = ' ';
-            line_break |= i < start + code.size();
-        }
-    }
     product_starts_.push_back(static_cast<std::uint32_t>(products_.size() + 2));
     // Products added by text alone before this one have no known code.
     code_lengths_.resize(static_cast<std::size_t>(ProductCount()) - 1, 0);
-    // A code whose line break became a blank is no longer the start of the text.
-    code_lengths_.push_back(line_break ? 0 : static_cast<std::uint32_t>(code.size()));
+    code_lengths_.push_back(code_copy.empty() ? static_cast<std::uint32_t>(code.size()) : 0);
 }
 
 std::optional<std::string_view> ProductCatalogue::StockCode(int i) const {

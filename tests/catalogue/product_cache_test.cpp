@@ -30,6 +30,27 @@ TEST(ProductCacheTest, RoundTripKeepsEveryTextAndKey) {
     EXPECT_EQ(read.Product(251), "CARET - a ^ b");
 }
 
+// Codes are kept for a list read from the company, never cut from the text; a line break stored
+// in company data shows as a blank, so the cache file still gives one product per line.
+TEST(ProductCacheTest, CodesAndLineBreaks) {
+    ProductCatalogue company;
+    company.AddEntry("AB - 1", "Dashed Thing");
+    company.AddEntry(" AB ", "Two\r\nlines\n");
+    company.AddEntry("C\nD", "Broken code");
+    company.Finish();
+    EXPECT_EQ(company.Product(2), "AB - Two  lines");
+    EXPECT_EQ(company.StockCode(1), std::optional<std::string_view>("AB - 1"));
+    EXPECT_EQ(company.StockCode(2), std::optional<std::string_view>("AB"));
+    EXPECT_EQ(company.StockCode(3), std::nullopt);  // no longer the start of its text
+    EXPECT_EQ(company.StockCode(4), std::nullopt);
+
+    ProductCatalogue cached;
+    ASSERT_TRUE(CatalogueFromCacheText(CacheFileText(company), cached));
+    ASSERT_EQ(cached.ProductCount(), 3);
+    EXPECT_EQ(cached.Product(3), "C D - Broken code");
+    EXPECT_EQ(cached.StockCode(1), std::nullopt);  // text alone: the company must say
+}
+
 TEST(ProductCacheTest, FileFormatEdges) {
     struct Case {
         const char* text;

@@ -64,7 +64,7 @@ Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code,
     if (!(checked.quantity > 0)) return Error{where + "QUANTITY must be above 0"};
     const auto& reference = item.Written("REFERENCE");
     checked.reference = reference ? reference->ToText() : taken_reference;
-    if (checked.reference.size() > kReferenceLimit) {
+    if (CountCharacters(checked.reference) > kReferenceLimit) {
         return Error{where + "REFERENCE is longer than 30 characters"};
     }
     if (const auto& details = item.Written("DETAILS")) checked.details = details->ToText();
