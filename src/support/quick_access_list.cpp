@@ -6,13 +6,14 @@ namespace ovrin {
 
 namespace {
 constexpr const char* kSection = "QuickAccess";
-}
+constexpr int kMostCompanies = 1000;  // a damaged count must not make the list read for ever
+}  // namespace
 
 std::vector<QuickAccessCompany> LoadQuickAccessList(registry::SettingsStore& store) {
     std::vector<QuickAccessCompany> companies;
     Result<std::string> count = store.Get(kSharedAppName, kSection, "SageCoyMax", "0");
-    int max = count ? std::atoi(count->c_str()) : 0;
-    for (int i = 1; i <= max; ++i) {
+    std::int64_t max = count ? ReadStoredNumber(count.value(), 0, kMostCompanies).value_or(0) : 0;
+    for (std::int64_t i = 1; i <= max; ++i) {
         std::string n = std::to_string(i);
         Result<std::string> path = store.Get(kSharedAppName, kSection, "SageCoyPth" + n, "");
         Result<std::string> name = store.Get(kSharedAppName, kSection, "SageCoyNam" + n, "");

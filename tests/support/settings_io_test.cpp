@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/quick_access_list.h"
 #include "test_support/temp_home.h"
 
 namespace ovrin {
@@ -52,6 +53,15 @@ TEST_F(SettingsIoTest, SavedOptionsLoadBackForTheSameCompanyOnly) {
     EXPECT_EQ(again.Settings[SettingItem::LastAdjustmentRef], "41");
     ASSERT_TRUE(SaveSettingItem(values_, store_, SettingItem::LastAdjustmentRef).ok());
     EXPECT_EQ(store_.Get("Ovrin AI", section, "LastAdjustmentRef").value(), "41");
+}
+
+TEST_F(SettingsIoTest, DamagedQuickAccessCountReadsAsAnEmptyList) {
+    ASSERT_TRUE(SaveQuickAccessList(store_, {{"Demo", "/data/demo"}}).ok());
+    EXPECT_EQ(LoadQuickAccessList(store_).size(), 1u);
+    for (const char* damaged : {"99999999999999999999", "2000000000", "-1", "x"}) {
+        ASSERT_TRUE(store_.Save("Ovrin", "QuickAccess", "SageCoyMax", damaged).ok());
+        EXPECT_TRUE(LoadQuickAccessList(store_).empty()) << damaged;
+    }
 }
 
 TEST(StoredNumberTest, DamagedValuesReadAsMissing) {
