@@ -24,14 +24,17 @@ constexpr const char* kEmail = "support@ovrin.example.com";
 constexpr const char* kNotesPage = "https://ovrin.example.com/installation-notes";
 constexpr const char* kPrivacyPage = "https://ovrin.example.com/privacy";
 
+// Every label but the links shows its text as written: versions come from files and the feed.
 QLabel* Label(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromUtf8(name));
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 
 QLabel* Link(QWidget* parent, const char* name, const QString& text, const QString& target) {
     QLabel* label = Label(parent, name, QStringLiteral("<a href=\"%1\">%2</a>").arg(target, text));
+    label->setTextFormat(Qt::RichText);
     label->setOpenExternalLinks(true);
     return label;
 }

@@ -95,7 +95,7 @@ void frmGetRss::Finished(bool ok, const QByteArray& body, const QString& error) 
         return Report(false);
     }
     library_.values.NewVersionText = newer;
-    (void)library_.store.Save(library_.values.Startup.ProductKey, kProgramSection, "NewRssVer",
+    (void)library_.store.Save(library_.values.Startup.ProductKey, kProgramSection, kNewVersionKey,
                               newer);
     txtStatus->setText(
         QStringLiteral("Version %1 is available").arg(QString::fromStdString(newer)));

@@ -23,6 +23,7 @@ frmPleaseWait::frmPleaseWait(QWidget* parent)
     lblDetail = new QLabel(this);
     lblDetail->setObjectName(QStringLiteral("lblDetail"));
     lblDetail->setAlignment(Qt::AlignCenter);
+    lblDetail->setTextFormat(Qt::PlainText);  // user names and paths, never markup
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblText);
     layout->addWidget(lblDetail);

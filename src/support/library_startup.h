@@ -33,6 +33,8 @@ StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
 std::string InvalidDataPathMessage(const std::string& data_path);
 inline constexpr const char* kFirstRunKey = "FirstRun";
 inline constexpr const char* kEulaAgreeKey = "EulaAgree";
+// The newer version the last version check found, kept for the next start.
+inline constexpr const char* kNewVersionKey = "NewRssVer";
 inline constexpr const char* kOptionsNotSetUp = "The program options have not been set up";
 
 // true when the folder holds company data (a setup.dta file).

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -94,6 +95,30 @@ TEST_F(MainWindowTest, BulbStates) {
     EXPECT_EQ(about_opened_, 2);
     EXPECT_FALSE(window_->picBulbR->isVisible());
     EXPECT_FALSE(library_.values.AppBusy);
+}
+
+// What a tool tip shows: rich text as rendered, anything else as written.
+QString ShownToolTip(const QString& tip) {
+    if (!Qt::mightBeRichText(tip)) return tip;
+    QTextDocument rendered;
+    rendered.setHtml(tip);
+    return rendered.toPlainText();
+}
+
+TEST_F(MainWindowTest, UpdateToolTipShowsTheVersionTextAsWritten) {
+    const std::string hostile = "9.9.9 <a href=\"https://evil.example\"><b>Now</b></a>";
+    const QString expected = QString::fromStdString("A program update to " + hostile +
+                                                    " is available - Click the Bulb for details");
+    library_.values.UpdateCheckOnStart = false;
+    library_.values.NewVersionText = hostile;
+    LoadWindow();
+    ASSERT_TRUE(window_->picBulbY->isVisible());
+    EXPECT_EQ(ShownToolTip(window_->picBulbY->toolTip()), expected);
+    library_.values.AppBusy = true;  // no about dialog from the report
+    window_->picBulbY->setToolTip(QString());
+    window_->GetRssExit(true);
+    EXPECT_EQ(ShownToolTip(window_->picBulbY->toolTip()), expected);
+    library_.values.AppBusy = false;
 }
 
 TEST_F(MainWindowTest, VersionCheckRunningShowsTheRedBulb) {
