@@ -29,6 +29,10 @@ enum class StartupResult { MainWindowClosed, Ended };
 StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
                              const std::function<void()>& open_main_window);
 
+// NewVersionText from the version the last check found while that is still newer than this
+// program; a remembered version that is not (the update was installed) is dropped from the store.
+void RecallNewVersion(Library& library);
+
 // The messages of the library's start-up.
 std::string InvalidDataPathMessage(const std::string& data_path);
 inline constexpr const char* kFirstRunKey = "FirstRun";
