@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "maker_links.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/ui/modal_seam.h"
 #include "program_info.h"
@@ -79,13 +80,10 @@ frmHelp::frmHelp(Library& library, const std::string& documents_folder, Mode mod
     agree->addWidget(lblTick);
     agree->addStretch();
     picAgree->setVisible(mode == Mode::Agreement);
-    lblPnote = new QLabel(QStringLiteral("Privacy Notice"), this);
-    lblPnote->setObjectName(QStringLiteral("lblPnote"));
+    lblPnote = MakerLink(this, "lblPnote", QStringLiteral("Privacy Notice"),
+                         QString::fromUtf8(kPrivacyNoticePage));
     lblPnote->setToolTip(
         QStringLiteral("Click here to view our full Privacy Notice on our website."));
-    QFont link = lblPnote->font();
-    link.setUnderline(true);
-    lblPnote->setFont(link);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lblPnote);
