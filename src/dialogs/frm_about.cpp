@@ -117,6 +117,8 @@ frmAbout::frmAbout(Library& library, const std::string& documents_folder,
     layout->addLayout(links);
     layout->addLayout(update);
     layout->addLayout(buttons);
+    // Fixed to what it shows; it grows with the update text and the user cannot resize it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     cmdWebUpdate->setEnabled(check_for_update_ != nullptr &&
                              !GlobalSwitchOn(library.store, "NoUpCheck"));

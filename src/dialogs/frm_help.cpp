@@ -15,6 +15,7 @@
 #include "maker_links.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/ui/modal_seam.h"
+#include "platform/ui/twips.h"
 #include "program_info.h"
 #include "support/library.h"
 #include "support/text_file.h"
@@ -94,7 +95,7 @@ frmHelp::frmHelp(Library& library, const std::string& documents_folder, Mode mod
     layout->addWidget(rtbHelp);
     layout->addWidget(picAgree);
     layout->addLayout(buttons);
-    resize(700, 520);
+    setFixedSize(ui::TwipsToPixels(10500, this), ui::TwipsToPixels(7800, this));
     cmdEula->setVisible(mode != Mode::Agreement);
 
     connect(cmdEula, &QPushButton::clicked, this, &frmHelp::cmdEula_Click);

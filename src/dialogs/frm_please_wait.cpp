@@ -27,6 +27,7 @@ frmPleaseWait::frmPleaseWait(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblText);
     layout->addWidget(lblDetail);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // fits each notice, never resizable
     setStyleSheet(QStringLiteral("frmPleaseWait { border: 2px solid palette(dark); }"));
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
