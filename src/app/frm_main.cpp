@@ -255,8 +255,9 @@ void frmMain::Load() {
             GetRssExit(false);  // no version check in this build: nothing newer is known
         }
     } else if (!values.NewVersionText.empty()) {
-        picBulbY->setToolTip(ui::ToQt("A program update to " + values.NewVersionText +
-                                      " is available - Click the Bulb for details"));
+        picBulbY->setToolTip(
+            ui::PlainToolTip(ui::ToQt("A program update to " + values.NewVersionText +
+                                      " is available - Click the Bulb for details")));
         picBulbY->show();
     }
     RefreshEntry();
@@ -282,8 +283,9 @@ void frmMain::closeEvent(QCloseEvent* event) {
 void frmMain::GetRssExit(bool updateFound) {
     picBulbR->hide();
     if (!updateFound) return;
-    picBulbY->setToolTip(ui::ToQt("A program update to " + library_.values.NewVersionText +
-                                  " is available - Click the Bulb for details"));
+    picBulbY->setToolTip(
+        ui::PlainToolTip(ui::ToQt("A program update to " + library_.values.NewVersionText +
+                                  " is available - Click the Bulb for details")));
     picBulbY->show();
     if (!library_.values.AppBusy) mnuAbout_Click();
 }

@@ -8,6 +8,7 @@
 
 #include "frm_global.h"
 #include "frm_help.h"
+#include "maker_links.h"
 #include "platform/ui/bulb_icon.h"
 #include "platform/ui/modal_seam.h"
 #include "program_info.h"
@@ -18,21 +19,11 @@
 namespace ovrin {
 
 namespace {
-// The maker's pages; the reserved example domain points nowhere real.
-constexpr const char* kWebSite = "https://ovrin.example.com";
-constexpr const char* kEmail = "support@ovrin.example.com";
-constexpr const char* kNotesPage = "https://ovrin.example.com/installation-notes";
-constexpr const char* kPrivacyPage = "https://ovrin.example.com/privacy";
-
+// Every label but the links shows its text as written: versions come from files and the feed.
 QLabel* Label(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromUtf8(name));
-    return label;
-}
-
-QLabel* Link(QWidget* parent, const char* name, const QString& text, const QString& target) {
-    QLabel* label = Label(parent, name, QStringLiteral("<a href=\"%1\">%2</a>").arg(target, text));
-    label->setOpenExternalLinks(true);
+    label->setTextFormat(Qt::PlainText);
     return label;
 }
 }  // namespace
@@ -74,16 +65,17 @@ frmAbout::frmAbout(Library& library, const std::string& documents_folder,
     Image1 = Label(this, "Image1", QString());
     Image1->setPixmap(ui::BulbPixmap(QColor(255, 220, 40)));
     lblWb = Label(this, "lblWb", QStringLiteral("Web:"));
-    lblWeb = Link(this, "lblWeb", QString::fromUtf8(kWebSite), QString::fromUtf8(kWebSite));
+    lblWeb = MakerLink(this, "lblWeb", QString::fromUtf8(kMakerWebSite),
+                       QString::fromUtf8(kMakerWebSite));
     lblEm = Label(this, "lblEm", QStringLiteral("Email:"));
-    lblEmail = Link(this, "lblEmail", QString::fromUtf8(kEmail),
-                    QStringLiteral("mailto:") + QString::fromUtf8(kEmail));
+    lblEmail = MakerLink(this, "lblEmail", QString::fromUtf8(kMakerEmail),
+                         QStringLiteral("mailto:") + QString::fromUtf8(kMakerEmail));
     lblHp = Label(this, "lblHp", QStringLiteral("Help:"));
-    lblHlp = Link(this, "lblHlp", QStringLiteral("Ovrin Installation Notes"),
-                  QString::fromUtf8(kNotesPage));
+    lblHlp = MakerLink(this, "lblHlp", QStringLiteral("Ovrin Installation Notes"),
+                       QString::fromUtf8(kInstallationNotesPage));
     lblLg = Label(this, "lblLg", QStringLiteral("Legal:"));
-    lblPnote =
-        Link(this, "lblPnote", QStringLiteral("Privacy Notice"), QString::fromUtf8(kPrivacyPage));
+    lblPnote = MakerLink(this, "lblPnote", QStringLiteral("Privacy Notice"),
+                         QString::fromUtf8(kPrivacyNoticePage));
     cmdEula = new QPushButton(QStringLiteral("EULA"), this);
     cmdEula->setObjectName(QStringLiteral("cmdEula"));
     cmdEula->setToolTip(
@@ -125,6 +117,8 @@ frmAbout::frmAbout(Library& library, const std::string& documents_folder,
     layout->addLayout(links);
     layout->addLayout(update);
     layout->addLayout(buttons);
+    // Fixed to what it shows; it grows with the update text and the user cannot resize it.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     cmdWebUpdate->setEnabled(check_for_update_ != nullptr &&
                              !GlobalSwitchOn(library.store, "NoUpCheck"));

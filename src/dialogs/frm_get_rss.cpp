@@ -11,6 +11,7 @@
 
 #include "platform/rss/feed.h"
 #include "platform/rss/feed_fetcher.h"
+#include "platform/ui/twips.h"
 #include "program_info.h"
 #include "support/library.h"
 #include "support/library_startup.h"
@@ -50,7 +51,7 @@ frmGetRss::frmGetRss(Library& library, std::function<void(bool)> report, QWidget
     layout->addWidget(lblSize);
     layout->addWidget(txtStatus);
     layout->addLayout(buttons);
-    resize(420, sizeHint().height());
+    setFixedSize(ui::TwipsToPixels(6300, this), sizeHint().height());
 
     connect(fetcher_, &rss::FeedFetcher::Finished, this, &frmGetRss::Finished);
     connect(Timer1, &QTimer::timeout, this, &frmGetRss::Start);
@@ -95,7 +96,7 @@ void frmGetRss::Finished(bool ok, const QByteArray& body, const QString& error) 
         return Report(false);
     }
     library_.values.NewVersionText = newer;
-    (void)library_.store.Save(library_.values.Startup.ProductKey, kProgramSection, "NewRssVer",
+    (void)library_.store.Save(library_.values.Startup.ProductKey, kProgramSection, kNewVersionKey,
                               newer);
     txtStatus->setText(
         QStringLiteral("Version %1 is available").arg(QString::fromStdString(newer)));

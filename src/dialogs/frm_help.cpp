@@ -12,8 +12,10 @@
 #include <QVBoxLayout>
 #include <filesystem>
 
+#include "maker_links.h"
 #include "platform/rtf/rtf_document.h"
 #include "platform/ui/modal_seam.h"
+#include "platform/ui/twips.h"
 #include "program_info.h"
 #include "support/library.h"
 #include "support/text_file.h"
@@ -79,13 +81,10 @@ frmHelp::frmHelp(Library& library, const std::string& documents_folder, Mode mod
     agree->addWidget(lblTick);
     agree->addStretch();
     picAgree->setVisible(mode == Mode::Agreement);
-    lblPnote = new QLabel(QStringLiteral("Privacy Notice"), this);
-    lblPnote->setObjectName(QStringLiteral("lblPnote"));
+    lblPnote = MakerLink(this, "lblPnote", QStringLiteral("Privacy Notice"),
+                         QString::fromUtf8(kPrivacyNoticePage));
     lblPnote->setToolTip(
         QStringLiteral("Click here to view our full Privacy Notice on our website."));
-    QFont link = lblPnote->font();
-    link.setUnderline(true);
-    lblPnote->setFont(link);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lblPnote);
@@ -96,7 +95,7 @@ frmHelp::frmHelp(Library& library, const std::string& documents_folder, Mode mod
     layout->addWidget(rtbHelp);
     layout->addWidget(picAgree);
     layout->addLayout(buttons);
-    resize(700, 520);
+    setFixedSize(ui::TwipsToPixels(10500, this), ui::TwipsToPixels(7800, this));
     cmdEula->setVisible(mode != Mode::Agreement);
 
     connect(cmdEula, &QPushButton::clicked, this, &frmHelp::cmdEula_Click);

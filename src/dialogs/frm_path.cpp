@@ -13,6 +13,7 @@
 #include "platform/sdo/company_file.h"
 #include "platform/ui/modal_seam.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/twips.h"
 #include "program_info.h"
 #include "support/environment_checks.h"
 #include "support/library.h"
@@ -104,13 +105,15 @@ frmPath::frmPath(Library& library, QWidget* parent) : QDialog(parent), library_(
     buttons->addWidget(cmdOk);
     buttons->addWidget(cmdCancel);
     grid->addLayout(buttons, 6, 0, 1, 4);
-    resize(640, 380);
 
     // The machine-wide switch that turns the quick access list off.
     bool quick_list_on = !GlobalSwitchOn(library.store, "NoQuikList");
     for (QWidget* widget : std::initializer_list<QWidget*>{lblQAL, lviMain, cmdAdd, cmdAll}) {
         widget->setVisible(quick_list_on);
     }
+    // Fixed-size; the room for the quick access list only while it is shown.
+    setFixedSize(sizeHint().expandedTo(
+        QSize(ui::TwipsToPixels(9600, this), quick_list_on ? ui::TwipsToPixels(5700, this) : 0)));
     Result<std::vector<sdo::InstalledCompany>> companies = library.installation.Companies();
     Result<std::string> version = library.installation.ProgramVersion();
     if (companies && version) {

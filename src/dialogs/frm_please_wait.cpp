@@ -23,9 +23,11 @@ frmPleaseWait::frmPleaseWait(QWidget* parent)
     lblDetail = new QLabel(this);
     lblDetail->setObjectName(QStringLiteral("lblDetail"));
     lblDetail->setAlignment(Qt::AlignCenter);
+    lblDetail->setTextFormat(Qt::PlainText);  // user names and paths, never markup
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblText);
     layout->addWidget(lblDetail);
+    layout->setSizeConstraint(QLayout::SetFixedSize);  // fits each notice, never resizable
     setStyleSheet(QStringLiteral("frmPleaseWait { border: 2px solid palette(dark); }"));
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);

@@ -2,6 +2,7 @@
 
 #include "company_identity.h"
 #include "environment_checks.h"
+#include "platform/base/version_number.h"
 #include "platform/sdo/company_file.h"
 #include "program_info.h"
 #include "settings_io.h"
@@ -58,6 +59,19 @@ std::string InvalidDataPathMessage(const std::string& data_path) {
     return "Invalid Data Path " + data_path;
 }
 
+void RecallNewVersion(Library& library) {
+    const std::string& app = library.values.Startup.ProductKey;
+    Result<std::string> stored = library.store.Get(app, kProgramSection, kNewVersionKey);
+    if (!stored || stored.value() == registry::kNotFound) return;
+    std::optional<VersionNumbers> version = ParseVersion(stored.value());
+    if (version &&
+        CompareVersions(*version, {kVersionMajor, kVersionMinor, kVersionRevision}) > 0) {
+        library.values.NewVersionText = VersionText(*version);
+        return;
+    }
+    (void)library.store.Delete(app, kProgramSection, kNewVersionKey);
+}
+
 bool IsCompanyFolder(const std::string& data_path) {
     return !data_path.empty() && FileExists(sdo::SetupFileOf(data_path).string());
 }
@@ -76,6 +90,8 @@ StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
 
     // The shared switch that turns the start-up version check off.
     if (GlobalSwitchOn(library.store, "NoInternet")) values.UpdateCheckOnStart = false;
+    // An update found on an earlier run still lights the bulb when no check runs now.
+    RecallNewVersion(library);
 
     // The first run asks for agreement to the licence; without it the program ends.
     if (StoredText(library, kEulaAgreeKey) != "Y") {

@@ -29,10 +29,16 @@ enum class StartupResult { MainWindowClosed, Ended };
 StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
                              const std::function<void()>& open_main_window);
 
+// NewVersionText from the version the last check found while that is still newer than this
+// program; a remembered version that is not (the update was installed) is dropped from the store.
+void RecallNewVersion(Library& library);
+
 // The messages of the library's start-up.
 std::string InvalidDataPathMessage(const std::string& data_path);
 inline constexpr const char* kFirstRunKey = "FirstRun";
 inline constexpr const char* kEulaAgreeKey = "EulaAgree";
+// The newer version the last version check found, kept for the next start.
+inline constexpr const char* kNewVersionKey = "NewRssVer";
 inline constexpr const char* kOptionsNotSetUp = "The program options have not been set up";
 
 // true when the folder holds company data (a setup.dta file).

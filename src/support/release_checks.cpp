@@ -111,28 +111,31 @@ std::vector<CheckFinding> CheckDataVersion(const std::string& data_version, bool
     }
     std::string product = instant ? "Sage Instant" : "Sage 50";
     std::string opening = "The selected " + product + " data files are version " + data_version;
-    if (release->major < kLowestSupportedMajor || release->major > kHighestSupportedMajor) {
+    std::string refused = "Incorrect " + product + " Data Version";
+    int lowest = instant ? kLowestInstantMajor : kLowestSupportedMajor;
+    if (release->major < lowest || release->major > kHighestSupportedMajor) {
         std::string text =
             opening + "\nThis program will only work with Sage 50 versions " + Range() +
-            (instant ? " or Sage Instant versions 15 to " + std::to_string(kHighestSupportedMajor)
+            (instant ? " or Sage Instant versions " + std::to_string(kLowestInstantMajor) + " to " +
+                           std::to_string(kHighestSupportedMajor)
                      : std::string()) +
             "\n" + UpdateAdvice();
-        return {{text, "Incorrect " + product + " Data Version", true}};
+        return {{text, refused, true}};
     }
     const RequiredRelease* required = RequiredFor(release->major);
     if (!required) return {};
+    // Sage Instant has its own release where the table names one, and nothing more is advised.
     if (instant && required->instant) {
         if (Older(*release, required->instant)) {
-            return {
-                {opening + required->instant_tail, "Incorrect Sage Instant Data Version", true}};
+            return {{opening + required->instant_tail, refused, true}};
         }
         return {};
     }
     if (Older(*release, required->needs)) {
-        return {{opening + required->needs_tail, "Incorrect Sage 50 Data Version", true}};
+        return {{opening + required->needs_tail, refused, true}};
     }
     if (required->should && Older(*release, required->should)) {
-        return {{opening + required->should_tail, "Sage 50 Data Version", false}};
+        return {{opening + required->should_tail, product + " Data Version", false}};
     }
     return {};
 }

@@ -21,8 +21,10 @@ std::optional<Release> ParseRelease(const std::string& text);
 // one major compare by this text.
 std::string ReleaseKey(const Release& release);
 
-// The releases this program works with.
+// The releases this program works with: Sage 50 data from the lowest major, Sage Instant data
+// from its own lowest, both up to the highest.
 inline constexpr int kLowestSupportedMajor = 24;
+inline constexpr int kLowestInstantMajor = 15;
 inline constexpr int kHighestSupportedMajor = 31;
 
 // What one check found: a message to show, and whether the company may still be opened.
@@ -33,7 +35,8 @@ struct CheckFinding {
 };
 
 // The data version's checks: a text that does not parse, a major outside the supported range,
-// data older than the release its major needs (refused) or should have (a warning).
+// data older than the release its major needs (refused) or should have (a warning). Sage
+// Instant data (instant) has its own range and, where the table gives one, its own release.
 std::vector<CheckFinding> CheckDataVersion(const std::string& data_version, bool instant);
 
 // The data-objects engine's checks: missing, or older than the data it must open.

@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 #include <functional>
@@ -20,8 +21,10 @@
 #include "dialogs/frm_path.h"
 #include "platform/sdo/company_file.h"
 #include "platform/ui/status_panels.h"
+#include "program_info.h"
 #include "support/company_identity.h"
 #include "support/library.h"
+#include "support/library_startup.h"
 #include "support/settings_io.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
@@ -94,6 +97,81 @@ TEST_F(MainWindowTest, BulbStates) {
     EXPECT_EQ(about_opened_, 2);
     EXPECT_FALSE(window_->picBulbR->isVisible());
     EXPECT_FALSE(library_.values.AppBusy);
+}
+
+// What a tool tip shows: rich text as rendered, anything else as written.
+QString ShownToolTip(const QString& tip) {
+    if (!Qt::mightBeRichText(tip)) return tip;
+    QTextDocument rendered;
+    rendered.setHtml(tip);
+    return rendered.toPlainText();
+}
+
+// Start-up as the program runs it, with the company and its options ready and no dialog needed.
+class NoStartupDialogs : public StartupDialogs {
+  public:
+    bool ChooseDataPath(Library&) override { return false; }
+    bool Login(Library&) override { return false; }
+    bool AgreeToLicence(Library&) override { return true; }
+    void ShowOptions(Library&) override {}
+};
+
+TEST_F(MainWindowTest, RememberedUpdateLightsTheBulbWithTheVersionCheckOff) {
+    SaveOptionsFor(first_);
+    ASSERT_TRUE(
+        library_.store.Save("Ovrin AI", kProgramSection, kDataPathKey, first_.string()).ok());
+    ASSERT_TRUE(
+        library_.store.Save(kSharedAppName, registry::kGlobalSection, "NoInternet", "Y").ok());
+    const std::string running = std::to_string(kVersionMajor) + "." +
+                                std::to_string(kVersionMinor) + "." +
+                                std::to_string(kVersionRevision);
+    const std::string newer =
+        std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor + 1) + ".0";
+    struct Case {
+        std::string remembered;
+        bool bulb;
+    };
+    for (const Case& c : {Case{newer, true}, Case{running + ".0", false}}) {
+        SCOPED_TRACE(c.remembered);
+        ASSERT_TRUE(
+            library_.store.Save("Ovrin AI", kProgramSection, kNewVersionKey, c.remembered).ok());
+        library_.values.UpdateCheckOnStart = true;  // as Main asks; the switch turns it off
+        library_.values.NewVersionText.clear();
+        NoStartupDialogs dialogs;
+        bool loaded = false;
+        LibraryStartup(library_, dialogs, [&] {
+            window_ = std::make_unique<frmMain>(library_, frmMain::Dialogs{});
+            LoadWindow();
+            loaded = true;
+            EXPECT_FALSE(window_->picBulbR->isVisible());
+            EXPECT_EQ(window_->picBulbY->isVisible(), c.bulb);
+            if (c.bulb) {
+                EXPECT_EQ(
+                    window_->picBulbY->toolTip().toStdString(),
+                    "A program update to " + newer + " is available - Click the Bulb for details");
+            }
+        });
+        EXPECT_TRUE(loaded);
+        EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+        EXPECT_EQ(library_.store.Get("Ovrin AI", kProgramSection, kNewVersionKey).value(),
+                  c.bulb ? newer : std::string(registry::kNotFound));
+    }
+}
+
+TEST_F(MainWindowTest, UpdateToolTipShowsTheVersionTextAsWritten) {
+    const std::string hostile = "9.9.9 <a href=\"https://evil.example\"><b>Now</b></a>";
+    const QString expected = QString::fromStdString("A program update to " + hostile +
+                                                    " is available - Click the Bulb for details");
+    library_.values.UpdateCheckOnStart = false;
+    library_.values.NewVersionText = hostile;
+    LoadWindow();
+    ASSERT_TRUE(window_->picBulbY->isVisible());
+    EXPECT_EQ(ShownToolTip(window_->picBulbY->toolTip()), expected);
+    library_.values.AppBusy = true;  // no about dialog from the report
+    window_->picBulbY->setToolTip(QString());
+    window_->GetRssExit(true);
+    EXPECT_EQ(ShownToolTip(window_->picBulbY->toolTip()), expected);
+    library_.values.AppBusy = false;
 }
 
 TEST_F(MainWindowTest, VersionCheckRunningShowsTheRedBulb) {

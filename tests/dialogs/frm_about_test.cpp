@@ -40,6 +40,22 @@ TEST_F(AboutTest, ShowsTheVersionsAndTheUpdateState) {
     EXPECT_EQ(frmAbout::UpdateCaption("", "12/12/2026"), "Last Update Check was 12/12/2026");
 }
 
+TEST_F(AboutTest, UpdateTextIsShownAsWritten) {
+    const std::string hostile = "9.9.9 <a href=\"https://evil.example\"><b>Now</b></a>";
+    library_.values.NewVersionText = hostile;
+    frmAbout about(library_, OVRIN_DOCS_DIR, nullptr);
+    EXPECT_EQ(about.lblUpdate->textFormat(), Qt::PlainText);
+    EXPECT_EQ(about.lblUpdate->text().toStdString(),
+              "UPDATE AVAILABLE Click this button to install " + hostile + " ==>");
+    // Every label but the maker's links shows plain text.
+    for (QLabel* label : about.findChildren<QLabel*>()) {
+        bool link = label == about.lblWeb || label == about.lblEmail || label == about.lblHlp ||
+                    label == about.lblPnote;
+        EXPECT_EQ(label->textFormat(), link ? Qt::RichText : Qt::PlainText)
+            << label->objectName().toStdString();
+    }
+}
+
 TEST_F(AboutTest, NoUpCheckSwitchDisablesTheUpdateButton) {
     ASSERT_TRUE(
         library_.store.Save(kSharedAppName, registry::kGlobalSection, "NoUpCheck", "Y").ok());

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <optional>
 
+#include "program_info.h"
 #include "support/library.h"
 #include "support/library_startup.h"
 #include "support/text_file.h"
@@ -100,9 +101,14 @@ TEST_F(VersionCheckTest, NewerVersionInAFileFeed) {
 
 TEST_F(VersionCheckTest, SameVersionMalformedAndHostileFeeds) {
     QString status;
-    UseFileFeed(Feed("1.4.12"));
-    EXPECT_EQ(Check(&status), false);
-    EXPECT_EQ(library_.values.NewVersionText, "");
+    for (const char* same : {"1.4.12", "1.4.12.0", "1.4.12.0.0", "1.4"}) {
+        UseFileFeed(Feed(same));
+        EXPECT_EQ(Check(&status), false) << same;
+        EXPECT_EQ(status, QStringLiteral("This program is up to date")) << same;
+        EXPECT_EQ(library_.values.NewVersionText, "");
+        EXPECT_EQ(library_.store.Get("Ovrin AI", kProgramSection, kNewVersionKey).value(),
+                  registry::kNotFound);
+    }
     UseFileFeed("<rss><channel><item><title>Version 9");
     EXPECT_EQ(Check(&status), false);
     EXPECT_TRUE(status.startsWith(QStringLiteral("RSS Error - "))) << status.toStdString();
@@ -114,6 +120,28 @@ TEST_F(VersionCheckTest, SameVersionMalformedAndHostileFeeds) {
     UseFileFeed(std::string(2 << 20, ' ') + Feed("9.0.0"));
     EXPECT_EQ(Check(&status), false);
     EXPECT_EQ(status, QStringLiteral("RSS Error - The feed is too large"));
+}
+
+TEST_F(VersionCheckTest, TheVersionShownIsWrittenFromTheFeedsNumbers) {
+    UseFileFeed(Feed("1.4.13"));
+    EXPECT_EQ(Check(), true);
+    EXPECT_EQ(library_.values.NewVersionText, "1.4.13");
+    EXPECT_EQ(library_.store.Get("Ovrin AI", kProgramSection, kNewVersionKey).value(), "1.4.13");
+
+    // A title carrying markup: only its numbers go on.
+    UseFileFeed(
+        Feed("9.9.9 &lt;a href=\"https://evil.example\"&gt;<![CDATA[<b>Now</b>]]>&lt;/a&gt;"));
+    QString status;
+    EXPECT_EQ(Check(&status), true);
+    EXPECT_EQ(library_.values.NewVersionText, "9.9.9");
+    EXPECT_EQ(library_.store.Get("Ovrin AI", kProgramSection, kNewVersionKey).value(), "9.9.9");
+    EXPECT_EQ(status, QStringLiteral("Version 9.9.9 is available"));
+    frmGetRss check(library_, nullptr);
+    check.Start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return check.cmdUpgrade->isEnabled(); }, 5000));
+    QTest::mouseClick(check.cmdUpgrade, Qt::LeftButton);
+    const std::string told = std::string(kProgramTitle) + "|Version 9.9.9 can be downloaded from ";
+    EXPECT_EQ(prompts_.messages.back().substr(0, told.size()), told);
 }
 
 TEST_F(VersionCheckTest, LoopbackServerAnswersTimesOutOrSendsTooMuch) {

@@ -22,6 +22,36 @@ TEST(FeedTest, ItemsAndTheNewestVersion) {
     EXPECT_FALSE(AnnouncedVersion(items->at(2)).has_value());
 }
 
+TEST(FeedTest, VersionsCompareNumberByNumberAndAreWrittenFromTheirNumbers) {
+    struct Case {
+        const char* title;
+        const char* newer;  // what NewerVersion gives against a running 1.4.12
+    };
+    const Case cases[] = {
+        {"Version 1.4.12.0", ""},
+        {"Version 1.4.12", ""},
+        {"Version 1.4", ""},
+        {"Version 1.4.11.9", ""},
+        {"Version 1.4.12.1", "1.4.12.1"},
+        {"Version 1.4.13", "1.4.13"},
+        {"Version 1.5", "1.5"},
+        {"Version 01.05.000", "1.5.0"},
+        {"Version 9.9.9 <a href=\"https://evil.example\">Update</a>", "9.9.9"},
+        {"Version 2.0.0<b>bold</b>", "2.0.0"},
+        {"Version <a href=\"x\">9.9.9</a>", ""},
+        {"version 9.9.9", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NewerVersion({FeedItem{c.title, ""}}, {1, 4, 12}), c.newer) << c.title;
+    }
+    // The newest wins whatever the order, and an equal later item does not replace it.
+    std::vector<FeedItem> items = {{"Version 1.4.13.0", ""},
+                                   {"Version 1.5", ""},
+                                   {"Version 1.4.14", ""},
+                                   {"Version 1.5.0.0 <i>x</i>", ""}};
+    EXPECT_EQ(NewerVersion(items, {1, 4, 12}), "1.5");
+}
+
 TEST(FeedTest, MalformedAndHostileFeedsAreRefused) {
     EXPECT_FALSE(ParseFeed("<rss><channel><item><title>Version 1.5").ok());
     EXPECT_FALSE(ParseFeed("not xml at all").ok());

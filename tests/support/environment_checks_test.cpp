@@ -79,16 +79,35 @@ TEST_F(EnvironmentChecksTest, ApplicationObjectSwitch) {
               "N");
 }
 
-TEST_F(EnvironmentChecksTest, InstantAndOutOfRangeData) {
+TEST_F(EnvironmentChecksTest, InstantInstallationOpensInstantDataByItsOwnRule) {
     ASSERT_TRUE(WriteTextFile(library_.installation.VersionFile().string(),
                               "VERSION=15.0.10.10\r\nVARIANT=INSTANT\r\nPLATFORM=32bit\r\n")
                     .ok());
     EXPECT_EQ(InstallationBits(library_.installation), "32bit");
     std::string instant = MakeCompany("Instant Ltd", "15.0.10.10");
+    ASSERT_TRUE(library_.installation.RegisterCompany({"Instant Ltd", "15.0.10.10", instant}).ok());
+    EXPECT_TRUE(CheckCompanyEnvironment(library_, instant));
+    EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+
+    std::string older = MakeCompany("Older Instant Ltd", "14.1.26.246");
+    ASSERT_TRUE(
+        library_.installation.RegisterCompany({"Older Instant Ltd", "14.1.26.246", older}).ok());
+    EXPECT_FALSE(CheckCompanyEnvironment(library_, older));
+    ASSERT_EQ(prompts_.messages.size(), 1u);
+    EXPECT_EQ(prompts_.messages[0],
+              "Incorrect Sage Instant Data Version|The selected Sage Instant data files are "
+              "version 14.1.26.246\nThis program will only work with Sage 50 versions 24 to 31 or "
+              "Sage Instant versions 15 to 31\n" +
+                  UpdateAdvice());
+
+    // The same data under a Sage 50 installation is outside its range.
+    ASSERT_TRUE(
+        WriteTextFile(library_.installation.VersionFile().string(), "VERSION=31.0.378.0\r\n").ok());
     EXPECT_FALSE(CheckCompanyEnvironment(library_, instant));
-    EXPECT_NE(prompts_.messages.front().find("Incorrect Sage Instant Data Version|The selected "
-                                             "Sage Instant data files are version 15.0.10.10"),
-              std::string::npos);
+    EXPECT_EQ(prompts_.messages.back(),
+              "Incorrect Sage 50 Data Version|The selected Sage 50 data files are version "
+              "15.0.10.10\nThis program will only work with Sage 50 versions 24 to 31\n" +
+                  UpdateAdvice());
 }
 
 TEST_F(EnvironmentChecksTest, SeveralRunningCopiesOfTheAccountsProgramAreReported) {

@@ -180,6 +180,47 @@ TEST_F(LibraryStartupTest, NoInternetSwitchTurnsTheVersionCheckOff) {
     EXPECT_FALSE(library_.values.UpdateCheckOnStart);
 }
 
+TEST_F(LibraryStartupTest, RememberedUpdateIsRecalledWhileNewerAndDroppedOnceNot) {
+    MakeCompany(home_ / "Good");
+    ASSERT_TRUE(
+        library_.store.Save("Ovrin AI", kProgramSection, kDataPathKey, (home_ / "Good").string())
+            .ok());
+    ASSERT_TRUE(
+        library_.store.Save(kSharedAppName, registry::kGlobalSection, "NoInternet", "Y").ok());
+    const std::string running = std::to_string(kVersionMajor) + "." +
+                                std::to_string(kVersionMinor) + "." +
+                                std::to_string(kVersionRevision);
+    const std::string next_revision = std::to_string(kVersionMajor) + "." +
+                                      std::to_string(kVersionMinor) + "." +
+                                      std::to_string(kVersionRevision + 1);
+    struct Case {
+        std::string stored;
+        std::string recalled;  // NewVersionText after start-up; "" for a dropped value
+    };
+    const Case cases[] = {
+        {next_revision, next_revision},
+        {running + ".1", running + ".1"},
+        {std::to_string(kVersionMajor + 1) + ".0", std::to_string(kVersionMajor + 1) + ".0"},
+        {running, ""},
+        {running + ".0", ""},  // the running version written longer is not newer
+        {std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor), ""},
+        {"0.9.9", ""},
+        {next_revision + " <a href=\"https://evil.example\">x</a>", ""},  // not a version
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(
+            library_.store.Save("Ovrin AI", kProgramSection, kNewVersionKey, c.stored).ok());
+        library_.values.NewVersionText.clear();
+        library_.values.UpdateCheckOnStart = true;
+        EXPECT_EQ(Start(), StartupResult::MainWindowClosed) << c.stored;
+        EXPECT_FALSE(library_.values.UpdateCheckOnStart);
+        EXPECT_EQ(library_.values.NewVersionText, c.recalled) << c.stored;
+        std::string kept = library_.store.Get("Ovrin AI", kProgramSection, kNewVersionKey).value();
+        EXPECT_EQ(kept, c.recalled.empty() ? registry::kNotFound : c.stored) << c.stored;
+    }
+}
+
 TEST_F(LibraryStartupTest, SecondCopyIsRefused) {
     MakeCompany(library_.installation.DemoCompany());
     Result<FileLock> first = ClaimSingleInstance(home_ / "config");

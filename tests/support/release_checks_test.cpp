@@ -37,23 +37,61 @@ TEST(ReleaseChecksTest, EverySupportedMajorNeedsItsRelease) {
     }
 }
 
-TEST(ReleaseChecksTest, OutOfRangeInvalidAndInstant) {
+TEST(ReleaseChecksTest, OutOfRangeAndInvalid) {
     auto old = CheckDataVersion("23.0.3.139", false);
     ASSERT_EQ(old.size(), 1u);
     EXPECT_TRUE(old[0].refuses);
     EXPECT_EQ(old[0].title, "Incorrect Sage 50 Data Version");
-    EXPECT_NE(old[0].text.find("This program will only work with Sage 50 versions 24 to 31"),
-              std::string::npos);
+    EXPECT_EQ(old[0].text,
+              "The selected Sage 50 data files are version 23.0.3.139\nThis program will only "
+              "work with Sage 50 versions 24 to 31\n" +
+                  UpdateAdvice());
     EXPECT_NE(old[0].text.find("\"Check for Update\""), std::string::npos);
-    auto instant = CheckDataVersion("15.0.10.10", true);
-    ASSERT_EQ(instant.size(), 1u);
-    EXPECT_EQ(instant[0].title, "Incorrect Sage Instant Data Version");
-    EXPECT_NE(instant[0].text.find("The selected Sage Instant data files are version 15.0.10.10"),
-              std::string::npos);
-    EXPECT_NE(instant[0].text.find(" or Sage Instant versions 15 to 31"), std::string::npos);
+    // The Instant range is not the Sage 50 one.
+    auto instant_release = CheckDataVersion("15.0.10.10", false);
+    ASSERT_EQ(instant_release.size(), 1u);
+    EXPECT_EQ(instant_release[0].title, "Incorrect Sage 50 Data Version");
     auto invalid = CheckDataVersion("thirty-one", false);
     ASSERT_EQ(invalid.size(), 1u);
     EXPECT_EQ(invalid[0].text, "Invalid Sage Data Version thirty-one");
+}
+
+TEST(ReleaseChecksTest, InstantDataIsJudgedByTheInstantRule) {
+    const std::string opening = "The selected Sage Instant data files are version ";
+    const std::string out_of_range =
+        "\nThis program will only work with Sage 50 versions 24 to 31 or Sage Instant versions 15 "
+        "to 31\n" +
+        UpdateAdvice();
+    struct Case {
+        const char* version;
+        std::string tail;  // after the opening and the version; empty: accepted, no message
+    };
+    const Case cases[] = {
+        {"15.0.10.10", ""},
+        {"15.0.11.158", ""},
+        {"15.1.18.190", ""},  // nothing more is advised for Instant
+        {"15.0.10.9", " and needs to be v15.0.10.10 in order to work with Sage Instant"},
+        {"15.0.9.999", " and needs to be v15.0.10.10 in order to work with Sage Instant"},
+        {"16.0.14.146", " and needs to be updated to v16.0.14.147"},
+        {"16.0.14.147", ""},
+        {"23.0.3.139", ""},
+        {"31.0.378.0", ""},
+        {"14.1.26.246", out_of_range},
+        {"14.0.17.157", out_of_range},
+        {"12.0.1.60", out_of_range},
+        {"32.0.0.0", out_of_range},
+    };
+    for (const Case& c : cases) {
+        std::vector<CheckFinding> found = CheckDataVersion(c.version, true);
+        if (c.tail.empty()) {
+            EXPECT_TRUE(found.empty()) << c.version << ": " << found[0].text;
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << c.version;
+        EXPECT_TRUE(found[0].refuses) << c.version;
+        EXPECT_EQ(found[0].title, "Incorrect Sage Instant Data Version") << c.version;
+        EXPECT_EQ(found[0].text, opening + c.version + c.tail);
+    }
 }
 
 TEST(ReleaseChecksTest, EngineAndCompanyList) {

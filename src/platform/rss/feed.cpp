@@ -2,6 +2,8 @@
 
 #include <QXmlStreamReader>
 
+#include "platform/base/version_number.h"
+
 namespace ovrin::rss {
 
 Result<std::vector<FeedItem>> ParseFeed(const QByteArray& xml) {
@@ -33,41 +35,22 @@ Result<std::vector<FeedItem>> ParseFeed(const QByteArray& xml) {
 }
 
 std::optional<std::vector<int>> AnnouncedVersion(const FeedItem& item) {
-    const std::string prefix = "Version ";
-    if (item.title.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
-    std::vector<int> parts;
-    std::size_t at = prefix.size();
-    while (at < item.title.size()) {
-        std::size_t end = at;
-        int value = 0;
-        while (end < item.title.size() && item.title[end] >= '0' && item.title[end] <= '9' &&
-               end - at < 6) {
-            value = value * 10 + (item.title[end] - '0');
-            ++end;
-        }
-        if (end == at) break;
-        parts.push_back(value);
-        if (end < item.title.size() && item.title[end] == '.') {
-            at = end + 1;
-        } else {
-            break;
-        }
-    }
-    if (parts.empty()) return std::nullopt;
-    return parts;
+    const std::string_view prefix = "Version ";
+    std::string_view title = item.title;
+    if (title.substr(0, prefix.size()) != prefix) return std::nullopt;
+    return LeadingVersion(title.substr(prefix.size()));
 }
 
 std::string NewerVersion(const std::vector<FeedItem>& items, const std::vector<int>& running) {
-    std::vector<int> newest = running;
-    std::string text;
+    std::optional<VersionNumbers> newest;
     for (const FeedItem& item : items) {
-        std::optional<std::vector<int>> version = AnnouncedVersion(item);
-        if (version && *version > newest) {
-            newest = *version;
-            text = item.title.substr(std::string("Version ").size());
+        std::optional<VersionNumbers> version = AnnouncedVersion(item);
+        if (version && CompareVersions(*version, newest ? *newest : running) > 0) {
+            newest = std::move(version);
         }
     }
-    return text;
+    // Rebuilt from the numbers: nothing else of the feed's title ever reaches the user.
+    return newest ? VersionText(*newest) : "";
 }
 
 }  // namespace ovrin::rss

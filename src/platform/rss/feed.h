@@ -19,10 +19,12 @@ struct FeedItem {
 // ever expanded; malformed XML is an error, not a crash.
 Result<std::vector<FeedItem>> ParseFeed(const QByteArray& xml);
 
-// The version an item announces ("Version 1.5.3" gives 1.5.3), nullopt when it names none.
+// The version an item announces ("Version 1.5.3" gives 1.5.3, whatever follows the numbers),
+// nullopt when it names none.
 std::optional<std::vector<int>> AnnouncedVersion(const FeedItem& item);
 
-// The newest version the feed announces above the running one ("" when none is newer).
+// The newest version the feed announces above the running one, compared number by number with
+// missing numbers as zero, written from its numbers alone ("" when none is newer).
 std::string NewerVersion(const std::vector<FeedItem>& items, const std::vector<int>& running);
 
 }  // namespace ovrin::rss

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+#include "dialogs/frm_about.h"
+#include "dialogs/frm_get_rss.h"
+#include "dialogs/frm_global.h"
+#include "dialogs/frm_help.h"
+#include "dialogs/frm_login.h"
+#include "dialogs/frm_path.h"
+#include "dialogs/frm_please_wait.h"
+#include "options/frm_options.h"
+#include "support/library.h"
+#include "support/settings_io.h"
+#include "test_support/library_fixture.h"
+
+namespace ovrin {
+namespace {
+
+std::string Shown(const QSize& size) {
+    return std::to_string(size.width()) + "x" + std::to_string(size.height());
+}
+
+class FixedSizeTest : public ovrin::testing::LibraryTest {
+  protected:
+    FixedSizeTest() { library_.values.Session.SageDataPath = (home_ / "Accdata").string(); }
+
+    // Shown as the program shows it: the user can neither grow nor shrink it.
+    static void ExpectFixed(QDialog& dialog, const std::string& name) {
+        if (!dialog.isVisible()) dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog)) << name;
+        EXPECT_EQ(Shown(dialog.minimumSize()), Shown(dialog.maximumSize())) << name;
+        EXPECT_EQ(Shown(dialog.size()), Shown(dialog.minimumSize())) << name;
+    }
+};
+
+TEST_F(FixedSizeTest, EveryDialogIsFixedSize) {
+    using Make = std::function<std::unique_ptr<QDialog>()>;
+    const std::pair<std::string, Make> dialogs[] = {
+        {"frmPath", [&] { return std::make_unique<frmPath>(library_); }},
+        {"frmLogin", [&] { return std::make_unique<frmLogin>(library_); }},
+        {"frmGlobal", [&] { return std::make_unique<frmGlobal>(library_); }},
+        {"frmAbout", [&] { return std::make_unique<frmAbout>(library_, OVRIN_DOCS_DIR, nullptr); }},
+        {"frmHelp help",
+         [&] { return std::make_unique<frmHelp>(library_, OVRIN_DOCS_DIR, frmHelp::Mode::Help); }},
+        {"frmHelp agreement",
+         [&] {
+             return std::make_unique<frmHelp>(library_, OVRIN_DOCS_DIR, frmHelp::Mode::Agreement);
+         }},
+        {"frmGetRss", [&] { return std::make_unique<frmGetRss>(library_, nullptr); }},
+        {"frmPleaseWait",
+         [&] {
+             auto notice = std::make_unique<frmPleaseWait>();
+             notice->ShowNotice(QStringLiteral("Waiting to Log In as MANAGER"));
+             return notice;
+         }},
+        {"frmOptions", [&] { return std::make_unique<frmOptions>(library_); }},
+    };
+    for (const auto& [name, make] : dialogs) {
+        std::unique_ptr<QDialog> dialog = make();
+        ExpectFixed(*dialog, name);
+    }
+    EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+}
+
+TEST_F(FixedSizeTest, StaysFixedWhenWhatItShowsChanges) {
+    // The data path dialog with and without its quick access list.
+    ASSERT_TRUE(
+        library_.store.Save(kSharedAppName, registry::kGlobalSection, "NoQuikList", "Y").ok());
+    frmPath path(library_);
+    ExpectFixed(path, "frmPath without the quick access list");
+
+    // The about dialog after a check finds a long version.
+    frmAbout about(library_, OVRIN_DOCS_DIR,
+                   [&] { library_.values.NewVersionText = "123456789.123456789.123456789"; });
+    ExpectFixed(about, "frmAbout");
+    QTest::mouseClick(about.cmdWebUpdate, Qt::LeftButton);
+    ASSERT_TRUE(about.lblUpdate->text().contains(QStringLiteral("123456789.123456789")));
+    QCoreApplication::processEvents();  // the layout takes the longer text
+    ExpectFixed(about, "frmAbout after the check");
+    EXPECT_GE(about.width(), about.lblUpdate->sizeHint().width());
+
+    // The busy notice with a longer detail.
+    frmPleaseWait notice;
+    notice.ShowNotice(QStringLiteral("Short"));
+    ExpectFixed(notice, "frmPleaseWait");
+    notice.ShowNotice(QStringLiteral("A much longer detail that needs a wider notice than before"));
+    ExpectFixed(notice, "frmPleaseWait with a longer detail");
+    EXPECT_GE(notice.width(), notice.lblDetail->sizeHint().width());
+}
+
+}  // namespace
+}  // namespace ovrin
