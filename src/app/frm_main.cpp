@@ -27,6 +27,7 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/up_down.h"
 #include "program_info.h"
+#include "support/company_connection.h"
 #include "support/company_identity.h"
 #include "support/library.h"
 #include "support/settings_io.h"
@@ -237,7 +238,7 @@ void frmMain::Load() {
     lblLabel[0]->setToolTip(ui::ToQt(values.Session.SageDataPath));
     layout_.lstProd.left = layout_.txtProd.left;
     layout_.lstProd.top = layout_.txtProd.top + layout_.txtProd.height;
-    mnuRefresh->setVisible(values.Settings[SettingItem::CacheProductList] == "Y");
+    mnuRefresh->setVisible(values.Settings.CacheProductList());
     ListKeyboardMode = false;
     PickedProduct = 0;
     show();
@@ -263,7 +264,7 @@ void frmMain::Load() {
     RefreshEntry();
     txtQty_LostFocus();
     StatusBar->SetText(2, QStringLiteral("Connecting to Sage"));
-    if (FileExists(CachePath()) && values.Settings[SettingItem::CacheProductList] == "Y") {
+    if (FileExists(CachePath()) && values.Settings.CacheProductList()) {
         if (LoadProductsFromCache()) {
             CheckConnection();  // a connection check; nothing is read
         } else {
@@ -319,7 +320,7 @@ void frmMain::SetBusy(bool busy) {
     values.AppBusy = busy;
     cmdExit->setEnabled(!busy);
     cmdMenu->setEnabled(!busy);
-    cmdRefresh->setEnabled(!busy && values.Settings[SettingItem::CacheProductList] == "Y");
+    cmdRefresh->setEnabled(!busy && values.Settings.CacheProductList());
     if (busy) {
         for (QWidget* control :
              std::initializer_list<QWidget*>{cmdLoad, txtQty, updQty, txtTotal, txtSP, txtProd}) {
@@ -358,7 +359,7 @@ void frmMain::txtQty_LostFocus() {
 }
 
 void frmMain::CheckConnection() {
-    if (library_.Connect()) library_.Disconnect();
+    CompanyConnection connection(library_);
 }
 
 // Layout
@@ -482,7 +483,6 @@ void frmMain::EmptyPostedList() {
 void frmMain::mnuPath_Click() {
     ProgramValues& values = library_.values;
     std::string before = values.Session.SageDataPath;
-    if (values.Session.SageConnected) library_.Disconnect();
     StatusBar->SetText(3, QString());
     frmPath dialog(library_, this);
     ui::ExecModal(dialog);
@@ -507,16 +507,11 @@ void frmMain::mnuUser_Click() {
     ProgramValues& values = library_.values;
     values.Session.SageUserName.clear();
     values.Session.SagePassword.clear();
-    if (values.Session.SageConnected) library_.Disconnect();
     StatusBar->SetText(3, QString());
     frmLogin dialog(library_, this);
     ui::ExecModal(dialog);
     if (!values.Session.SageUserName.empty() && !values.Session.LoginCancelled) {
-        if (library_.Connect()) {
-            library_.Disconnect();
-        } else {
-            EmptyPostedList();
-        }
+        if (!CompanyConnection(library_)) EmptyPostedList();
     }
     ShowConnectionStatus(true);
 }

@@ -159,15 +159,14 @@ void frmMain::cmdLoad_Click() {
         ui::ShowMessageBox(this, text, QStringLiteral("Adjustment In Error"),
                            QMessageBox::Critical);
     };
-    if (library_.Connect()) {
+    if (CompanyConnection connection(library_); connection) {
         ShowConnectionStatus(false);
         // The code comes with the pick; a list from the cache file names the product by its
         // text alone, and the company tells which code that text stands for.
         std::string code = PickedStockCode;
         std::string reason;
         if (code.empty()) {
-            Result<std::string> resolved =
-                StockCodeOfEntry(*values.Session.SdoWorkspace, Text(txtProd));
+            Result<std::string> resolved = StockCodeOfEntry(connection, Text(txtProd));
             if (resolved) {
                 code = std::move(resolved.value());
             } else {
@@ -186,7 +185,6 @@ void frmMain::cmdLoad_Click() {
         } else {
             failed(reason);
         }
-        library_.Disconnect();
     } else {
         failed("");
     }

@@ -17,7 +17,6 @@
 #include "frm_main.h"
 #include "match_list_model.h"
 #include "platform/base/utf8.h"
-#include "platform/sdo/stock_record.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/status_panels.h"
 #include "platform/ui/twips.h"
@@ -59,23 +58,19 @@ void frmMain::EndBusyLoad() {
 void frmMain::LoadProductsFromSage() {
     ProgramValues& values = library_.values;
     StartBusyLoad("Loading Products", 100);
-    if (library_.Connect()) {
+    if (CompanyConnection connection(library_); connection) {
         ShowConnectionStatus(false);
-        Result<ProductCatalogue> loaded = Error{"The product records could not be opened"};
-        if (auto records =
-                values.Session.SdoWorkspace->CreateObjectAs<sdo::StockRecord>("StockRecord")) {
-            // The bar shows every record; it is only repainted when it would move a pixel.
-            long shown = -1;
-            loaded = ReadCatalogue(*records, values.Settings[SettingItem::CacheSelectionField],
-                                   [&](long i, long count) {
-                                       if (i == 1) ProgressBar->setMaximum(static_cast<int>(count));
-                                       long step = std::max(1L, count / 500);
-                                       if (i == count || i - shown >= step) {
-                                           ProgressBar->setValue(static_cast<int>(i));
-                                           shown = i;
-                                       }
-                                   });
-        }
+        // The bar shows every record; it is only repainted when it would move a pixel.
+        long shown = -1;
+        Result<ProductCatalogue> loaded = LoadCatalogue(
+            connection, values.Settings[SettingItem::CacheSelectionField], [&](long i, long count) {
+                if (i == 1) ProgressBar->setMaximum(static_cast<int>(count));
+                long step = std::max(1L, count / 500);
+                if (i == count || i - shown >= step) {
+                    ProgressBar->setValue(static_cast<int>(i));
+                    shown = i;
+                }
+            });
         if (loaded) {
             Products = std::move(loaded.value());
             ProductCount = Products.ProductCount();
@@ -96,7 +91,6 @@ void frmMain::LoadProductsFromSage() {
             library_.prompts.Message("The products could not be loaded: " + loaded.error(),
                                      kProgramTitle, MessageIcon::Exclamation);
         }
-        library_.Disconnect();
     } else {
         // No connection: an empty list, so the tables and the count shown agree.
         Products.Reset();
@@ -128,13 +122,12 @@ void frmMain::txtProd_Change() {
         return;
     }
     const ProgramValues& values = library_.values;
-    std::string typed = SearchUpperCase(TrimBlanks(txtProd->text().toStdString()));
-    // Below 1 (or damaged) the minimum would let an empty text list every product.
-    std::size_t minimum = static_cast<std::size_t>(
-        ReadStoredNumber(values.Settings[SettingItem::MinSearchLength], 1, 1000).value_or(1));
-    if (CountCharacters(typed) >= minimum) {
-        bool descriptions = values.Settings[SettingItem::SearchDescriptions] == "Y";
-        MatchTable = Products.Matches(descriptions ? typed : "^" + typed);
+    std::string typed = txtProd->text().toStdString();
+    if (CountCharacters(TrimBlanks(typed)) >=
+        static_cast<std::size_t>(values.Settings.MinSearchLength())) {
+        MatchTable = Products.Search(typed, values.Settings.SearchDescriptions()
+                                                ? ProductCatalogue::SearchMode::Anywhere
+                                                : ProductCatalogue::SearchMode::CodeStart);
         if (MatchCount() == 0) {
             QApplication::beep();
             PickMatch(0);

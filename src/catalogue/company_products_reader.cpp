@@ -41,4 +41,12 @@ Result<ProductCatalogue> ReadCatalogue(sdo::StockRecord& records,
     return catalogue;
 }
 
+Result<ProductCatalogue> LoadCatalogue(CompanyConnection& connection,
+                                       const std::string& selection_field,
+                                       const std::function<void(long, long)>& progress) {
+    auto records = connection.workspace().CreateObjectAs<sdo::StockRecord>("StockRecord");
+    if (!records) return Error{"The product records could not be opened"};
+    return ReadCatalogue(*records, selection_field, progress);
+}
+
 }  // namespace ovrin

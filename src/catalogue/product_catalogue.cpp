@@ -181,6 +181,12 @@ std::vector<int> ProductCatalogue::Matches(std::string_view filter_text) const {
     return matches;
 }
 
+std::vector<int> ProductCatalogue::Search(std::string_view typed, SearchMode mode) const {
+    std::string text = SearchUpperCase(TrimBlanks(typed));
+    // Every entry's code follows its key's "^".
+    return Matches(mode == SearchMode::CodeStart ? "^" + text : text);
+}
+
 std::size_t ProductCatalogue::MemoryBytes() const {
     return products_.capacity() + search_.capacity() +
            (product_starts_.capacity() + code_lengths_.capacity()) * sizeof(std::uint32_t) +

@@ -44,6 +44,11 @@ class ProductCatalogue {
     // SearchTable element i (0 to N): "" for 0.
     std::string SearchEntry(int i) const;
 
+    enum class SearchMode { CodeStart, Anywhere };
+    // The products matching what the user typed (blanks around it trimmed, a to z taken as
+    // upper case): at the start of the code, or anywhere in the text.
+    std::vector<int> Search(std::string_view typed, SearchMode mode) const;
+
     // The products whose SearchTable element contains the filter text, in order, as indices
     // from 1. text must already be upper case; an empty text matches nothing.
     std::vector<int> Matches(std::string_view filter_text) const;

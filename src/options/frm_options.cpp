@@ -116,11 +116,10 @@ void frmOptions::Form_Load() {
     for (const char* field : kSelectionFields)
         cobField->addItem(QString::fromUtf8(field));
     cobField->setCurrentIndex(SelectionFieldPosition(settings[SettingItem::CacheSelectionField]));
-    chkCache->setChecked(settings[SettingItem::CacheProductList] == "Y");
-    chkDesc->setChecked(settings[SettingItem::SearchDescriptions] == "Y");
+    chkCache->setChecked(settings.CacheProductList());
+    chkDesc->setChecked(settings.SearchDescriptions());
     txtStk->setText(QString::fromStdString(settings[SettingItem::MinSearchLength]));
-    lblCache->setText(
-        QString::fromStdString(RecordsCachedCaption(settings[SettingItem::RecordsCached])));
+    lblCache->setText(QString::fromStdString(RecordsCachedCaption(settings.RecordsCached())));
     chkCache_Click();
 }
 

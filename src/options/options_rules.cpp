@@ -19,8 +19,7 @@ int SelectionFieldPosition(const std::string& field) {
     return 0;
 }
 
-std::string RecordsCachedCaption(const std::string& records_cached) {
-    long long count = ReadStoredNumber(records_cached, 0, 1'000'000'000'000).value_or(0);
+std::string RecordsCachedCaption(std::int64_t count) {
     return "(" + std::to_string(count) + " Record" + (count == 1 ? "" : "s") + " Cached)";
 }
 

@@ -17,7 +17,7 @@ bool ApplyFirstRunDefaults(Settings& settings);
 // its eighth character ("CUSTOM_2" gives 2), else 0. A digit that names no entry gives 0.
 int SelectionFieldPosition(const std::string& field);
 
-// "(N Record Cached)" / "(N Records Cached)" for the stored count (empty reads 0).
-std::string RecordsCachedCaption(const std::string& records_cached);
+// "(N Record Cached)" / "(N Records Cached)".
+std::string RecordsCachedCaption(std::int64_t records_cached);
 
 }  // namespace ovrin

@@ -17,8 +17,8 @@ std::string FieldText(sdo::StockRecord& record, const char* field) {
 }
 }  // namespace
 
-Result<std::string> StockCodeOfEntry(sdo::Workspace& workspace, std::string_view display_text) {
-    auto record = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
+Result<std::string> StockCodeOfEntry(CompanyConnection& connection, std::string_view display_text) {
+    auto record = connection.workspace().CreateObjectAs<sdo::StockRecord>("StockRecord");
     if (!record) return Error{"The product records could not be opened"};
     for (std::size_t at = display_text.find(kSeparator); at != std::string_view::npos;
          at = display_text.find(kSeparator, at + 1)) {
@@ -36,16 +36,16 @@ bool LookUpProductPrices(Library& library, const ListedProduct& product, Product
     prices = {};
     std::string code = sdo::AsciiUpper(std::string(TrimBlanks(product.stock_code)));
     if (code.empty() && TrimBlanks(product.display_text).empty()) return false;
-    if (!library.Connect()) return false;
-    if (show_status) show_status();
     bool found = false;
     {
-        sdo::Workspace& workspace = *library.values.Session.SdoWorkspace;
+        CompanyConnection connection(library);
+        if (!connection) return false;
+        if (show_status) show_status();
         if (code.empty()) {
-            Result<std::string> resolved = StockCodeOfEntry(workspace, product.display_text);
+            Result<std::string> resolved = StockCodeOfEntry(connection, product.display_text);
             if (resolved) code = std::move(resolved.value());
         }
-        auto record = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
+        auto record = connection.workspace().CreateObjectAs<sdo::StockRecord>("StockRecord");
         if (!code.empty() && record && record->Set("STOCK_CODE", code) && record->Find(false)) {
             found = true;
             int places = library.values.UnitDecimals;
@@ -58,7 +58,6 @@ bool LookUpProductPrices(Library& library, const ListedProduct& product, Product
             prices.StockCode = FieldText(*record, "STOCK_CODE");
         }
     }
-    library.Disconnect();
     if (show_status) show_status();
     return found;
 }

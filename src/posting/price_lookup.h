@@ -5,8 +5,7 @@
 #include <string_view>
 
 #include "platform/base/result.h"
-#include "platform/sdo/workspace.h"
-#include "support/library.h"
+#include "support/company_connection.h"
 
 namespace ovrin {
 
@@ -32,6 +31,6 @@ bool LookUpProductPrices(Library& library, const ListedProduct& product, Product
 // On the open connection: the code of the product whose code and description make exactly this
 // display text. A code may hold " - " itself, so every " - " of the text is tried as the one
 // between code and description.
-Result<std::string> StockCodeOfEntry(sdo::Workspace& workspace, std::string_view display_text);
+Result<std::string> StockCodeOfEntry(CompanyConnection& connection, std::string_view display_text);
 
 }  // namespace ovrin

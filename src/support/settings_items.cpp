@@ -20,6 +20,15 @@ const char* SettingItemName(SettingItem item) {
     return "";
 }
 
+int Settings::MinSearchLength() const {
+    return static_cast<int>(
+        ReadStoredNumber((*this)[SettingItem::MinSearchLength], 1, 1000).value_or(1));
+}
+
+std::int64_t Settings::RecordsCached() const {
+    return ReadStoredNumber((*this)[SettingItem::RecordsCached], 0, 1'000'000'000'000).value_or(0);
+}
+
 std::optional<std::int64_t> ReadStoredNumber(std::string_view text, std::int64_t lowest,
                                              std::int64_t highest) {
     std::size_t at = text.find_first_not_of(' ');

@@ -36,6 +36,14 @@ class Settings {
     const std::string& operator[](SettingItem item) const { return items_[Index(item)]; }
     void Clear() { items_.fill(std::string()); }
 
+    // The items as the windows use them. Switches are on when "Y"; numbers out of range or
+    // damaged read as their fallback.
+    bool CacheProductList() const { return (*this)[SettingItem::CacheProductList] == "Y"; }
+    bool SearchDescriptions() const { return (*this)[SettingItem::SearchDescriptions] == "Y"; }
+    // At least 1: below it an empty text would list every product.
+    int MinSearchLength() const;
+    std::int64_t RecordsCached() const;
+
   private:
     static std::size_t Index(SettingItem item) { return static_cast<std::size_t>(item) - 1; }
     std::array<std::string, kSettingItemCount> items_;

@@ -112,9 +112,16 @@ TEST(OptionsRulesTest, SelectionPositionsAndCaptions) {
           Case{"WEB_PUBLISH", 4}, Case{"CUSTOM_9", 0}, Case{"", 0}}) {
         EXPECT_EQ(SelectionFieldPosition(c.field), c.position) << c.field;
     }
-    EXPECT_EQ(RecordsCachedCaption(""), "(0 Records Cached)");
-    EXPECT_EQ(RecordsCachedCaption("1"), "(1 Record Cached)");
-    EXPECT_EQ(RecordsCachedCaption("2480"), "(2480 Records Cached)");
+    EXPECT_EQ(RecordsCachedCaption(0), "(0 Records Cached)");
+    EXPECT_EQ(RecordsCachedCaption(1), "(1 Record Cached)");
+    EXPECT_EQ(RecordsCachedCaption(2480), "(2480 Records Cached)");
+    Settings settings;
+    for (const char* damaged : {"", "-3", "12x", "99999999999999999999"}) {
+        settings[SettingItem::RecordsCached] = damaged;
+        EXPECT_EQ(settings.RecordsCached(), 0) << damaged;
+    }
+    settings[SettingItem::MinSearchLength] = "0";
+    EXPECT_EQ(settings.MinSearchLength(), 1);
 }
 
 }  // namespace

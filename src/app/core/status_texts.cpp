@@ -1,6 +1,6 @@
 #include "status_texts.h"
 
-#include "platform/sdo/ascii_case.h"
+#include "platform/base/ascii_case.h"
 #include "program_info.h"
 #include "support/text_fields.h"
 
@@ -20,10 +20,10 @@ std::string MainCaption(const std::string& company_name) {
 ConnectionStatus DescribeConnection(const SageSession& session) {
     ConnectionStatus status;
     status.message =
-        sdo::AsciiUpper(UserLabel("UserCode", session.SageUserName)) + " " +
+        AsciiUpper(UserLabel("UserCode", session.SageUserName)) + " " +
         (session.ConnectionText.empty() ? "Failed to Connect to Sage" : "Connected to Sage OK");
     status.panel3 =
-        session.SageConnected ? sdo::AsciiUpper(session.SageUserName) : session.ConnectionText;
+        session.SageConnected ? AsciiUpper(session.SageUserName) : session.ConnectionText;
     status.panel2_tip = "v" + session.SageVersionText + " - " + session.SageDataPath;
     return status;
 }
