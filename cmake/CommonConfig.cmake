@@ -1,28 +1,30 @@
-# One INTERFACE target that carries the language level, warnings and sanitizers for every target.
-add_library(ovrin_options INTERFACE)
-target_compile_features(ovrin_options INTERFACE cxx_std_20)
-target_compile_options(ovrin_options INTERFACE -Wall -Wextra)
+# One INTERFACE target that carries the language level, warnings, sanitizers and the include root
+# (headers are named from src/, as "support/library.h") for every target.
+add_library(ovrin_common_flags INTERFACE)
+target_compile_features(ovrin_common_flags INTERFACE cxx_std_20)
+target_include_directories(ovrin_common_flags INTERFACE ${CMAKE_SOURCE_DIR}/src)
+target_compile_options(ovrin_common_flags INTERFACE -Wall -Wextra)
 # g++ 12 reports std::variant copies inside std::variant as maybe-uninitialized, and assigning a
 # string literal to a std::string at -O3 as a restrict overlap: known false positives of that
 # compiler that say nothing about our code.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(ovrin_options INTERFACE -Wno-maybe-uninitialized -Wno-restrict)
+    target_compile_options(ovrin_common_flags INTERFACE -Wno-maybe-uninitialized -Wno-restrict)
 endif()
-target_compile_definitions(ovrin_options INTERFACE
+target_compile_definitions(ovrin_common_flags INTERFACE
     QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
 option(OVRIN_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(OVRIN_SANITIZE)
-    target_compile_options(ovrin_options INTERFACE
+    target_compile_options(ovrin_common_flags INTERFACE
         -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    target_link_options(ovrin_options INTERFACE -fsanitize=address,undefined)
+    target_link_options(ovrin_common_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
 # Fuzz builds instrument every library for coverage, not only the fuzz targets themselves.
 if(OVRIN_FUZZ)
-    target_compile_options(ovrin_options INTERFACE
+    target_compile_options(ovrin_common_flags INTERFACE
         -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-    target_link_options(ovrin_options INTERFACE -fsanitize=address,undefined)
+    target_link_options(ovrin_common_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
 find_program(CCACHE_PROGRAM ccache)
