@@ -163,7 +163,8 @@ const std::map<std::string, Command>& Commands() {
          {"create DIR --name NAME [--qty-dp N] [--unit-dp N] [--data-version V] [--user NAME] "
           "[--password-stdin]",
           "Creates a company in DIR. The user defaults to MANAGER with an empty password;\n"
-          "--password-stdin reads the password from the first line of standard input.",
+          "--password-stdin reads the password from the first line of standard input.\n"
+          "When it fails, the folders it made are removed again.",
           Create}},
         {"import-products",
          {"import-products DIR FILE.csv",
@@ -173,7 +174,9 @@ const std::map<std::string, Command>& Commands() {
           ImportProducts}},
         {"generate-products",
          {"generate-products DIR N [--seed S]",
-          "Adds N made-up products, the same ones for the same seed.", GenerateProducts}},
+          "Adds N made-up products, the same ones for the same seed. A damaged company file\n"
+          "is refused before any change.",
+          GenerateProducts}},
         {"list-products",
          {"list-products DIR", "Writes the company's products as CSV.", ListProducts}},
         {"list-transactions",

@@ -1,5 +1,6 @@
 #include "company_products.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -30,18 +31,26 @@ Status InsertRow(sql::Statement& insert, const ProductRow& row) {
     return insert.Run();
 }
 
-// Runs fill inside one transaction on the company's database, with a prepared insert.
+// Runs fill inside one write transaction on the company's database, with a prepared insert. The
+// file is checked whole first, so nothing is ever added to a damaged company.
 Status WithProductInsert(const std::filesystem::path& folder,
-                         const std::function<Status(sql::Statement&)>& fill) {
-    Result<sql::Database> db = OpenCompanyFile(folder);
-    if (!db) return Error{db.error()};
-    Result<sql::Transaction> transaction = sql::Transaction::Begin(db.value());
-    if (!transaction) return Error{transaction.error()};
-    Result<sql::Statement> insert = db->Prepare(kInsertProduct);
-    if (!insert) return Error{insert.error()};
-    Status filled = fill(insert.value());
+                         const std::function<Status(sql::Database&, sql::Statement&)>& fill) {
+    Result<sql::Database> opened = OpenCompanyForChange(folder);
+    if (!opened) return Error{opened.error()};
+    sql::Database& db = opened.value();
+    Result<sql::Transaction> transaction = sql::Transaction::Begin(db);
+    if (!transaction) return CompanyWriteError(folder, db, transaction.error());
+    Result<sql::Statement> insert = db.Prepare(kInsertProduct);
+    if (!insert) return CompanyWriteError(folder, db, insert.error());
+    Status filled = fill(db, insert.value());
+    // A full disk, a read-only file or damage met on the way is told as such, not as a row's fault.
+    if (!filled && LastStorageProblem(db) != StorageProblem::Other) {
+        return CompanyWriteError(folder, db, filled.error());
+    }
     if (!filled) return filled;
-    return transaction->Commit();
+    Status committed = transaction->Commit();
+    if (!committed) return CompanyWriteError(folder, db, committed.error());
+    return {};
 }
 
 enum class Column {
@@ -122,7 +131,7 @@ Result<ProductRow> RowFromCsv(const CsvRecord& record, const std::vector<Column>
 }  // namespace
 
 Status AddProducts(const std::filesystem::path& folder, const std::vector<ProductRow>& rows) {
-    return WithProductInsert(folder, [&](sql::Statement& insert) -> Status {
+    return WithProductInsert(folder, [&](sql::Database&, sql::Statement& insert) -> Status {
         for (const ProductRow& row : rows) {
             Status added = InsertRow(insert, row);
             if (!added) return Error{row.stock_code + ": " + added.error()};
@@ -154,7 +163,7 @@ Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::
         if (!row) return Error{"line " + std::to_string(record.line) + ": " + row.error()};
         rows.emplace_back(record.line, std::move(row.value()));
     }
-    Status added = WithProductInsert(folder, [&](sql::Statement& insert) -> Status {
+    Status added = WithProductInsert(folder, [&](sql::Database&, sql::Statement& insert) -> Status {
         for (const auto& [line, row] : rows) {
             Status one = InsertRow(insert, row);
             if (!one) {
@@ -227,19 +236,18 @@ std::vector<ProductRow> MakeProducts(std::size_t count, std::uint64_t seed,
 
 Status GenerateProducts(const std::filesystem::path& folder, std::size_t count,
                         std::uint64_t seed) {
-    // Numbers continue after the products already there, so codes stay unique.
-    Result<sql::Database> db = OpenCompanyFile(folder, true);
-    if (!db) return Error{db.error()};
-    Result<sql::Statement> last = db->Prepare("SELECT coalesce(max(id), 0) FROM stock");
-    if (!last) return Error{last.error()};
-    Result<bool> row = last->Step();
-    if (!row || !row.value()) return Error{"The products could not be counted"};
-    std::size_t next = static_cast<std::size_t>(last->ColumnInt(0)) + 1;
-    last = sql::Statement();
-    db = sql::Database();
-
     constexpr std::size_t kBatch = 50000;
-    return WithProductInsert(folder, [&](sql::Statement& insert) -> Status {
+    return WithProductInsert(folder, [&](sql::Database& db, sql::Statement& insert) -> Status {
+        // Numbers continue after the products already there, so codes stay unique.
+        std::size_t next = 0;
+        {
+            Result<sql::Statement> last = db.Prepare("SELECT coalesce(max(id), 0) FROM stock");
+            if (!last) return Error{last.error()};
+            Result<bool> row = last->Step();
+            if (!row) return Error{row.error()};
+            if (!row.value()) return Error{"The products could not be counted"};
+            next = static_cast<std::size_t>(last->ColumnInt(0)) + 1;
+        }
         for (std::size_t done = 0; done < count; done += kBatch) {
             std::size_t size = std::min(kBatch, count - done);
             for (const ProductRow& product : MakeProducts(size, seed + done, next + done)) {
