@@ -117,8 +117,8 @@ int ImportProducts(const Arguments& args) {
     if (args.size() != 2) return Fail("import-products takes a folder and a CSV file");
     ovrin::Result<std::string> csv = ovrin::ReadWholeFile(args[1]);
     if (!csv) return Fail(csv.error());
-    ovrin::Result<std::size_t> added = ovrin::sdo::ImportProductsCsv(args[0], csv.value());
-    if (!added) return Fail(args[1] + ": " + added.error());
+    ovrin::Result<std::size_t> added = ovrin::sdo::ImportProductsCsv(args[0], csv.value(), args[1]);
+    if (!added) return Fail(added.error());
     std::cout << added.value() << " products imported\n";
     return 0;
 }
@@ -168,9 +168,12 @@ const std::map<std::string, Command>& Commands() {
           Create}},
         {"import-products",
          {"import-products DIR FILE.csv",
-          "Adds the products of a CSV file whose header row names the fields (STOCK_CODE,\n"
-          "DESCRIPTION, SALES_PRICE, LAST_PURCHASE_PRICE, CUSTOM_1, CUSTOM_2, CUSTOM_3,\n"
-          "WEB_PUBLISH, QTY_IN_STOCK). A bad row is reported by its line and nothing is added.",
+          "Adds the products of a CSV file whose header row names the fields, each once\n"
+          "(STOCK_CODE, DESCRIPTION, SALES_PRICE, LAST_PURCHASE_PRICE, CUSTOM_1, CUSTOM_2,\n"
+          "CUSTOM_3, WEB_PUBLISH, QTY_IN_STOCK). A byte order mark at the start is skipped,\n"
+          "blanks around a stock code are dropped, and codes and descriptions must be UTF-8\n"
+          "without control characters (line breaks, tabs). A bad row is reported by its line\n"
+          "and nothing is added. A damaged company file is refused before any change.",
           ImportProducts}},
         {"generate-products",
          {"generate-products DIR N [--seed S]",

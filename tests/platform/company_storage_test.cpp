@@ -418,7 +418,7 @@ TEST(CompanyToolTest, ToolRefusesDamageAndNamesTheTroubleInItsOwnWords) {
     MakeBusyCompany(company);
     CorruptTable(company, "stock_tran", Where::PageStart);
     const fs::path csv = home / "new.csv";
-    ASSERT_TRUE(WriteWholeFile(csv, "STOCK_CODE\nN1\n").ok());
+    ASSERT_TRUE(WriteWholeFile(csv, "STOCK_CODE,DESCRIPTION\nN1,\"two\nlines\"\n").ok());
     std::string before = Bytes(SetupFileOf(company));
 
     struct Case {
@@ -428,6 +428,9 @@ TEST(CompanyToolTest, ToolRefusesDamageAndNamesTheTroubleInItsOwnWords) {
     const std::string damaged = "torvadin-company: The company data in " + company.string() +
                                 " is damaged (integrity check: ";
     const Case cases[] = {
+        {{"import-products", company.string(), csv.string()},
+         "torvadin-company: " + csv.string() +
+             ": line 2: DESCRIPTION holds a control character (0x0A)\n"},
         {{"generate-products", company.string(), "5"}, damaged},
         {{"create", csv.string(), "--name", "X"},
          "torvadin-company: Could not create " + csv.string() + ": " + csv.string() +
@@ -442,11 +445,10 @@ TEST(CompanyToolTest, ToolRefusesDamageAndNamesTheTroubleInItsOwnWords) {
         EXPECT_EQ(run.status, 1) << c.args[0];
         EXPECT_EQ(run.output.substr(0, c.says.size()), c.says) << run.output;
     }
-    ASSERT_TRUE(WriteWholeFile(csv, "STOCK_CODE\nN1\n").ok());
+    ASSERT_TRUE(WriteWholeFile(csv, "\xEF\xBB\xBFSTOCK_CODE\n N1 \n").ok());
     ToolRun import = RunTool({"import-products", company.string(), csv.string()});
     EXPECT_EQ(import.status, 1);
-    EXPECT_TRUE(Says(import.output, damaged.substr(std::string("torvadin-company: ").size())))
-        << import.output;
+    EXPECT_EQ(import.output.substr(0, damaged.size()), damaged) << import.output;
     EXPECT_TRUE(Says(import.output, "nothing was changed")) << import.output;
 
     EXPECT_EQ(Bytes(SetupFileOf(company)), before);
