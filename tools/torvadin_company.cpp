@@ -117,8 +117,8 @@ int ImportProducts(const Arguments& args) {
     if (args.size() != 2) return Fail("import-products takes a folder and a CSV file");
     ovrin::Result<std::string> csv = ovrin::ReadWholeFile(args[1]);
     if (!csv) return Fail(csv.error());
-    ovrin::Result<std::size_t> added = ovrin::sdo::ImportProductsCsv(args[0], csv.value());
-    if (!added) return Fail(args[1] + ": " + added.error());
+    ovrin::Result<std::size_t> added = ovrin::sdo::ImportProductsCsv(args[0], csv.value(), args[1]);
+    if (!added) return Fail(added.error());
     std::cout << added.value() << " products imported\n";
     return 0;
 }
@@ -163,17 +163,23 @@ const std::map<std::string, Command>& Commands() {
          {"create DIR --name NAME [--qty-dp N] [--unit-dp N] [--data-version V] [--user NAME] "
           "[--password-stdin]",
           "Creates a company in DIR. The user defaults to MANAGER with an empty password;\n"
-          "--password-stdin reads the password from the first line of standard input.",
+          "--password-stdin reads the password from the first line of standard input.\n"
+          "When it fails, the folders it made are removed again.",
           Create}},
         {"import-products",
          {"import-products DIR FILE.csv",
-          "Adds the products of a CSV file whose header row names the fields (STOCK_CODE,\n"
-          "DESCRIPTION, SALES_PRICE, LAST_PURCHASE_PRICE, CUSTOM_1, CUSTOM_2, CUSTOM_3,\n"
-          "WEB_PUBLISH, QTY_IN_STOCK). A bad row is reported by its line and nothing is added.",
+          "Adds the products of a CSV file whose header row names the fields, each once\n"
+          "(STOCK_CODE, DESCRIPTION, SALES_PRICE, LAST_PURCHASE_PRICE, CUSTOM_1, CUSTOM_2,\n"
+          "CUSTOM_3, WEB_PUBLISH, QTY_IN_STOCK). A byte order mark at the start is skipped,\n"
+          "blanks around a stock code are dropped, and codes and descriptions must be UTF-8\n"
+          "without control characters (line breaks, tabs). A bad row is reported by its line\n"
+          "and nothing is added. A damaged company file is refused before any change.",
           ImportProducts}},
         {"generate-products",
          {"generate-products DIR N [--seed S]",
-          "Adds N made-up products, the same ones for the same seed.", GenerateProducts}},
+          "Adds N made-up products, the same ones for the same seed. A damaged company file\n"
+          "is refused before any change.",
+          GenerateProducts}},
         {"list-products",
          {"list-products DIR", "Writes the company's products as CSV.", ListProducts}},
         {"list-transactions",

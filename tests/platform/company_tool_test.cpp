@@ -39,6 +39,17 @@ TEST(CsvTest, ParsesQuotedFieldsAndReportsLines) {
         ASSERT_TRUE(back.ok());
         EXPECT_EQ(back->at(0).fields[1], field);
     }
+
+    // A byte order mark is dropped at the start of the text only; elsewhere it is a character.
+    auto marked = ParseCsv(
+        "\xEF\xBB\xBFSTOCK_CODE\n\xEF\xBB\xBF"
+        "A\n");
+    ASSERT_TRUE(marked.ok());
+    EXPECT_EQ(marked->at(0).fields[0], "STOCK_CODE");
+    EXPECT_EQ(marked->at(0).line, 1u);
+    EXPECT_EQ(marked->at(1).fields[0],
+              "\xEF\xBB\xBF"
+              "A");
 }
 
 class ImportTest : public ovrin::testing::CompanyTest {
@@ -74,15 +85,42 @@ TEST_F(ImportTest, BadRowIsReportedByLineAndNothingIsImported) {
         std::string csv;
         std::string says;
     };
+    const std::string header = "STOCK_CODE,DESCRIPTION\nA,fine\n";
+    const std::string code_31 = std::string(29, 'C') + "\xC3\xA9\xC3\xA9";
     const Case cases[] = {
         {"STOCK_CODE,COLOUR\nA,red\n", "line 1: unknown field COLOUR"},
         {"DESCRIPTION\nx\n", "line 1: the header has no STOCK_CODE"},
-        {"STOCK_CODE,SALES_PRICE\nA,1\n\"B\nB\",2\nC,cheap\n",
+        {"STOCK_CODE,description,DESCRIPTION\nA,x,y\n",
+         "line 1: the field DESCRIPTION is named twice"},
+        {"STOCK_CODE,Stock_Code\nA,A\n", "line 1: the field STOCK_CODE is named twice"},
+        {"STOCK_CODE,CUSTOM_3,SALES_PRICE\nA,,1\nB,\"two\nlines\",2\nC,,cheap\n",
          "line 5: SALES_PRICE is not a number"},
         {"STOCK_CODE,DESCRIPTION\nA,x\nB\n", "line 3: has 1 fields"},
         {"STOCK_CODE\nA\n,\n", "line 3: has 2 fields"},
         {"STOCK_CODE\nA\n\"\"\n", "line 3: STOCK_CODE is empty"},
+        {"STOCK_CODE\nA\n\"   \"\n", "line 3: STOCK_CODE is empty"},
         {"STOCK_CODE\nA\nB\na\n", "line 4: the stock code a already exists"},
+        {"STOCK_CODE\nA\nB\n  a \n", "line 4: the stock code a already exists"},
+        {"STOCK_CODE\n" + code_31 + "\n", "line 2: STOCK_CODE is longer than 30 characters"},
+        // Control characters, each with the line its record starts on.
+        {header + "B,\"two\nlines\"\n", "line 3: DESCRIPTION holds a control character (0x0A)"},
+        {header + "B,\"carriage\rreturn\"\n",
+         "line 3: DESCRIPTION holds a control character (0x0D)"},
+        {header + "\"B\nB\",x\nC,x\n", "line 3: STOCK_CODE holds a control character (0x0A)"},
+        {header + "B\tB,x\n", "line 3: STOCK_CODE holds a control character (0x09)"},
+        {header + "\tB,x\n", "line 3: STOCK_CODE holds a control character (0x09)"},
+        {header + "B,rub\x7Fout\n", "line 3: DESCRIPTION holds a control character (0x7F)"},
+        {header + std::string("B,nul\0here\n", 11),
+         "line 3: DESCRIPTION holds a control character (0x00)"},
+        {header + "B,bell\x07\n", "line 3: DESCRIPTION holds a control character (0x07)"},
+        // Text that is not UTF-8: Latin-1, a broken pair, an overlong slash, a surrogate, a
+        // value past U+10FFFF and a character cut short at the end of the field.
+        {header + "B,Caf\xE9\n", "line 3: DESCRIPTION is not valid UTF-8"},
+        {header + "\xC3\x28,x\n", "line 3: STOCK_CODE is not valid UTF-8"},
+        {header + "B,\xC0\xAF\n", "line 3: DESCRIPTION is not valid UTF-8"},
+        {header + "B\xED\xA0\x80,x\n", "line 3: STOCK_CODE is not valid UTF-8"},
+        {header + "B,\xF4\x90\x80\x80\n", "line 3: DESCRIPTION is not valid UTF-8"},
+        {header + "B,euro \xE2\x82\n", "line 3: DESCRIPTION is not valid UTF-8"},
     };
     for (const Case& c : cases) {
         auto added = ImportProductsCsv(folder_, c.csv);
@@ -90,6 +128,36 @@ TEST_F(ImportTest, BadRowIsReportedByLineAndNothingIsImported) {
         EXPECT_NE(added.error().find(c.says), std::string::npos) << added.error();
     }
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT count(*) FROM stock"), 0);
+
+    // Named by the file when the caller gives its name.
+    auto named = ImportProductsCsv(folder_, "STOCK_CODE\n\tA\n", "new.csv");
+    ASSERT_FALSE(named.ok());
+    EXPECT_EQ(named.error(), "new.csv: line 2: STOCK_CODE holds a control character (0x09)");
+}
+
+TEST_F(ImportTest, MarkedFileAndPaddedCodesAreImportedAndFoundByTheirCode) {
+    const std::string code_30 = std::string(28, 'C') + "\xC3\xA9\xC3\xA9";
+    auto added = ImportProductsCsv(folder_,
+                                   "\xEF\xBB\xBFSTOCK_CODE,DESCRIPTION\r\n"
+                                   "  W1  ,Padded code\r\n"
+                                   "W2,\"  keeps its blanks \"\r\n" +
+                                       code_30 + ",Thirty characters\r\n");
+    ASSERT_TRUE(added.ok()) << added.error();
+    EXPECT_EQ(added.value(), 3u);
+
+    Workspace& workspace = engine_.Workspaces().Add("MainSpace");
+    ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
+    auto records = workspace.CreateObjectAs<StockRecord>("StockRecord");
+    struct Case {
+        std::string code;
+        std::string description;
+    };
+    for (const Case& c : {Case{"W1", "Padded code"}, Case{"w2", "  keeps its blanks "},
+                          Case{code_30, "Thirty characters"}}) {
+        ASSERT_TRUE(records->Set("STOCK_CODE", c.code).ok());
+        ASSERT_TRUE(records->Find(false)) << c.code;
+        EXPECT_EQ(records->Get("DESCRIPTION")->ToText(), c.description);
+    }
 }
 
 TEST_F(ImportTest, GeneratedProductsAreRepeatableAndVaried) {
@@ -109,6 +177,12 @@ TEST_F(ImportTest, GeneratedProductsAreRepeatableAndVaried) {
     EXPECT_GT(empty, 0u);
     EXPECT_GT(padded, 0u);
     EXPECT_GT(flagged, 0u);
+    // Made-up texts obey the same rule as imported ones.
+    for (const ProductRow& row : MakeProducts(5000, 3)) {
+        EXPECT_TRUE(CheckProductText("STOCK_CODE", row.stock_code).ok()) << row.stock_code;
+        EXPECT_TRUE(CheckProductText("DESCRIPTION", row.description).ok()) << row.description;
+        EXPECT_EQ(row.stock_code.find(' '), std::string::npos) << row.stock_code;
+    }
     ASSERT_TRUE(GenerateProducts(folder_, 300, 1).ok());
     ASSERT_TRUE(GenerateProducts(folder_, 300, 1).ok());  // codes continue, never clash
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT count(DISTINCT stock_code) FROM stock"), 600);

@@ -1,8 +1,11 @@
 #include "company_file.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "password_hash.h"
@@ -73,7 +76,112 @@ Result<std::int64_t> PragmaNumber(sql::Database& db, const char* pragma) {
 std::string Describe(const std::filesystem::path& folder, const std::string& problem) {
     return "The company data in " + folder.string() + " " + problem;
 }
+
+const char* const kReadOnlyFolder = "cannot be written: the folder or setup.dta is read-only";
+const char* const kDiskFull = "cannot be written: the disk is full";
+
+// The file that stands where folder or one of its parents must be a folder; empty when none does.
+std::filesystem::path FileInPlaceOfFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    for (std::filesystem::path part = folder; !part.empty(); part = part.parent_path()) {
+        std::filesystem::file_status status = std::filesystem::status(part, error);
+        if (std::filesystem::exists(status)) {
+            return std::filesystem::is_directory(status) ? std::filesystem::path() : part;
+        }
+        if (part == part.parent_path()) break;
+    }
+    return {};
+}
+
+std::string FolderTrouble(const std::filesystem::path& folder) {
+    std::filesystem::path file = FileInPlaceOfFolder(folder);
+    if (!file.empty()) return file.string() + " is a file, not a folder";
+    return "The folder " + folder.string() + " does not exist";
+}
+
+// A failed read while opening: read-only and full disks by their own message, else fallback.
+Error OpenError(const std::filesystem::path& folder, const sql::Database& db, bool read_only,
+                const std::string& fallback) {
+    switch (LastStorageProblem(db)) {
+        case StorageProblem::ReadOnly:
+            return Error{Describe(
+                folder, read_only ? "cannot be read: its folder is read-only" : kReadOnlyFolder)};
+        case StorageProblem::DiskFull:
+            return Error{Describe(folder, kDiskFull)};
+        default:
+            return Error{Describe(folder, fallback)};
+    }
+}
+
+// One line of SQLite's report, whose lines may be broken and prefixed by the database's name.
+std::string OneLine(std::string_view report) {
+    constexpr std::string_view kPrefix = "*** in database main ***";
+    if (report.substr(0, kPrefix.size()) == kPrefix) report.remove_prefix(kPrefix.size());
+    std::string line;
+    for (char c : report) {
+        bool blank = c == '\n' || c == '\r' || c == '\t' || c == ' ';
+        if (blank && (line.empty() || line.back() == ' ')) continue;
+        line += blank ? ' ' : c;
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line;
+}
 }  // namespace
+
+StorageProblem ClassifySystemError(int system_error) {
+    switch (system_error) {
+        case EACCES:
+        case EPERM:
+        case EROFS:
+            return StorageProblem::ReadOnly;
+        case ENOSPC:
+        case EDQUOT:
+            return StorageProblem::DiskFull;
+        default:
+            return StorageProblem::Other;
+    }
+}
+
+StorageProblem ClassifySqliteFailure(int extended_code, int system_error) {
+    switch (extended_code & 0xFF) {
+        case SQLITE_FULL:
+            return StorageProblem::DiskFull;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+            return StorageProblem::ReadOnly;
+        case SQLITE_CORRUPT:
+        case SQLITE_NOTADB:
+            return StorageProblem::Damaged;
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+            // The system's own error tells a full disk or a refused write from other trouble.
+            return ClassifySystemError(system_error);
+        default:
+            return StorageProblem::Other;
+    }
+}
+
+StorageProblem LastStorageProblem(const sql::Database& db) {
+    if (!db.IsOpen()) return StorageProblem::Other;
+    return ClassifySqliteFailure(sqlite3_extended_errcode(db.handle()),
+                                 sqlite3_system_errno(db.handle()));
+}
+
+Error CompanyWriteError(const std::filesystem::path& folder, const sql::Database& db,
+                        const std::string& detail) {
+    switch (LastStorageProblem(db)) {
+        case StorageProblem::ReadOnly:
+            return Error{Describe(folder, kReadOnlyFolder)};
+        case StorageProblem::DiskFull:
+            return Error{Describe(folder, kDiskFull)};
+        case StorageProblem::Damaged:
+            return Error{Describe(folder, "is damaged (" + detail + ")")};
+        case StorageProblem::Other:
+            break;
+    }
+    return Error{Describe(folder, "could not be written: " + detail)};
+}
 
 std::filesystem::path SetupFileOf(const std::filesystem::path& folder) {
     return folder / kSetupFileName;
@@ -91,57 +199,119 @@ Status SetUserPassword(sql::Database& db, const std::string& user, const std::st
     return upsert->Run();
 }
 
-Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinition& definition) {
-    if (definition.name.empty()) return Error{"A company needs a name"};
-    if (definition.qty_decimals < 0 || definition.qty_decimals > 6 ||
-        definition.unit_decimals < 0 || definition.unit_decimals > 6) {
-        return Error{"Decimal places must be between 0 and 6"};
+namespace {
+// Why a new company could not be made in folder.
+Error CreateError(const std::filesystem::path& folder, StorageProblem problem,
+                  const std::filesystem::path& blocked, const std::string& detail) {
+    std::string where = "Could not create " + folder.string() + ": ";
+    switch (problem) {
+        case StorageProblem::ReadOnly:
+            return Error{where + blocked.string() + " is read-only"};
+        case StorageProblem::DiskFull:
+            return Error{where + "the disk is full"};
+        default:
+            return Error{where + detail};
     }
-    std::error_code error;
-    if (std::filesystem::exists(SetupFileOf(folder), error)) {
-        return Error{folder.string() + " already holds a company"};
-    }
-    std::filesystem::create_directories(folder, error);
-    if (error) return Error{"Could not create " + folder.string() + ": " + error.message()};
+}
 
-    std::filesystem::path building = folder / ("setup.dta.new" + std::to_string(::getpid()));
-    std::filesystem::remove(building, error);
-    {
-        Result<sql::Database> db =
-            sql::Database::Open(building.string(), sql::Database::Mode::ReadWriteCreate);
-        if (!db) return Error{db.error()};
-        auto fail = [&](const std::string& why) {
-            db.value() = sql::Database();
-            std::filesystem::remove(building, error);
-            return Error{"Could not create the company: " + why};
-        };
-        Status steps = db->Exec(("PRAGMA application_id=" + std::to_string(kApplicationId) +
-                                 "; PRAGMA user_version=" + std::to_string(kCompanySchemaVersion))
-                                    .c_str());
-        if (steps) steps = db->UseDurableWal(kBusyTimeoutMs);
-        if (steps) steps = db->Exec("BEGIN");
-        if (steps) steps = db->Exec(kSchema);
-        if (!steps) return fail(steps.error());
-        Result<sql::Statement> setup = db->Prepare(
+Status BuildCompanyFile(const std::filesystem::path& folder, const std::filesystem::path& building,
+                        const CompanyDefinition& definition) {
+    Result<sql::Database> db =
+        sql::Database::Open(building.string(), sql::Database::Mode::ReadWriteCreate);
+    if (!db) return CreateError(folder, StorageProblem::Other, folder, db.error());
+    Status steps = db->Exec(("PRAGMA application_id=" + std::to_string(kApplicationId) +
+                             "; PRAGMA user_version=" + std::to_string(kCompanySchemaVersion))
+                                .c_str());
+    if (steps) steps = db->UseDurableWal(kBusyTimeoutMs);
+    if (steps) steps = db->Exec("BEGIN");
+    if (steps) steps = db->Exec(kSchema);
+    Result<sql::Statement> setup = Error{""};
+    if (steps) {
+        setup = db->Prepare(
             "INSERT INTO setup(id, company_name, data_version, stock_qtydp, stock_unitdp,"
             " allow_negative_stock) VALUES (1, ?1, ?2, ?3, ?4, ?5)");
-        if (!setup) return fail(setup.error());
+        if (!setup) steps = Error{setup.error()};
+    }
+    if (steps) {
         setup->Bind(1, definition.name)
             .Bind(2, definition.data_version)
             .Bind(3, definition.qty_decimals)
             .Bind(4, definition.unit_decimals)
             .Bind(5, definition.allow_negative_stock ? 1 : 0);
         steps = setup->Run();
-        for (const CompanyUser& user : definition.users) {
-            if (steps) steps = SetUserPassword(db.value(), user.name, user.password);
-        }
-        if (steps) steps = db->Exec("COMMIT");
-        if (!steps) return fail(steps.error());
     }
-    std::filesystem::rename(building, SetupFileOf(folder), error);
+    for (const CompanyUser& user : definition.users) {
+        if (steps) steps = SetUserPassword(db.value(), user.name, user.password);
+    }
+    if (steps) steps = db->Exec("COMMIT");
+    if (steps) return {};
+    StorageProblem problem = LastStorageProblem(db.value());
+    return problem == StorageProblem::Other
+               ? Error{"Could not create the company: " + steps.error()}
+               : CreateError(folder, problem, folder, steps.error());
+}
+}  // namespace
+
+Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinition& definition) {
+    if (definition.name.empty()) return Error{"A company needs a name"};
+    if (definition.qty_decimals < 0 || definition.qty_decimals > 6 ||
+        definition.unit_decimals < 0 || definition.unit_decimals > 6) {
+        return Error{"Decimal places must be between 0 and 6"};
+    }
+    if (folder.empty()) return Error{"A company needs a folder"};
+    std::filesystem::path file_in_the_way = FileInPlaceOfFolder(folder);
+    if (!file_in_the_way.empty()) {
+        return Error{"Could not create " + folder.string() + ": " + file_in_the_way.string() +
+                     " is a file, not a folder"};
+    }
+    std::error_code error;
+    if (std::filesystem::exists(SetupFileOf(folder), error)) {
+        return Error{folder.string() + " already holds a company"};
+    }
+    // The folders this call makes, innermost first: a failure removes these and no others.
+    std::vector<std::filesystem::path> made;
+    std::filesystem::path existing = folder.lexically_normal();
+    if (!existing.has_filename()) existing = existing.parent_path();
+    while (!existing.empty() && std::filesystem::status(existing, error).type() ==
+                                    std::filesystem::file_type::not_found) {
+        made.push_back(existing);
+        if (existing == existing.parent_path()) break;
+        existing = existing.parent_path();
+    }
+    if (existing.empty()) existing = ".";
+    auto unmake = [&] {
+        std::error_code ignored;
+        for (const std::filesystem::path& part : made)
+            std::filesystem::remove(part, ignored);  // only ever an empty folder
+    };
+
+    std::filesystem::create_directories(folder, error);
     if (error) {
-        std::filesystem::remove(building, error);
-        return Error{"Could not create " + SetupFileOf(folder).string()};
+        unmake();
+        return CreateError(folder, ClassifySystemError(error.value()), existing, error.message());
+    }
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) {
+        int why = errno;
+        unmake();
+        return CreateError(folder, ClassifySystemError(why), folder, std::strerror(why));
+    }
+
+    std::filesystem::path building = folder / ("setup.dta.new" + std::to_string(::getpid()));
+    auto remove_building = [&] {
+        std::error_code ignored;
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            std::filesystem::remove(building.string() + suffix, ignored);
+    };
+    remove_building();
+    Status built = BuildCompanyFile(folder, building, definition);
+    if (built) std::filesystem::rename(building, SetupFileOf(folder), error);
+    if (!built || error) {
+        int why = error.value();
+        remove_building();
+        unmake();
+        if (!built) return built;
+        return CreateError(folder, ClassifySystemError(why), folder,
+                           "the file " + SetupFileOf(folder).string() + " could not be made");
     }
     std::filesystem::create_directories(folder / "Locks", error);
     return {};
@@ -150,7 +320,7 @@ Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinitio
 Result<sql::Database> OpenCompanyFile(const std::filesystem::path& folder, bool read_only) {
     std::error_code error;
     if (folder.empty() || !std::filesystem::is_directory(folder, error)) {
-        return Error{"The folder " + folder.string() + " does not exist"};
+        return Error{FolderTrouble(folder)};
     }
     std::filesystem::path file = SetupFileOf(folder);
     if (!std::filesystem::is_regular_file(file, error)) {
@@ -167,10 +337,15 @@ Result<sql::Database> OpenCompanyFile(const std::filesystem::path& folder, bool 
     if (!db) return Error{Describe(folder, "could not be opened: " + db.error())};
     (void)db->Exec(("PRAGMA busy_timeout=" + std::to_string(kBusyTimeoutMs)).c_str());
     Result<std::int64_t> id = PragmaNumber(db.value(), "PRAGMA application_id");
-    if (!id) return Error{Describe(folder, "is damaged or not company data (" + id.error() + ")")};
+    if (!id) {
+        return OpenError(folder, db.value(), read_only,
+                         "is damaged or not company data (" + id.error() + ")");
+    }
     if (id.value() != kApplicationId) return Error{Describe(folder, "is not company data")};
     Result<std::int64_t> version = PragmaNumber(db.value(), "PRAGMA user_version");
-    if (!version) return Error{Describe(folder, "could not be read: " + version.error())};
+    if (!version) {
+        return OpenError(folder, db.value(), read_only, "could not be read: " + version.error());
+    }
     if (version.value() > kCompanySchemaVersion) {
         return Error{Describe(folder, "was written by a newer version of this program")};
     }
@@ -179,11 +354,36 @@ Result<sql::Database> OpenCompanyFile(const std::filesystem::path& folder, bool 
         if (!upgraded) return Error{Describe(folder, "could not be upgraded: " + upgraded.error())};
     }
     Status settings = db->Exec("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL");
-    if (!settings) return Error{Describe(folder, "could not be opened: " + settings.error())};
+    if (!settings) {
+        return OpenError(folder, db.value(), read_only, "could not be opened: " + settings.error());
+    }
     // The first read of a write-ahead-logged file needs its shared-memory file: a folder that
     // cannot hold one fails here, before anything is written.
     Result<std::int64_t> users = PragmaNumber(db.value(), "SELECT count(*) FROM users");
-    if (!users) return Error{Describe(folder, "could not be read: " + users.error())};
+    if (!users) {
+        bool damaged = LastStorageProblem(db.value()) == StorageProblem::Damaged;
+        return OpenError(folder, db.value(), read_only,
+                         (damaged ? "is damaged (" : "could not be read (") + users.error() + ")");
+    }
+    return db;
+}
+
+Result<sql::Database> OpenCompanyForChange(const std::filesystem::path& folder) {
+    Result<sql::Database> db = OpenCompanyFile(folder);
+    if (!db) return db;
+    // quick_check reads every page of every table, which the open above does not.
+    Result<sql::Statement> check = db->Prepare("PRAGMA quick_check(1)");
+    Result<bool> row = check ? check->Step() : Result<bool>(Error{check.error()});
+    if (!row) {
+        bool damaged = LastStorageProblem(db.value()) == StorageProblem::Damaged;
+        return OpenError(folder, db.value(), false,
+                         (damaged ? "is damaged (" : "could not be checked (") + row.error() + ")");
+    }
+    std::string verdict = row.value() ? OneLine(check->ColumnText(0)) : "no answer";
+    if (verdict != "ok") {
+        return Error{
+            Describe(folder, "is damaged (integrity check: " + verdict + "); nothing was changed")};
+    }
     return db;
 }
 

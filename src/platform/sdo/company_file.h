@@ -39,13 +39,33 @@ std::filesystem::path SetupFileOf(const std::filesystem::path& folder);
 
 // Creates the company in folder (made when missing). Fails, touching nothing, when the folder
 // already holds a company. The database is built under a temporary name and renamed into place,
-// so a crash never leaves half a company behind.
+// so a crash never leaves half a company behind; when it fails, the folders it made are removed
+// again (never one that was there before).
 Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinition& definition);
 
 // Opens an existing company database. Never creates or overwrites anything: a missing folder, a
-// folder without setup.dta, a damaged file or one that is not company data fail with a clear
-// message.
+// file where the folder should be, a folder without setup.dta, a read-only folder, a full disk, a
+// damaged file or one that is not company data fail with a clear message.
 Result<sql::Database> OpenCompanyFile(const std::filesystem::path& folder, bool read_only = false);
+
+// OpenCompanyFile for a change, after checking the whole file (SQLite's quick_check): damage that
+// the open itself does not read, in any table, is refused before anything is written.
+Result<sql::Database> OpenCompanyForChange(const std::filesystem::path& folder);
+
+// What kept a company file from being read or written, where the user can do something about it.
+enum class StorageProblem { Other, ReadOnly, DiskFull, Damaged };
+
+// From SQLite's extended result code and the system error behind it (sqlite3_system_errno).
+StorageProblem ClassifySqliteFailure(int extended_code, int system_error);
+// From the errno of a failed file-system call.
+StorageProblem ClassifySystemError(int system_error);
+// The problem behind the last failed call on db.
+StorageProblem LastStorageProblem(const sql::Database& db);
+
+// The message for a write to the company in folder that failed on db: named by its problem, or
+// with detail (the failure's own text) when it is none of those.
+Error CompanyWriteError(const std::filesystem::path& folder, const sql::Database& db,
+                        const std::string& detail);
 
 Result<CompanySummary> ReadCompanySummary(const std::filesystem::path& folder);
 

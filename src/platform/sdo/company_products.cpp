@@ -1,5 +1,6 @@
 #include "company_products.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "ascii_case.h"
 #include "company_file.h"
 #include "csv.h"
+#include "platform/base/utf8.h"
 #include "value.h"
 
 namespace ovrin::sdo {
@@ -30,18 +32,26 @@ Status InsertRow(sql::Statement& insert, const ProductRow& row) {
     return insert.Run();
 }
 
-// Runs fill inside one transaction on the company's database, with a prepared insert.
+// Runs fill inside one write transaction on the company's database, with a prepared insert. The
+// file is checked whole first, so nothing is ever added to a damaged company.
 Status WithProductInsert(const std::filesystem::path& folder,
-                         const std::function<Status(sql::Statement&)>& fill) {
-    Result<sql::Database> db = OpenCompanyFile(folder);
-    if (!db) return Error{db.error()};
-    Result<sql::Transaction> transaction = sql::Transaction::Begin(db.value());
-    if (!transaction) return Error{transaction.error()};
-    Result<sql::Statement> insert = db->Prepare(kInsertProduct);
-    if (!insert) return Error{insert.error()};
-    Status filled = fill(insert.value());
+                         const std::function<Status(sql::Database&, sql::Statement&)>& fill) {
+    Result<sql::Database> opened = OpenCompanyForChange(folder);
+    if (!opened) return Error{opened.error()};
+    sql::Database& db = opened.value();
+    Result<sql::Transaction> transaction = sql::Transaction::Begin(db);
+    if (!transaction) return CompanyWriteError(folder, db, transaction.error());
+    Result<sql::Statement> insert = db.Prepare(kInsertProduct);
+    if (!insert) return CompanyWriteError(folder, db, insert.error());
+    Status filled = fill(db, insert.value());
+    // A full disk, a read-only file or damage met on the way is told as such, not as a row's fault.
+    if (!filled && LastStorageProblem(db) != StorageProblem::Other) {
+        return CompanyWriteError(folder, db, filled.error());
+    }
     if (!filled) return filled;
-    return transaction->Commit();
+    Status committed = transaction->Commit();
+    if (!committed) return CompanyWriteError(folder, db, committed.error());
+    return {};
 }
 
 enum class Column {
@@ -115,14 +125,38 @@ Result<ProductRow> RowFromCsv(const CsvRecord& record, const std::vector<Column>
         }
         if (!number) return Error{number.error()};
     }
+    // Blanks around a code would keep it from ever being found by the code a user types.
+    std::size_t first = row.stock_code.find_first_not_of(' ');
+    row.stock_code.erase(0, first == std::string::npos ? row.stock_code.size() : first);
+    row.stock_code.erase(row.stock_code.find_last_not_of(' ') + 1);
     if (row.stock_code.empty()) return Error{"STOCK_CODE is empty"};
-    if (row.stock_code.size() > 30) return Error{"STOCK_CODE is longer than 30 characters"};
+    Status code = CheckProductText("STOCK_CODE", row.stock_code);
+    if (!code) return Error{code.error()};
+    if (CountCharacters(row.stock_code) > 30) {
+        return Error{"STOCK_CODE is longer than 30 characters"};
+    }
+    Status description = CheckProductText("DESCRIPTION", row.description);
+    if (!description) return Error{description.error()};
     return row;
 }
 }  // namespace
 
+Status CheckProductText(std::string_view field, std::string_view text) {
+    if (!IsValidUtf8(text)) return Error{std::string(field) + " is not valid UTF-8"};
+    // In well-formed UTF-8 every byte of a longer character is 0x80 or above, so bytes will do.
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", byte);
+            return Error{std::string(field) + " holds a control character (" + hex + ")"};
+        }
+    }
+    return {};
+}
+
 Status AddProducts(const std::filesystem::path& folder, const std::vector<ProductRow>& rows) {
-    return WithProductInsert(folder, [&](sql::Statement& insert) -> Status {
+    return WithProductInsert(folder, [&](sql::Database&, sql::Statement& insert) -> Status {
         for (const ProductRow& row : rows) {
             Status added = InsertRow(insert, row);
             if (!added) return Error{row.stock_code + ": " + added.error()};
@@ -131,43 +165,62 @@ Status AddProducts(const std::filesystem::path& folder, const std::vector<Produc
     });
 }
 
-Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::string_view csv) {
+Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::string_view csv,
+                                      std::string_view source) {
+    // Faults of the file's own text name the file when the caller gave its name.
+    auto in_file = [&](const std::string& text) {
+        return Error{source.empty() ? text : std::string(source) + ": " + text};
+    };
     Result<std::vector<CsvRecord>> records = ParseCsv(csv);
-    if (!records) return Error{records.error()};
-    if (records->empty()) return Error{"The file has no header row"};
+    if (!records) return in_file(records.error());
+    if (records->empty()) return in_file("The file has no header row");
     std::vector<Column> columns;
     bool has_code = false;
     for (const std::string& name : records->front().fields) {
         std::optional<Column> column;
+        const char* known_name = nullptr;
         for (const auto& [known, which] : kCsvColumns) {
-            if (SameIgnoringCase(name, known)) column = which;
+            if (SameIgnoringCase(name, known)) {
+                column = which;
+                known_name = known;
+            }
         }
-        if (!column) return Error{"line 1: unknown field " + name};
+        if (!column) return in_file("line 1: unknown field " + name);
+        if (std::find(columns.begin(), columns.end(), *column) != columns.end()) {
+            return in_file("line 1: the field " + std::string(known_name) + " is named twice");
+        }
         has_code = has_code || *column == Column::Code;
         columns.push_back(*column);
     }
-    if (!has_code) return Error{"line 1: the header has no STOCK_CODE"};
+    if (!has_code) return in_file("line 1: the header has no STOCK_CODE");
     std::vector<std::pair<std::size_t, ProductRow>> rows;
     for (std::size_t i = 1; i < records->size(); ++i) {
         const CsvRecord& record = records->at(i);
         Result<ProductRow> row = RowFromCsv(record, columns);
-        if (!row) return Error{"line " + std::to_string(record.line) + ": " + row.error()};
+        if (!row) return in_file("line " + std::to_string(record.line) + ": " + row.error());
         rows.emplace_back(record.line, std::move(row.value()));
     }
-    Status added = WithProductInsert(folder, [&](sql::Statement& insert) -> Status {
+    // The row whose insert failed, with what the insert said about it.
+    std::optional<std::pair<std::size_t, std::string>> failed_row;
+    Status added = WithProductInsert(folder, [&](sql::Database&, sql::Statement& insert) -> Status {
         for (const auto& [line, row] : rows) {
             Status one = InsertRow(insert, row);
             if (!one) {
                 std::string why = one.error().find("UNIQUE") != std::string::npos
                                       ? "the stock code " + row.stock_code + " already exists"
                                       : one.error();
-                return Error{"line " + std::to_string(line) + ": " + why};
+                failed_row.emplace(line, why);
+                return Error{why};
             }
         }
         return {};
     });
-    if (!added) return Error{added.error()};
-    return rows.size();
+    if (added) return rows.size();
+    // A full disk or damage met on a row is the company's trouble, told without the row.
+    if (failed_row && added.error() == failed_row->second) {
+        return in_file("line " + std::to_string(failed_row->first) + ": " + failed_row->second);
+    }
+    return Error{added.error()};
 }
 
 std::vector<ProductRow> MakeProducts(std::size_t count, std::uint64_t seed,
@@ -227,19 +280,18 @@ std::vector<ProductRow> MakeProducts(std::size_t count, std::uint64_t seed,
 
 Status GenerateProducts(const std::filesystem::path& folder, std::size_t count,
                         std::uint64_t seed) {
-    // Numbers continue after the products already there, so codes stay unique.
-    Result<sql::Database> db = OpenCompanyFile(folder, true);
-    if (!db) return Error{db.error()};
-    Result<sql::Statement> last = db->Prepare("SELECT coalesce(max(id), 0) FROM stock");
-    if (!last) return Error{last.error()};
-    Result<bool> row = last->Step();
-    if (!row || !row.value()) return Error{"The products could not be counted"};
-    std::size_t next = static_cast<std::size_t>(last->ColumnInt(0)) + 1;
-    last = sql::Statement();
-    db = sql::Database();
-
     constexpr std::size_t kBatch = 50000;
-    return WithProductInsert(folder, [&](sql::Statement& insert) -> Status {
+    return WithProductInsert(folder, [&](sql::Database& db, sql::Statement& insert) -> Status {
+        // Numbers continue after the products already there, so codes stay unique.
+        std::size_t next = 0;
+        {
+            Result<sql::Statement> last = db.Prepare("SELECT coalesce(max(id), 0) FROM stock");
+            if (!last) return Error{last.error()};
+            Result<bool> row = last->Step();
+            if (!row) return Error{row.error()};
+            if (!row.value()) return Error{"The products could not be counted"};
+            next = static_cast<std::size_t>(last->ColumnInt(0)) + 1;
+        }
         for (std::size_t done = 0; done < count; done += kBatch) {
             std::size_t size = std::min(kBatch, count - done);
             for (const ProductRow& product : MakeProducts(size, seed + done, next + done)) {

@@ -25,20 +25,30 @@ struct ProductRow {
 };
 
 // Adds the products to the company in one transaction: all of them, or none when any fails.
+// The rows are stored exactly as given, the way a company's data may already hold them (blanks
+// around a code, odd characters): text from outside comes in through ImportProductsCsv.
 Status AddProducts(const std::filesystem::path& folder, const std::vector<ProductRow>& rows);
+
+// Why a code or description may not be stored: it is not well-formed UTF-8, or it holds a
+// control character (below 0x20, or 0x7F), which would break the one-line display text.
+Status CheckProductText(std::string_view field, std::string_view text);
 
 // Imports products from CSV text whose header row names the fields (STOCK_CODE is required;
 // DESCRIPTION, SALES_PRICE, LAST_PURCHASE_PRICE, CUSTOM_1..3, WEB_PUBLISH, QTY_IN_STOCK may
-// follow in any order). A bad row is reported by its line number and nothing is imported.
-// Returns the number of products added.
-Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::string_view csv);
+// follow in any order, each once). Stock codes lose the blanks around them; codes and
+// descriptions must pass CheckProductText. A bad row is reported by its line number and nothing
+// is imported. source, when given, names the file in the messages about its text. Returns the
+// number of products added.
+Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::string_view csv,
+                                      std::string_view source = {});
 
 // Makes count believable products (codes, descriptions, prices, selection fields), the same for
 // the same seed. Codes are unique within one call for a given first_number.
 std::vector<ProductRow> MakeProducts(std::size_t count, std::uint64_t seed,
                                      std::size_t first_number = 1);
 
-// Adds count generated products, in batches, in one transaction.
+// Adds count generated products, in batches, in one transaction. Their texts are made here and
+// pass CheckProductText.
 Status GenerateProducts(const std::filesystem::path& folder, std::size_t count, std::uint64_t seed);
 
 // The company's products or stock transactions as CSV with a header row, in insertion order.

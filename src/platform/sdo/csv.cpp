@@ -3,6 +3,9 @@
 namespace ovrin::sdo {
 
 Result<std::vector<CsvRecord>> ParseCsv(std::string_view text) {
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.remove_prefix(kByteOrderMark.size());
     std::vector<CsvRecord> records;
     CsvRecord record{1, {}};
     std::string field;

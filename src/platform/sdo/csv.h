@@ -14,7 +14,8 @@ struct CsvRecord {
 };
 
 // Splits comma-separated text into records. Fields may be quoted; a quoted field may hold
-// commas, doubled quotes and line breaks. Lines end in LF or CR LF; blank lines are skipped.
+// commas, doubled quotes and line breaks. Lines end in LF or CR LF; blank lines are skipped. A
+// UTF-8 byte order mark at the start, as some spreadsheets write, is not part of the first field.
 Result<std::vector<CsvRecord>> ParseCsv(std::string_view text);
 
 // The field as it must be written: quoted when it holds a comma, quote, line break or blanks
