@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/frm_main.h"
+#include "platform/ui/prompts.h"
 #include "bench_company.h"
 #include "bench_prompts.h"
 #include "support/library.h"
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
     values.Settings[ovrin::SettingItem::MinSearchLength] = "3";
     (void)ovrin::SaveSettings(values, library.store);
 
-    ovrin::frmMain window(library);
+    ovrin::ui::ScreenPrompts screen;  // the benchmark asks nothing; a prompt would show
+    ovrin::frmMain window(library, screen);
     window.Load();
     window.activateWindow();
     (void)QTest::qWaitForWindowActive(&window);

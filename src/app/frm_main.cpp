@@ -16,12 +16,16 @@
 #include <QTreeWidget>
 
 #include "app/core/status_texts.h"
+#include "dialogs/frm_about.h"
+#include "dialogs/frm_global.h"
+#include "dialogs/frm_help.h"
 #include "dialogs/frm_login.h"
 #include "dialogs/frm_path.h"
 #include "entry/entry_row.h"
 #include "match_list_model.h"
+#include "options/frm_options.h"
 #include "platform/ui/bulb_icon.h"
-#include "platform/ui/modal_seam.h"
+#include "platform/ui/prompts.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/status_panels.h"
 #include "platform/ui/twips.h"
@@ -29,6 +33,7 @@
 #include "program_info.h"
 #include "support/company_connection.h"
 #include "support/company_identity.h"
+#include "support/environment_checks.h"
 #include "support/library.h"
 #include "support/settings_io.h"
 #include "support/text_file.h"
@@ -61,8 +66,12 @@ void SetBackground(QWidget* widget, const QColor& colour) {
 }
 }  // namespace
 
-frmMain::frmMain(Library& library, Dialogs dialogs, QWidget* parent)
-    : QWidget(parent), library_(library), dialogs_(std::move(dialogs)) {
+frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_check,
+                 QWidget* parent)
+    : QWidget(parent),
+      library_(library),
+      prompts_(prompts),
+      version_check_(std::move(version_check)) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Ovrin"));
     EndProgram = [this] {
@@ -73,7 +82,9 @@ frmMain::frmMain(Library& library, Dialogs dialogs, QWidget* parent)
     BuildMenu();
     auto* global = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+G")), this);
     connect(global, &QShortcut::activated, this, [this] {
-        if (!library_.values.AppBusy && dialogs_.global) dialogs_.global(*this);
+        if (library_.values.AppBusy) return;
+        frmGlobal dialog(library_, this);
+        prompts_.Run(dialog);
     });
     resize(ui::TwipsToPixels(kClientWidth, this), ui::TwipsToPixels(kClientHeight, this));
 }
@@ -250,8 +261,8 @@ void frmMain::Load() {
         StatusBar->SetText(2, QStringLiteral("Initialising RSS Version Check"));
         repaint();
         QCoreApplication::processEvents();
-        if (dialogs_.start_version_check) {
-            dialogs_.start_version_check(*this);
+        if (version_check_.start) {
+            version_check_.start(*this);
         } else {
             GetRssExit(false);  // no version check in this build: nothing newer is known
         }
@@ -298,8 +309,8 @@ void frmMain::picBulbY_Click() {
     picBulbY->hide();
     picBulbR->show();
     values.OpenAboutAfterUpdate = values.OfferAboutAfterUpdate;
-    if (dialogs_.run_version_check) {
-        dialogs_.run_version_check(*this);
+    if (version_check_.run) {
+        version_check_.run(*this, [this](bool found) { GetRssExit(found); });
     } else {
         GetRssExit(false);
     }
@@ -404,7 +415,7 @@ void frmMain::CloseProductList() {
 }
 
 void frmMain::OpenPopupMenu() {
-    ui::ExecPopupMenu(*mnuMenu, QCursor::pos());
+    prompts_.Run(*mnuMenu, QCursor::pos());
 }
 
 void frmMain::PointerHandling(int button) {
@@ -459,15 +470,21 @@ void frmMain::mnuRefresh_Click() {
 }
 
 void frmMain::mnuOptions_Click() {
-    if (dialogs_.options) dialogs_.options(*this);
+    frmOptions dialog(library_, this);
+    prompts_.Run(dialog);
 }
 
 void frmMain::mnuHelp_Click() {
-    if (dialogs_.help) dialogs_.help(*this);
+    frmHelp dialog(library_, prompts_, ResolveFolderIdentifier("APPPATH"), frmHelp::Mode::Help,
+                   this);
+    prompts_.Run(dialog);
 }
 
 void frmMain::mnuAbout_Click() {
-    if (dialogs_.about) dialogs_.about(*this);
+    std::function<void()> check_for_update;
+    if (version_check_.run) check_for_update = [this] { version_check_.run(*this, nullptr); };
+    frmAbout dialog(library_, prompts_, ResolveFolderIdentifier("APPPATH"), check_for_update, this);
+    prompts_.Run(dialog);
     if (library_.values.CloseRequested) {
         library_.values.MainWindowLoaded = false;  // the unload handling
         EndProgram();
@@ -484,8 +501,8 @@ void frmMain::mnuPath_Click() {
     ProgramValues& values = library_.values;
     std::string before = values.Session.SageDataPath;
     StatusBar->SetText(3, QString());
-    frmPath dialog(library_, this);
-    ui::ExecModal(dialog);
+    frmPath dialog(library_, prompts_, this);
+    prompts_.Run(dialog);
     if (values.Session.SageDataPath != before) {
         EmptyPostedList();
         values.CacheTag = CacheTag(values.Session.SageDataPath);
@@ -509,7 +526,7 @@ void frmMain::mnuUser_Click() {
     values.Session.SagePassword.clear();
     StatusBar->SetText(3, QString());
     frmLogin dialog(library_, this);
-    ui::ExecModal(dialog);
+    prompts_.Run(dialog);
     if (!values.Session.SageUserName.empty() && !values.Session.LoginCancelled) {
         if (!CompanyConnection(library_)) EmptyPostedList();
     }

@@ -20,6 +20,7 @@ namespace ovrin {
 
 struct Library;
 namespace ui {
+class Prompts;
 class StatusPanels;
 class UpDown;
 }  // namespace ui
@@ -30,19 +31,16 @@ class UpDown;
 class frmMain : public QWidget {
     Q_OBJECT
   public:
-    // The windows other parts of the program open from here.
-    struct Dialogs {
-        std::function<void(frmMain&)> about;    // frmAbout, modal
-        std::function<void(frmMain&)> help;     // frmHelp, modal
-        std::function<void(frmMain&)> options;  // frmOptions, modal
-        std::function<void(frmMain&)> global;   // frmGlobal, modal (Ctrl+Shift+G)
-        // Starts the version check without showing it; it reports through GetRssExit.
-        std::function<void(frmMain&)> start_version_check;
-        // Shows the version check modally; it reports through GetRssExit before it closes.
-        std::function<void(frmMain&)> run_version_check;
+    // The version check, which reads the maker's feed. Without one, nothing newer is known.
+    struct VersionCheck {
+        // Starts it without showing it; it reports through GetRssExit.
+        std::function<void(frmMain&)> start;
+        // Shows it modally over owner; it reports to report (when given) before it closes.
+        std::function<void(QWidget& owner, std::function<void(bool)> report)> run;
     };
 
-    explicit frmMain(Library& library, Dialogs dialogs = {}, QWidget* parent = nullptr);
+    frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_check = {},
+            QWidget* parent = nullptr);
     ~frmMain() override;
 
     // The load handling: caption, bulbs, entry row, product list and connection status.
@@ -150,7 +148,8 @@ class frmMain : public QWidget {
     class MatchListModel* match_model_ = nullptr;
 
     Library& library_;
-    Dialogs dialogs_;
+    ui::Prompts& prompts_;
+    VersionCheck version_check_;
     MainLayout layout_ = MainLayout::Designed();
 };
 

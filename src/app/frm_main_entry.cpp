@@ -15,7 +15,7 @@
 #include "entry/entry_row.h"
 #include "entry/number_text.h"
 #include "frm_main.h"
-#include "platform/ui/modal_seam.h"
+#include "platform/ui/prompts.h"
 #include "platform/ui/status_panels.h"
 #include "posting/adjustment_in.h"
 #include "posting/price_lookup.h"
@@ -156,8 +156,7 @@ void frmMain::cmdLoad_Click() {
     auto failed = [this](const std::string& reason) {
         QString text = QStringLiteral("ERROR - Adjustment In Failed");
         if (!reason.empty()) text += QStringLiteral("\n\n") + QString::fromStdString(reason);
-        ui::ShowMessageBox(this, text, QStringLiteral("Adjustment In Error"),
-                           QMessageBox::Critical);
+        prompts_.Tell(this, text, QStringLiteral("Adjustment In Error"), QMessageBox::Critical);
     };
     if (CompanyConnection connection(library_); connection) {
         ShowConnectionStatus(false);

@@ -4,17 +4,12 @@
 #include <QMessageBox>
 #include <QPointer>
 
-#include "dialogs/frm_about.h"
 #include "dialogs/frm_get_rss.h"
-#include "dialogs/frm_global.h"
-#include "dialogs/frm_help.h"
 #include "dialogs/qt_prompts.h"
 #include "frm_main.h"
-#include "options/frm_options.h"
-#include "platform/ui/modal_seam.h"
+#include "platform/ui/prompts.h"
 #include "program_info.h"
 #include "startup_dialogs.h"
-#include "support/environment_checks.h"
 #include "support/library.h"
 #include "support/library_startup.h"
 
@@ -31,7 +26,8 @@ int Main(int argc, char** argv) {
                               QString::fromStdString(store.error()));
         return 1;
     }
-    QtPrompts prompts;
+    ui::ScreenPrompts screen;
+    QtPrompts prompts(screen);
     Library library(std::move(store.value()), sdo::Installation::ForUser(), prompts);
     ProgramValues& values = library.values;
     values.Startup.StartupNumberA = 7;
@@ -43,35 +39,16 @@ int Main(int argc, char** argv) {
     values.Startup.StartupNumberC = 29;
     values.OfferAboutAfterUpdate = true;
 
-    QtStartupDialogs dialogs;
+    QtStartupDialogs dialogs(screen);
     int status = 0;
     LibraryStartup(library, dialogs, [&] {
-        frmMain::Dialogs windows;
-        windows.options = [&library](frmMain& main) {
-            frmOptions dialog(library, &main);
-            ui::ExecModal(dialog);
-        };
-        windows.help = [&library](frmMain& main) {
-            frmHelp dialog(library, ResolveFolderIdentifier("APPPATH"), frmHelp::Mode::Help, &main);
-            ui::ExecModal(dialog);
-        };
-        windows.global = [&library](frmMain& main) {
-            frmGlobal dialog(library, &main);
-            ui::ExecModal(dialog);
-        };
-        // A version check shown modally, reporting to report.
-        auto modal_check = [&library](QWidget* owner, std::function<void(bool)> report) {
-            frmGetRss check(library, std::move(report), owner);
+        frmMain::VersionCheck version_check;
+        version_check.run = [&library, &screen](QWidget& owner, std::function<void(bool)> report) {
+            frmGetRss check(library, std::move(report), &owner);
             check.Start();
-            ui::ExecModal(check);
+            screen.Run(check);
         };
-        windows.about = [&library, modal_check](frmMain& main) {
-            frmAbout dialog(
-                library, ResolveFolderIdentifier("APPPATH"), [&] { modal_check(&main, nullptr); },
-                &main);
-            ui::ExecModal(dialog);
-        };
-        windows.start_version_check = [&library](frmMain& main) {
+        version_check.start = [&library](frmMain& main) {
             // Created hidden; it reports once and then goes away.
             auto* check = new frmGetRss(library, nullptr, &main);
             QPointer<frmGetRss> guard(check);
@@ -83,10 +60,7 @@ int Main(int argc, char** argv) {
             });
             check->Start();
         };
-        windows.run_version_check = [modal_check](frmMain& main) {
-            modal_check(&main, [&main](bool found) { main.GetRssExit(found); });
-        };
-        frmMain window(library, windows);
+        frmMain window(library, screen, version_check);
         prompts.SetParent(&window);
         window.Load();
         status = QApplication::exec();

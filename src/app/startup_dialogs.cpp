@@ -4,29 +4,29 @@
 #include "dialogs/frm_login.h"
 #include "dialogs/frm_path.h"
 #include "options/frm_options.h"
-#include "platform/ui/modal_seam.h"
+#include "platform/ui/prompts.h"
 #include "support/environment_checks.h"
 
 namespace ovrin {
 
 bool QtStartupDialogs::ChooseDataPath(Library& library) {
-    frmPath dialog(library);
-    return ui::ExecModal(dialog) == QDialog::Accepted;
+    frmPath dialog(library, prompts_);
+    return prompts_.Run(dialog) == QDialog::Accepted;
 }
 
 bool QtStartupDialogs::Login(Library& library) {
     frmLogin dialog(library);
-    return ui::ExecModal(dialog) == QDialog::Accepted && !library.values.Session.LoginCancelled;
+    return prompts_.Run(dialog) == QDialog::Accepted && !library.values.Session.LoginCancelled;
 }
 
 void QtStartupDialogs::ShowOptions(Library& library) {
     frmOptions dialog(library);
-    ui::ExecModal(dialog);
+    prompts_.Run(dialog);
 }
 
 bool QtStartupDialogs::AgreeToLicence(Library& library) {
-    frmHelp dialog(library, ResolveFolderIdentifier("APPPATH"), frmHelp::Mode::Agreement);
-    ui::ExecModal(dialog);
+    frmHelp dialog(library, prompts_, ResolveFolderIdentifier("APPPATH"), frmHelp::Mode::Agreement);
+    prompts_.Run(dialog);
     return dialog.Agreed();
 }
 

@@ -10,7 +10,7 @@
 #include "frm_help.h"
 #include "maker_links.h"
 #include "platform/ui/bulb_icon.h"
-#include "platform/ui/modal_seam.h"
+#include "platform/ui/prompts.h"
 #include "program_info.h"
 #include "support/library.h"
 #include "support/library_startup.h"
@@ -36,10 +36,11 @@ std::string frmAbout::UpdateCaption(const std::string& new_version, const std::s
     return "Click this button to check that your program is up to date ==>";
 }
 
-frmAbout::frmAbout(Library& library, const std::string& documents_folder,
+frmAbout::frmAbout(Library& library, ui::Prompts& prompts, const std::string& documents_folder,
                    std::function<void()> check_for_update, QWidget* parent)
     : QDialog(parent),
       library_(library),
+      prompts_(prompts),
       folder_(documents_folder),
       check_for_update_(std::move(check_for_update)) {
     setObjectName(QStringLiteral("frmAbout"));
@@ -124,8 +125,8 @@ frmAbout::frmAbout(Library& library, const std::string& documents_folder,
                              !GlobalSwitchOn(library.store, "NoUpCheck"));
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdEula, &QPushButton::clicked, this, [this] {
-        frmHelp eula(library_, folder_, frmHelp::Mode::Eula, this);
-        ui::ExecModal(eula);
+        frmHelp eula(library_, prompts_, folder_, frmHelp::Mode::Eula, this);
+        prompts_.Run(eula);
     });
     connect(cmdWebUpdate, &QPushButton::clicked, this, [this] {
         check_for_update_();

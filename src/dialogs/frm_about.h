@@ -10,13 +10,16 @@ class QPushButton;
 namespace ovrin {
 
 struct Library;
+namespace ui {
+class Prompts;
+}
 
 // The program's version, the engine's, the maker's links, the licence and the update check.
 class frmAbout : public QDialog {
     Q_OBJECT
   public:
     // check_for_update runs the version check; without one the button is disabled.
-    frmAbout(Library& library, const std::string& documents_folder,
+    frmAbout(Library& library, ui::Prompts& prompts, const std::string& documents_folder,
              std::function<void()> check_for_update, QWidget* parent = nullptr);
 
     QLabel* lblTitle;
@@ -45,6 +48,7 @@ class frmAbout : public QDialog {
     void ShowUpdateState();
 
     Library& library_;
+    ui::Prompts& prompts_;
     std::string folder_;
     std::function<void()> check_for_update_;
 };

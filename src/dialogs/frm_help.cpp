@@ -14,7 +14,7 @@
 
 #include "maker_links.h"
 #include "platform/rtf/rtf_document.h"
-#include "platform/ui/modal_seam.h"
+#include "platform/ui/prompts.h"
 #include "platform/ui/twips.h"
 #include "program_info.h"
 #include "support/library.h"
@@ -49,8 +49,9 @@ std::string MissingHelpMessage(const std::string& documents_folder) {
     return "Sorry - The help file " + DocumentPath(documents_folder, false) + " is missing.";
 }
 
-frmHelp::frmHelp(Library& library, const std::string& documents_folder, Mode mode, QWidget* parent)
-    : QDialog(parent), library_(library), folder_(documents_folder) {
+frmHelp::frmHelp(Library& library, ui::Prompts& prompts, const std::string& documents_folder,
+                 Mode mode, QWidget* parent)
+    : QDialog(parent), library_(library), prompts_(prompts), folder_(documents_folder) {
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QStringLiteral("Documentation"));
     rtbHelp = new QTextEdit(this);
@@ -134,17 +135,17 @@ void frmHelp::cmdEula_Click() {
 void frmHelp::cmdPrint_Click() {
     bool selection_only = false;
     if (rtbHelp->textCursor().hasSelection()) {
-        selection_only = ui::ShowMessageBox(this,
-                                            QStringLiteral("A portion of the document has been "
-                                                           "selected.\nDo you want to restrict the "
-                                                           "print to the selected portion only ?"),
-                                            QStringLiteral("Partial Print"), QMessageBox::Question,
-                                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        selection_only = prompts_.Ask(this,
+                                      QStringLiteral("A portion of the document has been "
+                                                     "selected.\nDo you want to restrict the "
+                                                     "print to the selected portion only ?"),
+                                      QStringLiteral("Partial Print"), QMessageBox::Question,
+                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
     QPrinter printer;
     QPrintDialog dialog(&printer, this);
     if (selection_only) dialog.setOption(QAbstractPrintDialog::PrintSelection);
-    if (ui::ExecModal(dialog) != QDialog::Accepted) return;
+    if (prompts_.Run(dialog) != QDialog::Accepted) return;
     if (selection_only) {
         QTextDocument part;
         part.setHtml(rtbHelp->textCursor().selection().toHtml());

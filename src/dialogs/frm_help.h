@@ -11,6 +11,9 @@ class QTextEdit;
 namespace ovrin {
 
 struct Library;
+namespace ui {
+class Prompts;
+}
 
 // The document viewer: Help.rtf or Eula.rtf from the program folder, read-only, with printing.
 // In agreement mode it shows the licence with a tick box; Agreed() tells the outcome.
@@ -18,7 +21,7 @@ class frmHelp : public QDialog {
     Q_OBJECT
   public:
     enum class Mode { Help, Eula, Agreement };
-    frmHelp(Library& library, const std::string& documents_folder, Mode mode,
+    frmHelp(Library& library, ui::Prompts& prompts, const std::string& documents_folder, Mode mode,
             QWidget* parent = nullptr);
 
     bool Agreed() const;
@@ -40,6 +43,7 @@ class frmHelp : public QDialog {
     void cmdPrint_Click();
 
     Library& library_;
+    ui::Prompts& prompts_;
     std::string folder_;
     bool showing_eula_ = false;
 };

@@ -11,7 +11,7 @@
 #include <QTreeWidget>
 
 #include "platform/sdo/company_file.h"
-#include "platform/ui/modal_seam.h"
+#include "platform/ui/prompts.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/twips.h"
 #include "program_info.h"
@@ -42,7 +42,8 @@ std::string Major(const std::string& version) {
 }
 }  // namespace
 
-frmPath::frmPath(Library& library, QWidget* parent) : QDialog(parent), library_(library) {
+frmPath::frmPath(Library& library, ui::Prompts& prompts, QWidget* parent)
+    : QDialog(parent), library_(library), prompts_(prompts) {
     setObjectName(QStringLiteral("frmPath"));
     setWindowTitle(QString::fromUtf8(kProgramTitle) + QStringLiteral(" - Sage Data Path"));
     lblCompany = new QLabel(QStringLiteral("Company"), this);
@@ -179,7 +180,7 @@ void frmPath::cmdBrowse_Click() {
     QString filter = QString::fromUtf8(kBrowseFilter);
     CommonDialog1.setNameFilter(filter.section(QLatin1Char('|'), 0, 0) + QStringLiteral(" (") +
                                 filter.section(QLatin1Char('|'), 1, 1) + QStringLiteral(")"));
-    if (ui::ExecModal(CommonDialog1) != QDialog::Accepted) return;
+    if (prompts_.Run(CommonDialog1) != QDialog::Accepted) return;
     QStringList chosen = CommonDialog1.selectedFiles();
     if (!chosen.isEmpty()) ShowPath(QFileInfo(chosen.front()).absolutePath());
 }
@@ -228,8 +229,8 @@ void frmPath::lviMain_Click() {
 void frmPath::cmdOk_Click() {
     std::string path = WithoutTrailingSeparator(txtPath->text().trimmed().toStdString());
     if (!IsCompanyFolder(path)) {
-        ui::ShowMessageBox(this, ui::ToQt(InvalidDataPathMessage(path)),
-                           QString::fromUtf8(kProgramTitle), QMessageBox::Warning);
+        prompts_.Tell(this, ui::ToQt(InvalidDataPathMessage(path)),
+                      QString::fromUtf8(kProgramTitle), QMessageBox::Warning);
         return;
     }
     if (!CheckCompanyEnvironment(library_, path)) return;  // refused: the user chooses again

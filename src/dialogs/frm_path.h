@@ -13,6 +13,9 @@ class QTreeWidget;
 namespace ovrin {
 
 struct Library;
+namespace ui {
+class Prompts;
+}
 
 // Chooses the company: typed, browsed for, the installation's demo, practice or last company,
 // or picked from the quick access list. OK leaves the folder in SageDataPath (and remembers it);
@@ -20,7 +23,7 @@ struct Library;
 class frmPath : public QDialog {
     Q_OBJECT
   public:
-    frmPath(Library& library, QWidget* parent = nullptr);
+    frmPath(Library& library, ui::Prompts& prompts, QWidget* parent = nullptr);
 
     QLabel* lblCompany;
     QLineEdit* txtCompany;
@@ -53,6 +56,7 @@ class frmPath : public QDialog {
     int QuickListIndex(const std::string& path) const;
 
     Library& library_;
+    ui::Prompts& prompts_;
     std::vector<QuickAccessCompany> quick_list_;
 };
 

@@ -5,7 +5,7 @@
 #include <QThread>
 
 #include "frm_please_wait.h"
-#include "platform/ui/modal_seam.h"
+#include "platform/ui/prompts.h"
 
 namespace ovrin {
 
@@ -27,18 +27,17 @@ QMessageBox::Icon ToQt(MessageIcon icon) {
 }
 }  // namespace
 
-QtPrompts::QtPrompts() = default;
+QtPrompts::QtPrompts(ui::Prompts& screen) : screen_(screen) {}
 QtPrompts::~QtPrompts() = default;
 
 void QtPrompts::Message(const std::string& text, const std::string& title, MessageIcon icon) {
-    ui::ShowMessageBox(parent_, QString::fromStdString(text), QString::fromStdString(title),
-                       ToQt(icon));
+    screen_.Tell(parent_, QString::fromStdString(text), QString::fromStdString(title), ToQt(icon));
 }
 
 bool QtPrompts::Confirm(const std::string& text, const std::string& title) {
-    return ui::ShowMessageBox(parent_, QString::fromStdString(text), QString::fromStdString(title),
-                              QMessageBox::Question,
-                              QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+    return screen_.Ask(parent_, QString::fromStdString(text), QString::fromStdString(title),
+                       QMessageBox::Question,
+                       QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 void QtPrompts::ShowBusyNotice(const std::string& text) {

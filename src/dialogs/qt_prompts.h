@@ -10,11 +10,15 @@ namespace ovrin {
 
 class frmPleaseWait;
 
-// The library's questions answered with real dialogs: message boxes through the modal seam and
-// the busy notice; a pause keeps the windows painting.
+namespace ui {
+class Prompts;
+}
+
+// The library's questions put to the user through the windows' prompts, and the busy notice; a
+// pause keeps the windows painting.
 class QtPrompts : public UserPrompts {
   public:
-    QtPrompts();
+    explicit QtPrompts(ui::Prompts& screen);
     ~QtPrompts() override;
     void SetParent(QWidget* parent) { parent_ = parent; }
 
@@ -25,6 +29,7 @@ class QtPrompts : public UserPrompts {
     void Pause(std::chrono::milliseconds duration) override;
 
   private:
+    ui::Prompts& screen_;
     QPointer<QWidget> parent_;
     std::unique_ptr<frmPleaseWait> notice_;
 };

@@ -114,18 +114,11 @@ TEST_F(EntryRowWindowTest, FailedPostingShowsTheMessageAndLogsNothing) {
     }
     window_->txtTotal->setText(QStringLiteral("10"));
     window_->txtSP->setText(QStringLiteral("3"));
-    QString text, title;
-    ovrin::testing::AnswerModal([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        ASSERT_NE(box, nullptr);
-        text = box->text();
-        title = box->windowTitle();
-        EXPECT_EQ(box->icon(), QMessageBox::Critical);
-        box->accept();
-    });
+    scripted_.Press(QMessageBox::Ok);
     QTest::mouseClick(window_->cmdLoad, Qt::LeftButton);
-    EXPECT_EQ(text, QStringLiteral("ERROR - Adjustment In Failed"));
-    EXPECT_EQ(title, QStringLiteral("Adjustment In Error"));
+    ASSERT_EQ(scripted_.told.size(), 1u);
+    EXPECT_EQ(scripted_.told[0], "Adjustment In Error|ERROR - Adjustment In Failed");
+    EXPECT_EQ(scripted_.last_icon, QMessageBox::Critical);
     EXPECT_EQ(window_->lviMain->topLevelItemCount(), 0);
     EXPECT_EQ(window_->txtProd->text(), QString());
     EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 3);  // the prices followed anyway
@@ -188,14 +181,12 @@ TEST_F(DashedCodeWindowTest, ACachedTextTheCompanyNoLongerHoldsPostsNothing) {
         ASSERT_TRUE(
             db->Exec("UPDATE stock SET description = 'Renamed' WHERE stock_code = 'AB - 1'").ok());
     }
-    QString text;
-    ovrin::testing::AnswerModal([&](QWidget* modal) {
-        text = qobject_cast<QMessageBox*>(modal)->text();
-        modal->close();
-    });
+    scripted_.Press(QMessageBox::Ok);
     PickAndLoad();
-    EXPECT_TRUE(text.startsWith(QStringLiteral("ERROR - Adjustment In Failed\n\n")));
-    EXPECT_TRUE(text.contains(QStringLiteral("\"AB - 1 - Dashed Thing\""))) << text.toStdString();
+    ASSERT_EQ(scripted_.told.size(), 1u);
+    const std::string& text = scripted_.told[0];
+    EXPECT_EQ(text.rfind("Adjustment In Error|ERROR - Adjustment In Failed\n\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\"AB - 1 - Dashed Thing\""), std::string::npos) << text;
     EXPECT_EQ(window_->lviMain->topLevelItemCount(), 0);
     EXPECT_EQ(Column("SELECT count(*) FROM stock_tran"), "0");
     EXPECT_EQ(Column("SELECT sales_price FROM stock WHERE stock_code = 'AB'"), "1.0");

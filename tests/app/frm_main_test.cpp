@@ -26,14 +26,15 @@
 #include "support/library.h"
 #include "support/library_startup.h"
 #include "support/settings_io.h"
-#include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
 
 namespace ovrin {
 namespace {
 
-using ovrin::testing::AnswerModal;
+using ovrin::testing::Accepted;
+using ovrin::testing::Act;
 using ovrin::testing::MainWindowTest;
+using ovrin::testing::Rejected;
 
 TEST_F(MainWindowTest, LoadShowsCaptionEntryRowAndConnection) {
     LoadWindow();
@@ -84,17 +85,19 @@ TEST_F(MainWindowTest, BulbStates) {
     EXPECT_TRUE(window_->picBulbY->isVisible());
     library_.values.AppBusy = true;
     window_->GetRssExit(true);
-    EXPECT_EQ(about_opened_, 0);  // busy: no dialog opens by itself
+    EXPECT_EQ(Opened("frmAbout"), 0);  // busy: no dialog opens by itself
     library_.values.AppBusy = false;
     library_.values.NewVersionText = "1.6.0";
+    scripted_.InDialog(Accepted);
     window_->GetRssExit(true);
-    EXPECT_EQ(about_opened_, 1);
+    EXPECT_EQ(Opened("frmAbout"), 1);
     EXPECT_TRUE(window_->picBulbY->toolTip().contains(QStringLiteral("1.6.0")));
 
     // A click on the yellow bulb checks again, then offers the about dialog.
     library_.values.OfferAboutAfterUpdate = true;
+    scripted_.InDialog(Accepted);
     QTest::mouseClick(window_->picBulbY, Qt::LeftButton);
-    EXPECT_EQ(about_opened_, 2);
+    EXPECT_EQ(Opened("frmAbout"), 2);
     EXPECT_FALSE(window_->picBulbR->isVisible());
     EXPECT_FALSE(library_.values.AppBusy);
 }
@@ -140,7 +143,7 @@ TEST_F(MainWindowTest, RememberedUpdateLightsTheBulbWithTheVersionCheckOff) {
         NoStartupDialogs dialogs;
         bool loaded = false;
         LibraryStartup(library_, dialogs, [&] {
-            window_ = std::make_unique<frmMain>(library_, frmMain::Dialogs{});
+            NewWindow();
             LoadWindow();
             loaded = true;
             EXPECT_FALSE(window_->picBulbR->isVisible());
@@ -152,7 +155,7 @@ TEST_F(MainWindowTest, RememberedUpdateLightsTheBulbWithTheVersionCheckOff) {
             }
         });
         EXPECT_TRUE(loaded);
-        EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+        EXPECT_TRUE(scripted_.told.empty()) << scripted_.told.front();
         EXPECT_EQ(library_.store.Get("Ovrin AI", kProgramSection, kNewVersionKey).value(),
                   c.bulb ? newer : std::string(registry::kNotFound));
     }
@@ -175,10 +178,10 @@ TEST_F(MainWindowTest, UpdateToolTipShowsTheVersionTextAsWritten) {
 }
 
 TEST_F(MainWindowTest, VersionCheckRunningShowsTheRedBulb) {
-    frmMain::Dialogs dialogs;
+    frmMain::VersionCheck check;
     int started = 0;
-    dialogs.start_version_check = [&](frmMain&) { ++started; };
-    window_ = std::make_unique<frmMain>(library_, dialogs);
+    check.start = [&](frmMain&) { ++started; };
+    NewWindow(check);
     library_.values.UpdateCheckOnStart = true;
     LoadWindow();
     EXPECT_EQ(started, 1);
@@ -201,13 +204,15 @@ TEST_F(MainWindowTest, PointerHandlingClosesTheListAndOpensTheMenuOnTheRightButt
     EXPECT_FALSE(window_->lstProd->isVisible());
     EXPECT_FALSE(window_->ListKeyboardMode);
     EXPECT_EQ(window_->txtProd->text(), QStringLiteral("ABC"));
-    EXPECT_EQ(menus_opened_, 0);
+    EXPECT_EQ(scripted_.menus, 0);
 
     open_list();
+    scripted_.Choose(QString());
     QTest::mouseClick(window_->lviMain->viewport(), Qt::RightButton);
     EXPECT_FALSE(window_->lstProd->isVisible());
     EXPECT_EQ(window_->txtProd->text(), QString());
-    EXPECT_EQ(menus_opened_, 1);
+    EXPECT_EQ(scripted_.menus, 1);
+    scripted_.Choose(QString());  // the move with the right button held
 
     struct Move {
         Qt::MouseButtons held;
@@ -220,7 +225,7 @@ TEST_F(MainWindowTest, PointerHandlingClosesTheListAndOpensTheMenuOnTheRightButt
                           Qt::NoModifier);
         QApplication::sendEvent(window_->picButtons, &event);
         EXPECT_FALSE(window_->lstProd->isVisible());
-        EXPECT_EQ(menus_opened_, move.menus) << int(move.held);
+        EXPECT_EQ(scripted_.menus, move.menus) << int(move.held);
     }
 
     open_list();
@@ -234,15 +239,17 @@ TEST_F(MainWindowTest, PointerHandlingClosesTheListAndOpensTheMenuOnTheRightButt
     QTest::mouseClick(window_->StatusBar->Panel(2), Qt::RightButton);
     EXPECT_FALSE(window_->lstProd->isVisible());
     EXPECT_EQ(window_->txtProd->text(), QStringLiteral("ABC"));
-    EXPECT_EQ(menus_opened_, 2);
+    EXPECT_EQ(scripted_.menus, 2);
 }
 
 TEST_F(MainWindowTest, MenuButtonEmptiesTheSearchAndOpensTheMenu) {
     LoadWindow();
     window_->txtProd->setText(QStringLiteral("WID"));
+    scripted_.Choose(QStringLiteral("mnuAbout")).InDialog(Accepted);
     QTest::mouseClick(window_->cmdMenu, Qt::LeftButton);
     EXPECT_EQ(window_->txtProd->text(), QString());
-    EXPECT_EQ(menus_opened_, 1);
+    EXPECT_EQ(scripted_.menus, 1);
+    EXPECT_EQ(Opened("frmAbout"), 1);
 }
 
 TEST_F(MainWindowTest, DataPathChangedUnchangedAndCancelled) {
@@ -251,33 +258,30 @@ TEST_F(MainWindowTest, DataPathChangedUnchangedAndCancelled) {
     AddPostedRow();
 
     // Cancelled: nothing but the status refresh.
-    AnswerModal([](QWidget* modal) {
-        QTest::mouseClick(qobject_cast<frmPath*>(modal)->cmdCancel, Qt::LeftButton);
-    });
+    scripted_.InDialog(
+        Act<frmPath>([](frmPath& dialog) { QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton); }));
     window_->mnuPath_Click();
     EXPECT_EQ(library_.values.Session.SageDataPath, first_.string());
     EXPECT_EQ(window_->lviMain->topLevelItemCount(), 1);
     EXPECT_EQ(Panel(2), QStringLiteral("MANAGER Connected to Sage OK"));
 
     // Confirmed with the same path: no clearing, no reload.
-    AnswerModal([](QWidget* modal) {
-        QTest::mouseClick(qobject_cast<frmPath*>(modal)->cmdOk, Qt::LeftButton);
-    });
+    scripted_.InDialog(
+        Act<frmPath>([](frmPath& dialog) { QTest::mouseClick(dialog.cmdOk, Qt::LeftButton); }));
     window_->mnuPath_Click();
     EXPECT_EQ(window_->lviMain->topLevelItemCount(), 1);
-    EXPECT_EQ(options_opened_, 0);
+    EXPECT_EQ(Opened("frmOptions"), 0);
 
     // Another company: the log is emptied, its options load and the caption follows.
-    AnswerModal([this](QWidget* modal) {
-        auto* dialog = qobject_cast<frmPath*>(modal);
-        dialog->txtPath->setText(QString::fromStdString(second_.string()));
-        EXPECT_EQ(dialog->txtCompany->text(), QStringLiteral("Second Company Ltd"));
-        QTest::mouseClick(dialog->cmdOk, Qt::LeftButton);
-    });
+    scripted_.InDialog(Act<frmPath>([this](frmPath& dialog) {
+        dialog.txtPath->setText(QString::fromStdString(second_.string()));
+        EXPECT_EQ(dialog.txtCompany->text(), QStringLiteral("Second Company Ltd"));
+        QTest::mouseClick(dialog.cmdOk, Qt::LeftButton);
+    }));
     window_->mnuPath_Click();
     EXPECT_EQ(library_.values.Session.SageDataPath, second_.string());
     EXPECT_EQ(window_->lviMain->topLevelItemCount(), 0);
-    EXPECT_EQ(options_opened_, 0);
+    EXPECT_EQ(Opened("frmOptions"), 0);
     EXPECT_EQ(program_ended_, 0);
     EXPECT_EQ(window_->windowTitle(),
               QStringLiteral("Ovrin Torvadin Adjustments In v1.4.12 - Second Company Ltd"));
@@ -286,27 +290,30 @@ TEST_F(MainWindowTest, DataPathChangedUnchangedAndCancelled) {
     EXPECT_EQ(Panel(2), QStringLiteral("MANAGER Connected to Sage OK"));
 }
 
-TEST_F(MainWindowTest, CompanyWithoutOptionsOpensTheOptionsThenEnds) {
+// The options dialog saves its defaults when it first opens, so even a cancelled first opening
+// leaves options the company then opens with.
+TEST_F(MainWindowTest, CompanyWithoutOptionsOpensTheOptionsFirst) {
     LoadWindow();
-    AnswerModal([this](QWidget* modal) {
-        auto* dialog = qobject_cast<frmPath*>(modal);
-        dialog->txtPath->setText(QString::fromStdString(second_.string()));
-        QTest::mouseClick(dialog->cmdOk, Qt::LeftButton);
-    });
+    scripted_.InDialog(Act<frmPath>([this](frmPath& dialog) {
+        dialog.txtPath->setText(QString::fromStdString(second_.string()));
+        QTest::mouseClick(dialog.cmdOk, Qt::LeftButton);
+    }));
+    scripted_.InDialog(Rejected);
     window_->mnuPath_Click();
-    EXPECT_EQ(options_opened_, 1);
-    EXPECT_EQ(program_ended_, 1);
+    EXPECT_EQ(Opened("frmOptions"), 1);
+    EXPECT_EQ(program_ended_, 0);
+    EXPECT_EQ(library_.values.Settings[SettingItem::CacheSelectionField], "None");
+    EXPECT_EQ(library_.values.Session.SageDataPath, second_.string());
 }
 
 TEST_F(MainWindowTest, UserChangedWithAWrongPasswordEmptiesTheLog) {
     LoadWindow();
     AddPostedRow();
-    AnswerModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<frmLogin*>(modal);
-        dialog->txtUsercode->setText(QStringLiteral("manager"));
-        dialog->txtPassword->setText(QStringLiteral("wrong"));
-        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
-    });
+    scripted_.InDialog(Act<frmLogin>([](frmLogin& dialog) {
+        dialog.txtUsercode->setText(QStringLiteral("manager"));
+        dialog.txtPassword->setText(QStringLiteral("wrong"));
+        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    }));
     window_->mnuUser_Click();
     EXPECT_EQ(window_->lviMain->topLevelItemCount(), 0);
     EXPECT_EQ(Panel(2), QStringLiteral("MANAGER Failed to Connect to Sage"));
@@ -315,11 +322,10 @@ TEST_F(MainWindowTest, UserChangedWithAWrongPasswordEmptiesTheLog) {
 
     // Signing in properly again; the log stays as it is.
     AddPostedRow();
-    AnswerModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<frmLogin*>(modal);
-        dialog->txtUsercode->setText(QStringLiteral("manager"));
-        QTest::mouseClick(dialog->cmdOK, Qt::LeftButton);
-    });
+    scripted_.InDialog(Act<frmLogin>([](frmLogin& dialog) {
+        dialog.txtUsercode->setText(QStringLiteral("manager"));
+        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    }));
     window_->mnuUser_Click();
     EXPECT_EQ(window_->lviMain->topLevelItemCount(), 1);
     EXPECT_EQ(Panel(2), QStringLiteral("MANAGER Connected to Sage OK"));
@@ -328,11 +334,12 @@ TEST_F(MainWindowTest, UserChangedWithAWrongPasswordEmptiesTheLog) {
 
 TEST_F(MainWindowTest, AboutRequestingCloseEndsTheProgram) {
     LoadWindow();
+    scripted_.InDialog(Accepted).InDialog(Accepted);
     window_->mnuAbout_Click();
     EXPECT_EQ(program_ended_, 0);
     library_.values.CloseRequested = true;
     window_->mnuAbout_Click();
-    EXPECT_EQ(about_opened_, 2);
+    EXPECT_EQ(Opened("frmAbout"), 2);
     EXPECT_EQ(program_ended_, 1);
     EXPECT_FALSE(library_.values.MainWindowLoaded);
 }

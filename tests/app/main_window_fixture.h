@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -16,28 +16,13 @@
 #include "platform/ui/status_panels.h"
 #include "support/library.h"
 #include "support/settings_io.h"
-#include "test_support/library_fixture.h"
-#include "test_support/recording_prompts.h"
-#include "test_support/temp_home.h"
+#include "test_support/scripted_prompts.h"
 
 namespace ovrin::testing {
 
-// Answers the next modal dialog as a user would, once it is on screen.
-inline void AnswerModal(std::function<void(QWidget*)> answer) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(modal);
-        }
-    });
-    timer->start();
-}
-
-// A main window on a real company in a temporary home, with its dialogs answered by the test.
-class MainWindowTest : public ovrin::testing::LibraryTest {
+// A main window on a real company in a temporary home; every question it puts to the user is
+// answered from the test's script.
+class MainWindowTest : public ScriptedLibraryTest {
   protected:
     MainWindowTest() {
         MakeCompany(first_, "Window Test Ltd", "");
@@ -48,16 +33,12 @@ class MainWindowTest : public ovrin::testing::LibraryTest {
         values.Session.SageUserName = "MANAGER";
         values.QtyDecimals = 2;
         values.UnitDecimals = 2;
-        frmMain::Dialogs dialogs;
-        dialogs.about = [this](frmMain&) { ++about_opened_; };
-        dialogs.options = [this](frmMain&) { ++options_opened_; };
-        window_ = std::make_unique<frmMain>(library_, dialogs);
+        NewWindow();
+    }
+
+    void NewWindow(frmMain::VersionCheck version_check = {}) {
+        window_ = std::make_unique<frmMain>(library_, scripted_, std::move(version_check));
         window_->EndProgram = [this] { ++program_ended_; };
-        // Any pop-up menu is counted and closed again without a choice.
-        QObject::connect(window_->mnuMenu, &QMenu::aboutToShow, [this] {
-            ++menus_opened_;
-            QTimer::singleShot(0, window_->mnuMenu, &QMenu::close);
-        });
     }
 
     void MakeCompany(const std::filesystem::path& folder, const char* name, const char* password) {
@@ -85,16 +66,18 @@ class MainWindowTest : public ovrin::testing::LibraryTest {
                             QStringList{QStringLiteral("1.00"), QStringLiteral("A - B")});
     }
 
+    // How often the dialog of this object name was opened.
+    long Opened(const char* dialog) const {
+        return std::count(scripted_.dialogs.begin(), scripted_.dialogs.end(), dialog);
+    }
+
     QString Panel(int panel) { return window_->StatusBar->Text(panel); }
     QString PanelTip(int panel) { return window_->StatusBar->ToolTip(panel); }
 
     std::filesystem::path first_ = home_ / "First/Accdata";
     std::filesystem::path second_ = home_ / "Second/Accdata";
     std::unique_ptr<frmMain> window_;
-    int about_opened_ = 0;
-    int options_opened_ = 0;
     int program_ended_ = 0;
-    int menus_opened_ = 0;
 };
 
 }  // namespace ovrin::testing

@@ -181,8 +181,7 @@ TEST_F(ProductSearchTest, CacheFileIsWrittenAndUsedAtTheNextStart) {
     sdo::ProductRow late;
     late.stock_code = "NEW1";
     ASSERT_TRUE(sdo::AddProducts(first_, {late}).ok());
-    window_ = std::make_unique<frmMain>(library_);
-    window_->EndProgram = [] {};
+    NewWindow();
     LoadWindow();
     EXPECT_EQ(window_->ProductCount, 44);
     EXPECT_EQ(Panel(2), QStringLiteral("There are 44 Products"));

@@ -18,7 +18,7 @@
 #include "options/frm_options.h"
 #include "support/library.h"
 #include "support/settings_io.h"
-#include "test_support/library_fixture.h"
+#include "test_support/scripted_prompts.h"
 
 namespace ovrin {
 namespace {
@@ -27,7 +27,7 @@ std::string Shown(const QSize& size) {
     return std::to_string(size.width()) + "x" + std::to_string(size.height());
 }
 
-class FixedSizeTest : public ovrin::testing::LibraryTest {
+class FixedSizeTest : public ovrin::testing::ScriptedLibraryTest {
   protected:
     FixedSizeTest() { library_.values.Session.SageDataPath = (home_ / "Accdata").string(); }
 
@@ -43,15 +43,20 @@ class FixedSizeTest : public ovrin::testing::LibraryTest {
 TEST_F(FixedSizeTest, EveryDialogIsFixedSize) {
     using Make = std::function<std::unique_ptr<QDialog>()>;
     const std::pair<std::string, Make> dialogs[] = {
-        {"frmPath", [&] { return std::make_unique<frmPath>(library_); }},
+        {"frmPath", [&] { return std::make_unique<frmPath>(library_, scripted_); }},
         {"frmLogin", [&] { return std::make_unique<frmLogin>(library_); }},
         {"frmGlobal", [&] { return std::make_unique<frmGlobal>(library_); }},
-        {"frmAbout", [&] { return std::make_unique<frmAbout>(library_, OVRIN_DOCS_DIR, nullptr); }},
+        {"frmAbout",
+         [&] { return std::make_unique<frmAbout>(library_, scripted_, OVRIN_DOCS_DIR, nullptr); }},
         {"frmHelp help",
-         [&] { return std::make_unique<frmHelp>(library_, OVRIN_DOCS_DIR, frmHelp::Mode::Help); }},
+         [&] {
+             return std::make_unique<frmHelp>(library_, scripted_, OVRIN_DOCS_DIR,
+                                              frmHelp::Mode::Help);
+         }},
         {"frmHelp agreement",
          [&] {
-             return std::make_unique<frmHelp>(library_, OVRIN_DOCS_DIR, frmHelp::Mode::Agreement);
+             return std::make_unique<frmHelp>(library_, scripted_, OVRIN_DOCS_DIR,
+                                              frmHelp::Mode::Agreement);
          }},
         {"frmGetRss", [&] { return std::make_unique<frmGetRss>(library_, nullptr); }},
         {"frmPleaseWait",
@@ -66,18 +71,18 @@ TEST_F(FixedSizeTest, EveryDialogIsFixedSize) {
         std::unique_ptr<QDialog> dialog = make();
         ExpectFixed(*dialog, name);
     }
-    EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
+    EXPECT_TRUE(scripted_.told.empty()) << scripted_.told.front();
 }
 
 TEST_F(FixedSizeTest, StaysFixedWhenWhatItShowsChanges) {
     // The data path dialog with and without its quick access list.
     ASSERT_TRUE(
         library_.store.Save(kSharedAppName, registry::kGlobalSection, "NoQuikList", "Y").ok());
-    frmPath path(library_);
+    frmPath path(library_, scripted_);
     ExpectFixed(path, "frmPath without the quick access list");
 
     // The about dialog after a check finds a long version.
-    frmAbout about(library_, OVRIN_DOCS_DIR,
+    frmAbout about(library_, scripted_, OVRIN_DOCS_DIR,
                    [&] { library_.values.NewVersionText = "123456789.123456789.123456789"; });
     ExpectFixed(about, "frmAbout");
     QTest::mouseClick(about.cmdWebUpdate, Qt::LeftButton);

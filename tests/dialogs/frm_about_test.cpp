@@ -9,21 +9,21 @@
 #include "support/library.h"
 #include "support/library_startup.h"
 #include "support/settings_io.h"
-#include "test_support/library_fixture.h"
 #include "test_support/recording_prompts.h"
+#include "test_support/scripted_prompts.h"
 #include "test_support/temp_home.h"
 
 namespace ovrin {
 namespace {
 
-class AboutTest : public ovrin::testing::LibraryTest {
+class AboutTest : public ovrin::testing::ScriptedLibraryTest {
   protected:
     AboutTest() {}
 };
 
 TEST_F(AboutTest, ShowsTheVersionsAndTheUpdateState) {
     int checks = 0;
-    frmAbout about(library_, OVRIN_DOCS_DIR, [&] {
+    frmAbout about(library_, scripted_, OVRIN_DOCS_DIR, [&] {
         ++checks;
         library_.values.NewVersionText = "1.5.3";
     });
@@ -43,7 +43,7 @@ TEST_F(AboutTest, ShowsTheVersionsAndTheUpdateState) {
 TEST_F(AboutTest, UpdateTextIsShownAsWritten) {
     const std::string hostile = "9.9.9 <a href=\"https://evil.example\"><b>Now</b></a>";
     library_.values.NewVersionText = hostile;
-    frmAbout about(library_, OVRIN_DOCS_DIR, nullptr);
+    frmAbout about(library_, scripted_, OVRIN_DOCS_DIR, nullptr);
     EXPECT_EQ(about.lblUpdate->textFormat(), Qt::PlainText);
     EXPECT_EQ(about.lblUpdate->text().toStdString(),
               "UPDATE AVAILABLE Click this button to install " + hostile + " ==>");
@@ -59,9 +59,9 @@ TEST_F(AboutTest, UpdateTextIsShownAsWritten) {
 TEST_F(AboutTest, NoUpCheckSwitchDisablesTheUpdateButton) {
     ASSERT_TRUE(
         library_.store.Save(kSharedAppName, registry::kGlobalSection, "NoUpCheck", "Y").ok());
-    frmAbout about(library_, OVRIN_DOCS_DIR, [] {});
+    frmAbout about(library_, scripted_, OVRIN_DOCS_DIR, [] {});
     EXPECT_FALSE(about.cmdWebUpdate->isEnabled());
-    frmAbout without_check(library_, OVRIN_DOCS_DIR, nullptr);
+    frmAbout without_check(library_, scripted_, OVRIN_DOCS_DIR, nullptr);
     EXPECT_FALSE(without_check.cmdWebUpdate->isEnabled());
 }
 

@@ -11,14 +11,14 @@
 #include "dialogs/frm_path.h"
 #include "support/library.h"
 #include "support/settings_io.h"
-#include "test_support/library_fixture.h"
 #include "test_support/recording_prompts.h"
+#include "test_support/scripted_prompts.h"
 #include "test_support/temp_home.h"
 
 namespace ovrin {
 namespace {
 
-class GlobalTest : public ovrin::testing::LibraryTest {
+class GlobalTest : public ovrin::testing::ScriptedLibraryTest {
   protected:
     std::string Stored(const char* key) {
         return library_.store.Get(kSharedAppName, registry::kGlobalSection, key, "").value();
@@ -48,18 +48,19 @@ TEST_F(GlobalTest, OkKeepsTheSwitchesMachineWideAndCancelDoesNot) {
     EXPECT_TRUE(again.chkBox[0]->isChecked());
     EXPECT_FALSE(again.chkBox[2]->isChecked());
     // The quick access list of the data path dialog follows the first switch.
-    frmPath path(library_);
+    frmPath path(library_, scripted_);
     EXPECT_FALSE(path.lviMain->isVisibleTo(&path));
     EXPECT_FALSE(path.cmdAll->isVisibleTo(&path));
 }
 
 TEST_F(GlobalTest, TestButtonTellsWhatTheApplicationObjectIs) {
     frmGlobal dialog(library_);
+    scripted_.Press(QMessageBox::Ok).Press(QMessageBox::Ok);
     library_.values.Session.SageVersionText = "28.0.184.0";
     QTest::mouseClick(dialog.cmdTest, Qt::LeftButton);
     library_.values.Session.SageVersionText = "31.0.378.0";
     QTest::mouseClick(dialog.cmdTest, Qt::LeftButton);
-    EXPECT_EQ(prompts_.messages,
+    EXPECT_EQ(scripted_.told,
               (std::vector<std::string>{
                   "Sage Application Object|The Sage Application Object is Missing",
                   "Sage Application Object|Sage have discontinued the Application Object in Sage "

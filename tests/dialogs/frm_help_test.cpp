@@ -8,19 +8,19 @@
 #include <QTextEdit>
 
 #include "support/library.h"
-#include "test_support/library_fixture.h"
 #include "test_support/recording_prompts.h"
+#include "test_support/scripted_prompts.h"
 #include "test_support/temp_home.h"
 
 namespace ovrin {
 namespace {
 
-class HelpTest : public ovrin::testing::LibraryTest {
+class HelpTest : public ovrin::testing::ScriptedLibraryTest {
   protected:
 };
 
 TEST_F(HelpTest, ShowsTheHelpAndTogglesToTheLicence) {
-    frmHelp help(library_, OVRIN_DOCS_DIR, frmHelp::Mode::Help);
+    frmHelp help(library_, scripted_, OVRIN_DOCS_DIR, frmHelp::Mode::Help);
     EXPECT_EQ(help.windowTitle(), QStringLiteral("Ovrin Torvadin Adjustments In - Help Document"));
     EXPECT_TRUE(help.rtbHelp->toPlainText().contains(QStringLiteral("Min Search Length")));
     EXPECT_TRUE(help.rtbHelp->isReadOnly());
@@ -33,14 +33,15 @@ TEST_F(HelpTest, ShowsTheHelpAndTogglesToTheLicence) {
     EXPECT_TRUE(help.rtbHelp->toPlainText().contains(QStringLiteral("End User Licence Agreement")));
     EXPECT_EQ(help.cmdEula->toolTip(),
               QStringLiteral("Click this button to view the Help Document"));
-    EXPECT_TRUE(prompts_.messages.empty());
+    EXPECT_TRUE(scripted_.told.empty());
 }
 
 TEST_F(HelpTest, MissingHelpFileIsReported) {
     std::string folder = (home_ / "nowhere").string();
-    frmHelp help(library_, folder, frmHelp::Mode::Help);
-    ASSERT_EQ(prompts_.messages.size(), 1u);
-    EXPECT_EQ(prompts_.messages[0],
+    scripted_.Press(QMessageBox::Ok);
+    frmHelp help(library_, scripted_, folder, frmHelp::Mode::Help);
+    ASSERT_EQ(scripted_.told.size(), 1u);
+    EXPECT_EQ(scripted_.told[0],
               std::string("Ovrin Torvadin Adjustments In|Sorry - The help file ") + folder +
                   "/Help.rtf is missing.");
     EXPECT_EQ(MissingHelpMessage(folder),
@@ -48,7 +49,7 @@ TEST_F(HelpTest, MissingHelpFileIsReported) {
 }
 
 TEST_F(HelpTest, AgreementNeedsTheTick) {
-    frmHelp agreement(library_, OVRIN_DOCS_DIR, frmHelp::Mode::Agreement);
+    frmHelp agreement(library_, scripted_, OVRIN_DOCS_DIR, frmHelp::Mode::Agreement);
     EXPECT_TRUE(agreement.ShowingEula());
     EXPECT_EQ(agreement.cmdExit->text(), QStringLiteral("Close"));
     EXPECT_TRUE(agreement.picAgree->isVisibleTo(&agreement));

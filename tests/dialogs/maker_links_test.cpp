@@ -14,7 +14,7 @@
 #include "dialogs/frm_about.h"
 #include "dialogs/frm_help.h"
 #include "support/library.h"
-#include "test_support/library_fixture.h"
+#include "test_support/scripted_prompts.h"
 
 namespace ovrin {
 
@@ -32,7 +32,7 @@ namespace {
 
 constexpr const char* kSchemes[] = {"http", "https", "mailto"};
 
-class MakerLinksTest : public ovrin::testing::LibraryTest {
+class MakerLinksTest : public ovrin::testing::ScriptedLibraryTest {
   protected:
     MakerLinksTest() {
         for (const char* scheme : kSchemes)
@@ -80,12 +80,12 @@ TEST_F(MakerLinksTest, EveryLinkOpensItsPage) {
         std::unique_ptr<QDialog> dialog;
         std::string which = c.dialog;
         if (which == "about") {
-            dialog = std::make_unique<frmAbout>(library_, OVRIN_DOCS_DIR, nullptr);
+            dialog = std::make_unique<frmAbout>(library_, scripted_, OVRIN_DOCS_DIR, nullptr);
         } else {
             frmHelp::Mode mode = which == "help"   ? frmHelp::Mode::Help
                                  : which == "eula" ? frmHelp::Mode::Eula
                                                    : frmHelp::Mode::Agreement;
-            dialog = std::make_unique<frmHelp>(library_, OVRIN_DOCS_DIR, mode);
+            dialog = std::make_unique<frmHelp>(library_, scripted_, OVRIN_DOCS_DIR, mode);
         }
         auto* link = dialog->findChild<QLabel*>(QString::fromUtf8(c.link));
         ASSERT_NE(link, nullptr);

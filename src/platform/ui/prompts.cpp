@@ -1,13 +1,13 @@
-#include "modal_seam.h"
+#include "prompts.h"
 
 #include <QDialog>
 #include <QMenu>
 
 namespace ovrin::ui {
 
-QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
-                                           const QString& title, QMessageBox::Icon icon,
-                                           QMessageBox::StandardButtons buttons) {
+QMessageBox::StandardButton ScreenPrompts::Ask(QWidget* parent, const QString& text,
+                                               const QString& title, QMessageBox::Icon icon,
+                                               QMessageBox::StandardButtons buttons) {
     QMessageBox box(icon, title, text, buttons, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
     // Messages carry data (versions, names, paths): never let it show as markup.
@@ -15,11 +15,11 @@ QMessageBox::StandardButton ShowMessageBox(QWidget* parent, const QString& text,
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-int ExecModal(QDialog& dialog) {
+int ScreenPrompts::Run(QDialog& dialog) {
     return dialog.exec();
 }
 
-QAction* ExecPopupMenu(QMenu& menu, const QPoint& at) {
+QAction* ScreenPrompts::Run(QMenu& menu, const QPoint& at) {
     return menu.exec(at);
 }
 

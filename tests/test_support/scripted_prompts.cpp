@@ -1,0 +1,21 @@
+#include "scripted_prompts.h"
+
+#include <QMenu>
+
+namespace ovrin::testing {
+
+QAction* ScriptedPrompts::Run(QMenu& menu, const QPoint&) {
+    ++menus;
+    auto* choice = Next<MenuChoice>("pop-up menu " + menu.objectName().toStdString());
+    if (!choice || choice->entry.isEmpty()) return nullptr;
+    for (QAction* action : menu.actions()) {
+        if (action->objectName() == choice->entry && action->isVisible() && action->isEnabled()) {
+            action->trigger();
+            return action;
+        }
+    }
+    ADD_FAILURE() << "The menu has no entry " << choice->entry.toStdString() << " to choose";
+    return nullptr;
+}
+
+}  // namespace ovrin::testing
