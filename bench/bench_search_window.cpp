@@ -46,17 +46,9 @@ int main(int argc, char** argv) {
     window.Load();
     window.activateWindow();
     (void)QTest::qWaitForWindowActive(&window);
-    window.txtProd->setFocus();
-    std::printf("loaded %d products, %zu bytes of text\n", window.ProductCount,
-                window.Products.CacheText().size());
-    {
-        auto started = std::chrono::steady_clock::now();
-        std::size_t found = window.Products.Matches("MOU").size();
-        std::printf(
-            "direct filter: %zu matches in %.2f ms\n", found,
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-                .count());
-    }
+    auto* txtProd = window.findChild<QLineEdit*>(QStringLiteral("txtProd"));
+    auto* lstProd = window.findChild<QListView*>(QStringLiteral("lstProd"));
+    txtProd->setFocus();
 
     // Texts whose third letter brings up a list of a few hundred to a few thousand products.
     const char* starts[] = {"MO", "PA", "TE", "BO", "CA"};
@@ -65,23 +57,22 @@ int main(int argc, char** argv) {
     std::size_t rows = 0;
     for (int round = 0; round < 30; ++round) {
         int which = round % 5;
-        window.txtProd->setText(QString::fromUtf8(starts[which]));
+        txtProd->setText(QString::fromUtf8(starts[which]));
         QApplication::processEvents();
-        window.txtProd->end(false);  // typing goes on after the two letters
+        txtProd->end(false);  // typing goes on after the two letters
         auto started = std::chrono::steady_clock::now();
-        QTest::keyClick(window.txtProd, thirds[which]);
-        bool shown = window.lstProd->isVisible();
+        QTest::keyClick(txtProd, thirds[which]);
+        bool shown = lstProd->isVisible();
         times.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
                 .count());
         if (!shown) {
             std::fprintf(stderr,
-                         "the list did not show for %s%c: text '%s', %zu matches, picked %d\n",
-                         starts[which], thirds[which], window.txtProd->text().toUtf8().constData(),
-                         window.MatchTable.size(), window.PickedProduct);
+                         "the list did not show for %s%c: text '%s'\n", starts[which],
+                         thirds[which], txtProd->text().toUtf8().constData());
         }
-        rows += static_cast<std::size_t>(window.lstProd->model()->rowCount());
-        window.txtProd->clear();
+        rows += static_cast<std::size_t>(lstProd->model()->rowCount());
+        txtProd->clear();
     }
     std::sort(times.begin(), times.end());
     std::printf(

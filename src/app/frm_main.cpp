@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -13,7 +12,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTreeWidget>
 
 #include "app/core/status_texts.h"
 #include "dialogs/frm_about.h"
@@ -21,15 +19,15 @@
 #include "dialogs/frm_help.h"
 #include "dialogs/frm_login.h"
 #include "dialogs/frm_path.h"
-#include "entry/entry_row.h"
-#include "match_list_model.h"
+#include "entry_row_panel.h"
 #include "options/frm_options.h"
 #include "platform/ui/bulb_icon.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/status_panels.h"
 #include "platform/ui/twips.h"
-#include "platform/ui/up_down.h"
+#include "posted_log.h"
+#include "product_search.h"
 #include "program_info.h"
 #include "support/company_connection.h"
 #include "support/company_identity.h"
@@ -44,10 +42,9 @@ namespace {
 constexpr double kClientWidth = 11175;
 constexpr double kClientHeight = 4500;
 constexpr double kStatusHeight = 375;
-const QColor kLightYellow(255, 255, 192);
 
-QLabel* Label(QWidget* parent, const char* name, const QString& caption) {
-    auto* label = new QLabel(caption, parent);
+QLabel* Label(QWidget* parent, const char* name) {
+    auto* label = new QLabel(parent);
     label->setObjectName(QString::fromUtf8(name));
     return label;
 }
@@ -56,13 +53,6 @@ QPushButton* Button(QWidget* parent, const char* name, const char* caption) {
     auto* button = new QPushButton(QString::fromUtf8(caption), parent);
     button->setObjectName(QString::fromUtf8(name));
     return button;
-}
-
-void SetBackground(QWidget* widget, const QColor& colour) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, colour);
-    palette.setColor(QPalette::Window, colour);
-    widget->setPalette(palette);
 }
 }  // namespace
 
@@ -78,13 +68,50 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
         hide();
         QCoreApplication::exit(0);
     };
-    BuildControls();
+    search_ = new ProductSearch(library_, Products, this, this);
+    entry_ = new EntryRowPanel(library_, this);
+    BuildButtons();
+    lviMain = new PostedLog(this);
+    StatusBar = new ui::StatusPanels(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    // The progress bar lies over the first panel.
+    ProgressBar = new QProgressBar(StatusBar);
+    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setRange(0, 100);
+    ProgressBar->setValue(0);
     BuildMenu();
+
+    setTabOrder(search_->SearchBox(), entry_->findChild<QWidget*>(QStringLiteral("txtQty")));
+    setTabOrder(entry_->findChild<QWidget*>(QStringLiteral("txtSP")), cmdLoad);
+    setTabOrder(cmdLoad, cmdRefresh);
+    setTabOrder(cmdRefresh, cmdMenu);
+    setTabOrder(cmdMenu, cmdExit);
+    setTabOrder(cmdExit, lviMain);
+
+    // The controls whose mouse events close the pick list and may open the pop-up menu.
+    QList<QWidget*> pointer = entry_->PointerControls();
+    pointer << cmdLoad << cmdExit << lviMain->viewport() << StatusBar << ProgressBar << picButtons
+            << search_->Caption() << StatusBar->Panel(1) << StatusBar->Panel(2)
+            << StatusBar->Panel(3) << picBulbY;
+    for (QWidget* widget : pointer)
+        widget->installEventFilter(this);
+    picButtons->setMouseTracking(true);
+
+    connect(search_, &ProductSearch::picked, this, &frmMain::ProductPicked);
+    connect(search_, &ProductSearch::pickCleared, this, [this] { entry_->SetProduct(false); });
+    connect(search_, &ProductSearch::entryWanted, entry_, &EntryRowPanel::FocusQuantity);
+    connect(entry_, &EntryRowPanel::loadReadyChanged, cmdLoad, &QPushButton::setEnabled);
+    connect(entry_, &EntryRowPanel::searchWanted, search_, &ProductSearch::FocusSearch);
+    connect(entry_, &EntryRowPanel::loadWanted, this, [this] {
+        if (cmdLoad->isEnabled()) cmdLoad->setFocus();
+    });
     auto* global = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+G")), this);
     connect(global, &QShortcut::activated, this, [this] {
         if (library_.values.AppBusy) return;
         frmGlobal dialog(library_, this);
         prompts_.Run(dialog);
+        FocusSearchAfterCommand();
     });
     resize(ui::TwipsToPixels(kClientWidth, this), ui::TwipsToPixels(kClientHeight, this));
 }
@@ -97,52 +124,9 @@ frmMain::~frmMain() {
     }
 }
 
-void frmMain::BuildControls() {
-    QFont label_font(QStringLiteral("MS Sans Serif"));
-    label_font.setPointSizeF(8.25);
-    label_font.setBold(true);
-    const char* captions[] = {"Product", "Quantity", "Total CP", "Unit CP", "Unit SP"};
-    const double label_places[][2] = {
-        {120, 195}, {120, 615}, {2310, 600}, {4440, 615}, {6480, 615}};
-    for (int i = 0; i < 5; ++i) {
-        lblLabel[i] = Label(this, "lblLabel", QString::fromUtf8(captions[i]));
-        lblLabel[i]->setProperty("Index", i);
-        lblLabel[i]->setFont(label_font);
-        lblLabel[i]->adjustSize();
-        lblLabel[i]->setMouseTracking(true);
-        ui::MoveInTwips(lblLabel[i], label_places[i][0], label_places[i][1]);
-    }
-    txtProd = new QLineEdit(this);
-    txtProd->setObjectName(QStringLiteral("txtProd"));
-    lstProd = new QListView(this);
-    lstProd->setObjectName(QStringLiteral("lstProd"));
-    lstProd->setUniformItemSizes(true);
-    lstProd->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstProd->setSelectionMode(QAbstractItemView::SingleSelection);
-    match_model_ = new MatchListModel(Products, MatchTable, this);
-    lstProd->setModel(match_model_);
-    lstProd->hide();
-    lblSize = Label(this, "lblSize", QStringLiteral("X"));
-    lblSize->adjustSize();
-    ui::MoveInTwips(lblSize, 3720, 960);
-    lblSize->hide();
-    txtQty = new QLineEdit(QStringLiteral("1"), this);
-    txtQty->setObjectName(QStringLiteral("txtQty"));
-    updQty = new ui::UpDown(this);
-    updQty->setObjectName(QStringLiteral("updQty"));
-    txtTotal = new QLineEdit(this);
-    txtTotal->setObjectName(QStringLiteral("txtTotal"));
-    lblUnit = Label(this, "lblUnit", QString());
-    lblUnit->setFrameShape(QFrame::Box);
-    lblUnit->setAutoFillBackground(true);
-    lblUnit->setMouseTracking(true);
-    SetBackground(lblUnit, kLightYellow);
-    txtSP = new QLineEdit(this);
-    txtSP->setObjectName(QStringLiteral("txtSP"));
-
+void frmMain::BuildButtons() {
     picButtons = new QWidget(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
-    picButtons->setMouseTracking(true);
     cmdMenu = Button(picButtons, "cmdMenu", "Menu");
     cmdExit = Button(picButtons, "cmdExit", "Exit");
     cmdLoad = Button(picButtons, "cmdLoad", "Load");
@@ -152,74 +136,21 @@ void frmMain::BuildControls() {
     ui::PlaceInTwips(cmdExit, 1560, 0, 975, 360);
     ui::PlaceInTwips(cmdLoad, 480, 420, 975, 360);
     ui::PlaceInTwips(cmdRefresh, 1560, 420, 975, 360);
-    picBulbY = Label(picButtons, "picBulbY", QString());
+    picBulbY = Label(picButtons, "picBulbY");
     picBulbY->setPixmap(ui::BulbPixmap(QColor(255, 220, 40)));
     ui::PlaceInTwips(picBulbY, 0, 150, 480, 480);
     picBulbY->hide();
-    picBulbR = Label(picButtons, "picBulbR", QString());
+    picBulbR = Label(picButtons, "picBulbR");
     picBulbR->setPixmap(ui::BulbPixmap(QColor(230, 40, 30)));
     picBulbR->setToolTip(QStringLiteral("Checking RSS feed for update"));
     ui::PlaceInTwips(picBulbR, 1140, 150, 480, 480);
     picBulbR->hide();
-    picBulbY->installEventFilter(this);
-
-    lviMain = new QTreeWidget(this);
-    lviMain->setObjectName(QStringLiteral("lviMain"));
-    lviMain->setRootIsDecorated(false);
-    lviMain->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lviMain->setHeaderLabels({QStringLiteral("Qty"), QStringLiteral("Product"),
-                              QStringLiteral("Total CP"), QStringLiteral("Unit CP"),
-                              QStringLiteral("Unit SP")});
-    lviMain->header()->setStretchLastSection(false);
-    StatusBar = new ui::StatusPanels(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    ProgressBar = new QProgressBar(this);
-    ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-    ProgressBar->setTextVisible(false);
-    ProgressBar->setRange(0, 100);
-    ProgressBar->setValue(0);
-    ProgressBar->raise();
-
-    setTabOrder(txtProd, txtQty);
-    setTabOrder(txtQty, updQty);
-    setTabOrder(updQty, txtTotal);
-    setTabOrder(txtTotal, txtSP);
-    setTabOrder(txtSP, cmdLoad);
-    setTabOrder(cmdLoad, cmdRefresh);
-    setTabOrder(cmdRefresh, cmdMenu);
-    setTabOrder(cmdMenu, cmdExit);
-    setTabOrder(cmdExit, lviMain);
-
-    // The controls whose mouse events close the pick list and may open the pop-up menu.
-    for (QWidget* widget :
-         std::initializer_list<QWidget*>{cmdLoad, cmdExit, txtTotal, txtSP, lviMain->viewport(),
-                                         StatusBar, ProgressBar, lblUnit, picButtons, lblLabel[0],
-                                         lblLabel[1], lblLabel[2], lblLabel[3], lblLabel[4]}) {
-        widget->installEventFilter(this);
-    }
-    for (QWidget* panel : {StatusBar->Panel(1), StatusBar->Panel(2), StatusBar->Panel(3)}) {
-        panel->installEventFilter(this);
-    }
-
-    for (QObject* watched :
-         std::initializer_list<QObject*>{txtProd, lstProd, lstProd->viewport()}) {
-        watched->installEventFilter(this);
-    }
-    connect(txtProd, &QLineEdit::textChanged, this, &frmMain::txtProd_Change);
-    connect(lstProd->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &frmMain::lstProd_Click);
-    for (QLineEdit* box : {txtQty, txtTotal, txtSP}) {
-        connect(box, &QLineEdit::textChanged, this, [this] { RefreshEntry(); });
-    }
-    for (QLineEdit* box : {txtQty, txtTotal, txtSP}) {
-        box->installEventFilter(this);
-        box->setContextMenuPolicy(Qt::NoContextMenu);  // pasting goes through the key filter
-    }
-    connect(updQty, &ui::UpDown::stepped, this, &frmMain::updQty_Stepped);
     connect(cmdLoad, &QPushButton::clicked, this, &frmMain::cmdLoad_Click);
     connect(cmdMenu, &QPushButton::clicked, this, &frmMain::cmdMenu_Click);
     connect(cmdRefresh, &QPushButton::clicked, this, &frmMain::cmdRefresh_Click);
     connect(cmdExit, &QPushButton::clicked, this, &frmMain::cmdExit_Click);
+    cmdLoad->installEventFilter(this);
+    cmdExit->installEventFilter(this);
 }
 
 void frmMain::BuildMenu() {
@@ -228,7 +159,10 @@ void frmMain::BuildMenu() {
     auto add = [this](const char* name, const char* caption, void (frmMain::*handler)()) {
         QAction* action = mnuMenu->addAction(QString::fromUtf8(caption));
         action->setObjectName(QString::fromUtf8(name));
-        connect(action, &QAction::triggered, this, handler);
+        connect(action, &QAction::triggered, this, [this, handler] {
+            (this->*handler)();
+            FocusSearchAfterCommand();
+        });
         return action;
     };
     mnuRefresh = add("mnuRefresh", "&Refresh", &frmMain::mnuRefresh_Click);
@@ -239,6 +173,10 @@ void frmMain::BuildMenu() {
     mnuHelp = add("mnuHelp", "&Help", &frmMain::mnuHelp_Click);
 }
 
+void frmMain::FocusSearchAfterCommand() {
+    if (isVisible() && !library_.values.AppBusy) search_->FocusSearch();
+}
+
 void frmMain::SetCaption() {
     setWindowTitle(ui::ToQt(MainCaption(CompanyDisplayName(library_.values.Session.SageDataPath))));
 }
@@ -246,12 +184,11 @@ void frmMain::SetCaption() {
 void frmMain::Load() {
     ProgramValues& values = library_.values;
     SetCaption();
-    lblLabel[0]->setToolTip(ui::ToQt(values.Session.SageDataPath));
+    search_->Caption()->setToolTip(ui::ToQt(values.Session.SageDataPath));
     layout_.lstProd.left = layout_.txtProd.left;
     layout_.lstProd.top = layout_.txtProd.top + layout_.txtProd.height;
     mnuRefresh->setVisible(values.Settings.CacheProductList());
-    ListKeyboardMode = false;
-    PickedProduct = 0;
+    search_->Reset();
     show();
     ApplyLayout();
     values.MainWindowLoaded = true;
@@ -272,8 +209,8 @@ void frmMain::Load() {
                                       " is available - Click the Bulb for details")));
         picBulbY->show();
     }
-    RefreshEntry();
-    txtQty_LostFocus();
+    entry_->SetProduct(false);
+    entry_->NormaliseQuantity();
     StatusBar->SetText(2, QStringLiteral("Connecting to Sage"));
     if (FileExists(CachePath()) && values.Settings.CacheProductList()) {
         if (LoadProductsFromCache()) {
@@ -299,7 +236,10 @@ void frmMain::GetRssExit(bool updateFound) {
         ui::PlainToolTip(ui::ToQt("A program update to " + library_.values.NewVersionText +
                                   " is available - Click the Bulb for details")));
     picBulbY->show();
-    if (!library_.values.AppBusy) mnuAbout_Click();
+    if (!library_.values.AppBusy) {
+        mnuAbout_Click();
+        FocusSearchAfterCommand();
+    }
 }
 
 void frmMain::picBulbY_Click() {
@@ -316,6 +256,7 @@ void frmMain::picBulbY_Click() {
     }
     SetBusy(false);
     if (values.OpenAboutAfterUpdate) mnuAbout_Click();
+    FocusSearchAfterCommand();
 }
 
 void frmMain::ShowConnectionStatus(bool showMessage) {
@@ -332,41 +273,10 @@ void frmMain::SetBusy(bool busy) {
     cmdExit->setEnabled(!busy);
     cmdMenu->setEnabled(!busy);
     cmdRefresh->setEnabled(!busy && values.Settings.CacheProductList());
-    if (busy) {
-        for (QWidget* control :
-             std::initializer_list<QWidget*>{cmdLoad, txtQty, updQty, txtTotal, txtSP, txtProd}) {
-            control->setEnabled(false);
-        }
-    } else {
-        RefreshEntry();
-        txtProd->setEnabled(true);
-    }
-}
-
-void frmMain::RefreshEntry() {
-    const ProgramValues& values = library_.values;
-    EntryRow row{txtQty->text().toStdString(), txtTotal->text().toStdString(),
-                 lblUnit->text().toStdString(), txtSP->text().toStdString()};
-    EntryContext context{PickedProduct >= 1 && PickedProduct <= ProductCount, DefaultUnitCost,
-                         values.QtyDecimals, values.UnitDecimals};
-    ovrin::RefreshEntry(row, context);
-    // Writing an unchanged text raises no change event, which ends the re-entry.
-    txtQty->setText(ui::ToQt(row.quantity));
-    txtTotal->setText(ui::ToQt(row.total));
-    lblUnit->setText(ui::ToQt(row.unit));
-    txtSP->setText(ui::ToQt(row.sale));
-    cmdLoad->setEnabled(row.load_enabled);
-    for (QWidget* control : std::initializer_list<QWidget*>{txtQty, updQty, txtTotal, txtSP}) {
-        control->setEnabled(row.fields_enabled);
-    }
-    for (QLineEdit* box : {txtQty, txtTotal, txtSP}) {
-        SetBackground(box, row.fields_enabled ? palette().color(QPalette::Base) : kLightYellow);
-    }
-}
-
-void frmMain::txtQty_LostFocus() {
-    txtQty->setText(
-        ui::ToQt(NormalisedQuantity(txtQty->text().toStdString(), library_.values.QtyDecimals)));
+    if (busy) cmdLoad->setEnabled(false);
+    entry_->SetBusy(busy);
+    if (!busy) cmdLoad->setEnabled(entry_->LoadReady());
+    search_->SetBusy(busy);
 }
 
 void frmMain::CheckConnection() {
@@ -387,19 +297,13 @@ void frmMain::ApplyLayout() {
         ui::PlaceInTwips(widget, r.left, r.top, r.width, r.height);
     };
     place(picButtons, layout_.picButtons);
-    place(txtProd, layout_.txtProd);
-    place(lstProd, layout_.lstProd);
-    place(txtQty, layout_.txtQty);
-    place(updQty, layout_.updQty);
-    ui::MoveInTwips(lblLabel[2], layout_.lblTotalCP.left, layout_.lblTotalCP.top);
-    place(txtTotal, layout_.txtTotal);
-    ui::MoveInTwips(lblLabel[3], layout_.lblUnitCP.left, layout_.lblUnitCP.top);
-    place(lblUnit, layout_.lblUnit);
-    ui::MoveInTwips(lblLabel[4], layout_.lblUnitSP.left, layout_.lblUnitSP.top);
-    place(txtSP, layout_.txtSP);
+    search_->ApplyLayout(layout_);
+    entry_->ApplyLayout(layout_);
     place(lviMain, layout_.lviMain);
-    place(ProgressBar, layout_.ProgressBar);
     ui::PlaceInTwips(StatusBar, 0, height - kStatusHeight, width, kStatusHeight);
+    ui::PlaceInTwips(ProgressBar, layout_.ProgressBar.left,
+                     layout_.ProgressBar.top - (height - kStatusHeight), layout_.ProgressBar.width,
+                     layout_.ProgressBar.height);
     for (int i = 0; i < 5; ++i) {
         lviMain->setColumnWidth(
             i, ui::TwipsToPixels(layout_.columns[static_cast<std::size_t>(i)], this));
@@ -409,51 +313,61 @@ void frmMain::ApplyLayout() {
 
 // Menu, buttons and pointer handling
 
-void frmMain::CloseProductList() {
-    if (lstProd->isVisible()) lstProd->hide();
-    ListKeyboardMode = false;
-}
-
 void frmMain::OpenPopupMenu() {
     prompts_.Run(*mnuMenu, QCursor::pos());
 }
 
 void frmMain::PointerHandling(int button) {
-    CloseProductList();
+    search_->CloseList();
     if (button == 2 && !library_.values.AppBusy) {
-        txtProd->clear();
+        search_->Clear();
         OpenPopupMenu();
     }
 }
 
 void frmMain::mouseReleaseEvent(QMouseEvent* event) {
-    PointerHandling(static_cast<int>(event->button()));
+    if (event->timestamp() != handled_release_) {
+        handled_release_ = event->timestamp();
+        PointerHandling(static_cast<int>(event->button()));
+    }
+    event->accept();  // the window is where a release ends
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (ProductFilter(watched, event) || EntryFilter(watched, event)) return true;
     if (watched == picBulbY && event->type() == QEvent::MouseButtonRelease) {
-        picBulbY_Click();
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) picBulbY_Click();
         return true;
+    }
+    if (watched == cmdLoad) {
+        if (event->type() == QEvent::FocusIn) cmdLoad->setDefault(true);
+        if (event->type() == QEvent::FocusOut) cmdLoad->setDefault(false);
+    }
+    if (watched == cmdExit && event->type() == QEvent::FocusOut) {
+        if (search_->Picked() && QApplication::focusWidget() != cmdMenu) cmdLoad->setFocus();
     }
     bool moves = qobject_cast<QLabel*>(watched) != nullptr || watched == picButtons;
     if (moves && event->type() == QEvent::MouseMove) {
         PointerHandling(static_cast<int>(static_cast<QMouseEvent*>(event)->buttons()));
     } else if (!moves && event->type() == QEvent::MouseButtonRelease) {
-        PointerHandling(static_cast<int>(static_cast<QMouseEvent*>(event)->button()));
+        // One release runs the handling once, however far it bubbles up.
+        auto* release = static_cast<QMouseEvent*>(event);
+        if (release->timestamp() != handled_release_) {
+            handled_release_ = release->timestamp();
+            PointerHandling(static_cast<int>(release->button()));
+        }
     }
     return false;
 }
 
 void frmMain::cmdMenu_Click() {
-    CloseProductList();
-    txtProd->clear();
+    search_->CloseList();
+    search_->Clear();
     if (!library_.values.AppBusy) OpenPopupMenu();
 }
 
 void frmMain::cmdRefresh_Click() {
-    CloseProductList();
-    txtProd->clear();
+    search_->CloseList();
+    search_->Clear();
     mnuRefresh_Click();
 }
 
@@ -491,12 +405,6 @@ void frmMain::mnuAbout_Click() {
     }
 }
 
-void frmMain::EmptyPostedList() {
-    lviMain->hide();
-    lviMain->clear();
-    lviMain->show();
-}
-
 void frmMain::mnuPath_Click() {
     ProgramValues& values = library_.values;
     std::string before = values.Session.SageDataPath;
@@ -504,7 +412,7 @@ void frmMain::mnuPath_Click() {
     frmPath dialog(library_, prompts_, this);
     prompts_.Run(dialog);
     if (values.Session.SageDataPath != before) {
-        EmptyPostedList();
+        lviMain->Empty();
         values.CacheTag = CacheTag(values.Session.SageDataPath);
         if (!LoadSettings(values, library_.store)) {
             mnuOptions_Click();
@@ -514,7 +422,7 @@ void frmMain::mnuPath_Click() {
             }
         }
         SetCaption();
-        lblLabel[0]->setToolTip(ui::ToQt(values.Session.SageDataPath));
+        search_->Caption()->setToolTip(ui::ToQt(values.Session.SageDataPath));
         LoadProductsFromSage();
     }
     ShowConnectionStatus(true);
@@ -528,7 +436,7 @@ void frmMain::mnuUser_Click() {
     frmLogin dialog(library_, this);
     prompts_.Run(dialog);
     if (!values.Session.SageUserName.empty() && !values.Session.LoginCancelled) {
-        if (!CompanyConnection(library_)) EmptyPostedList();
+        if (!CompanyConnection(library_)) lviMain->Empty();
     }
     ShowConnectionStatus(true);
 }

@@ -26,10 +26,10 @@ class EntryRowWindowTest : public ovrin::testing::MainWindowTest {
         values.Settings[SettingItem::MinSearchLength] = "3";
         ASSERT_TRUE(SaveSettings(values, library_.store).ok());
         LoadWindow();
-        window_->txtProd->setFocus();
-        QTest::keyClicks(window_->txtProd, QStringLiteral("wid"));  // the one product: picked
-        ASSERT_EQ(window_->PickedProduct, 1);
-        ASSERT_TRUE(window_->txtQty->hasFocus());
+        Box("txtProd")->setFocus();
+        QTest::keyClicks(Box("txtProd"), QStringLiteral("wid"));  // the one product: picked
+        ASSERT_TRUE(Picked());
+        ASSERT_TRUE(Box("txtQty")->hasFocus());
         QCoreApplication::processEvents();  // the box selects its text once focused
     }
     double Query(const char* sql) {
@@ -42,63 +42,63 @@ class EntryRowWindowTest : public ovrin::testing::MainWindowTest {
 };
 
 TEST_F(EntryRowWindowTest, KeysPasteArrowsAndEnterFlow) {
-    EXPECT_EQ(window_->lblUnit->text(), QStringLiteral("4.25"));
-    EXPECT_EQ(window_->txtSP->text(), QStringLiteral("9.50"));
-    QTest::keyClicks(window_->txtQty, QStringLiteral("a-, 4"));  // only the digit gets in
-    EXPECT_EQ(window_->txtQty->text(), QStringLiteral("4"));
-    QTest::keyClick(window_->txtQty, Qt::Key_Return);
-    EXPECT_TRUE(window_->txtTotal->hasFocus());
+    EXPECT_EQ(Child<QLabel>("lblUnit")->text(), QStringLiteral("4.25"));
+    EXPECT_EQ(Box("txtSP")->text(), QStringLiteral("9.50"));
+    QTest::keyClicks(Box("txtQty"), QStringLiteral("a-, 4"));  // only the digit gets in
+    EXPECT_EQ(Box("txtQty")->text(), QStringLiteral("4"));
+    QTest::keyClick(Box("txtQty"), Qt::Key_Return);
+    EXPECT_TRUE(Box("txtTotal")->hasFocus());
     QCoreApplication::processEvents();
     QGuiApplication::clipboard()->setText(QStringLiteral("12 kg, 3.5"));
-    QTest::keyClick(window_->txtTotal, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(window_->txtTotal->text(), QStringLiteral("123.5"));
+    QTest::keyClick(Box("txtTotal"), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Box("txtTotal")->text(), QStringLiteral("123.5"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("123.5"));
-    EXPECT_EQ(window_->lblUnit->text(), QStringLiteral("30.88"));  // follows the typing
-    QTest::keyClick(window_->txtTotal, Qt::Key_Return);
-    EXPECT_TRUE(window_->txtSP->hasFocus());
-    EXPECT_EQ(window_->txtTotal->text(), QStringLiteral("123.50"));  // normalised on leaving
-    EXPECT_TRUE(window_->cmdLoad->isEnabled());
-    QTest::keyClick(window_->txtSP, Qt::Key_Return);
-    EXPECT_TRUE(window_->cmdLoad->hasFocus());
-    EXPECT_TRUE(window_->cmdLoad->isDefault());
+    EXPECT_EQ(Child<QLabel>("lblUnit")->text(), QStringLiteral("30.88"));  // follows the typing
+    QTest::keyClick(Box("txtTotal"), Qt::Key_Return);
+    EXPECT_TRUE(Box("txtSP")->hasFocus());
+    EXPECT_EQ(Box("txtTotal")->text(), QStringLiteral("123.50"));  // normalised on leaving
+    EXPECT_TRUE(Button("cmdLoad")->isEnabled());
+    QTest::keyClick(Box("txtSP"), Qt::Key_Return);
+    EXPECT_TRUE(Button("cmdLoad")->hasFocus());
+    EXPECT_TRUE(Button("cmdLoad")->isDefault());
 
-    window_->txtQty->setFocus();
-    window_->txtQty->setText(QStringLiteral("2.50"));
-    QTest::keyClick(window_->txtQty, Qt::Key_Up);
-    EXPECT_EQ(window_->txtQty->text(), QStringLiteral("3.00"));
-    window_->txtQty->setText(QStringLiteral("1.00"));
-    QTest::keyClick(window_->txtQty, Qt::Key_Down);
-    EXPECT_EQ(window_->txtQty->text(), QStringLiteral("1.00"));
-    window_->txtQty->setText(QStringLiteral("0.004"));
-    window_->txtSP->setFocus();
-    EXPECT_EQ(window_->txtQty->text(), QStringLiteral("1.00"));
+    Box("txtQty")->setFocus();
+    Box("txtQty")->setText(QStringLiteral("2.50"));
+    QTest::keyClick(Box("txtQty"), Qt::Key_Up);
+    EXPECT_EQ(Box("txtQty")->text(), QStringLiteral("3.00"));
+    Box("txtQty")->setText(QStringLiteral("1.00"));
+    QTest::keyClick(Box("txtQty"), Qt::Key_Down);
+    EXPECT_EQ(Box("txtQty")->text(), QStringLiteral("1.00"));
+    Box("txtQty")->setText(QStringLiteral("0.004"));
+    Box("txtSP")->setFocus();
+    EXPECT_EQ(Box("txtQty")->text(), QStringLiteral("1.00"));
 }
 
 TEST_F(EntryRowWindowTest, LoadPostsAndLogsNewestFirst) {
     auto enter = [this](const char* quantity, const char* total, const char* sale) {
-        window_->txtQty->setText(QString::fromUtf8(quantity));
-        window_->txtTotal->setText(QString::fromUtf8(total));
-        window_->txtSP->setText(QString::fromUtf8(sale));
-        QTest::mouseClick(window_->cmdLoad, Qt::LeftButton);
+        Box("txtQty")->setText(QString::fromUtf8(quantity));
+        Box("txtTotal")->setText(QString::fromUtf8(total));
+        Box("txtSP")->setText(QString::fromUtf8(sale));
+        QTest::mouseClick(Button("cmdLoad"), Qt::LeftButton);
     };
     enter("4", "10", "3");
-    ASSERT_EQ(window_->lviMain->topLevelItemCount(), 1);
-    QTreeWidgetItem* first = window_->lviMain->topLevelItem(0);
+    ASSERT_EQ(Log()->topLevelItemCount(), 1);
+    QTreeWidgetItem* first = Log()->topLevelItem(0);
     EXPECT_EQ(first->text(0), QStringLiteral("4.00"));  // as shown once the box was left
     EXPECT_EQ(first->text(1), QStringLiteral("WIDGET - Blue widget"));
     EXPECT_EQ(first->text(3), QStringLiteral("2.50"));
     // The row is reset and the focus is back in the search box.
-    EXPECT_EQ(window_->txtProd->text(), QString());
-    EXPECT_EQ(window_->PickedProduct, 0);
-    EXPECT_EQ(window_->txtQty->text(), QStringLiteral("1.00"));
-    EXPECT_FALSE(window_->cmdLoad->isEnabled());
-    EXPECT_TRUE(window_->txtProd->hasFocus());
+    EXPECT_EQ(Box("txtProd")->text(), QString());
+    EXPECT_FALSE(Picked());
+    EXPECT_EQ(Box("txtQty")->text(), QStringLiteral("1.00"));
+    EXPECT_FALSE(Button("cmdLoad")->isEnabled());
+    EXPECT_TRUE(Box("txtProd")->hasFocus());
     EXPECT_EQ(Panel(2), QStringLiteral("There is 1 Product"));
 
-    QTest::keyClicks(window_->txtProd, QStringLiteral("wid"));
+    QTest::keyClicks(Box("txtProd"), QStringLiteral("wid"));
     enter("1", "7", "8");
-    ASSERT_EQ(window_->lviMain->topLevelItemCount(), 2);
-    EXPECT_EQ(window_->lviMain->topLevelItem(0)->text(3), QStringLiteral("7.00"));
+    ASSERT_EQ(Log()->topLevelItemCount(), 2);
+    EXPECT_EQ(Log()->topLevelItem(0)->text(3), QStringLiteral("7.00"));
     EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock"), 5);
     EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 2);
     EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 8);
@@ -112,15 +112,15 @@ TEST_F(EntryRowWindowTest, FailedPostingShowsTheMessageAndLogsNothing) {
                              "BEGIN SELECT RAISE(ABORT, 'refused'); END")
                         .ok());
     }
-    window_->txtTotal->setText(QStringLiteral("10"));
-    window_->txtSP->setText(QStringLiteral("3"));
+    Box("txtTotal")->setText(QStringLiteral("10"));
+    Box("txtSP")->setText(QStringLiteral("3"));
     scripted_.Press(QMessageBox::Ok);
-    QTest::mouseClick(window_->cmdLoad, Qt::LeftButton);
+    QTest::mouseClick(Button("cmdLoad"), Qt::LeftButton);
     ASSERT_EQ(scripted_.told.size(), 1u);
     EXPECT_EQ(scripted_.told[0], "Adjustment In Error|ERROR - Adjustment In Failed");
     EXPECT_EQ(scripted_.last_icon, QMessageBox::Critical);
-    EXPECT_EQ(window_->lviMain->topLevelItemCount(), 0);
-    EXPECT_EQ(window_->txtProd->text(), QString());
+    EXPECT_EQ(Log()->topLevelItemCount(), 0);
+    EXPECT_EQ(Box("txtProd")->text(), QString());
     EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 3);  // the prices followed anyway
 }
 
@@ -146,12 +146,20 @@ class DashedCodeWindowTest : public ovrin::testing::MainWindowTest {
     }
     // Picks the dashed product by typing and posts one unit at 5.
     void PickAndLoad() {
-        window_->txtProd->setFocus();
-        QTest::keyClicks(window_->txtProd, QStringLiteral("dashed"));
-        ASSERT_EQ(window_->txtProd->text(), QStringLiteral("AB - 1 - Dashed Thing"));
-        window_->txtTotal->setText(QStringLiteral("5"));
-        window_->txtSP->setText(QStringLiteral("6"));
-        QTest::mouseClick(window_->cmdLoad, Qt::LeftButton);
+        Box("txtProd")->setFocus();
+        QTest::keyClicks(Box("txtProd"), QStringLiteral("dashed"));
+        ASSERT_EQ(Box("txtProd")->text(), QStringLiteral("AB - 1 - Dashed Thing"));
+        Box("txtTotal")->setText(QStringLiteral("5"));
+        Box("txtSP")->setText(QStringLiteral("6"));
+        QTest::mouseClick(Button("cmdLoad"), Qt::LeftButton);
+    }
+    // The window again, now reading its list from the cache file the first load wrote.
+    void ReopenFromTheCache() {
+        library_.values.Settings[SettingItem::CacheProductList] = "Y";
+        ASSERT_TRUE(SaveSettings(library_.values, library_.store).ok());
+        NewWindow();
+        LoadWindow();
+        ASSERT_EQ(Panel(2), QStringLiteral("There are 2 Products"));
     }
     std::string Column(const std::string& sql) {
         auto db =
@@ -164,17 +172,17 @@ class DashedCodeWindowTest : public ovrin::testing::MainWindowTest {
 
 TEST_F(DashedCodeWindowTest, PostsToTheProductPickedFromTheCompanyOrTheCache) {
     PickAndLoad();
-    ASSERT_EQ(window_->lviMain->topLevelItemCount(), 1);
-    ASSERT_TRUE(window_->LoadProductsFromCache());
+    ASSERT_EQ(Log()->topLevelItemCount(), 1);
+    ReopenFromTheCache();
     PickAndLoad();
-    ASSERT_EQ(window_->lviMain->topLevelItemCount(), 2);
+    ASSERT_EQ(Log()->topLevelItemCount(), 1);  // a new window's own log
     EXPECT_EQ(Column("SELECT group_concat(stock_code, '|') FROM stock_tran"), "AB - 1|AB - 1");
     EXPECT_EQ(Column("SELECT sales_price FROM stock WHERE stock_code = 'AB'"), "1.0");
     EXPECT_EQ(Column("SELECT sales_price FROM stock WHERE stock_code = 'AB - 1'"), "6.0");
 }
 
 TEST_F(DashedCodeWindowTest, ACachedTextTheCompanyNoLongerHoldsPostsNothing) {
-    ASSERT_TRUE(window_->LoadProductsFromCache());
+    ReopenFromTheCache();
     {
         auto db =
             sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadWrite);
@@ -187,7 +195,7 @@ TEST_F(DashedCodeWindowTest, ACachedTextTheCompanyNoLongerHoldsPostsNothing) {
     const std::string& text = scripted_.told[0];
     EXPECT_EQ(text.rfind("Adjustment In Error|ERROR - Adjustment In Failed\n\n", 0), 0u) << text;
     EXPECT_NE(text.find("\"AB - 1 - Dashed Thing\""), std::string::npos) << text;
-    EXPECT_EQ(window_->lviMain->topLevelItemCount(), 0);
+    EXPECT_EQ(Log()->topLevelItemCount(), 0);
     EXPECT_EQ(Column("SELECT count(*) FROM stock_tran"), "0");
     EXPECT_EQ(Column("SELECT sales_price FROM stock WHERE stock_code = 'AB'"), "1.0");
 }
@@ -195,10 +203,11 @@ TEST_F(DashedCodeWindowTest, ACachedTextTheCompanyNoLongerHoldsPostsNothing) {
 // The product load writes the count it cached and nothing else: options missing from the store
 // (read as a failure) must not wipe the reference counter.
 TEST_F(DashedCodeWindowTest, ProductLoadLeavesTheReferenceCounterAlone) {
+    ReopenFromTheCache();  // which offers Refresh
     std::string section = CompanySettingsSection(first_.string());
     ASSERT_TRUE(library_.store.Save("Ovrin AI", section, "LastAdjustmentRef", "41").ok());
     ASSERT_TRUE(library_.store.Delete("Ovrin AI", section, "CacheSelectionField").ok());
-    window_->LoadProductsFromSage();
+    QTest::mouseClick(Button("cmdRefresh"), Qt::LeftButton);
     EXPECT_EQ(library_.store.Get("Ovrin AI", section, "LastAdjustmentRef").value(), "41");
     EXPECT_EQ(library_.store.Get("Ovrin AI", section, "RecordsCached").value(), "2");
     EXPECT_EQ(library_.values.Settings[SettingItem::SearchDescriptions], "Y");

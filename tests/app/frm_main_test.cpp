@@ -40,7 +40,7 @@ TEST_F(MainWindowTest, LoadShowsCaptionEntryRowAndConnection) {
     LoadWindow();
     EXPECT_EQ(window_->windowTitle(),
               QStringLiteral("Ovrin Torvadin Adjustments In v1.4.12 - Window Test Ltd"));
-    EXPECT_EQ(window_->lblLabel[0]->toolTip(), QString::fromStdString(first_.string()));
+    EXPECT_EQ(Caption(0)->toolTip(), QString::fromStdString(first_.string()));
     EXPECT_EQ(Panel(3), QStringLiteral("MANAGER"));
     EXPECT_EQ(PanelTip(3), QStringLiteral("MANAGER Connected to Sage OK"));
     EXPECT_EQ(PanelTip(2),
@@ -48,15 +48,15 @@ TEST_F(MainWindowTest, LoadShowsCaptionEntryRowAndConnection) {
     EXPECT_TRUE(library_.values.MainWindowLoaded);
     EXPECT_FALSE(library_.values.Session.SageConnected);
     // No product picked: the entry row is reset and disabled.
-    EXPECT_EQ(window_->txtQty->text(), QStringLiteral("1.00"));
-    EXPECT_FALSE(window_->txtQty->isEnabled());
-    EXPECT_FALSE(window_->txtSP->isEnabled());
-    EXPECT_FALSE(window_->cmdLoad->isEnabled());
-    EXPECT_FALSE(window_->mnuRefresh->isVisible());
-    EXPECT_EQ(window_->lstProd->x(), window_->txtProd->x());
-    EXPECT_EQ(window_->lstProd->y(), window_->txtProd->y() + window_->txtProd->height());
-    EXPECT_EQ(window_->lviMain->columnCount(), 5);
-    EXPECT_EQ(window_->lviMain->headerItem()->text(1), QStringLiteral("Product"));
+    EXPECT_EQ(Box("txtQty")->text(), QStringLiteral("1.00"));
+    EXPECT_FALSE(Box("txtQty")->isEnabled());
+    EXPECT_FALSE(Box("txtSP")->isEnabled());
+    EXPECT_FALSE(Button("cmdLoad")->isEnabled());
+    EXPECT_FALSE(Child<QAction>("mnuRefresh")->isVisible());
+    QPoint box = Box("txtProd")->mapTo(window_.get(), QPoint(0, 0));
+    EXPECT_EQ(List()->pos(), box + QPoint(0, Box("txtProd")->height()));
+    EXPECT_EQ(Log()->columnCount(), 5);
+    EXPECT_EQ(Log()->headerItem()->text(1), QStringLiteral("Product"));
     window_->close();
     EXPECT_FALSE(library_.values.MainWindowLoaded);
 }
@@ -74,15 +74,15 @@ TEST_F(MainWindowTest, BulbStates) {
     library_.values.UpdateCheckOnStart = false;
     library_.values.NewVersionText = "1.5.3";
     LoadWindow();
-    EXPECT_TRUE(window_->picBulbY->isVisible());
-    EXPECT_FALSE(window_->picBulbR->isVisible());
+    EXPECT_TRUE(Child<QLabel>("picBulbY")->isVisible());
+    EXPECT_FALSE(Child<QLabel>("picBulbR")->isVisible());
     EXPECT_EQ(
-        window_->picBulbY->toolTip(),
+        Child<QLabel>("picBulbY")->toolTip(),
         QStringLiteral("A program update to 1.5.3 is available - Click the Bulb for details"));
-    EXPECT_EQ(window_->picBulbR->x(), window_->picBulbY->x());
+    EXPECT_EQ(Child<QLabel>("picBulbR")->x(), Child<QLabel>("picBulbY")->x());
 
     window_->GetRssExit(false);  // the yellow bulb keeps its state
-    EXPECT_TRUE(window_->picBulbY->isVisible());
+    EXPECT_TRUE(Child<QLabel>("picBulbY")->isVisible());
     library_.values.AppBusy = true;
     window_->GetRssExit(true);
     EXPECT_EQ(Opened("frmAbout"), 0);  // busy: no dialog opens by itself
@@ -91,14 +91,14 @@ TEST_F(MainWindowTest, BulbStates) {
     scripted_.InDialog(Accepted);
     window_->GetRssExit(true);
     EXPECT_EQ(Opened("frmAbout"), 1);
-    EXPECT_TRUE(window_->picBulbY->toolTip().contains(QStringLiteral("1.6.0")));
+    EXPECT_TRUE(Child<QLabel>("picBulbY")->toolTip().contains(QStringLiteral("1.6.0")));
 
     // A click on the yellow bulb checks again, then offers the about dialog.
     library_.values.OfferAboutAfterUpdate = true;
     scripted_.InDialog(Accepted);
-    QTest::mouseClick(window_->picBulbY, Qt::LeftButton);
+    QTest::mouseClick(Child<QLabel>("picBulbY"), Qt::LeftButton);
     EXPECT_EQ(Opened("frmAbout"), 2);
-    EXPECT_FALSE(window_->picBulbR->isVisible());
+    EXPECT_FALSE(Child<QLabel>("picBulbR")->isVisible());
     EXPECT_FALSE(library_.values.AppBusy);
 }
 
@@ -146,11 +146,11 @@ TEST_F(MainWindowTest, RememberedUpdateLightsTheBulbWithTheVersionCheckOff) {
             NewWindow();
             LoadWindow();
             loaded = true;
-            EXPECT_FALSE(window_->picBulbR->isVisible());
-            EXPECT_EQ(window_->picBulbY->isVisible(), c.bulb);
+            EXPECT_FALSE(Child<QLabel>("picBulbR")->isVisible());
+            EXPECT_EQ(Child<QLabel>("picBulbY")->isVisible(), c.bulb);
             if (c.bulb) {
                 EXPECT_EQ(
-                    window_->picBulbY->toolTip().toStdString(),
+                    Child<QLabel>("picBulbY")->toolTip().toStdString(),
                     "A program update to " + newer + " is available - Click the Bulb for details");
             }
         });
@@ -168,12 +168,12 @@ TEST_F(MainWindowTest, UpdateToolTipShowsTheVersionTextAsWritten) {
     library_.values.UpdateCheckOnStart = false;
     library_.values.NewVersionText = hostile;
     LoadWindow();
-    ASSERT_TRUE(window_->picBulbY->isVisible());
-    EXPECT_EQ(ShownToolTip(window_->picBulbY->toolTip()), expected);
+    ASSERT_TRUE(Child<QLabel>("picBulbY")->isVisible());
+    EXPECT_EQ(ShownToolTip(Child<QLabel>("picBulbY")->toolTip()), expected);
     library_.values.AppBusy = true;  // no about dialog from the report
-    window_->picBulbY->setToolTip(QString());
+    Child<QLabel>("picBulbY")->setToolTip(QString());
     window_->GetRssExit(true);
-    EXPECT_EQ(ShownToolTip(window_->picBulbY->toolTip()), expected);
+    EXPECT_EQ(ShownToolTip(Child<QLabel>("picBulbY")->toolTip()), expected);
     library_.values.AppBusy = false;
 }
 
@@ -185,32 +185,30 @@ TEST_F(MainWindowTest, VersionCheckRunningShowsTheRedBulb) {
     library_.values.UpdateCheckOnStart = true;
     LoadWindow();
     EXPECT_EQ(started, 1);
-    EXPECT_TRUE(window_->picBulbR->isVisible());
-    EXPECT_FALSE(window_->picBulbY->isVisible());
+    EXPECT_TRUE(Child<QLabel>("picBulbR")->isVisible());
+    EXPECT_FALSE(Child<QLabel>("picBulbY")->isVisible());
     window_->GetRssExit(false);
-    EXPECT_FALSE(window_->picBulbR->isVisible());
-    EXPECT_FALSE(window_->picBulbY->isVisible());
+    EXPECT_FALSE(Child<QLabel>("picBulbR")->isVisible());
+    EXPECT_FALSE(Child<QLabel>("picBulbY")->isVisible());
 }
 
 TEST_F(MainWindowTest, PointerHandlingClosesTheListAndOpensTheMenuOnTheRightButton) {
     LoadWindow();
     auto open_list = [this] {
-        window_->lstProd->show();
-        window_->ListKeyboardMode = true;
-        window_->txtProd->setText(QStringLiteral("ABC"));
+        List()->show();
+        Box("txtProd")->setText(QStringLiteral("ABC"));
     };
     open_list();
     QTest::mouseClick(window_.get(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 200));
-    EXPECT_FALSE(window_->lstProd->isVisible());
-    EXPECT_FALSE(window_->ListKeyboardMode);
-    EXPECT_EQ(window_->txtProd->text(), QStringLiteral("ABC"));
+    EXPECT_FALSE(List()->isVisible());
+    EXPECT_EQ(Box("txtProd")->text(), QStringLiteral("ABC"));
     EXPECT_EQ(scripted_.menus, 0);
 
     open_list();
     scripted_.Choose(QString());
-    QTest::mouseClick(window_->lviMain->viewport(), Qt::RightButton);
-    EXPECT_FALSE(window_->lstProd->isVisible());
-    EXPECT_EQ(window_->txtProd->text(), QString());
+    QTest::mouseClick(Log()->viewport(), Qt::RightButton);
+    EXPECT_FALSE(List()->isVisible());
+    EXPECT_EQ(Box("txtProd")->text(), QString());
     EXPECT_EQ(scripted_.menus, 1);
     scripted_.Choose(QString());  // the move with the right button held
 
@@ -223,31 +221,31 @@ TEST_F(MainWindowTest, PointerHandlingClosesTheListAndOpensTheMenuOnTheRightButt
         open_list();
         QMouseEvent event(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, move.held,
                           Qt::NoModifier);
-        QApplication::sendEvent(window_->picButtons, &event);
-        EXPECT_FALSE(window_->lstProd->isVisible());
+        QApplication::sendEvent(Child("picButtons"), &event);
+        EXPECT_FALSE(List()->isVisible());
         EXPECT_EQ(scripted_.menus, move.menus) << int(move.held);
     }
 
     open_list();
     QMouseEvent over_label(QEvent::MouseMove, QPointF(2, 2), QPointF(2, 2), Qt::NoButton,
                            Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(window_->lblLabel[1], &over_label);
-    EXPECT_FALSE(window_->lstProd->isVisible());
+    QApplication::sendEvent(Caption(1), &over_label);
+    EXPECT_FALSE(List()->isVisible());
 
     library_.values.AppBusy = true;
     open_list();
-    QTest::mouseClick(window_->StatusBar->Panel(2), Qt::RightButton);
-    EXPECT_FALSE(window_->lstProd->isVisible());
-    EXPECT_EQ(window_->txtProd->text(), QStringLiteral("ABC"));
+    QTest::mouseClick(Status()->Panel(2), Qt::RightButton);
+    EXPECT_FALSE(List()->isVisible());
+    EXPECT_EQ(Box("txtProd")->text(), QStringLiteral("ABC"));
     EXPECT_EQ(scripted_.menus, 2);
 }
 
 TEST_F(MainWindowTest, MenuButtonEmptiesTheSearchAndOpensTheMenu) {
     LoadWindow();
-    window_->txtProd->setText(QStringLiteral("WID"));
+    Box("txtProd")->setText(QStringLiteral("WID"));
     scripted_.Choose(QStringLiteral("mnuAbout")).InDialog(Accepted);
-    QTest::mouseClick(window_->cmdMenu, Qt::LeftButton);
-    EXPECT_EQ(window_->txtProd->text(), QString());
+    QTest::mouseClick(Button("cmdMenu"), Qt::LeftButton);
+    EXPECT_EQ(Box("txtProd")->text(), QString());
     EXPECT_EQ(scripted_.menus, 1);
     EXPECT_EQ(Opened("frmAbout"), 1);
 }
@@ -258,34 +256,36 @@ TEST_F(MainWindowTest, DataPathChangedUnchangedAndCancelled) {
     AddPostedRow();
 
     // Cancelled: nothing but the status refresh.
-    scripted_.InDialog(
-        Act<frmPath>([](frmPath& dialog) { QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton); }));
-    window_->mnuPath_Click();
+    scripted_.Choose(QStringLiteral("mnuPath")).InDialog(Act<frmPath>([](frmPath& dialog) {
+        QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
+    }));
+    OpenMenu();
     EXPECT_EQ(library_.values.Session.SageDataPath, first_.string());
-    EXPECT_EQ(window_->lviMain->topLevelItemCount(), 1);
+    EXPECT_EQ(Log()->topLevelItemCount(), 1);
     EXPECT_EQ(Panel(2), QStringLiteral("MANAGER Connected to Sage OK"));
 
     // Confirmed with the same path: no clearing, no reload.
-    scripted_.InDialog(
-        Act<frmPath>([](frmPath& dialog) { QTest::mouseClick(dialog.cmdOk, Qt::LeftButton); }));
-    window_->mnuPath_Click();
-    EXPECT_EQ(window_->lviMain->topLevelItemCount(), 1);
+    scripted_.Choose(QStringLiteral("mnuPath")).InDialog(Act<frmPath>([](frmPath& dialog) {
+        QTest::mouseClick(dialog.cmdOk, Qt::LeftButton);
+    }));
+    OpenMenu();
+    EXPECT_EQ(Log()->topLevelItemCount(), 1);
     EXPECT_EQ(Opened("frmOptions"), 0);
 
     // Another company: the log is emptied, its options load and the caption follows.
-    scripted_.InDialog(Act<frmPath>([this](frmPath& dialog) {
+    scripted_.Choose(QStringLiteral("mnuPath")).InDialog(Act<frmPath>([this](frmPath& dialog) {
         dialog.txtPath->setText(QString::fromStdString(second_.string()));
         EXPECT_EQ(dialog.txtCompany->text(), QStringLiteral("Second Company Ltd"));
         QTest::mouseClick(dialog.cmdOk, Qt::LeftButton);
     }));
-    window_->mnuPath_Click();
+    OpenMenu();
     EXPECT_EQ(library_.values.Session.SageDataPath, second_.string());
-    EXPECT_EQ(window_->lviMain->topLevelItemCount(), 0);
+    EXPECT_EQ(Log()->topLevelItemCount(), 0);
     EXPECT_EQ(Opened("frmOptions"), 0);
     EXPECT_EQ(program_ended_, 0);
     EXPECT_EQ(window_->windowTitle(),
               QStringLiteral("Ovrin Torvadin Adjustments In v1.4.12 - Second Company Ltd"));
-    EXPECT_EQ(window_->lblLabel[0]->toolTip(), QString::fromStdString(second_.string()));
+    EXPECT_EQ(Caption(0)->toolTip(), QString::fromStdString(second_.string()));
     EXPECT_EQ(library_.values.CacheTag, CacheTag(second_.string()));
     EXPECT_EQ(Panel(2), QStringLiteral("MANAGER Connected to Sage OK"));
 }
@@ -294,12 +294,12 @@ TEST_F(MainWindowTest, DataPathChangedUnchangedAndCancelled) {
 // leaves options the company then opens with.
 TEST_F(MainWindowTest, CompanyWithoutOptionsOpensTheOptionsFirst) {
     LoadWindow();
-    scripted_.InDialog(Act<frmPath>([this](frmPath& dialog) {
+    scripted_.Choose(QStringLiteral("mnuPath")).InDialog(Act<frmPath>([this](frmPath& dialog) {
         dialog.txtPath->setText(QString::fromStdString(second_.string()));
         QTest::mouseClick(dialog.cmdOk, Qt::LeftButton);
     }));
     scripted_.InDialog(Rejected);
-    window_->mnuPath_Click();
+    OpenMenu();
     EXPECT_EQ(Opened("frmOptions"), 1);
     EXPECT_EQ(program_ended_, 0);
     EXPECT_EQ(library_.values.Settings[SettingItem::CacheSelectionField], "None");
@@ -309,36 +309,37 @@ TEST_F(MainWindowTest, CompanyWithoutOptionsOpensTheOptionsFirst) {
 TEST_F(MainWindowTest, UserChangedWithAWrongPasswordEmptiesTheLog) {
     LoadWindow();
     AddPostedRow();
-    scripted_.InDialog(Act<frmLogin>([](frmLogin& dialog) {
+    scripted_.Choose(QStringLiteral("mnuUser")).InDialog(Act<frmLogin>([](frmLogin& dialog) {
         dialog.txtUsercode->setText(QStringLiteral("manager"));
         dialog.txtPassword->setText(QStringLiteral("wrong"));
         QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
     }));
-    window_->mnuUser_Click();
-    EXPECT_EQ(window_->lviMain->topLevelItemCount(), 0);
+    OpenMenu();
+    EXPECT_EQ(Log()->topLevelItemCount(), 0);
     EXPECT_EQ(Panel(2), QStringLiteral("MANAGER Failed to Connect to Sage"));
     EXPECT_EQ(Panel(3), QString());
     EXPECT_TRUE(library_.values.Session.SagePassword == "wrong");
 
     // Signing in properly again; the log stays as it is.
     AddPostedRow();
-    scripted_.InDialog(Act<frmLogin>([](frmLogin& dialog) {
+    scripted_.Choose(QStringLiteral("mnuUser")).InDialog(Act<frmLogin>([](frmLogin& dialog) {
         dialog.txtUsercode->setText(QStringLiteral("manager"));
         QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
     }));
-    window_->mnuUser_Click();
-    EXPECT_EQ(window_->lviMain->topLevelItemCount(), 1);
+    OpenMenu();
+    EXPECT_EQ(Log()->topLevelItemCount(), 1);
     EXPECT_EQ(Panel(2), QStringLiteral("MANAGER Connected to Sage OK"));
     EXPECT_EQ(Panel(3), QStringLiteral("manager"));
 }
 
 TEST_F(MainWindowTest, AboutRequestingCloseEndsTheProgram) {
     LoadWindow();
-    scripted_.InDialog(Accepted).InDialog(Accepted);
-    window_->mnuAbout_Click();
+    scripted_.Choose(QStringLiteral("mnuAbout")).InDialog(Accepted);
+    OpenMenu();
     EXPECT_EQ(program_ended_, 0);
     library_.values.CloseRequested = true;
-    window_->mnuAbout_Click();
+    scripted_.Choose(QStringLiteral("mnuAbout")).InDialog(Accepted);
+    OpenMenu();
     EXPECT_EQ(Opened("frmAbout"), 2);
     EXPECT_EQ(program_ended_, 1);
     EXPECT_FALSE(library_.values.MainWindowLoaded);

@@ -3,7 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
@@ -62,17 +67,41 @@ class MainWindowTest : public ScriptedLibraryTest {
     }
 
     void AddPostedRow() {
-        new QTreeWidgetItem(window_->lviMain,
+        new QTreeWidgetItem(Child<QTreeWidget>("lviMain"),
                             QStringList{QStringLiteral("1.00"), QStringLiteral("A - B")});
     }
+
+    // The window's controls, found by their names as a user's tools would find them.
+    template <class T = QWidget>
+    T* Child(const char* name) const {
+        T* child = window_->findChild<T*>(QString::fromUtf8(name));
+        EXPECT_NE(child, nullptr) << name;
+        return child;
+    }
+    QLineEdit* Box(const char* name) const { return Child<QLineEdit>(name); }
+    QPushButton* Button(const char* name) const { return Child<QPushButton>(name); }
+    QListView* List() const { return Child<QListView>("lstProd"); }
+    QTreeWidget* Log() const { return Child<QTreeWidget>("lviMain"); }
+    // lblLabel element index: "Product", "Quantity", "Total CP", "Unit CP", "Unit SP".
+    QLabel* Caption(int index) const {
+        for (QLabel* label : window_->findChildren<QLabel*>(QStringLiteral("lblLabel")))
+            if (label->property("Index").toInt() == index) return label;
+        ADD_FAILURE() << "no caption " << index;
+        return nullptr;
+    }
+    // A product is picked while the entry row takes input.
+    bool Picked() const { return Box("txtQty")->isEnabled(); }
+    // The Menu button: the pop-up menu, answered with the entry the script chose.
+    void OpenMenu() { QTest::mouseClick(Button("cmdMenu"), Qt::LeftButton); }
 
     // How often the dialog of this object name was opened.
     long Opened(const char* dialog) const {
         return std::count(scripted_.dialogs.begin(), scripted_.dialogs.end(), dialog);
     }
 
-    QString Panel(int panel) { return window_->StatusBar->Text(panel); }
-    QString PanelTip(int panel) { return window_->StatusBar->ToolTip(panel); }
+    ui::StatusPanels* Status() const { return Child<ui::StatusPanels>("StatusBar"); }
+    QString Panel(int panel) { return Status()->Text(panel); }
+    QString PanelTip(int panel) { return Status()->ToolTip(panel); }
 
     std::filesystem::path first_ = home_ / "First/Accdata";
     std::filesystem::path second_ = home_ / "Second/Accdata";

@@ -42,9 +42,9 @@ class ProductSearchTest : public ovrin::testing::MainWindowTest {
         ASSERT_TRUE(SaveSettings(values, library_.store).ok());
     }
 
-    void Type(const char* keys) { QTest::keyClicks(window_->txtProd, QString::fromUtf8(keys)); }
-    int Rows() { return window_->lstProd->model()->rowCount(); }
-    QString Row(int row) { return window_->lstProd->model()->index(row, 0).data().toString(); }
+    void Type(const char* keys) { QTest::keyClicks(Box("txtProd"), QString::fromUtf8(keys)); }
+    int Rows() { return List()->model()->rowCount(); }
+    QString Row(int row) { return List()->model()->index(row, 0).data().toString(); }
 };
 
 TEST_F(ProductSearchTest, MinimumLengthCountsCharactersNotBytes) {
@@ -56,60 +56,58 @@ TEST_F(ProductSearchTest, MinimumLengthCountsCharactersNotBytes) {
     ASSERT_TRUE(sdo::AddProducts(first_, {pound}).ok());
     SaveOptions("3", "Y", "N");
     LoadWindow();
-    window_->txtProd->setFocus();
+    Box("txtProd")->setFocus();
     Type(
         "\xC2\xA3"
         "1");  // two characters, three bytes: below the minimum of 3
-    EXPECT_EQ(window_->PickedProduct, 0);
-    EXPECT_FALSE(window_->lstProd->isVisible());
+    EXPECT_FALSE(Picked());
+    EXPECT_FALSE(List()->isVisible());
     Type("5");
-    EXPECT_EQ(window_->txtProd->text(), QString::fromUtf8("PND1 - Costs \xC2\xA3"
-                                                          "15"));
+    EXPECT_EQ(Box("txtProd")->text(), QString::fromUtf8("PND1 - Costs \xC2\xA3"
+                                                        "15"));
 }
 
 TEST_F(ProductSearchTest, TypingFiltersByCodeAndPicksASingleMatch) {
     LoadWindow();
     EXPECT_EQ(Panel(2), QStringLiteral("There are 44 Products"));
-    window_->txtProd->setFocus();
+    Box("txtProd")->setFocus();
     Type("ab");
-    EXPECT_FALSE(window_->lstProd->isVisible());                // below the minimum of 3
-    EXPECT_EQ(window_->txtProd->text(), QStringLiteral("AB"));  // typed letters shown upper case
+    EXPECT_FALSE(List()->isVisible());                        // below the minimum of 3
+    EXPECT_EQ(Box("txtProd")->text(), QStringLiteral("AB"));  // typed letters shown upper case
     Type("c");
-    ASSERT_TRUE(window_->lstProd->isVisible());
+    ASSERT_TRUE(List()->isVisible());
     ASSERT_EQ(Rows(), 2);  // the code must start with ABC: XYZ900's description does not count
     EXPECT_EQ(Row(0), QStringLiteral("ABC100 - Widget, blue"));
-    EXPECT_EQ(window_->PickedProduct, 0);
+    EXPECT_FALSE(Picked());
     // Three rows high for two matches is wrong; two rows it is.
-    EXPECT_EQ(window_->lstProd->height(),
-              2 * window_->lstProd->sizeHintForRow(0) + 2 * window_->lstProd->frameWidth());
+    EXPECT_EQ(List()->height(), 2 * List()->sizeHintForRow(0) + 2 * List()->frameWidth());
 
     Type("2");
-    EXPECT_FALSE(window_->lstProd->isVisible());
-    EXPECT_EQ(window_->PickedProduct, 2);
-    EXPECT_EQ(window_->txtProd->text(), QStringLiteral("ABC200 - Widget, red"));
-    EXPECT_EQ(window_->txtSP->text(), QStringLiteral("13.00"));
-    EXPECT_EQ(window_->lblUnit->text(), QStringLiteral("8.00"));
-    EXPECT_TRUE(window_->txtQty->isEnabled());
-    EXPECT_TRUE(window_->txtQty->hasFocus());
-    EXPECT_FALSE(window_->PickPending);
+    EXPECT_FALSE(List()->isVisible());
+    EXPECT_TRUE(Picked());
+    EXPECT_EQ(Box("txtProd")->text(), QStringLiteral("ABC200 - Widget, red"));
+    EXPECT_EQ(Box("txtSP")->text(), QStringLiteral("13.00"));
+    EXPECT_EQ(Child<QLabel>("lblUnit")->text(), QStringLiteral("8.00"));
+    EXPECT_TRUE(Box("txtQty")->isEnabled());
+    EXPECT_TRUE(Box("txtQty")->hasFocus());
 
     // A key after a pick empties the box and starts a new search with it.
-    window_->txtProd->setFocus();
+    Box("txtProd")->setFocus();
     Type("x");
-    EXPECT_EQ(window_->txtProd->text(), QStringLiteral("X"));
-    EXPECT_EQ(window_->PickedProduct, 0);
-    EXPECT_EQ(window_->txtSP->text(), QString());
-    EXPECT_FALSE(window_->txtQty->isEnabled());
+    EXPECT_EQ(Box("txtProd")->text(), QStringLiteral("X"));
+    EXPECT_FALSE(Picked());
+    EXPECT_EQ(Box("txtSP")->text(), QString());
+    EXPECT_FALSE(Box("txtQty")->isEnabled());
 }
 
 TEST_F(ProductSearchTest, DescriptionSearchMatchesAnywhere) {
     SaveOptions("3", "Y", "N");
     LoadWindow();
-    window_->txtProd->setFocus();
+    Box("txtProd")->setFocus();
     Type("abc");
     ASSERT_EQ(Rows(), 3);
     EXPECT_EQ(Row(2), QStringLiteral("XYZ900 - Spare abc part"));
-    window_->txtProd->clear();
+    Box("txtProd")->clear();
     Type("0 - wid");  // across code and description
     ASSERT_EQ(Rows(), 2);
     EXPECT_EQ(Row(1), QStringLiteral("ABC200 - Widget, red"));
@@ -117,58 +115,56 @@ TEST_F(ProductSearchTest, DescriptionSearchMatchesAnywhere) {
 
 TEST_F(ProductSearchTest, KeyboardInAndOutOfTheList) {
     LoadWindow();
-    window_->txtProd->setFocus();
+    Box("txtProd")->setFocus();
     Type("ab");
     Type("c");
-    ASSERT_TRUE(window_->lstProd->isVisible());
-    QTest::keyClick(window_->txtProd, Qt::Key_Down);
-    EXPECT_TRUE(window_->lstProd->hasFocus());
-    EXPECT_TRUE(window_->ListKeyboardMode);
-    EXPECT_EQ(window_->lstProd->currentIndex().row(), 0);  // selected, not picked
-    EXPECT_EQ(window_->PickedProduct, 0);
+    ASSERT_TRUE(List()->isVisible());
+    QTest::keyClick(Box("txtProd"), Qt::Key_Down);
+    EXPECT_TRUE(List()->hasFocus());
+    EXPECT_EQ(List()->currentIndex().row(), 0);  // selected, not picked
+    EXPECT_FALSE(Picked());
 
-    QTest::keyClick(window_->lstProd, Qt::Key_Up);  // on the first row: back to the search
-    EXPECT_TRUE(window_->txtProd->hasFocus());
-    EXPECT_EQ(window_->txtProd->text(), QStringLiteral("ABC"));
-    EXPECT_FALSE(window_->lstProd->currentIndex().isValid());
+    QTest::keyClick(List(), Qt::Key_Up);  // on the first row: back to the search
+    EXPECT_TRUE(Box("txtProd")->hasFocus());
+    EXPECT_EQ(Box("txtProd")->text(), QStringLiteral("ABC"));
+    EXPECT_FALSE(List()->currentIndex().isValid());
 
-    QTest::keyClick(window_->txtProd, Qt::Key_Return);  // no pick yet: into the list
-    EXPECT_TRUE(window_->lstProd->hasFocus());
-    QTest::keyClick(window_->lstProd, Qt::Key_Down);
-    EXPECT_EQ(window_->PickedProduct, 0);
-    QTest::keyClick(window_->lstProd, Qt::Key_Left);
-    EXPECT_TRUE(window_->txtProd->hasFocus());
+    QTest::keyClick(Box("txtProd"), Qt::Key_Return);  // no pick yet: into the list
+    EXPECT_TRUE(List()->hasFocus());
+    QTest::keyClick(List(), Qt::Key_Down);
+    EXPECT_FALSE(Picked());
+    QTest::keyClick(List(), Qt::Key_Left);
+    EXPECT_TRUE(Box("txtProd")->hasFocus());
 
-    QTest::keyClick(window_->txtProd, Qt::Key_Down);
-    QTest::keyClick(window_->lstProd, Qt::Key_Down);
-    QTest::keyClick(window_->lstProd, Qt::Key_Right);  // picks the selected row
-    EXPECT_EQ(window_->PickedProduct, 2);
-    EXPECT_TRUE(window_->txtQty->hasFocus());
-    window_->txtProd->setFocus();
-    QTest::keyClick(window_->txtProd, Qt::Key_Return);  // a valid pick: on to the quantity
-    EXPECT_TRUE(window_->txtQty->hasFocus());
+    QTest::keyClick(Box("txtProd"), Qt::Key_Down);
+    QTest::keyClick(List(), Qt::Key_Down);
+    QTest::keyClick(List(), Qt::Key_Right);  // picks the selected row
+    EXPECT_TRUE(Picked());
+    EXPECT_TRUE(Box("txtQty")->hasFocus());
+    Box("txtProd")->setFocus();
+    QTest::keyClick(Box("txtProd"), Qt::Key_Return);  // a valid pick: on to the quantity
+    EXPECT_TRUE(Box("txtQty")->hasFocus());
 }
 
 TEST_F(ProductSearchTest, MouseClickOnARowPicksIt) {
     LoadWindow();
-    window_->txtProd->setFocus();
+    Box("txtProd")->setFocus();
     Type("abc");
-    QRect second = window_->lstProd->visualRect(window_->lstProd->model()->index(1, 0));
-    QTest::mouseClick(window_->lstProd->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      second.center());
-    EXPECT_EQ(window_->PickedProduct, 2);
-    EXPECT_FALSE(window_->lstProd->isVisible());
+    QRect second = List()->visualRect(List()->model()->index(1, 0));
+    QTest::mouseClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, second.center());
+    EXPECT_TRUE(Picked());
+    EXPECT_FALSE(List()->isVisible());
 }
 
 TEST_F(ProductSearchTest, LongListStopsAboveTheBottomMargin) {
     LoadWindow();
-    window_->txtProd->setFocus();
+    Box("txtProd")->setFocus();
     Type("many");
     ASSERT_EQ(Rows(), 40);
-    int bottom = window_->lblSize->y() + window_->lblSize->height();
-    EXPECT_LT(window_->lstProd->height(), 40 * window_->lstProd->sizeHintForRow(0));
+    int bottom = Child<QLabel>("lblSize")->y() + Child<QLabel>("lblSize")->height();
+    EXPECT_LT(List()->height(), 40 * List()->sizeHintForRow(0));
     EXPECT_LE(bottom, window_->height());
-    EXPECT_GE(window_->lblSize->text().count(QLatin1Char('X')), 2);
+    EXPECT_GE(Child<QLabel>("lblSize")->text().count(QLatin1Char('X')), 2);
 }
 
 TEST_F(ProductSearchTest, CacheFileIsWrittenAndUsedAtTheNextStart) {
@@ -183,12 +179,12 @@ TEST_F(ProductSearchTest, CacheFileIsWrittenAndUsedAtTheNextStart) {
     ASSERT_TRUE(sdo::AddProducts(first_, {late}).ok());
     NewWindow();
     LoadWindow();
-    EXPECT_EQ(window_->ProductCount, 44);
     EXPECT_EQ(Panel(2), QStringLiteral("There are 44 Products"));
-    EXPECT_TRUE(window_->mnuRefresh->isVisible());
-    EXPECT_TRUE(window_->cmdRefresh->isEnabled());
-    QTest::mouseClick(window_->cmdRefresh, Qt::LeftButton);  // reloads from the company
-    EXPECT_EQ(window_->ProductCount, 45);
+    EXPECT_EQ(Panel(2), QStringLiteral("There are 44 Products"));
+    EXPECT_TRUE(Child<QAction>("mnuRefresh")->isVisible());
+    EXPECT_TRUE(Button("cmdRefresh")->isEnabled());
+    QTest::mouseClick(Button("cmdRefresh"), Qt::LeftButton);  // reloads from the company
+    EXPECT_EQ(Panel(2), QStringLiteral("There are 45 Products"));
     EXPECT_EQ(Panel(2), QStringLiteral("There are 45 Products"));
 }
 
@@ -198,7 +194,7 @@ TEST_F(ProductSearchTest, EmptyCacheFileFallsBackToTheCompany) {
     ASSERT_TRUE(
         WriteTextFile(ProductCacheFile(first_.string(), library_.values.CacheTag), "").ok());
     LoadWindow();
-    EXPECT_EQ(window_->ProductCount, 44);
+    EXPECT_EQ(Panel(2), QStringLiteral("There are 44 Products"));
     EXPECT_EQ(Panel(2), QStringLiteral("There are 44 Products"));
 }
 

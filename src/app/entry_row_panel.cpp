@@ -1,0 +1,271 @@
+#include "entry_row_panel.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "caption_font.h"
+#include "entry/entry_row.h"
+#include "entry/number_text.h"
+#include "platform/ui/qt_text.h"
+#include "platform/ui/twips.h"
+#include "platform/ui/up_down.h"
+#include "support/library.h"
+
+namespace ovrin {
+
+namespace {
+constexpr double kHighestQuantity = 99999999;
+
+std::string Text(const QLineEdit* box) {
+    return box->text().toStdString();
+}
+
+// Writes only a text that differs: an unchanged box keeps its caret, selection and undo.
+void Show(QLineEdit* box, const std::string& text) {
+    QString shown = ui::ToQt(text);
+    if (box->text() != shown) box->setText(shown);
+}
+
+// Digits and the decimal point only, in their order.
+QString NumberCharacters(const QString& text) {
+    QString kept;
+    for (QChar c : text) {
+        if (c.isDigit() && c.unicode() < 128) kept += c;
+        if (c == QLatin1Char('.')) kept += c;
+    }
+    return kept;
+}
+
+// Select the whole text with the caret at its start, once the focus change has settled.
+void SelectAllFromStart(QLineEdit* box) {
+    QMetaObject::invokeMethod(
+        box,
+        [box] {
+            int length = static_cast<int>(box->text().size());
+            box->setSelection(length, -length);
+        },
+        Qt::QueuedConnection);
+}
+
+QLineEdit* NumberBox(QWidget* parent, const char* name, const QString& text = {}) {
+    auto* box = new QLineEdit(text, parent);
+    box->setObjectName(QString::fromUtf8(name));
+    box->setContextMenuPolicy(Qt::NoContextMenu);  // pasting goes through the key filter
+    return box;
+}
+}  // namespace
+
+EntryRowPanel::EntryRowPanel(Library& library, QWidget* parent)
+    : QWidget(parent), library_(library) {
+    setObjectName(QStringLiteral("EntryRow"));
+    const char* captions[] = {"Quantity", "Total CP", "Unit CP", "Unit SP"};
+    for (int i = 0; i < 4; ++i) {
+        lblLabel[i] = new QLabel(QString::fromUtf8(captions[i]), this);
+        lblLabel[i]->setObjectName(QStringLiteral("lblLabel"));
+        lblLabel[i]->setProperty("Index", i + 1);
+        lblLabel[i]->setFont(CaptionFont());
+        lblLabel[i]->adjustSize();
+        lblLabel[i]->setMouseTracking(true);
+    }
+    txtQty = NumberBox(this, "txtQty", QStringLiteral("1"));
+    updQty = new ui::UpDown(this);
+    updQty->setObjectName(QStringLiteral("updQty"));
+    txtTotal = NumberBox(this, "txtTotal");
+    lblUnit = new QLabel(this);
+    lblUnit->setObjectName(QStringLiteral("lblUnit"));
+    lblUnit->setFrameShape(QFrame::Box);
+    lblUnit->setAutoFillBackground(true);
+    lblUnit->setMouseTracking(true);
+    lblUnit->setFont(CaptionFont());
+    SetBackground(lblUnit, LightYellow());
+    txtSP = NumberBox(this, "txtSP");
+
+    setTabOrder(txtQty, updQty);
+    setTabOrder(updQty, txtTotal);
+    setTabOrder(txtTotal, txtSP);
+    for (QLineEdit* box : {txtQty, txtTotal, txtSP}) {
+        connect(box, &QLineEdit::textChanged, this, &EntryRowPanel::Refresh);
+        box->installEventFilter(this);
+    }
+    connect(updQty, &ui::UpDown::stepped, this, &EntryRowPanel::Step);
+}
+
+EntryRowPanel::~EntryRowPanel() {
+    for (QLineEdit* box : {txtQty, txtTotal, txtSP}) {
+        box->removeEventFilter(this);
+        disconnect(box, nullptr, this, nullptr);
+    }
+}
+
+EntryRowPanel::Line EntryRowPanel::CurrentLine() const {
+    return {Text(txtQty), Text(txtTotal), lblUnit->text().toStdString(), Text(txtSP)};
+}
+
+QList<QWidget*> EntryRowPanel::PointerControls() const {
+    return {txtTotal, txtSP, lblUnit, lblLabel[0], lblLabel[1], lblLabel[2], lblLabel[3]};
+}
+
+void EntryRowPanel::SetProduct(bool picked, const std::string& default_unit_cost,
+                               const std::string& default_sale_price) {
+    picked_ = picked;
+    default_unit_cost_ = default_unit_cost;
+    if (picked) {
+        lblUnit->setText(ui::ToQt(default_unit_cost));
+        Show(txtSP, default_sale_price);
+    }
+    Refresh();
+}
+
+void EntryRowPanel::Reset() {
+    Show(txtQty, FormatDecimal(1, library_.values.QtyDecimals));
+    txtTotal->clear();
+    lblUnit->clear();
+    txtSP->clear();
+    SetProduct(false);
+}
+
+void EntryRowPanel::SetBusy(bool busy) {
+    busy_ = busy;
+    if (busy) {
+        for (QWidget* control : std::initializer_list<QWidget*>{txtQty, updQty, txtTotal, txtSP})
+            control->setEnabled(false);
+        if (load_ready_) emit loadReadyChanged(load_ready_ = false);
+    } else {
+        Refresh();
+    }
+}
+
+void EntryRowPanel::Refresh() {
+    if (busy_) return;
+    const ProgramValues& values = library_.values;
+    EntryRow row{Text(txtQty), Text(txtTotal), lblUnit->text().toStdString(), Text(txtSP)};
+    ovrin::RefreshEntry(
+        row, EntryContext{picked_, default_unit_cost_, values.QtyDecimals, values.UnitDecimals});
+    // Only changed texts are written, which also ends the re-entry through the change signals.
+    Show(txtQty, row.quantity);
+    Show(txtTotal, row.total);
+    if (lblUnit->text() != ui::ToQt(row.unit)) lblUnit->setText(ui::ToQt(row.unit));
+    Show(txtSP, row.sale);
+    for (QWidget* control : std::initializer_list<QWidget*>{txtQty, updQty, txtTotal, txtSP})
+        control->setEnabled(row.fields_enabled);
+    for (QLineEdit* box : {txtQty, txtTotal, txtSP}) {
+        SetBackground(box, row.fields_enabled ? QApplication::palette().color(QPalette::Base)
+                                              : LightYellow());
+    }
+    if (row.load_enabled != load_ready_) emit loadReadyChanged(load_ready_ = row.load_enabled);
+}
+
+void EntryRowPanel::NormaliseQuantity() {
+    Show(txtQty, NormalisedQuantity(Text(txtQty), library_.values.QtyDecimals));
+}
+
+void EntryRowPanel::NormalisePrice(QLineEdit* box) {
+    Show(box, NormalisedPrice(Text(box), library_.values.UnitDecimals));
+}
+
+void EntryRowPanel::ApplyLayout(const MainLayout& l) {
+    // The row starts at the Quantity caption and the top of its boxes.
+    const double left = 120, top = l.txtQty.top;
+    ui::PlaceInTwips(this, left, top, l.txtSP.right() - left, l.txtQty.height);
+    auto place = [&](QWidget* widget, const TwipRect& r) {
+        ui::PlaceInTwips(widget, r.left - left, r.top - top, r.width, r.height);
+    };
+    auto move = [&](QWidget* widget, const TwipRect& r) {
+        ui::MoveInTwips(widget, r.left - left, r.top - top);
+    };
+    ui::MoveInTwips(lblLabel[0], 0, 615 - top);
+    place(txtQty, l.txtQty);
+    place(updQty, l.updQty);
+    move(lblLabel[1], l.lblTotalCP);
+    place(txtTotal, l.txtTotal);
+    move(lblLabel[2], l.lblUnitCP);
+    place(lblUnit, l.lblUnit);
+    move(lblLabel[3], l.lblUnitSP);
+    place(txtSP, l.txtSP);
+}
+
+void EntryRowPanel::FocusQuantity() {
+    txtQty->setFocus();
+}
+
+void EntryRowPanel::Step(int direction) {
+    double value = RoundHalfEven(ReadNumber(Text(txtQty))) + direction;
+    value = std::clamp(value, 0.0, kHighestQuantity);
+    Show(txtQty, FormatDecimal(value, 0));
+    NormaliseQuantity();
+}
+
+bool EntryRowPanel::eventFilter(QObject* watched, QEvent* event) {
+    auto* box = qobject_cast<QLineEdit*>(watched);
+    if (box == txtQty || box == txtTotal || box == txtSP) return BoxEvent(box, event);
+    return false;
+}
+
+bool EntryRowPanel::BoxEvent(QLineEdit* box, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Paste)) {
+                // The clipboard keeps the filtered text, and the box pastes it.
+                QClipboard* clipboard = QGuiApplication::clipboard();
+                QString text = clipboard->text();
+                if (!text.isEmpty()) clipboard->setText(NumberCharacters(text));
+                return false;
+            }
+            bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (box == txtQty && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+                double whole = RoundHalfEven(ReadNumber(Text(txtQty)));
+                int places = library_.values.QtyDecimals;
+                if (key->key() == Qt::Key_Up) {
+                    Show(txtQty, FormatDecimal(whole + 1, places));
+                } else if (whole > 1) {
+                    Show(txtQty, FormatDecimal(whole - 1, places));
+                }
+                return false;
+            }
+            if (enter) {
+                if (box == txtQty) {
+                    txtTotal->setFocus();
+                } else if (IsBlank(Text(box))) {
+                    emit searchWanted();
+                } else if (box == txtTotal) {
+                    txtSP->setFocus();
+                } else {
+                    emit loadWanted();
+                }
+                return true;
+            }
+            QString text = key->text();
+            if (text.isEmpty() || text.at(0).unicode() < 32) return false;
+            QChar c = text.at(0);
+            bool number_character =
+                c == QLatin1Char('.') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+            return !number_character;  // anything else never reaches the box
+        }
+        case QEvent::KeyRelease: {
+            int released = static_cast<QKeyEvent*>(event)->key();
+            if (box == txtQty && (released == Qt::Key_Up || released == Qt::Key_Down)) {
+                SelectAllFromStart(txtQty);
+            }
+            return false;
+        }
+        case QEvent::FocusIn:
+            SelectAllFromStart(box);
+            return false;
+        case QEvent::FocusOut:
+            if (box == txtQty) {
+                NormaliseQuantity();
+            } else {
+                NormalisePrice(box);
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+}  // namespace ovrin

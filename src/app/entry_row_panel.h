@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+#include "app/core/main_layout.h"
+
+class QLabel;
+class QLineEdit;
+
+namespace ovrin {
+
+struct Library;
+namespace ui {
+class UpDown;
+}
+
+// The entry row: Quantity (txtQty with its up-down control updQty), Total CP (txtTotal), the
+// derived Unit CP (lblUnit) and Unit SP (txtSP). Its texts are the entry; it offers the line to
+// post once it is complete.
+class EntryRowPanel : public QWidget {
+    Q_OBJECT
+  public:
+    EntryRowPanel(Library& library, QWidget* parent);
+    ~EntryRowPanel() override;
+
+    // The line as the boxes show it.
+    struct Line {
+        std::string quantity;
+        std::string total;
+        std::string unit_cost;
+        std::string sale_price;
+    };
+    Line CurrentLine() const;
+
+    // A product was picked (its prices as the company holds them, formatted), or none is.
+    void SetProduct(bool picked, const std::string& default_unit_cost = {},
+                    const std::string& default_sale_price = {});
+    // Empties the row for the next line.
+    void Reset();
+    void SetBusy(bool busy);
+    // Derives the unit cost and enables what the row allows, from the texts as they stand.
+    void Refresh();
+    // The quantity as leaving its box leaves it.
+    void NormaliseQuantity();
+    void FocusQuantity();
+    void ApplyLayout(const MainLayout& layout);
+    bool LoadReady() const { return load_ready_; }
+
+    // The controls whose mouse events the window handles as its own.
+    QList<QWidget*> PointerControls() const;
+
+  signals:
+    void loadReadyChanged(bool ready);
+    // Enter in a blank price box: back to the search.
+    void searchWanted();
+    // Enter in the sale price box of a complete line.
+    void loadWanted();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void NormalisePrice(QLineEdit* box);
+    void Step(int direction);
+    bool BoxEvent(QLineEdit* box, QEvent* event);
+
+    Library& library_;
+    QLabel* lblLabel[4];  // Quantity, Total CP, Unit CP, Unit SP
+    QLineEdit* txtQty;
+    ui::UpDown* updQty;
+    QLineEdit* txtTotal;
+    QLabel* lblUnit;
+    QLineEdit* txtSP;
+    bool picked_ = false;
+    bool busy_ = false;
+    bool load_ready_ = false;
+    std::string default_unit_cost_;
+};
+
+}  // namespace ovrin

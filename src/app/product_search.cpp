@@ -1,0 +1,290 @@
+#include "product_search.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+
+#include "caption_font.h"
+#include "catalogue/product_catalogue.h"
+#include "match_list_model.h"
+#include "platform/base/utf8.h"
+#include "platform/ui/twips.h"
+#include "support/library.h"
+#include "support/text_fields.h"
+
+namespace ovrin {
+
+namespace {
+constexpr double kListBottomMargin = 270;  // twips kept free under the pick list
+}  // namespace
+
+ProductSearch::ProductSearch(Library& library, const ProductCatalogue& products, QWidget* overlay,
+                             QWidget* parent)
+    : QWidget(parent), library_(library), products_(products) {
+    setObjectName(QStringLiteral("ProductSearch"));
+    caption_ = new QLabel(QStringLiteral("Product"), this);
+    caption_->setObjectName(QStringLiteral("lblLabel"));
+    caption_->setProperty("Index", 0);
+    caption_->setFont(CaptionFont());
+    caption_->adjustSize();
+    caption_->setMouseTracking(true);
+    txtProd = new QLineEdit(this);
+    txtProd->setObjectName(QStringLiteral("txtProd"));
+    lstProd = new QListView(overlay);
+    lstProd->setObjectName(QStringLiteral("lstProd"));
+    lstProd->setUniformItemSizes(true);
+    lstProd->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstProd->setSelectionMode(QAbstractItemView::SingleSelection);
+    model_ = new MatchListModel(products_, matches_, this);
+    lstProd->setModel(model_);
+    lstProd->hide();
+    lblSize = new QLabel(QStringLiteral("X"), overlay);
+    lblSize->setObjectName(QStringLiteral("lblSize"));
+    lblSize->adjustSize();
+    ui::MoveInTwips(lblSize, 3720, 960);
+    lblSize->hide();
+
+    for (QObject* watched : std::initializer_list<QObject*>{txtProd, lstProd, lstProd->viewport()})
+        watched->installEventFilter(this);
+    connect(txtProd, &QLineEdit::textChanged, this, &ProductSearch::txtProd_Change);
+    connect(lstProd->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &ProductSearch::lstProd_Click);
+}
+
+ProductSearch::~ProductSearch() {
+    // The list lives on the window, which outlives this row: it must not call back into it.
+    for (QObject* watched : std::initializer_list<QObject*>{txtProd, lstProd, lstProd->viewport()})
+        watched->removeEventFilter(this);
+    disconnect(lstProd->selectionModel(), nullptr, this, nullptr);
+    disconnect(txtProd, nullptr, this, nullptr);
+    delete lstProd;
+    delete lblSize;
+}
+
+int ProductSearch::Picked() const {
+    return picked_ >= 1 && picked_ <= products_.ProductCount() ? picked_ : 0;
+}
+
+std::string ProductSearch::PickedText() const {
+    return Picked() ? std::string(products_.Product(picked_)) : std::string();
+}
+
+bool ProductSearch::ListOpen() const {
+    return lstProd->isVisible();
+}
+
+void ProductSearch::CloseList() {
+    if (lstProd->isVisible()) lstProd->hide();
+    list_keyboard_mode_ = false;
+}
+
+void ProductSearch::Clear() {
+    txtProd->clear();
+}
+
+void ProductSearch::Reset() {
+    CloseList();
+    matches_.clear();
+    model_->Refill();
+    picked_ = 0;
+    pick_pending_ = false;
+}
+
+void ProductSearch::SetBusy(bool busy) {
+    txtProd->setEnabled(!busy);
+}
+
+void ProductSearch::FocusSearch() {
+    txtProd->setFocus();
+}
+
+void ProductSearch::ApplyLayout(const MainLayout& l) {
+    const double left = 120, top = l.txtProd.top;
+    ui::PlaceInTwips(this, left, top, l.txtProd.right() - left, l.txtProd.height);
+    ui::MoveInTwips(caption_, 0, 195 - top);
+    ui::PlaceInTwips(txtProd, l.txtProd.left - left, 0, l.txtProd.width, l.txtProd.height);
+    int height = lstProd->height();
+    ui::PlaceInTwips(lstProd, l.lstProd.left, l.lstProd.top, l.lstProd.width, l.lstProd.height);
+    if (list_sized_) lstProd->resize(lstProd->width(), height);
+}
+
+// The search, on every change of txtProd's text.
+void ProductSearch::txtProd_Change() {
+    if (pick_pending_) {
+        pick_pending_ = false;
+        emit entryWanted();
+        return;
+    }
+    const Settings& settings = library_.values.Settings;
+    std::string typed = txtProd->text().toStdString();
+    if (CountCharacters(TrimBlanks(typed)) >=
+        static_cast<std::size_t>(settings.MinSearchLength())) {
+        matches_ = products_.Search(typed, settings.SearchDescriptions()
+                                               ? ProductCatalogue::SearchMode::Anywhere
+                                               : ProductCatalogue::SearchMode::CodeStart);
+        if (MatchCount() == 0) {
+            QApplication::beep();
+            PickMatch(0);
+            return;
+        }
+        if (MatchCount() > 0) {
+            ShowMatchList();
+            return;
+        }
+    }
+    lstProd->hide();
+    list_keyboard_mode_ = false;
+    picked_ = 0;
+    emit pickCleared();
+}
+
+void ProductSearch::ShowMatchList() {
+    model_->Refill();
+    // lblSize grows one "X" line per match until its bottom comes within 270 twips of the
+    // client area's bottom; the list takes its height and scrolls for the rest.
+    QWidget* window = lstProd->parentWidget();
+    int row_height = std::max(1, lstProd->sizeHintForRow(0));
+    double client_height = ui::PixelsToTwips(window->height(), window);
+    double top = ui::PixelsToTwips(lblSize->y(), window);
+    double line = ui::PixelsToTwips(row_height, window);
+    int lines = 1;
+    for (int k = 1; k <= MatchCount(); ++k) {
+        if (top + lines * line + kListBottomMargin < client_height) {
+            ++lines;
+        } else {
+            break;  // the label no longer grows, so no later match makes it grow
+        }
+    }
+    lblSize->setText(QStringLiteral("X") + QStringLiteral("\nX").repeated(lines - 1));
+    lblSize->resize(lblSize->width(), lines * row_height);
+    lstProd->resize(lstProd->width(), lines * row_height + 2 * lstProd->frameWidth());
+    list_sized_ = true;
+    lstProd->clearSelection();
+    lstProd->setCurrentIndex(QModelIndex());
+    lstProd->show();
+    lstProd->raise();
+    lstProd->scrollToTop();
+    picked_ = 0;
+}
+
+void ProductSearch::PickMatch(int row) {
+    picked_ = matches_.at(static_cast<std::size_t>(row));
+    lstProd->hide();
+    list_keyboard_mode_ = false;
+    window()->repaint();
+    emit picked(picked_);
+    pick_pending_ = true;
+    txtProd->setText(QString::fromUtf8(PickedText().c_str()));
+    // An unchanged text raises no change: finish the pick here as the change would.
+    if (pick_pending_) txtProd_Change();
+}
+
+void ProductSearch::lstProd_Click() {
+    QModelIndex current = lstProd->currentIndex();
+    if ((!list_keyboard_mode_ || list_mouse_down_) && current.isValid() && lstProd->isVisible()) {
+        PickMatch(current.row());
+    }
+}
+
+bool ProductSearch::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == txtProd) return SearchBoxEvent(event);
+    if (watched == lstProd) return ListEvent(event);
+    if (watched == lstProd->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) list_mouse_down_ = true;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            // A click on the row that was already current raises no change of row.
+            lstProd_Click();
+            list_mouse_down_ = false;
+        }
+    }
+    return false;
+}
+
+bool ProductSearch::SearchBoxEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Down && lstProd->isVisible()) {
+                list_keyboard_mode_ = true;
+                lstProd->setFocus();
+                return true;
+            }
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                if (Picked()) {
+                    emit entryWanted();
+                } else if (lstProd->isVisible()) {
+                    list_keyboard_mode_ = true;
+                    lstProd->setFocus();
+                }
+                return true;
+            }
+            // Any other key after a pick starts a new search.
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
+            if (Picked()) txtProd->clear();
+            QString text = key->text();
+            if (text.isEmpty() || text.at(0).unicode() < 32) return false;
+            if (pick_pending_) return true;
+            QChar c = text.at(0);
+            if (text.size() == 1 && c >= QLatin1Char('a') && c <= QLatin1Char('z')) {
+                txtProd->insert(QString(c.toUpper()));
+                return true;
+            }
+            return false;
+        }
+        case QEvent::FocusIn:
+            if (lstProd->isVisible() && lstProd->currentIndex().isValid()) {
+                lstProd->setCurrentIndex(QModelIndex());
+                lstProd->clearSelection();
+                txtProd->deselect();
+                txtProd->setCursorPosition(static_cast<int>(txtProd->text().size()));
+            } else {
+                QMetaObject::invokeMethod(txtProd, &QLineEdit::selectAll, Qt::QueuedConnection);
+            }
+            return false;
+        case QEvent::FocusOut:
+            pick_pending_ = false;
+            return false;
+        default:
+            return false;
+    }
+}
+
+bool ProductSearch::ListEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::FocusIn:
+            list_keyboard_mode_ = true;
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+                list_mouse_down_ = true;
+            }
+            if (!list_mouse_down_ && model_->rowCount() > 0) {
+                lstProd->setCurrentIndex(model_->index(0));
+            }
+            return false;
+        case QEvent::FocusOut:
+            list_keyboard_mode_ = false;
+            return false;
+        case QEvent::KeyPress: {
+            list_mouse_down_ = false;
+            auto* key = static_cast<QKeyEvent*>(event);
+            int row = lstProd->currentIndex().row();
+            if (key->key() == Qt::Key_Left || (key->key() == Qt::Key_Up && row <= 0)) {
+                txtProd->setFocus();
+                return true;
+            }
+            if (key->key() == Qt::Key_Right || key->key() == Qt::Key_Return ||
+                key->key() == Qt::Key_Enter) {
+                list_keyboard_mode_ = false;
+                lstProd_Click();
+                return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace ovrin

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "app/core/main_layout.h"
+
+class QLabel;
+class QLineEdit;
+class QListView;
+
+namespace ovrin {
+
+class MatchListModel;
+class ProductCatalogue;
+struct Library;
+
+// The search row: the "Product" caption and txtProd, with the pick list lstProd that opens under
+// it. Every change of the typed text searches the catalogue; one match is picked at once,
+// several are offered in the list, where the mouse, Enter or the Right arrow picks one.
+class ProductSearch : public QWidget {
+    Q_OBJECT
+  public:
+    // The pick list and its sizing label are laid over the window (overlay), not kept inside
+    // the search row.
+    ProductSearch(Library& library, const ProductCatalogue& products, QWidget* overlay,
+                  QWidget* parent);
+    ~ProductSearch() override;
+
+    // The picked product's index in the catalogue; 0 for none.
+    int Picked() const;
+    // Its display text; "" for none.
+    std::string PickedText() const;
+    bool ListOpen() const;
+    void CloseList();
+    // Empties the search box (which ends any pick).
+    void Clear();
+    // Forgets the pick and the matches, as when the list is loaded again.
+    void Reset();
+    void SetBusy(bool busy);
+    void FocusSearch();
+    // Places the row and the pick list; an open list keeps the height its matches gave it.
+    void ApplyLayout(const MainLayout& layout);
+
+    QLineEdit* SearchBox() const { return txtProd; }
+    QListView* List() const { return lstProd; }
+    QLabel* Caption() const { return caption_; }
+
+  signals:
+    // A product was picked; the window fetches its prices before the pick ends.
+    void picked(int product);
+    // The pick is gone (the text changed); the entry row resets.
+    void pickCleared();
+    // The pick is done, or Enter was pressed on a picked product: on to the quantity.
+    void entryWanted();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void txtProd_Change();
+    void ShowMatchList();
+    void PickMatch(int row);
+    void lstProd_Click();
+    bool SearchBoxEvent(QEvent* event);
+    bool ListEvent(QEvent* event);
+    int MatchCount() const { return static_cast<int>(matches_.size()) - 1; }
+
+    Library& library_;
+    const ProductCatalogue& products_;
+    QLabel* caption_;
+    QLineEdit* txtProd;
+    QListView* lstProd;
+    QLabel* lblSize;
+    MatchListModel* model_;
+    std::vector<int> matches_;
+    int picked_ = 0;
+    bool pick_pending_ = false;
+    bool list_keyboard_mode_ = false;
+    bool list_mouse_down_ = false;
+    bool list_sized_ = false;
+};
+
+}  // namespace ovrin
