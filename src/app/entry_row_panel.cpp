@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 
 #include "caption_font.h"
 #include "entry/entry_row.h"
@@ -40,15 +42,26 @@ QString NumberCharacters(const QString& text) {
     return kept;
 }
 
-// Select the whole text with the caret at its start, once the focus change has settled.
+// Select the whole text with the caret at its start, once the focus change has settled, unless
+// typing has changed it by then.
 void SelectAllFromStart(QLineEdit* box) {
     QMetaObject::invokeMethod(
         box,
-        [box] {
-            int length = static_cast<int>(box->text().size());
+        [box, text = box->text()] {
+            if (box->text() != text) return;
+            int length = static_cast<int>(text.size());
             box->setSelection(length, -length);
         },
         Qt::QueuedConnection);
+}
+
+// Text that arrives other than by typing (the selection pasted with the middle button, a drop)
+// goes in as Ctrl+V's text does: digits and points only, where it lands.
+void InsertFiltered(QLineEdit* box, const QString& text, int position) {
+    QString kept = NumberCharacters(text);
+    if (kept.isEmpty()) return;
+    box->setCursorPosition(position);
+    box->insert(kept);
 }
 
 QLineEdit* NumberBox(QWidget* parent, const char* name, const QString& text = {}) {
@@ -92,6 +105,12 @@ EntryRowPanel::EntryRowPanel(Library& library, QWidget* parent)
         box->installEventFilter(this);
     }
     connect(updQty, &ui::UpDown::stepped, this, &EntryRowPanel::Step);
+    connect(updQty, &ui::UpDown::typed, this, [this](QKeyEvent* key) {
+        txtQty->setFocus(Qt::OtherFocusReason);
+        txtQty->selectAll();  // as a box just entered: the typing replaces the quantity
+        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
+        QCoreApplication::sendEvent(txtQty, &copy);
+    });
 }
 
 EntryRowPanel::~EntryRowPanel() {
@@ -256,13 +275,34 @@ bool EntryRowPanel::BoxEvent(QLineEdit* box, QEvent* event) {
         case QEvent::FocusIn:
             SelectAllFromStart(box);
             return false;
-        case QEvent::FocusOut:
+        case QEvent::FocusOut: {
+            // Only a move to another control leaves the box; another window or a pop-up
+            // taking the focus for a while does not.
+            Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
+                return false;
+            }
             if (box == txtQty) {
                 NormaliseQuantity();
             } else {
                 NormalisePrice(box);
             }
             return false;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() != Qt::MiddleButton) return false;
+            InsertFiltered(box, QGuiApplication::clipboard()->text(QClipboard::Selection),
+                           box->cursorPositionAt(mouse->position().toPoint()));
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            InsertFiltered(box, drop->mimeData()->text(),
+                           box->cursorPositionAt(drop->position().toPoint()));
+            drop->acceptProposedAction();
+            return true;
+        }
         default:
             return false;
     }

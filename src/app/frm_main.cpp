@@ -315,6 +315,7 @@ void frmMain::ApplyLayout() {
 
 void frmMain::OpenPopupMenu() {
     prompts_.Run(*mnuMenu, QCursor::pos());
+    FocusSearchAfterCommand();  // chosen or not, typing goes on in the search box
 }
 
 void frmMain::PointerHandling(int button) {
@@ -345,7 +346,11 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == cmdExit && event->type() == QEvent::FocusOut) {
         if (search_->Picked() && QApplication::focusWidget() != cmdMenu) cmdLoad->setFocus();
     }
-    bool moves = qobject_cast<QLabel*>(watched) != nullptr || watched == picButtons;
+    // The captions, the unit cost and the button panel answer the mouse moving over them; the
+    // rest (the status bar's panels too) a button released.
+    const QString name = watched->objectName();
+    bool moves = name == QLatin1String("lblLabel") || name == QLatin1String("lblUnit") ||
+                 watched == picButtons;
     if (moves && event->type() == QEvent::MouseMove) {
         PointerHandling(static_cast<int>(static_cast<QMouseEvent*>(event)->buttons()));
     } else if (!moves && event->type() == QEvent::MouseButtonRelease) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 
 #include "dialogs/frm_get_rss.h"
 #include "dialogs/qt_prompts.h"
@@ -14,6 +15,11 @@
 #include "support/library_startup.h"
 
 namespace ovrin {
+
+int RunMainWindow(frmMain& window) {
+    QTimer::singleShot(0, &window, &frmMain::Load);
+    return QApplication::exec();
+}
 
 int Main(int argc, char** argv) {
     QApplication application(argc, argv);
@@ -62,8 +68,7 @@ int Main(int argc, char** argv) {
         };
         frmMain window(library, screen, version_check);
         prompts.SetParent(&window);
-        window.Load();
-        status = QApplication::exec();
+        status = RunMainWindow(window);
         prompts.SetParent(nullptr);
     });
     return status;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 
 #include "caption_font.h"
 #include "catalogue/product_catalogue.h"
@@ -193,8 +194,14 @@ bool ProductSearch::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtProd) return SearchBoxEvent(event);
     if (watched == lstProd) return ListEvent(event);
     if (watched == lstProd->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) list_mouse_down_ = true;
-        if (event->type() == QEvent::MouseButtonRelease) {
+        bool press = event->type() == QEvent::MouseButtonPress ||
+                     event->type() == QEvent::MouseButtonDblClick;
+        bool release = event->type() == QEvent::MouseButtonRelease;
+        // Only the left button picks: another button neither moves the row nor picks it.
+        if ((press || release) && static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+            return true;
+        if (press) list_mouse_down_ = true;
+        if (release) {
             // A click on the row that was already current raises no change of row.
             lstProd_Click();
             list_mouse_down_ = false;
@@ -210,6 +217,10 @@ bool ProductSearch::SearchBoxEvent(QEvent* event) {
             if (key->key() == Qt::Key_Down && lstProd->isVisible()) {
                 list_keyboard_mode_ = true;
                 lstProd->setFocus();
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape && lstProd->isVisible()) {
+                CloseList();
                 return true;
             }
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -270,6 +281,11 @@ bool ProductSearch::ListEvent(QEvent* event) {
             list_mouse_down_ = false;
             auto* key = static_cast<QKeyEvent*>(event);
             int row = lstProd->currentIndex().row();
+            if (key->key() == Qt::Key_Escape) {
+                CloseList();
+                txtProd->setFocus();
+                return true;
+            }
             if (key->key() == Qt::Key_Left || (key->key() == Qt::Key_Up && row <= 0)) {
                 txtProd->setFocus();
                 return true;

@@ -15,10 +15,16 @@ class UpDown : public QWidget {
 
   signals:
     void stepped(int direction);  // +1 up, -1 down
+    // A character typed while it has the focus, for the box it serves.
+    void typed(QKeyEvent* key);
 
   protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
     QToolButton* up_;
