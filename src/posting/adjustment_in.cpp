@@ -21,6 +21,16 @@ std::string FieldText(sdo::SdoObject& object, const char* field) {
     Result<sdo::Value> value = object.Get(field);
     return value ? std::move(value).value().ToText() : std::string();
 }
+
+bool SetPrices(sdo::StockRecord& record, const std::string& stock_code, double unit_cost,
+               double sale_price, bool set_sales_price, int unit_decimals) {
+    if (!record.Set("STOCK_CODE", stock_code) || !record.Find(false) || !record.Edit()) {
+        return false;
+    }
+    (void)record.Set("LAST_PURCHASE_PRICE", Rounded(unit_cost, unit_decimals));
+    if (set_sales_price) (void)record.Set("SALES_PRICE", Rounded(sale_price, unit_decimals));
+    return record.Update();
+}
 }  // namespace
 
 int NextAdjustmentNumber(const std::string& stored, std::int64_t highest_in_company) {
@@ -38,7 +48,8 @@ std::string AdjustmentDetails(const std::string& description) {
 }
 
 AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_code, double quantity,
-                                   double unit_cost, double sale_price) {
+                                   double unit_cost, double sale_price,
+                                   const AdjustmentOptions& options) {
     ProgramValues& values = library.values;
     AdjustmentPosting result;
     double posted_quantity = Rounded(quantity, values.QtyDecimals);
@@ -55,6 +66,7 @@ AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_co
     std::string app = values.Startup.ProductKey;
     std::string section = CompanySettingsSection(values.Session.SageDataPath);
     const char* key = SettingItemName(SettingItem::LastAdjustmentRef);
+    bool numbering_refused = false;
     post->NumberReferences(
         {"AI", 6, [&](std::int64_t highest) -> Result<std::string> {
              Result<std::string> taken = library.store.Update(
@@ -62,11 +74,20 @@ AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_co
                      return std::to_string(NextAdjustmentNumber(stored.value_or(""), highest));
                  });
              if (!taken) {
+                 numbering_refused = true;
                  result.reason = taken.error();
                  return Error{taken.error()};
              }
              values.Settings[SettingItem::LastAdjustmentRef] = taken.value();
              result.reference = AdjustmentReference(std::atoi(taken->c_str()));
+             if (options.reference_taken) {
+                 Status recorded = options.reference_taken(result.reference);
+                 if (!recorded) {
+                     numbering_refused = true;
+                     result.reason = recorded.error();
+                     return Error{recorded.error()};
+                 }
+             }
              return result.reference;
          }});
 
@@ -78,19 +99,28 @@ AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_co
     written =
         written && item.Set("STOCK_CODE", code).ok() && item.Set("DATE", sdo::Date::Today()).ok() &&
         item.Set("TYPE", sdo::kAdjustmentIn).ok() && item.Set("QUANTITY", posted_quantity).ok() &&
-        item.Set("DETAILS", AdjustmentDetails(FieldText(*record, "DESCRIPTION"))).ok() &&
+        item.Set("DETAILS", options.details ? *options.details
+                                            : AdjustmentDetails(FieldText(*record, "DESCRIPTION")))
+            .ok() &&
         item.Set("COST_PRICE", Rounded(unit_cost, values.UnitDecimals)).ok();
     result.posted = written && post->Update();
-    // A number that could not be taken refused the posting before anything changed.
-    if (result.reference.empty()) return result;
+    if (!result.posted) result.refusal = workspace->LastError().Text;
+    // A number that could not be taken or recorded refused the posting before anything changed.
+    if (numbering_refused || result.reference.empty()) return result;
 
     // The prices follow the entry whether or not the transaction was accepted.
-    if (record->Set("STOCK_CODE", stock_code) && record->Find(false) && record->Edit()) {
-        (void)record->Set("LAST_PURCHASE_PRICE", Rounded(unit_cost, values.UnitDecimals));
-        (void)record->Set("SALES_PRICE", Rounded(sale_price, values.UnitDecimals));
-        (void)record->Update();
-    }
+    (void)SetPrices(*record, stock_code, unit_cost, sale_price, options.set_sales_price,
+                    values.UnitDecimals);
     return result;
+}
+
+bool UpdateProductPrices(Library& library, const std::string& stock_code, double unit_cost,
+                         double sale_price, bool set_sales_price) {
+    sdo::Workspace* workspace = library.values.Session.SdoWorkspace;
+    if (!workspace) return false;
+    auto record = workspace->CreateObjectAs<sdo::StockRecord>("StockRecord");
+    return record && SetPrices(*record, stock_code, unit_cost, sale_price, set_sales_price,
+                               library.values.UnitDecimals);
 }
 
 }  // namespace ovrin

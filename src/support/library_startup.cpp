@@ -2,6 +2,7 @@
 
 #include "company_identity.h"
 #include "environment_checks.h"
+#include "licence.h"
 #include "platform/base/version_number.h"
 #include "platform/sdo/company_file.h"
 #include "program_info.h"
@@ -94,10 +95,12 @@ StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
     RecallNewVersion(library);
 
     // The first run asks for agreement to the licence; without it the program ends.
-    if (StoredText(library, kEulaAgreeKey) != "Y") {
+    if (!LicenceAgreed(library)) {
         if (!dialogs.AgreeToLicence(library)) return StartupResult::Ended;
-        Remember(library, kEulaAgreeKey, "Y");
-        Remember(library, kFirstRunKey, "N");
+        Status recorded = RecordLicenceAgreement(library);
+        if (!recorded) {
+            library.prompts.Message(recorded.error(), kProgramTitle, MessageIcon::Exclamation);
+        }
     }
 
     SageSession& session = values.Session;

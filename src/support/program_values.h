@@ -21,6 +21,10 @@ struct SageSession {
     sdo::Workspace* SdoWorkspace = nullptr;  // the open workspace while SageConnected
 };
 
+// This add-on's short name among the maker's add-ons, and the settings store's application name
+// for its values: every front end of the program hands the library the same one.
+inline constexpr const char* kProductKey = "Ovrin AI";
+
 // The values Main hands to the library before start-up.
 struct StartupValues {
     std::string ProductKey;

@@ -11,6 +11,7 @@
 
 #include "company_fixture.h"
 #include "platform/sdo/stock_record.h"
+#include "platform/sdo/stock_tran.h"
 #include "test_support/child_process.h"
 
 namespace ovrin::sdo {
@@ -124,6 +125,38 @@ TEST_F(StockPostTest, RejectedPostingsChangeNothing) {
 
 // A finds the product, B posts, then A posts on the same connection it found with: A's find
 // must not leave a read open whose snapshot B's posting has made stale.
+TEST_F(StockPostTest, PostedTransactionsAreFoundByReference) {
+    Workspace& workspace = Connected();
+    ASSERT_TRUE(PostIn(workspace, "WIDGET", 2));
+    ASSERT_TRUE(PostIn(workspace, "OTHER", 3, [](FieldSet& item) {
+        ASSERT_TRUE(item.Set("REFERENCE", "AI000002").ok());
+    }));
+    ASSERT_TRUE(PostIn(workspace, "OTHER", 4));  // the same reference as the first
+    auto transactions = workspace.CreateObjectAs<StockTran>("StockTran");
+    ASSERT_TRUE(transactions);
+    EXPECT_FALSE(transactions->Find());  // nothing to look for yet
+    EXPECT_EQ(workspace.LastError().Code, kMissingField);
+    EXPECT_FALSE(transactions->Set("QUANTITY", 1).ok());  // read only
+
+    ASSERT_TRUE(transactions->Set("REFERENCE", "AI000001").ok());
+    std::vector<std::string> found;
+    for (bool more = transactions->Find(); more; more = transactions->FindNext()) {
+        found.push_back(transactions->Get("STOCK_CODE")->ToText() + " " +
+                        transactions->Get("QUANTITY")->ToText() + " " +
+                        transactions->Get("TYPE")->ToText() + " " +
+                        transactions->Get("DATE")->ToText() + " " +
+                        transactions->Get("COST_PRICE")->ToText() + " " +
+                        transactions->Get("DETAILS")->ToText());
+    }
+    EXPECT_EQ(found,
+              (std::vector<std::string>{"WIDGET 2 1 2026-12-12 3.33 Widget; 'blue' \xC3\xA9",
+                                        "OTHER 4 1 2026-12-12 3.33 Widget; 'blue' \xC3\xA9"}));
+    EXPECT_EQ(workspace.LastError().Code, kRecordNotFound);
+    ASSERT_TRUE(transactions->Set("REFERENCE", "AI000009").ok());
+    EXPECT_FALSE(transactions->Find());
+    EXPECT_EQ(transactions->Get("STOCK_CODE")->ToText(), "");
+}
+
 TEST_F(StockPostTest, AFindsBPostsAPostsWithoutARefusal) {
     SdoEngine other_engine;
     Workspace& a = engine_.Workspaces().Add("MainSpace");

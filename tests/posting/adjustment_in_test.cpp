@@ -260,6 +260,69 @@ TEST_F(PostingTest, ProductListedByTextIsFoundByItsOwnCode) {
     EXPECT_EQ(prices.StockCode, "");
 }
 
+// The batch's options change only what they name; without them the posting is the window's.
+TEST_F(PostingTest, OptionsChangeOnlyWhatTheyName) {
+    struct Case {
+        const char* why;
+        AdjustmentOptions options;
+        std::string details;
+        double sales_price;
+    };
+    AdjustmentOptions given_details;
+    given_details.details = "Pallet 3, damaged box";
+    AdjustmentOptions keep_price;
+    keep_price.set_sales_price = false;
+    const Case cases[] = {
+        {"the window's posting", {}, std::string(58, 'w'), 5.01},
+        {"details from the file", given_details, "Pallet 3, damaged box", 5.01},
+        {"sales price left alone", keep_price, std::string(58, 'w'), 9},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(library_.Connect());
+        AdjustmentPosting posting =
+            PostAdjustmentIn(library_, "WIDGET", 2, 3.333, 5.005, c.options);
+        library_.Disconnect();
+        ASSERT_TRUE(posting) << c.why;
+        EXPECT_EQ(QueryText("SELECT details FROM stock_tran WHERE reference = '" +
+                            posting.reference + "'"),
+                  c.details)
+            << c.why;
+        EXPECT_DOUBLE_EQ(Query("SELECT last_purchase_price FROM stock"), 3.33) << c.why;
+        EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), c.sales_price) << c.why;
+        // Back to the starting price for the next case.
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        ASSERT_TRUE(db->Exec("UPDATE stock SET sales_price = 9").ok());
+    }
+}
+
+TEST_F(PostingTest, ReferenceIsHandedOverBeforeThePostingCommits) {
+    std::vector<std::string> seen;
+    AdjustmentOptions options;
+    options.reference_taken = [&](const std::string& reference) -> Status {
+        // Another reader still sees the company without this posting.
+        seen.push_back(reference + " " +
+                       std::to_string(static_cast<int>(Query("SELECT count(*) FROM stock_tran"))));
+        return {};
+    };
+    ASSERT_TRUE(library_.Connect());
+    EXPECT_TRUE(PostAdjustmentIn(library_, "WIDGET", 1, 1, 1, options));
+    options.reference_taken = [&](const std::string& reference) -> Status {
+        seen.push_back(reference);
+        return Error{"journal full"};
+    };
+    AdjustmentPosting refused = PostAdjustmentIn(library_, "WIDGET", 1, 7, 8, options);
+    library_.Disconnect();
+    EXPECT_EQ(seen, (std::vector<std::string>{"AI000001 0", "AI000002"}));
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.reason, "journal full");
+    EXPECT_EQ(refused.reference, "AI000002");  // used up
+    EXPECT_EQ(StoredRef(), "2");
+    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 1);
+    EXPECT_DOUBLE_EQ(Query("SELECT last_purchase_price FROM stock"), 1);  // not 7
+    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 1);          // not 8
+}
+
 TEST(AdjustmentDetailsTest, CutsCharactersNotBytesThenTrims) {
     EXPECT_EQ(AdjustmentDetails(""), "");
     EXPECT_EQ(AdjustmentDetails(std::string(70, 'x')), std::string(60, 'x'));

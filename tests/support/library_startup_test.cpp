@@ -7,6 +7,7 @@
 #include "platform/sdo/company_file.h"
 #include "program_info.h"
 #include "support/company_identity.h"
+#include "support/licence.h"
 #include "support/settings_io.h"
 #include "support/single_instance.h"
 #include "support/text_file.h"
@@ -164,6 +165,33 @@ TEST_F(LibraryStartupTest, LicenceIsAgreedOnceOrTheProgramEnds) {
     EXPECT_EQ(library_.store.Get("Ovrin AI", kProgramSection, kFirstRunKey).value(), "N");
     EXPECT_EQ(Start(), StartupResult::MainWindowClosed);
     EXPECT_EQ(dialogs_.licence_shown, 2);  // not asked again once agreed
+}
+
+// The batch poster records the agreement the same way: the window does not ask again.
+TEST_F(LibraryStartupTest, LicenceAgreedByAnotherFrontEndIsNotAskedAgain) {
+    MakeCompany(home_ / "Good");
+    ASSERT_TRUE(
+        library_.store.Save("Ovrin AI", kProgramSection, kDataPathKey, (home_ / "Good").string())
+            .ok());
+    EXPECT_FALSE(LicenceAgreed(library_));
+    ASSERT_TRUE(RecordLicenceAgreement(library_).ok());
+    EXPECT_TRUE(LicenceAgreed(library_));
+    EXPECT_EQ(Start(), StartupResult::MainWindowClosed);
+    EXPECT_EQ(dialogs_.licence_shown, 0);
+}
+
+TEST(LicenceTextTest, DocumentReadAsPlainTextOrReportedMissing) {
+    ovrin::testing::TempHome home;
+    Result<std::string> missing = LicencePlainText(home.path().string());
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error(),
+              "Sorry - The licence file " + (home / "Eula.rtf").string() + " is missing.");
+    ASSERT_TRUE(WriteTextFile((home / "Eula.rtf").string(),
+                              "{\\rtf1\\ansi{\\b Terms}\\par Caf\\'e9 \\u8364? ok\\par}")
+                    .ok());
+    Result<std::string> text = LicencePlainText(home.path().string());
+    ASSERT_TRUE(text.ok());
+    EXPECT_EQ(text.value(), "Terms\nCaf\xC3\xA9 \xE2\x82\xAC ok\n");
 }
 
 TEST_F(LibraryStartupTest, NoInternetSwitchTurnsTheVersionCheckOff) {

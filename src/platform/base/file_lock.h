@@ -14,8 +14,10 @@ class FileLock {
     // The error text when another holder has the lock.
     static constexpr const char* kInUse = "in use";
 
-    // Fails at once (does not wait) when another holder has the lock.
-    static Result<FileLock> TryAcquire(const std::filesystem::path& path);
+    // Fails at once (does not wait) when another holder has the lock. With create false the
+    // file must exist and is opened for reading only, so a file the process may only read (an
+    // input file) can be locked without being changed.
+    static Result<FileLock> TryAcquire(const std::filesystem::path& path, bool create = true);
 
     FileLock() = default;
     FileLock(FileLock&& other) noexcept;

@@ -10,6 +10,7 @@
 #include "setup_data.h"
 #include "stock_post.h"
 #include "stock_record.h"
+#include "stock_tran.h"
 
 namespace ovrin::sdo {
 
@@ -92,6 +93,7 @@ std::unique_ptr<SdoObject> Workspace::CreateObject(std::string_view name) {
     if (SameIgnoringCase(name, "StockRecord")) return std::make_unique<StockRecord>(connection_);
     if (SameIgnoringCase(name, "StockPost")) return std::make_unique<StockPost>(connection_);
     if (SameIgnoringCase(name, "SetupData")) return std::make_unique<SetupData>(connection_);
+    if (SameIgnoringCase(name, "StockTran")) return std::make_unique<StockTran>(connection_);
     Fail(kUnknownObject, "There is no object called " + std::string(name));
     return nullptr;
 }

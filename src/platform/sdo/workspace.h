@@ -30,8 +30,8 @@ class Workspace {
     bool LoginStatus() const;
     const SdoError& LastError() const { return *errors_; }
 
-    // "StockRecord", "StockPost" or "SetupData"; nullptr (with LastError) for any other name or
-    // when not connected.
+    // "StockRecord", "StockPost", "StockTran" or "SetupData"; nullptr (with LastError) for any
+    // other name or when not connected.
     std::unique_ptr<SdoObject> CreateObject(std::string_view name);
     // The same, typed: CreateObjectAs<StockRecord>("StockRecord").
     template <class T>

@@ -1,0 +1,80 @@
+#include "stock_tran.h"
+
+namespace ovrin::sdo {
+
+namespace {
+// Field order matches the columns of the query (after the id in column 0).
+constexpr FieldInfo kTranFields[] = {
+    {"STOCK_CODE", FieldType::Text},   {"DATE", FieldType::Date},      {"TYPE", FieldType::Byte},
+    {"QUANTITY", FieldType::Number},   {"REFERENCE", FieldType::Text}, {"DETAILS", FieldType::Text},
+    {"COST_PRICE", FieldType::Number},
+};
+constexpr std::size_t kReference = 4;
+}  // namespace
+
+Result<Value> StockTran::Get(std::string_view field) {
+    std::optional<std::size_t> index = FindField(kTranFields, field);
+    if (!index) return Report<Value>(UnknownFieldError(field), kUnknownField);
+    if (*index == kReference && reference_ && current_id_ == 0) return Value(*reference_);
+    return row_[*index];
+}
+
+Status StockTran::Set(std::string_view field, const Value& value) {
+    std::optional<std::size_t> index = FindField(kTranFields, field);
+    if (!index) {
+        connection_->Fail(kUnknownField, UnknownFieldError(field).text);
+        return UnknownFieldError(field);
+    }
+    if (*index != kReference) {
+        std::string text = "Stock transactions are read only: " + std::string(field);
+        connection_->Fail(kBadFieldValue, text);
+        return Error{text};
+    }
+    reference_ = value.ToText();
+    current_id_ = 0;
+    row_.fill(Value());
+    return {};
+}
+
+bool StockTran::Find() {
+    return FindAfter(0);
+}
+
+bool StockTran::FindNext() {
+    if (current_id_ == 0) {
+        return connection_->Fail(kNoCurrentRecord, "There is no current transaction");
+    }
+    return FindAfter(current_id_);
+}
+
+bool StockTran::FindAfter(std::int64_t id) {
+    if (!Usable()) return false;
+    if (!reference_) return connection_->Fail(kMissingField, "Write REFERENCE before Find");
+    Result<sql::Statement> query = connection_->db().Prepare(
+        "SELECT id, stock_code, date, type, quantity, reference, details, cost_price"
+        " FROM stock_tran WHERE reference = ?1 AND id > ?2 ORDER BY id LIMIT 1");
+    if (!query) return connection_->Fail(kWriteFailed, query.error());
+    query->Bind(1, *reference_).Bind(2, id);
+    Result<bool> row = query->Step();
+    if (!row) return connection_->Fail(kWriteFailed, row.error());
+    current_id_ = 0;
+    row_.fill(Value());
+    if (!row.value()) {
+        return connection_->Fail(kRecordNotFound,
+                                 "No transaction has the reference " + *reference_);
+    }
+    current_id_ = query->ColumnInt(0);
+    row_[0] = Value(std::string(query->ColumnText(1)));
+    std::optional<Date> date = Date::Parse(std::string(query->ColumnText(2)));
+    row_[1] = date ? Value(*date) : Value();
+    row_[2] = Value(query->ColumnInt(3));
+    row_[3] = Value(query->ColumnDouble(4));
+    row_[4] = Value(std::string(query->ColumnText(5)));
+    row_[5] = Value(std::string(query->ColumnText(6)));
+    row_[6] = Value(query->ColumnDouble(7));
+    query->Reset();
+    connection_->ClearError();
+    return true;
+}
+
+}  // namespace ovrin::sdo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "platform/base/result.h"
+#include "support/library.h"
+
+namespace ovrin {
+
+struct BatchOptions {
+    bool dry_run = false;        // check every line against the company, post nothing
+    bool stop_on_error = false;  // a refused line stops the run: nothing after it is posted
+};
+
+// What became of a run's lines.
+struct BatchSummary {
+    bool dry_run = false;
+    std::size_t lines = 0;
+    std::size_t posted = 0;  // on a dry run: the lines that would be posted
+    std::size_t refused = 0;
+    std::size_t already_posted = 0;  // by an earlier run, says the journal
+    std::size_t not_posted = 0;      // left alone after a refusal (stop on error)
+
+    // 0 when every line is posted (now or before), 1 when any line was refused or left.
+    int ExitStatus() const;
+    std::string Text() const;
+};
+
+// What a run tells as it goes.
+struct BatchReport {
+    std::function<void(const std::string&)> line;    // one text for each line of the file
+    std::function<void(const std::string&)> notice;  // what the company checks found
+    std::function<void(std::size_t done, std::size_t total)> progress;  // after each line
+};
+
+// Posts the adjustments file to the company at SageDataPath, signed in as SageUserName with
+// SagePassword on one connection for the whole run. Every line is checked against the company
+// first; then each valid line is posted through PostAdjustmentIn, as the window's Load posts
+// it, and recorded in the journal beside the file, so a rerun skips what is already posted.
+// Error: nothing was posted, because the file, its journal, the company or the sign-in is at
+// fault.
+Result<BatchSummary> RunAdjustmentBatch(Library& library, const std::filesystem::path& file,
+                                        const BatchOptions& options, const BatchReport& report);
+
+}  // namespace ovrin

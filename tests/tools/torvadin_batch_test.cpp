@@ -1,0 +1,284 @@
+// The batch poster as its users run it: the built program, its arguments, its standard streams
+// and its exit status.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/base/sqlite_db.h"
+#include "platform/base/whole_file.h"
+#include "platform/registry/settings_store.h"
+#include "platform/sdo/company_file.h"
+#include "platform/sdo/company_products.h"
+#include "support/library.h"
+#include "support/library_startup.h"
+#include "support/licence.h"
+#include "test_support/recording_prompts.h"
+#include "test_support/temp_home.h"
+
+namespace ovrin {
+namespace {
+
+constexpr const char* kPassword = "s3cret-pass";
+
+struct Ran {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class BatchProgramTest : public ::testing::Test {
+  protected:
+    BatchProgramTest() {
+        sdo::CompanyDefinition definition;
+        definition.name = "Batch Ltd";
+        definition.users = {{"MANAGER", ""}, {"CLERK", kPassword}};
+        EXPECT_TRUE(sdo::CreateCompany(folder_, definition).ok());
+        sdo::ProductRow widget;
+        widget.stock_code = "WIDGET";
+        widget.description = "Widget, blue";
+        EXPECT_TRUE(sdo::AddProducts(folder_, {widget}).ok());
+    }
+
+    // Runs the program with the arguments, standard input from the text, and standard error on
+    // a terminal when asked.
+    Ran Run(const std::vector<std::string>& args, const std::string& input = "",
+            bool terminal = false) {
+        EXPECT_TRUE(WriteWholeFile(home_ / "stdin", input).ok());
+        int master = -1, slave = -1;
+        if (terminal) {
+            EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        }
+        pid_t child = fork();
+        if (child == 0) {
+            int in = open((home_ / "stdin").c_str(), O_RDONLY);
+            int out = open((home_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = terminal
+                          ? slave
+                          : open((home_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(in, 0);
+            dup2(out, 1);
+            dup2(err, 2);
+            std::vector<char*> argv{const_cast<char*>(TORVADIN_BATCH)};
+            for (const std::string& arg : args)
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(TORVADIN_BATCH, argv.data());
+            _exit(127);
+        }
+        Ran ran;
+        if (terminal) {
+            close(slave);
+            char buffer[4096];
+            for (;;) {
+                ssize_t got = read(master, buffer, sizeof buffer);
+                if (got > 0) {
+                    ran.err.append(buffer, static_cast<std::size_t>(got));
+                } else if (got < 0 && errno == EINTR) {
+                    continue;
+                } else {
+                    break;  // EIO once the program has closed the terminal
+                }
+            }
+            close(master);
+        }
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        ran.out = ReadWholeFile(home_ / "stdout").value();
+        if (!terminal) ran.err = ReadWholeFile(home_ / "stderr").value();
+        return ran;
+    }
+
+    // The library over the same settings store the program finds through OVRIN_HOME.
+    std::unique_ptr<Library> OpenLibrary() {
+        auto library = std::make_unique<Library>(
+            registry::SettingsStore::Open(home_ / "config/settings.db").value(),
+            sdo::Installation(home_ / "install"), prompts_);
+        library->values.Startup.ProductKey = kProductKey;
+        return library;
+    }
+    void Remember(const char* key, const std::string& value) {
+        ASSERT_TRUE(OpenLibrary()->store.Save(kProductKey, kProgramSection, key, value).ok());
+    }
+    void AgreeToLicence() { ASSERT_TRUE(RecordLicenceAgreement(*OpenLibrary()).ok()); }
+    std::string File(const std::string& name, const std::string& csv) {
+        EXPECT_TRUE(WriteWholeFile(home_ / name, csv).ok());
+        return (home_ / name).string();
+    }
+    double Postings() {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadOnly);
+        auto count = db->Prepare("SELECT count(*) FROM stock_tran");
+        EXPECT_TRUE(count->Step().value());
+        return count->ColumnDouble(0);
+    }
+
+    testing::TempHome home_;
+    testing::RecordingPrompts prompts_;
+    std::filesystem::path folder_ = home_ / "Accdata";
+};
+
+TEST_F(BatchProgramTest, HelpOnEveryCommand) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--help"}, "usage: torvadin-batch COMMAND"},
+        {{"help"}, "  post FILE.csv [--company DIR]"},
+        {{"post", "--help"}, "usage: torvadin-batch post FILE.csv"},
+        {{"post", "delivery.csv", "--dry-run", "-h"}, "--stop-on-error   post nothing"},
+        {{"licence", "--help"}, "usage: torvadin-batch licence [--agree]"},
+    };
+    for (const Case& c : cases) {
+        Ran ran = Run(c.args);
+        EXPECT_EQ(ran.status, 0) << c.args[0];
+        EXPECT_NE(ran.out.find(c.says), std::string::npos) << ran.out;
+    }
+    EXPECT_EQ(Postings(), 0);
+}
+
+TEST_F(BatchProgramTest, UsageErrorsExitWithTwo) {
+    AgreeToLicence();
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{}, "usage: torvadin-batch COMMAND"},
+        {{"frobnicate"}, "unknown command frobnicate"},
+        {{"post"}, "post takes one CSV file"},
+        {{"post", "a.csv", "b.csv"}, "post takes one CSV file"},
+        {{"post", "a.csv", "--bogus"}, "unknown option --bogus"},
+        {{"post", "a.csv", "--company"}, "--company needs a value"},
+        {{"licence", "extra"}, "licence takes no file"},
+        {{"post", (home_ / "missing.csv").string(), "--company", folder_.string()},
+         "Could not open"},
+        {{"post", File("bad.csv", "STOCK_CODE,QTY,TOTAL_COST\n"), "--company", folder_.string()},
+         "unknown column \"QTY\""},
+    };
+    for (const Case& c : cases) {
+        Ran ran = Run(c.args);
+        EXPECT_EQ(ran.status, 2) << ran.err;
+        EXPECT_NE(ran.err.find(c.says), std::string::npos) << ran.err;
+    }
+}
+
+TEST_F(BatchProgramTest, LicenceIsReadAndAgreedWhereTheWindowLooks) {
+    std::string csv = File("in.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,1,1\n");
+    Ran refused = Run({"post", csv, "--company", folder_.string()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("the licence has not been agreed on this computer"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(Postings(), 0);
+
+    Ran shown = Run({"licence"});
+    EXPECT_EQ(shown.status, 0);
+    // The document as plain text, no RTF left in it.
+    EXPECT_EQ(shown.out.rfind("End User Licence Agreement\n\nThis agreement is between you", 0), 0u)
+        << shown.out;
+    EXPECT_NE(shown.out.find("5. Liability. The maker"), std::string::npos);
+    EXPECT_EQ(shown.out.find_first_of("{}\\"), std::string::npos);
+    EXPECT_NE(shown.err.find("torvadin-batch licence --agree"), std::string::npos);
+
+    Ran agreed = Run({"licence", "--agree"});
+    EXPECT_EQ(agreed.status, 0) << agreed.err;
+    std::unique_ptr<Library> library = OpenLibrary();
+    EXPECT_TRUE(LicenceAgreed(*library));
+    EXPECT_EQ(library->store.Get(kProductKey, kProgramSection, kFirstRunKey).value(), "N");
+
+    Ran posted = Run({"post", csv, "--company", folder_.string()});
+    EXPECT_EQ(posted.status, 0) << posted.err;
+    EXPECT_EQ(Postings(), 1);
+}
+
+TEST_F(BatchProgramTest, RemembersTheWindowsCompanyAndUserAndNeverShowsThePassword) {
+    AgreeToLicence();
+    std::string good = File("good.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,4,10\n");
+    Ran no_company = Run({"post", good});
+    EXPECT_EQ(no_company.status, 2);
+    EXPECT_NE(no_company.err.find("no company is remembered"), std::string::npos);
+
+    Remember(kDataPathKey, folder_.string());
+    Remember(kUserNameKey, "CLERK");
+    Ran wrong = Run({"post", good, "--password-stdin"}, "not-the-password\n");
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_NE(wrong.err.find("Login Failed"), std::string::npos) << wrong.err;
+    EXPECT_NE(wrong.err.find("nothing was posted"), std::string::npos) << wrong.err;
+    EXPECT_EQ(Postings(), 0);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string out;
+    };
+    std::string mixed =
+        File("mixed.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,2,1\nNOSUCH,1,1\n");
+    const Case cases[] = {
+        {{"post", good, "--password-stdin", "--dry-run"},
+         std::string(kPassword) + "\n",
+         0,
+         "line 2: would post WIDGET 4.00 @ 2.50\n"
+         "dry run: 1 line, 1 would be posted, 0 refused; nothing was posted\n"},
+        {{"post", good, "--password-stdin"},
+         std::string(kPassword) + "\r\n",
+         0,
+         "line 2: AI000001 posted WIDGET 4.00 @ 2.50\nsummary: 1 line, 1 posted, 0 refused\n"},
+        {{"post", good, "--password-stdin"},
+         std::string(kPassword) + "\n",
+         0,
+         "line 2: already posted as AI000001\n"
+         "summary: 1 line, 0 posted, 0 refused, 1 already posted\n"},
+        {{"post", mixed, "--user", "MANAGER"},
+         "",
+         1,
+         "line 2: AI000002 posted WIDGET 2.00 @ 0.50\n"
+         "line 3: refused: unknown product \"NOSUCH\"\n"
+         "summary: 2 lines, 1 posted, 1 refused\n"},
+    };
+    for (const Case& c : cases) {
+        Ran ran = Run(c.args, c.input);
+        EXPECT_EQ(ran.status, c.status) << ran.err;
+        EXPECT_EQ(ran.out, c.out);
+        EXPECT_EQ((ran.out + ran.err).find(kPassword), std::string::npos);
+    }
+    EXPECT_EQ(Postings(), 2);
+}
+
+TEST_F(BatchProgramTest, ProgressBarOnlyOnATerminalAndOnlyForLongFiles) {
+    AgreeToLicence();
+    std::string long_file = "STOCK_CODE,QUANTITY,TOTAL_COST\n";
+    for (int i = 0; i < 101; ++i)
+        long_file += "WIDGET,1,1\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        bool terminal;
+        bool bar;
+    };
+    const Case cases[] = {
+        {"long file, terminal", File("long1.csv", long_file), true, true},
+        {"long file, no terminal", File("long2.csv", long_file), false, false},
+        {"short file, terminal", File("short.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,1,1\n"),
+         true, false},
+    };
+    for (const Case& c : cases) {
+        Ran ran = Run({"post", c.file, "--company", folder_.string()}, "", c.terminal);
+        EXPECT_EQ(ran.status, 0) << c.name << ": " << ran.err;
+        EXPECT_EQ(ran.err.find("101/101 lines") != std::string::npos, c.bar) << c.name << ran.err;
+        EXPECT_EQ(ran.err.find("lines/s") != std::string::npos, c.bar) << c.name;
+    }
+    EXPECT_EQ(Postings(), 203);
+}
+
+}  // namespace
+}  // namespace ovrin

@@ -1,0 +1,365 @@
+// torvadin-batch: posts adjustments in from a CSV file, through the same posting, settings store
+// and rounding as the window.
+
+#include <sodium.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/base/utf8.h"
+#include "platform/registry/settings_store.h"
+#include "posting/adjustment_batch.h"
+#include "posting/adjustment_file.h"
+#include "program_info.h"
+#include "support/environment_checks.h"
+#include "support/library.h"
+#include "support/licence.h"
+
+namespace {
+
+using Arguments = std::vector<std::string>;
+namespace fs = std::filesystem;
+
+constexpr int kUsageError = 2;
+constexpr std::size_t kTextWidth = 78;
+constexpr const char* kSharedDocuments = "/usr/share/ovrin-torvadin";
+
+int Fail(const std::string& message) {
+    std::cerr << "torvadin-batch: " << message << "\n";
+    return kUsageError;
+}
+
+// The library's messages go to standard error; there is nobody to answer a question.
+class ConsolePrompts : public ovrin::UserPrompts {
+  public:
+    void Message(const std::string& text, const std::string& title, ovrin::MessageIcon) override {
+        std::cerr << "torvadin-batch: " << title << ": " << OneLine(text) << "\n";
+    }
+    bool Confirm(const std::string& text, const std::string& title) override {
+        std::cerr << "torvadin-batch: " << title << ": " << OneLine(text) << " (not changed)\n";
+        return false;
+    }
+    void ShowBusyNotice(const std::string& text) override {
+        std::cerr << "torvadin-batch: " << text << "\n";
+    }
+    void HideBusyNotice() override {}
+    void Pause(std::chrono::milliseconds duration) override {
+        std::this_thread::sleep_for(duration);
+    }
+
+  private:
+    static std::string OneLine(std::string text) {
+        for (char& c : text) {
+            if (c == '\n') c = ' ';
+        }
+        return text;
+    }
+};
+
+// The options of a command: flags, options with a value, and the rest in order.
+struct Parsed {
+    std::vector<std::string> positional;
+    std::map<std::string, std::string> options;
+    std::string error;
+    bool Has(const std::string& option) const { return options.count(option) > 0; }
+};
+
+Parsed ParseOptions(const Arguments& args, const std::vector<std::string>& with_value,
+                    const std::vector<std::string>& flags) {
+    Parsed parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto known = [&](const std::vector<std::string>& names) {
+            return std::find(names.begin(), names.end(), arg) != names.end();
+        };
+        if (arg.rfind("--", 0) != 0) {
+            parsed.positional.push_back(arg);
+        } else if (known(flags)) {
+            parsed.options[arg] = "";
+        } else if (known(with_value)) {
+            if (i + 1 >= args.size()) {
+                parsed.error = arg + " needs a value";
+                return parsed;
+            }
+            parsed.options[arg] = args[++i];
+        } else {
+            parsed.error = "unknown option " + arg;
+            return parsed;
+        }
+    }
+    return parsed;
+}
+
+// The library over the user's own settings store and accounts installation, as the window's.
+struct Session {
+    ConsolePrompts prompts;
+    std::unique_ptr<ovrin::Library> library;
+    std::string error;
+
+    Session() {
+        ovrin::Result<ovrin::registry::SettingsStore> store =
+            ovrin::registry::SettingsStore::OpenForUser();
+        if (!store) {
+            error = store.error();
+            return;
+        }
+        library = std::make_unique<ovrin::Library>(std::move(store.value()),
+                                                   ovrin::sdo::Installation::ForUser(), prompts);
+        library->values.Startup.ProductKey = ovrin::kProductKey;
+    }
+    std::string Remembered(const char* key) {
+        ovrin::Result<std::string> value =
+            library->store.Get(library->values.Startup.ProductKey, ovrin::kProgramSection, key, "");
+        return value ? value.value() : "";
+    }
+};
+
+// The first line of standard input, read without showing it when a person types it.
+std::string ReadPassword() {
+    bool typed = ::isatty(STDIN_FILENO);
+    termios saved{};
+    if (typed && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        std::cerr << "Password: " << std::flush;
+    }
+    std::string password;
+    std::getline(std::cin, password);
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+    if (typed) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::cerr << "\n";
+    }
+    return password;
+}
+
+void Forget(std::string& secret) {
+    sodium_memzero(secret.data(), secret.size());
+    secret.clear();
+}
+
+// A count, a bar and a rate on standard error, redrawn a few times a second; cleared before a
+// line goes to standard output, so the two never mix on one terminal.
+class ProgressBar {
+  public:
+    explicit ProgressBar(bool shown) : shown_(shown) {}
+    void Update(std::size_t done, std::size_t total) {
+        if (!shown_ || total <= kFewestLines) return;
+        auto now = std::chrono::steady_clock::now();
+        if (done < total && drawn_ && now - last_ < std::chrono::milliseconds(100)) return;
+        last_ = now;
+        double seconds = std::chrono::duration<double>(now - started_).count();
+        constexpr std::size_t kWidth = 30;
+        std::size_t filled = done * kWidth / total;
+        std::fprintf(stderr, "\r[%s%s] %zu/%zu lines  %.0f lines/s\033[K",
+                     std::string(filled, '#').c_str(), std::string(kWidth - filled, '-').c_str(),
+                     done, total, seconds > 0 ? done / seconds : 0.0);
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+    void Clear() {
+        if (!drawn_) return;
+        std::fprintf(stderr, "\r\033[K");
+        std::fflush(stderr);
+        drawn_ = false;
+    }
+
+  private:
+    static constexpr std::size_t kFewestLines = 100;
+    bool shown_;
+    bool drawn_ = false;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point last_{};
+};
+
+int Post(const Arguments& args) {
+    Parsed parsed = ParseOptions(args, {"--company", "--user"},
+                                 {"--password-stdin", "--dry-run", "--stop-on-error"});
+    if (!parsed.error.empty()) return Fail(parsed.error);
+    if (parsed.positional.size() != 1) return Fail("post takes one CSV file");
+    Session session;
+    if (!session.library) return Fail(session.error);
+    ovrin::Library& library = *session.library;
+    if (!ovrin::LicenceAgreed(library)) {
+        return Fail(
+            "the licence has not been agreed on this computer: read it with "
+            "\"torvadin-batch licence\" and agree with \"torvadin-batch licence --agree\"");
+    }
+
+    ovrin::SageSession& sage = library.values.Session;
+    if (parsed.Has("--company")) {
+        std::error_code error;
+        fs::path absolute = fs::absolute(parsed.options["--company"], error);
+        sage.SageDataPath = error ? parsed.options["--company"] : absolute.string();
+    } else {
+        sage.SageDataPath = session.Remembered(ovrin::kDataPathKey);
+        if (sage.SageDataPath.empty()) {
+            return Fail("no company is remembered: open one in the program, or give --company DIR");
+        }
+    }
+    sage.SageUserName =
+        parsed.Has("--user") ? parsed.options["--user"] : session.Remembered(ovrin::kUserNameKey);
+    if (sage.SageUserName.empty()) sage.SageUserName = "MANAGER";  // as the window starts
+    if (parsed.Has("--password-stdin")) sage.SagePassword = ReadPassword();
+
+    ProgressBar bar(::isatty(STDERR_FILENO));
+    ovrin::BatchOptions options;
+    options.dry_run = parsed.Has("--dry-run");
+    options.stop_on_error = parsed.Has("--stop-on-error");
+    ovrin::BatchReport report;
+    report.line = [&](const std::string& text) {
+        bar.Clear();
+        std::cout << text << "\n" << std::flush;
+    };
+    report.notice = [&](const std::string& text) {
+        bar.Clear();
+        std::cerr << "torvadin-batch: " << text << "\n";
+    };
+    report.progress = [&](std::size_t done, std::size_t total) { bar.Update(done, total); };
+    ovrin::Result<ovrin::BatchSummary> summary =
+        ovrin::RunAdjustmentBatch(library, parsed.positional[0], options, report);
+    Forget(sage.SagePassword);
+    bar.Clear();
+    if (!summary) return Fail(summary.error() + " (nothing was posted)");
+    std::cout << summary->Text() << "\n";
+    return summary->ExitStatus();
+}
+
+// Paragraphs broken between words into lines a terminal shows whole.
+std::string Wrapped(const std::string& text, std::size_t width) {
+    std::string out, line;
+    std::istringstream paragraphs(text);
+    std::string paragraph;
+    while (std::getline(paragraphs, paragraph)) {
+        std::istringstream words(paragraph);
+        std::string word;
+        line.clear();
+        while (words >> word) {
+            if (!line.empty() &&
+                ovrin::CountCharacters(line) + 1 + ovrin::CountCharacters(word) > width) {
+                out += line + "\n";
+                line.clear();
+            }
+            line += (line.empty() ? "" : " ") + word;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+int Licence(const Arguments& args) {
+    Parsed parsed = ParseOptions(args, {}, {"--agree"});
+    if (!parsed.error.empty()) return Fail(parsed.error);
+    if (!parsed.positional.empty()) return Fail("licence takes no file");
+    Session session;
+    if (!session.library) return Fail(session.error);
+    if (parsed.Has("--agree")) {
+        ovrin::Status recorded = ovrin::RecordLicenceAgreement(*session.library);
+        if (!recorded) return Fail(recorded.error());
+        std::cout << "The licence is agreed for " << ovrin::kProgramTitle << " on this computer.\n";
+        return 0;
+    }
+    // Beside the program in a build, in the shared documents folder when installed.
+    std::string folder = ovrin::ResolveFolderIdentifier("APPPATH");
+    if (!fs::exists(ovrin::LicenceDocument(folder))) folder = kSharedDocuments;
+    ovrin::Result<std::string> text = ovrin::LicencePlainText(folder);
+    if (!text) return Fail(text.error());
+    std::cout << Wrapped(text.value(), kTextWidth);
+    if (!ovrin::LicenceAgreed(*session.library)) {
+        std::cerr << "To agree to it: torvadin-batch licence --agree\n";
+    }
+    return 0;
+}
+
+struct Command {
+    const char* usage;
+    const char* summary;
+    std::function<int(const Arguments&)> run;
+};
+
+const std::map<std::string, Command>& Commands() {
+    static const std::map<std::string, Command> commands = {
+        {"post",
+         {"post FILE.csv [--company DIR] [--user NAME] [--password-stdin] [--dry-run] "
+          "[--stop-on-error]",
+          "Posts one adjustment in for each line of FILE.csv, as the program's Load posts it.\n"
+          "\n"
+          "The header row names the columns, in any order, case ignored: STOCK_CODE and\n"
+          "QUANTITY, TOTAL_COST or UNIT_COST, and optionally SALE_PRICE (empty: the sales\n"
+          "price stays as it is) and DETAILS (empty: the product's description). Numbers are\n"
+          "digits with a point for decimals (\"1250.00\", never \"1,250.00\").\n"
+          "\n"
+          "Every line is checked against the company before anything is posted; refused lines\n"
+          "are reported and the others posted. Each line's outcome goes to standard output,\n"
+          "then a summary. FILE.csv.posted records what is posted, so a rerun after a crash\n"
+          "posts the rest and never a line twice.\n"
+          "\n"
+          "  --company DIR     the company folder (default: the one the program remembers)\n"
+          "  --user NAME       the user to sign in as (default: the one the program remembers)\n"
+          "  --password-stdin  read the password from the first line of standard input\n"
+          "  --dry-run         check every line and report, post nothing\n"
+          "  --stop-on-error   post nothing when a line is refused by the checks, and stop at\n"
+          "                    the first line the company refuses\n"
+          "\n"
+          "Exit status: 0 every line posted, 1 a line was refused, 2 a usage, file or\n"
+          "sign-in error (nothing posted).",
+          Post}},
+        {"licence",
+         {"licence [--agree]",
+          "Prints the End User Licence Agreement. With --agree, records that you agree to it,\n"
+          "as the program does when it first starts; posting needs the agreement.",
+          Licence}},
+    };
+    return commands;
+}
+
+void PrintUsage(std::FILE* to) {
+    std::fprintf(to, "usage: torvadin-batch COMMAND [ARGS]   (COMMAND --help for more)\n\n");
+    for (const auto& [name, command] : Commands())
+        std::fprintf(to, "  %s\n", command.usage);
+}
+
+bool WantsHelp(const Arguments& args) {
+    for (const std::string& arg : args) {
+        if (arg == "--help" || arg == "-h") return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        PrintUsage(stderr);
+        return kUsageError;
+    }
+    std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        PrintUsage(stdout);
+        return 0;
+    }
+    auto command = Commands().find(name);
+    if (command == Commands().end()) {
+        std::fprintf(stderr, "torvadin-batch: unknown command %s\n", name.c_str());
+        PrintUsage(stderr);
+        return kUsageError;
+    }
+    Arguments args(argv + 2, argv + argc);
+    if (WantsHelp(args)) {
+        std::printf("usage: torvadin-batch %s\n\n%s\n", command->second.usage,
+                    command->second.summary);
+        return 0;
+    }
+    return command->second.run(args);
+}
