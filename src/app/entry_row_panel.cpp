@@ -218,6 +218,12 @@ void EntryRowPanel::Step(int direction) {
     NormaliseQuantity();
 }
 
+// A release that one of the row's controls let pass ends here: the controls' own handling has
+// run. Only a release on the row's bare background is the window's.
+void EntryRowPanel::mouseReleaseEvent(QMouseEvent* event) {
+    event->setAccepted(childAt(event->position().toPoint()) != nullptr);
+}
+
 bool EntryRowPanel::eventFilter(QObject* watched, QEvent* event) {
     auto* box = qobject_cast<QLineEdit*>(watched);
     if (box == txtQty || box == txtTotal || box == txtSP) return BoxEvent(box, event);
@@ -260,6 +266,9 @@ bool EntryRowPanel::BoxEvent(QLineEdit* box, QEvent* event) {
             }
             QString text = key->text();
             if (text.isEmpty() || text.at(0).unicode() < 32) return false;
+            // Ctrl with a letter is a control character (Ctrl+Z is 26), whatever text the
+            // platform gives the key.
+            if (key->modifiers() & Qt::ControlModifier) return false;
             QChar c = text.at(0);
             bool number_character =
                 c == QLatin1Char('.') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));

@@ -59,6 +59,7 @@ class EntryRowPanel : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     void NormalisePrice(QLineEdit* box);

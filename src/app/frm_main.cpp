@@ -339,6 +339,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) picBulbY_Click();
         return true;
     }
+    // The button panel answers only the mouse moving over it: a release there, or one its
+    // buttons let pass, goes no further.
+    if (watched == picButtons && event->type() == QEvent::MouseButtonRelease) return true;
     if (watched == cmdLoad) {
         if (event->type() == QEvent::FocusIn) cmdLoad->setDefault(true);
         if (event->type() == QEvent::FocusOut) cmdLoad->setDefault(false);

@@ -190,6 +190,12 @@ void ProductSearch::lstProd_Click() {
     }
 }
 
+// A release that one of the row's controls let pass ends here: the controls' own handling has
+// run. Only a release on the row's bare background is the window's.
+void ProductSearch::mouseReleaseEvent(QMouseEvent* event) {
+    event->setAccepted(childAt(event->position().toPoint()) != nullptr);
+}
+
 bool ProductSearch::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtProd) return SearchBoxEvent(event);
     if (watched == lstProd) return ListEvent(event);

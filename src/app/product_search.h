@@ -57,6 +57,7 @@ class ProductSearch : public QWidget {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     void txtProd_Change();

@@ -1,0 +1,220 @@
+// The main window as a user's hands find it: the mouse, the keyboard, focus and the clipboard.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/module1.h"
+#include "main_window_fixture.h"
+#include "platform/ui/up_down.h"
+
+namespace ovrin {
+namespace {
+
+class UserHandsTest : public ovrin::testing::MainWindowTest {
+  protected:
+    void SetUp() override {
+        std::vector<sdo::ProductRow> rows;
+        for (const char* code : {"ABC100", "ABC200", "XYZ900"}) {
+            sdo::ProductRow row;
+            row.stock_code = code;
+            row.description = "Thing";
+            row.sales_price = 2;
+            row.last_purchase_price = 1;
+            rows.push_back(row);
+        }
+        ASSERT_TRUE(sdo::AddProducts(first_, rows).ok());
+        ProgramValues& values = library_.values;
+        values.Settings[SettingItem::CacheSelectionField] = "None";
+        values.Settings[SettingItem::SearchDescriptions] = "N";
+        values.Settings[SettingItem::MinSearchLength] = "3";
+        ASSERT_TRUE(SaveSettings(values, library_.store).ok());
+        LoadWindow();
+        Box("txtProd")->setFocus();
+    }
+    void Pick() {
+        QTest::keyClicks(Box("txtProd"), QStringLiteral("xyz"));  // one match: picked
+        ASSERT_TRUE(Picked());
+        QCoreApplication::processEvents();  // the quantity box selects its text once focused
+    }
+    void OpenList() {
+        Box("txtProd")->clear();
+        QTest::keyClicks(Box("txtProd"), QStringLiteral("abc"));
+        ASSERT_TRUE(List()->isVisible());
+    }
+};
+
+TEST_F(UserHandsTest, TypingInsideANumberKeepsTheCaretWhereTheHandPutIt) {
+    Pick();
+    QTest::keyClicks(Box("txtQty"), QStringLiteral("150"));
+    QTest::keyClick(Box("txtQty"), Qt::Key_Home);
+    QTest::keyClicks(Box("txtQty"), QStringLiteral("25"));
+    EXPECT_EQ(Box("txtQty")->text(), QStringLiteral("25150"));
+    QTest::keyClick(Box("txtQty"), Qt::Key_Z, Qt::ControlModifier);  // undo still works
+    EXPECT_NE(Box("txtQty")->text(), QStringLiteral("25150"));
+}
+
+// Which controls open the pop-up menu on a right-click, exactly once, and which keep their own
+// mouse handling or have none.
+TEST_F(UserHandsTest, RightClickOpensTheMenuOnlyWhereTheWindowHandlesIt) {
+    Pick();
+    Box("txtTotal")->setText(QStringLiteral("5"));
+    Box("txtSP")->setText(QStringLiteral("6"));
+    struct Case {
+        const char* name;
+        QWidget* widget;
+        int menus;
+    };
+    const Case cases[] = {
+        {"cmdLoad", Button("cmdLoad"), 1},
+        {"cmdExit", Button("cmdExit"), 1},
+        {"txtTotal", Box("txtTotal"), 1},
+        {"txtSP", Box("txtSP"), 1},
+        {"lviMain", Log()->viewport(), 1},
+        {"StatusBar panel 1", Status()->Panel(1), 1},
+        {"StatusBar panel 2", Status()->Panel(2), 1},
+        {"StatusBar panel 3", Status()->Panel(3), 1},
+        {"ProgressBar", Child<QProgressBar>("ProgressBar"), 1},
+        {"txtProd", Box("txtProd"), 0},
+        {"txtQty", Box("txtQty"), 0},
+        {"updQty", Child("updQty"), 0},
+        {"cmdMenu (its click is its own)", Button("cmdRefresh"), 0},
+        {"lblUnit (moves only)", Child<QLabel>("lblUnit"), 0},
+        {"a caption (moves only)", Caption(1), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int before = scripted_.menus;
+        if (c.menus) scripted_.Choose(QString());
+        QTest::mouseClick(c.widget, Qt::RightButton, Qt::NoModifier, QPoint(3, 3));
+        EXPECT_EQ(scripted_.menus - before, c.menus);
+        scripted_.Verify();
+    }
+}
+
+TEST_F(UserHandsTest, TheListAnswersTheLeftButtonOnlyAndTheSearchBoxKeepsItOpen) {
+    OpenList();
+    QRect second = List()->visualRect(List()->model()->index(1, 0));
+    QTest::mouseClick(List()->viewport(), Qt::RightButton, Qt::NoModifier, second.center());
+    EXPECT_FALSE(Picked());
+    EXPECT_TRUE(List()->isVisible());
+    QTest::mouseClick(Box("txtProd"), Qt::LeftButton);
+    EXPECT_TRUE(List()->isVisible());
+    // The bulb answers the left button only.
+    library_.values.NewVersionText = "9.9.9";
+    window_->GetRssExit(false);
+    Child<QLabel>("picBulbY")->show();
+    QTest::mouseClick(Child<QLabel>("picBulbY"), Qt::RightButton);
+    EXPECT_TRUE(Child<QLabel>("picBulbY")->isVisible());
+}
+
+TEST_F(UserHandsTest, LeavingTheWindowOrOpeningAPopUpDoesNotNormalise) {
+    Pick();
+    Box("txtTotal")->setFocus();
+    Box("txtTotal")->setText(QStringLiteral("5"));
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(Box("txtTotal"), &out);
+        EXPECT_EQ(Box("txtTotal")->text(), QStringLiteral("5"));
+    }
+    QTest::keyClick(Box("txtTotal"), Qt::Key_Tab);  // a real move inside the window
+    EXPECT_EQ(Box("txtTotal")->text(), QStringLiteral("5.00"));
+}
+
+TEST_F(UserHandsTest, DroppedTextIsFilteredAsAPasteIs) {
+    Pick();
+    QMimeData data;
+    data.setText(QStringLiteral("12 kg, 3.5"));
+    QLineEdit* box = Box("txtTotal");
+    // A drag as the platform delivers it: it enters, moves, then drops.
+    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &enter);
+    QDragMoveEvent move(QPoint(3, 3), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &move);
+    QDropEvent drop(QPointF(3, 3), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &drop);
+    EXPECT_EQ(box->text(), QStringLiteral("123.5"));
+    if (QGuiApplication::clipboard()->supportsSelection()) {
+        QGuiApplication::clipboard()->setText(QStringLiteral("a7b"), QClipboard::Selection);
+        QTest::mouseClick(box, Qt::MiddleButton, Qt::NoModifier, QPoint(2, 2));
+        EXPECT_TRUE(box->text().contains(QLatin1Char('7')));
+        EXPECT_FALSE(box->text().contains(QLatin1Char('a')));
+    }
+}
+
+TEST_F(UserHandsTest, ResizingKeepsTheListHeightItsMatchesGaveIt) {
+    OpenList();
+    int height = List()->height();
+    window_->resize(window_->width() + 40, window_->height() + 60);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(List()->height(), height);
+}
+
+TEST_F(UserHandsTest, AfterTheMenuTypingGoesToTheSearchBox) {
+    Pick();
+    scripted_.Choose(QString());
+    OpenMenu();
+    EXPECT_TRUE(Box("txtProd")->hasFocus());
+    scripted_.Choose(QStringLiteral("mnuAbout")).InDialog(ovrin::testing::Accepted);
+    OpenMenu();
+    EXPECT_TRUE(Box("txtProd")->hasFocus());
+}
+
+TEST_F(UserHandsTest, TheUpDownControlTakesTheKeyboard) {
+    Pick();
+    QTest::keyClick(Box("txtQty"), Qt::Key_Tab);
+    QWidget* updown = Child("updQty");
+    ASSERT_TRUE(updown->hasFocus());
+    QTest::keyClick(updown, Qt::Key_Up);
+    EXPECT_EQ(Box("txtQty")->text(), QStringLiteral("2.00"));
+    QTest::keyClick(updown, Qt::Key_7);  // never lost: it goes to the quantity
+    QTest::keyClick(Box("txtQty"), Qt::Key_5);
+    EXPECT_EQ(Box("txtQty")->text(), QStringLiteral("75"));
+    EXPECT_TRUE(Box("txtQty")->hasFocus());
+}
+
+TEST_F(UserHandsTest, EscapeClosesThePickList) {
+    OpenList();
+    QTest::keyClick(Box("txtProd"), Qt::Key_Escape);
+    EXPECT_FALSE(List()->isVisible());
+    EXPECT_EQ(Box("txtProd")->text(), QStringLiteral("ABC"));
+    OpenList();
+    QTest::keyClick(Box("txtProd"), Qt::Key_Down);
+    ASSERT_TRUE(List()->hasFocus());
+    QTest::keyClick(List(), Qt::Key_Escape);
+    EXPECT_FALSE(List()->isVisible());
+    EXPECT_TRUE(Box("txtProd")->hasFocus());
+    EXPECT_TRUE(Child<QLabel>("lblUnit")->font().bold());
+}
+
+// A close while the load still works (here from inside it) ends the program: the load runs
+// once the event loop runs, so the loop sees the close.
+TEST(RunMainWindowTest, ClosingDuringTheLoadEndsTheProgram) {
+    ovrin::testing::TempHome home;
+    ovrin::testing::ScriptedPrompts scripted;
+    QtPrompts bridge(scripted);
+    Library library(registry::SettingsStore::Open(home / "config/settings.db").value(),
+                    sdo::Installation(home / "install"), bridge);
+    library.values.Session.SageDataPath = (home / "none").string();
+    library.values.UpdateCheckOnStart = true;
+    frmMain::VersionCheck slowed;
+    slowed.start = [](frmMain& window) { window.close(); };
+    frmMain window(library, scripted, slowed);
+    bool gave_up = false;
+    QTimer::singleShot(20000, [&] {
+        gave_up = true;
+        QCoreApplication::exit(3);
+    });
+    EXPECT_EQ(RunMainWindow(window), 0);
+    EXPECT_FALSE(gave_up);
+    EXPECT_FALSE(library.values.MainWindowLoaded);
+}
+
+}  // namespace
+}  // namespace ovrin
