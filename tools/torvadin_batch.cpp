@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "command_line.h"
 #include "platform/base/utf8.h"
 #include "platform/registry/settings_store.h"
 #include "posting/adjustment_batch.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-using Arguments = std::vector<std::string>;
+using ovrin::tools::Arguments;
 namespace fs = std::filesystem;
 
 constexpr int kUsageError = 2;
@@ -66,39 +67,8 @@ class ConsolePrompts : public ovrin::UserPrompts {
     }
 };
 
-// The options of a command: flags, options with a value, and the rest in order.
-struct Parsed {
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> options;
-    std::string error;
-    bool Has(const std::string& option) const { return options.count(option) > 0; }
-};
-
-Parsed ParseOptions(const Arguments& args, const std::vector<std::string>& with_value,
-                    const std::vector<std::string>& flags) {
-    Parsed parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto known = [&](const std::vector<std::string>& names) {
-            return std::find(names.begin(), names.end(), arg) != names.end();
-        };
-        if (arg.rfind("--", 0) != 0) {
-            parsed.positional.push_back(arg);
-        } else if (known(flags)) {
-            parsed.options[arg] = "";
-        } else if (known(with_value)) {
-            if (i + 1 >= args.size()) {
-                parsed.error = arg + " needs a value";
-                return parsed;
-            }
-            parsed.options[arg] = args[++i];
-        } else {
-            parsed.error = "unknown option " + arg;
-            return parsed;
-        }
-    }
-    return parsed;
-}
+using ovrin::tools::Parsed;
+using ovrin::tools::ParseOptions;
 
 // The library over the user's own settings store and accounts installation, as the window's.
 struct Session {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "platform/base/whole_file.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
@@ -17,7 +18,7 @@
 namespace {
 
 using ovrin::Status;
-using Arguments = std::vector<std::string>;
+using ovrin::tools::Arguments;
 
 struct Command {
     const char* usage;
@@ -49,35 +50,8 @@ bool ParseNumber(const std::string& text, long long low, long long high, long lo
     return *end == '\0' && number >= low && number <= high;
 }
 
-// Splits "DIR --name X --flag" into positional arguments and options with values.
-struct Parsed {
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> options;
-    std::string error;
-};
-
-Parsed ParseOptions(const Arguments& args, const std::vector<std::string>& with_value,
-                    const std::vector<std::string>& flags) {
-    Parsed parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.rfind("--", 0) != 0) {
-            parsed.positional.push_back(arg);
-        } else if (std::find(flags.begin(), flags.end(), arg) != flags.end()) {
-            parsed.options[arg] = "";
-        } else if (std::find(with_value.begin(), with_value.end(), arg) != with_value.end()) {
-            if (i + 1 >= args.size()) {
-                parsed.error = arg + " needs a value";
-                return parsed;
-            }
-            parsed.options[arg] = args[++i];
-        } else {
-            parsed.error = "unknown option " + arg;
-            return parsed;
-        }
-    }
-    return parsed;
-}
+using ovrin::tools::Parsed;
+using ovrin::tools::ParseOptions;
 
 int Create(const Arguments& args) {
     Parsed parsed =

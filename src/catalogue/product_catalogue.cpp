@@ -168,15 +168,18 @@ std::vector<int> ProductCatalogue::Matches(std::string_view filter_text) const {
     if (filter_text.empty()) return matches;
     std::string_view all(search_);
     std::size_t at = 0;
+    // Hits come in order, so the entry holding each is found by walking on from the last one:
+    // the whole walk is one pass over the offsets, however many products match.
+    std::size_t index = 1;
+    const std::size_t entries = search_starts_.size();
     for (;;) {
         std::size_t hit = FindSubstring(all, filter_text, at);
         if (hit == std::string_view::npos) break;
-        // The entry holding the hit: the first whose end lies beyond it.
-        auto end = std::upper_bound(search_starts_.begin() + 1, search_starts_.end(),
-                                    static_cast<std::uint32_t>(hit));
-        int index = static_cast<int>(end - search_starts_.begin());
-        matches.push_back(index);
-        at = *end;  // on to the next entry: one match per product
+        while (index < entries && search_starts_[index] <= hit)
+            ++index;
+        if (index == entries) break;
+        matches.push_back(static_cast<int>(index));
+        at = search_starts_[index];  // on to the next entry: one match per product
     }
     return matches;
 }

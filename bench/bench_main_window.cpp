@@ -1,0 +1,128 @@
+// The main window on a company of a million products, offscreen: start-up to a ready window
+// (from the company, against a bare SELECT of the two columns in the same run, and from the
+// cache file), and a key typed into the search box that matches about half the products, to
+// the pick list on screen.
+
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "app/frm_main.h"
+#include "bench_company.h"
+#include "bench_prompts.h"
+#include "platform/base/sqlite_db.h"
+#include "platform/ui/prompts.h"
+#include "support/company_identity.h"
+#include "support/library.h"
+#include "support/settings_io.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+double BareSelect(const std::filesystem::path& folder) {
+    auto started = Clock::now();
+    auto db = ovrin::sql::Database::Open(ovrin::sdo::SetupFileOf(folder).string(),
+                                         ovrin::sql::Database::Mode::ReadOnly);
+    auto select = db->Prepare("SELECT stock_code, description FROM stock ORDER BY id");
+    std::size_t bytes = 0;
+    while (select->Step().value())
+        bytes += select->ColumnText(0).size() + select->ColumnText(1).size();
+    if (bytes == 0) std::abort();
+    return Ms(started);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    ovrin::bench::BenchCompany company(1000000);
+    setenv("OVRIN_HOME", company.root().c_str(), 1);
+
+    ovrin::bench::QuietPrompts prompts;
+    ovrin::Library library(
+        ovrin::registry::SettingsStore::Open(company.root() / "config/settings.db").value(),
+        ovrin::sdo::Installation(company.root() / "install"), prompts);
+    ovrin::ProgramValues& values = library.values;
+    values.Startup.ProductKey = "Ovrin AI";
+    values.Session.SageDataPath = company.folder().string();
+    values.Session.SageUserName = "MANAGER";
+    values.CacheTag = ovrin::CacheTag(values.Session.SageDataPath);
+    values.Settings[ovrin::SettingItem::CacheSelectionField] = "None";
+    values.Settings[ovrin::SettingItem::SearchDescriptions] = "Y";
+    values.Settings[ovrin::SettingItem::MinSearchLength] = "3";
+    ovrin::ui::ScreenPrompts screen;  // the benchmark asks nothing; a prompt would show
+
+    auto start_up = [&](bool from_cache) {
+        values.Settings[ovrin::SettingItem::CacheProductList] = from_cache ? "Y" : "N";
+        (void)ovrin::SaveSettings(values, library.store);
+        auto started = Clock::now();
+        auto window = std::make_unique<ovrin::frmMain>(library, screen);
+        window->Load();
+        double ms = Ms(started);
+        return std::make_pair(ms, std::move(window));
+    };
+    {
+        library.Connect();  // the one slow sign-in of a run
+        library.Disconnect();
+    }
+    std::vector<double> company_times, cache_times, bare_times;
+    for (int round = 0; round < 3; ++round) {
+        company_times.push_back(start_up(false).first);
+        bare_times.push_back(BareSelect(company.folder()));
+        cache_times.push_back(start_up(true).first);
+    }
+    double from_company = Median(company_times), bare = Median(bare_times);
+    std::printf("start-up to a ready window, 1000000 products: from the company %.0f ms vs bare "
+                "SELECT %.0f ms, ratio %.2f (goal < 1000 ms and <= 3) %s; from the cache file "
+                "%.0f ms (goal < 300 ms) %s\n",
+                from_company, bare, from_company / bare,
+                from_company < 1000 && from_company / bare <= 3 ? "met" : "NOT MET",
+                Median(cache_times), Median(cache_times) < 300 ? "met" : "NOT MET");
+
+    auto [ignored, window] = start_up(true);
+    window->activateWindow();
+    (void)QTest::qWaitForWindowActive(window.get());
+    auto* txtProd = window->findChild<QLineEdit*>(QStringLiteral("txtProd"));
+    auto* lstProd = window->findChild<QListView*>(QStringLiteral("lstProd"));
+    txtProd->setFocus();
+    std::vector<double> times;
+    std::size_t rows = 0;
+    for (int round = 0; round < 15; ++round) {
+        txtProd->setText(QStringLiteral("PA"));
+        QApplication::processEvents();
+        txtProd->end(false);
+        auto started = Clock::now();
+        QTest::keyClick(txtProd, 'c');
+        bool shown = lstProd->isVisible();
+        times.push_back(Ms(started));
+        if (!shown) std::fprintf(stderr, "the list did not show\n");
+        rows = static_cast<std::size_t>(lstProd->model()->rowCount());
+        txtProd->clear();
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("key typed to pick list shown, \"PAC\" matching %zu of 1000000 products: median "
+                "%.2f ms, worst %.2f ms (goal < 16 ms median) %s\n",
+                rows, times[times.size() / 2], times.back(),
+                times[times.size() / 2] < 16 ? "met" : "NOT MET");
+    return 0;
+}
