@@ -10,6 +10,7 @@
 
 #include "entry/number_text.h"
 #include "options_rules.h"
+#include "platform/ui/accessible.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/up_down.h"
 #include "program_info.h"
@@ -75,6 +76,12 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
     updStk->setObjectName(QStringLiteral("updStk"));
     updStk->setToolTip(QString::fromUtf8(kMinimumTip));
     ui::PlaceInTwips(updStk, 2160, 1410, 255, 285);
+    // The boxes have no caption of their own: the label beside each names it for screen readers.
+    ui::LabelControl(lblLabel[0], chkCache);
+    ui::LabelControl(lblLabel[1], cobField);
+    ui::LabelControl(lblLabel[2], chkDesc);
+    ui::LabelControl(lblLabel[3], txtStk);
+    updStk->setAccessibleName(lblLabel[3]->text());
 
     picButtons = new QWidget(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
@@ -94,7 +101,8 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
     setTabOrder(chkCache, cobField);
     setTabOrder(cobField, chkDesc);
     setTabOrder(chkDesc, txtStk);
-    setTabOrder(txtStk, cmdOk);
+    setTabOrder(txtStk, updStk);
+    setTabOrder(updStk, cmdOk);
     setTabOrder(cmdOk, cmdCancel);
 
     connect(chkCache, &QCheckBox::toggled, this, &frmOptions::chkCache_Click);

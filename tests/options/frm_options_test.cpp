@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -99,6 +100,28 @@ TEST_F(OptionsTest, StepperKeepsTheMinimumBetweenTwoAndNine) {
     EXPECT_EQ(dialog.txtStk->text(), QStringLiteral("9"));
     for (int i = 0; i < 10; ++i)
         emit dialog.updStk->stepped(-1);
+    EXPECT_EQ(dialog.txtStk->text(), QStringLiteral("2"));
+}
+
+// The Up and Down keys step the minimum as the arrows do, once Tab has reached the arrows.
+TEST_F(OptionsTest, TabFollowsTheDesignedOrderAndTheArrowsStepFromTheKeyboard) {
+    frmOptions dialog(library_);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.chkCache->setFocus(Qt::TabFocusReason);
+    std::vector<std::string> order;
+    for (int i = 0; i < 7; ++i) {
+        order.push_back(QApplication::focusWidget()->objectName().toStdString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"chkCache", "cobField", "chkDesc", "txtStk",
+                                               "updStk", "cmdOk", "cmdCancel"}));
+    dialog.updStk->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dialog.updStk, Qt::Key_Up);
+    EXPECT_EQ(dialog.txtStk->text(), QStringLiteral("4"));
+    QTest::keyClick(dialog.updStk, Qt::Key_Down);
+    QTest::keyClick(dialog.updStk, Qt::Key_Down);
     EXPECT_EQ(dialog.txtStk->text(), QStringLiteral("2"));
 }
 

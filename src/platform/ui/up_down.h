@@ -7,7 +7,8 @@ class QToolButton;
 namespace ovrin::ui {
 
 // A pair of small arrow buttons beside a text box. It keeps no number itself: its owner reads
-// the box, moves the value by one step and writes it back.
+// the box, moves the value by one step and writes it back. With the focus, the Up and Down keys
+// step it too, and a focus frame shows around the arrows.
 class UpDown : public QWidget {
     Q_OBJECT
   public:
@@ -19,8 +20,14 @@ class UpDown : public QWidget {
   protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
   private:
+    void PlaceButtons();
+
     QToolButton* up_;
     QToolButton* down_;
 };
