@@ -36,13 +36,17 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
     QFont body = font();  // the frame's caption only is bold
     body.setBold(false);
     body.setPointSizeF(8.25);
-    // The labels must end before the boxes at 1920 twips, whatever font stands in for the
-    // designed one on this system.
-    const int room = ui::TwipsToPixels(1920 - 240 - 60, this);
-    while (body.pointSizeF() > 6 &&
-           QFontMetrics(body).horizontalAdvance(QStringLiteral("Cache Selection Field")) > room) {
+    // The labels must end before the boxes at 1920 twips, and the designed count caption must
+    // fit its 1695 twips, whatever font stands in for the designed one on this system.
+    auto fits = [this](const QFont& font) {
+        QFontMetrics metrics(font);
+        return metrics.horizontalAdvance(QStringLiteral("Cache Selection Field")) <=
+                   ui::TwipsToPixels(1920 - 240 - 60, this) &&
+               metrics.horizontalAdvance(QStringLiteral("(9999 Records Cached)")) <=
+                   ui::TwipsToPixels(1695, this);
+    };
+    while (body.pointSizeF() > 6 && !fits(body))
         body.setPointSizeF(body.pointSizeF() - 0.25);
-    }
     ui::PlaceInTwips(fraMain, 120, 120, 4335, 1935);
     const char* captions[] = {"Cache Product List", "Cache Selection Field", "Search Descriptions",
                               "Min Search Length"};
@@ -128,6 +132,8 @@ void frmOptions::Form_Load() {
     chkDesc->setChecked(settings.SearchDescriptions());
     txtStk->setText(QString::fromStdString(settings[SettingItem::MinSearchLength]));
     lblCache->setText(QString::fromStdString(RecordsCachedCaption(settings.RecordsCached())));
+    // A count longer than the designed four digits widens the caption rather than cutting it.
+    lblCache->resize(lblCache->size().expandedTo(lblCache->sizeHint()));
     chkCache_Click();
 }
 

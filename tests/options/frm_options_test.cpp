@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 
 #include "options/options_rules.h"
 #include "platform/ui/up_down.h"
@@ -17,6 +18,7 @@
 #include "test_support/library_fixture.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
+#include "test_support/text_fits.h"
 
 namespace ovrin {
 namespace {
@@ -123,6 +125,27 @@ TEST_F(OptionsTest, TabFollowsTheDesignedOrderAndTheArrowsStepFromTheKeyboard) {
     QTest::keyClick(dialog.updStk, Qt::Key_Down);
     QTest::keyClick(dialog.updStk, Qt::Key_Down);
     EXPECT_EQ(dialog.txtStk->text(), QStringLiteral("2"));
+}
+
+// Run at 100 %, on a 192 dpi screen and with QT_SCALE_FACTOR=2: the boxes are placed in twips,
+// the texts in points, and every text still fits its control, for the designed count and a
+// million.
+TEST_F(OptionsTest, NoTextIsCutOff) {
+    for (const char* count : {"9999", "1000000"}) {
+        SCOPED_TRACE(count);
+        library_.values.Settings[SettingItem::RecordsCached] = count;
+        frmOptions dialog(library_);
+        dialog.chkCache->setChecked(true);
+        dialog.txtStk->setText(QStringLiteral("9"));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        if (const char* scale = std::getenv("QT_SCALE_FACTOR")) {
+            EXPECT_DOUBLE_EQ(dialog.devicePixelRatioF(), std::atof(scale));
+        }
+        EXPECT_EQ(dialog.lblCache->text().toStdString(),
+                  std::string("(") + count + " Records Cached)");
+        EXPECT_EQ(ovrin::testing::CutOffTexts(dialog), std::vector<std::string>{});
+    }
 }
 
 TEST(OptionsRulesTest, SelectionPositionsAndCaptions) {
