@@ -3,16 +3,18 @@
 #   make test   build with AddressSanitizer + UndefinedBehaviorSanitizer and run every test
 #   make bench  build in release mode and run the benchmarks
 #   make fuzz   build the libFuzzer targets with clang and run each for FUZZ_SECONDS
+#   make package  build the Debian package in build/package
 
 PACKAGES := g++ cmake ninja-build pkg-config ccache qt6-base-dev libsqlite3-dev libsodium-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+            libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core \
+            dpkg-dev librsvg2-bin lintian desktop-file-utils appstream
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= 2
 # Let ccache share results between checkouts in different folders (CI builds a fresh clone).
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps run test bench fuzz format clean
+.PHONY: deps run test bench fuzz package format clean
 FUZZ_SECONDS ?= 120
 
 deps:
@@ -51,6 +53,9 @@ fuzz: deps
 	cmake --build build/fuzz -j $(JOBS) --target fuzz_rtf fuzz_feed
 	for t in rtf feed; do mkdir -p build/fuzz/corpus-$$t && cp -n fuzz/corpus/$$t/* build/fuzz/corpus-$$t/; \
 	  ./build/fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build/fuzz/corpus-$$t || exit 1; done
+
+package: deps
+	cmake -DJOBS=$(JOBS) -P cmake/BuildPackage.cmake
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -123,6 +123,8 @@ frmAbout::frmAbout(Library& library, ui::Prompts& prompts, const std::string& do
 
     cmdWebUpdate->setEnabled(check_for_update_ != nullptr &&
                              !GlobalSwitchOn(library.store, "NoUpCheck"));
+    // It opens on Exit, its default button, rather than on the first link.
+    cmdOK->setFocus();
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdEula, &QPushButton::clicked, this, [this] {
         frmHelp eula(library_, prompts_, folder_, frmHelp::Mode::Eula, this);

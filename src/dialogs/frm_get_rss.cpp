@@ -11,6 +11,7 @@
 
 #include "platform/rss/feed.h"
 #include "platform/rss/feed_fetcher.h"
+#include "platform/ui/accessible.h"
 #include "platform/ui/twips.h"
 #include "program_info.h"
 #include "support/library.h"
@@ -41,6 +42,8 @@ frmGetRss::frmGetRss(Library& library, std::function<void(bool)> report, QWidget
     cmdUpgrade->setEnabled(false);
     cmdExit = new QPushButton(QStringLiteral("Exit"), this);
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    cmdExit->setDefault(true);
+    ui::LabelControl(lblSize, txtStatus);
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
     auto* buttons = new QHBoxLayout;
@@ -102,6 +105,12 @@ void frmGetRss::Finished(bool ok, const QByteArray& body, const QString& error) 
         QStringLiteral("Version %1 is available").arg(QString::fromStdString(newer)));
     cmdUpgrade->setEnabled(true);
     Report(true);
+}
+
+// Escape or the close button: leaving before the answer counts as no update, as Exit does.
+void frmGetRss::reject() {
+    Report(false);
+    QDialog::reject();
 }
 
 void frmGetRss::Report(bool update_found) {

@@ -29,6 +29,7 @@ class frmGetRss : public QDialog {
     // Starts the check; the answer comes later, on this thread.
     void Start();
     void SetReport(std::function<void(bool)> report) { report_ = std::move(report); }
+    void reject() override;
 
     QLineEdit* txtStatus;
     QLabel* lblSize;

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/accessible.h"
 #include "program_info.h"
 #include "support/library.h"
 #include "support/release_checks.h"
@@ -45,6 +46,7 @@ frmGlobal::frmGlobal(Library& library, QWidget* parent) : QDialog(parent), libra
         lblLabel[i] = new QLabel(QString::fromUtf8(kCaptions[i]), fraMain);
         lblLabel[i]->setObjectName(QStringLiteral("lblLabel"));
         lblLabel[i]->setToolTip(QString::fromUtf8(kTips[i]));
+        ui::LabelControl(lblLabel[i], chkBox[i]);
         grid->addWidget(chkBox[i], i, 0);
         grid->addWidget(lblLabel[i], i, 1);
     }

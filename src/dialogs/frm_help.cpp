@@ -14,6 +14,7 @@
 
 #include "maker_links.h"
 #include "platform/rtf/rtf_document.h"
+#include "platform/ui/accessible.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/twips.h"
 #include "program_info.h"
@@ -76,6 +77,7 @@ frmHelp::frmHelp(Library& library, ui::Prompts& prompts, const std::string& docu
     lblAgree = new QLabel(QStringLiteral("I have read and agree to the EULA and Privacy Notice"),
                           picAgree);
     lblTick = new QLabel(QStringLiteral("<== Tick to Continue"), picAgree);
+    ui::LabelControl(lblAgree, chkAgree);
     auto* agree = new QHBoxLayout(picAgree);
     agree->addWidget(chkAgree);
     agree->addWidget(lblAgree);
@@ -98,6 +100,7 @@ frmHelp::frmHelp(Library& library, ui::Prompts& prompts, const std::string& docu
     layout->addLayout(buttons);
     setFixedSize(ui::TwipsToPixels(10500, this), ui::TwipsToPixels(7800, this));
     cmdEula->setVisible(mode != Mode::Agreement);
+    cmdExit->setDefault(true);
 
     connect(cmdEula, &QPushButton::clicked, this, &frmHelp::cmdEula_Click);
     connect(cmdPrint, &QPushButton::clicked, this, &frmHelp::cmdPrint_Click);
@@ -116,6 +119,8 @@ void frmHelp::ShowDocument(bool eula) {
                          : QStringLiteral(" - Help Document")));
     cmdEula->setToolTip(eula ? QStringLiteral("Click this button to view the Help Document")
                              : QStringLiteral("Click this button to view the EULA."));
+    rtbHelp->setAccessibleName(eula ? QStringLiteral("End User Licence Agreement (EULA)")
+                                    : QStringLiteral("Help Document"));
     Result<std::string> text = ReadTextFile(DocumentPath(folder_, eula));
     if (!text) {
         rtbHelp->clear();

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "platform/ui/accessible.h"
 #include "support/library.h"
 #include "support/sage_session.h"
 
@@ -30,6 +31,8 @@ frmLogin::frmLogin(Library& library, QWidget* parent) : QDialog(parent), library
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);
     txtPassword->setToolTip(QStringLiteral("Enter the Sage Line 50 password in this box."));
+    ui::LabelControl(lblLabels[0], txtUsercode);
+    ui::LabelControl(lblLabels[1], txtPassword);
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setToolTip(QStringLiteral("Press this button to Log On to the program."));
@@ -56,7 +59,7 @@ frmLogin::frmLogin(Library& library, QWidget* parent) : QDialog(parent), library
     if (!txtUsercode->text().isEmpty()) txtPassword->setFocus();
 
     connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::reject);
 }
 
 void frmLogin::cmdOK_Click() {
@@ -68,10 +71,11 @@ void frmLogin::cmdOK_Click() {
     accept();
 }
 
-void frmLogin::cmdCancel_Click() {
+// Cancel, Escape and the window's close button alike.
+void frmLogin::reject() {
     library_.values.Session.LoginCancelled = true;
     txtPassword->clear();
-    reject();
+    QDialog::reject();
 }
 
 }  // namespace ovrin

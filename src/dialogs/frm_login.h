@@ -23,9 +23,10 @@ class frmLogin : public QDialog {
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
 
+    void reject() override;
+
   private:
     void cmdOK_Click();
-    void cmdCancel_Click();
 
     Library& library_;
 };

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include "platform/sdo/company_file.h"
+#include "platform/ui/accessible.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/twips.h"
@@ -78,6 +79,10 @@ frmPath::frmPath(Library& library, ui::Prompts& prompts, QWidget* parent)
     lviMain->setHeaderLabels(
         {QStringLiteral("Company Name"), QStringLiteral("Version"), QStringLiteral("Data Path")});
     lviMain->header()->setStretchLastSection(true);
+    ui::LabelControl(lblCompany, txtCompany);
+    ui::LabelControl(lblPath, txtPath);
+    ui::LabelControl(lblVer, txtVer);
+    ui::LabelControl(lblQAL, lviMain);
     cmdOk = Button(this, "cmdOk", "OK", "Click this button to use the path entered above.");
     cmdOk->setDefault(true);
     cmdCancel = Button(this, "cmdCancel", "Cancel",
@@ -137,6 +142,8 @@ frmPath::frmPath(Library& library, ui::Prompts& prompts, QWidget* parent)
     connect(cmdAdd, &QPushButton::clicked, this, &frmPath::cmdAdd_Click);
     connect(cmdAll, &QPushButton::clicked, this, &frmPath::cmdAll_Click);
     connect(lviMain, &QTreeWidget::itemClicked, this, &frmPath::lviMain_Click);
+    // From the keyboard: Enter on a row takes its path (and then presses OK, the default).
+    connect(lviMain, &QTreeWidget::itemActivated, this, &frmPath::lviMain_Click);
     connect(cmdOk, &QPushButton::clicked, this, &frmPath::cmdOk_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "program_info.h"
+
 namespace ovrin {
 
 namespace {
@@ -13,6 +15,8 @@ constexpr int kLongestNoticeMs = 120000;
 frmPleaseWait::frmPleaseWait(QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName(QStringLiteral("frmPleaseWait"));
+    // Not shown on the borderless notice; it is what a screen reader calls the window.
+    setWindowTitle(QString::fromUtf8(kProgramTitle));
     lblText = new QLabel(QStringLiteral(">> Please Wait <<"), this);
     lblText->setObjectName(QStringLiteral("lblText"));
     lblText->setAlignment(Qt::AlignCenter);

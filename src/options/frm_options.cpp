@@ -10,6 +10,7 @@
 
 #include "entry/number_text.h"
 #include "options_rules.h"
+#include "platform/ui/accessible.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/up_down.h"
 #include "program_info.h"
@@ -35,13 +36,17 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
     QFont body = font();  // the frame's caption only is bold
     body.setBold(false);
     body.setPointSizeF(8.25);
-    // The labels must end before the boxes at 1920 twips, whatever font stands in for the
-    // designed one on this system.
-    const int room = ui::TwipsToPixels(1920 - 240 - 60, this);
-    while (body.pointSizeF() > 6 &&
-           QFontMetrics(body).horizontalAdvance(QStringLiteral("Cache Selection Field")) > room) {
+    // The labels must end before the boxes at 1920 twips, and the designed count caption must
+    // fit its 1695 twips, whatever font stands in for the designed one on this system.
+    auto fits = [this](const QFont& font) {
+        QFontMetrics metrics(font);
+        return metrics.horizontalAdvance(QStringLiteral("Cache Selection Field")) <=
+                   ui::TwipsToPixels(1920 - 240 - 60, this) &&
+               metrics.horizontalAdvance(QStringLiteral("(9999 Records Cached)")) <=
+                   ui::TwipsToPixels(1695, this);
+    };
+    while (body.pointSizeF() > 6 && !fits(body))
         body.setPointSizeF(body.pointSizeF() - 0.25);
-    }
     ui::PlaceInTwips(fraMain, 120, 120, 4335, 1935);
     const char* captions[] = {"Cache Product List", "Cache Selection Field", "Search Descriptions",
                               "Min Search Length"};
@@ -75,6 +80,12 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
     updStk->setObjectName(QStringLiteral("updStk"));
     updStk->setToolTip(QString::fromUtf8(kMinimumTip));
     ui::PlaceInTwips(updStk, 2160, 1410, 255, 285);
+    // The boxes have no caption of their own: the label beside each names it for screen readers.
+    ui::LabelControl(lblLabel[0], chkCache);
+    ui::LabelControl(lblLabel[1], cobField);
+    ui::LabelControl(lblLabel[2], chkDesc);
+    ui::LabelControl(lblLabel[3], txtStk);
+    updStk->setAccessibleName(lblLabel[3]->text());
 
     picButtons = new QWidget(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
@@ -94,7 +105,8 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
     setTabOrder(chkCache, cobField);
     setTabOrder(cobField, chkDesc);
     setTabOrder(chkDesc, txtStk);
-    setTabOrder(txtStk, cmdOk);
+    setTabOrder(txtStk, updStk);
+    setTabOrder(updStk, cmdOk);
     setTabOrder(cmdOk, cmdCancel);
 
     connect(chkCache, &QCheckBox::toggled, this, &frmOptions::chkCache_Click);
@@ -120,6 +132,8 @@ void frmOptions::Form_Load() {
     chkDesc->setChecked(settings.SearchDescriptions());
     txtStk->setText(QString::fromStdString(settings[SettingItem::MinSearchLength]));
     lblCache->setText(QString::fromStdString(RecordsCachedCaption(settings.RecordsCached())));
+    // A count longer than the designed four digits widens the caption rather than cutting it.
+    lblCache->resize(lblCache->size().expandedTo(lblCache->sizeHint()));
     chkCache_Click();
 }
 

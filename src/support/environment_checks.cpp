@@ -21,12 +21,26 @@ std::string Home() {
     return home ? home : "/";
 }
 
-std::string ProgramFolder() {
+std::filesystem::path ProgramFolder() {
     std::error_code error;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path(error).string() : self.parent_path().string();
+    return error ? std::filesystem::current_path(error) : self.parent_path();
+}
+
+bool HoldsDocuments(const std::filesystem::path& folder) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(folder / "Help.rtf", error) ||
+           std::filesystem::is_regular_file(folder / "Eula.rtf", error);
 }
 }  // namespace
+
+std::filesystem::path DocumentsFolderFor(const std::filesystem::path& program_folder) {
+    if (HoldsDocuments(program_folder)) return program_folder;
+    std::filesystem::path installed =
+        (program_folder / ".." / "share" / "ovrin-torvadin").lexically_normal();
+    if (HoldsDocuments(installed)) return installed;
+    return program_folder;
+}
 
 std::string ResolveFolderIdentifier(const std::string& identifier) {
     AppPaths paths = AppPaths::FromEnvironment();
@@ -47,7 +61,7 @@ std::string ResolveFolderIdentifier(const std::string& identifier) {
         {"PROGRAM_FILES_COMMON", "/usr/share"},
         {"SYSTEM", "/usr/bin"},
         {"WINDOWS", "/"},
-        {"APPPATH", ProgramFolder()},
+        {"APPPATH", DocumentsFolderFor(ProgramFolder()).string()},
     };
     for (const auto& [name, folder] : kFolders) {
         if (identifier == name) return folder;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,14 @@ int RunningAccountsPrograms(const sdo::Installation& installation);
 // "32bit" or "64bit" for the installation ("64bit" when it does not say).
 std::string InstallationBits(const sdo::Installation& installation);
 
-// The folder a Windows folder identifier stands for on this system ("APPPATH" is the program's
-// own folder); "" for an identifier the table does not know.
+// The folder a Windows folder identifier stands for on this system ("APPPATH" is the folder of
+// the program's documents, see below); "" for an identifier the table does not know.
 std::string ResolveFolderIdentifier(const std::string& identifier);
+
+// Where the documents (Help.rtf, Eula.rtf) of a program in program_folder are: beside it in a
+// build folder, in ../share/ovrin-torvadin when it is installed (/usr/bin next to
+// /usr/share/ovrin-torvadin). The program folder itself when neither holds them, so that a
+// missing document is reported where a build looks for it.
+std::filesystem::path DocumentsFolderFor(const std::filesystem::path& program_folder);
 
 }  // namespace ovrin

@@ -8,14 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "dialogs/frm_about.h"
-#include "dialogs/frm_get_rss.h"
-#include "dialogs/frm_global.h"
-#include "dialogs/frm_help.h"
-#include "dialogs/frm_login.h"
-#include "dialogs/frm_path.h"
-#include "dialogs/frm_please_wait.h"
-#include "options/frm_options.h"
+#include "every_dialog.h"
 #include "support/library.h"
 #include "support/settings_io.h"
 #include "test_support/scripted_prompts.h"
@@ -41,33 +34,7 @@ class FixedSizeTest : public ovrin::testing::ScriptedLibraryTest {
 };
 
 TEST_F(FixedSizeTest, EveryDialogIsFixedSize) {
-    using Make = std::function<std::unique_ptr<QDialog>()>;
-    const std::pair<std::string, Make> dialogs[] = {
-        {"frmPath", [&] { return std::make_unique<frmPath>(library_, scripted_); }},
-        {"frmLogin", [&] { return std::make_unique<frmLogin>(library_); }},
-        {"frmGlobal", [&] { return std::make_unique<frmGlobal>(library_); }},
-        {"frmAbout",
-         [&] { return std::make_unique<frmAbout>(library_, scripted_, OVRIN_DOCS_DIR, nullptr); }},
-        {"frmHelp help",
-         [&] {
-             return std::make_unique<frmHelp>(library_, scripted_, OVRIN_DOCS_DIR,
-                                              frmHelp::Mode::Help);
-         }},
-        {"frmHelp agreement",
-         [&] {
-             return std::make_unique<frmHelp>(library_, scripted_, OVRIN_DOCS_DIR,
-                                              frmHelp::Mode::Agreement);
-         }},
-        {"frmGetRss", [&] { return std::make_unique<frmGetRss>(library_, nullptr); }},
-        {"frmPleaseWait",
-         [&] {
-             auto notice = std::make_unique<frmPleaseWait>();
-             notice->ShowNotice(QStringLiteral("Waiting to Log In as MANAGER"));
-             return notice;
-         }},
-        {"frmOptions", [&] { return std::make_unique<frmOptions>(library_); }},
-    };
-    for (const auto& [name, make] : dialogs) {
+    for (const auto& [name, make] : ovrin::testing::EveryDialog(library_, scripted_)) {
         std::unique_ptr<QDialog> dialog = make();
         ExpectFixed(*dialog, name);
     }

@@ -93,6 +93,18 @@ TEST_F(MakerLinksTest, EveryLinkOpensItsPage) {
     }
 }
 
+// Tab onto a link and Enter opens it, as a click does.
+TEST_F(MakerLinksTest, ALinkOpensFromTheKeyboard) {
+    frmAbout about(library_, scripted_, OVRIN_DOCS_DIR, nullptr);
+    about.show();
+    about.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&about));
+    about.lblPnote->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(about.lblPnote->hasFocus());
+    QTest::keyClick(about.lblPnote, Qt::Key_Return);
+    EXPECT_EQ(opened_.urls, QStringList{QStringLiteral("https://ovrin.example.com/privacy")});
+}
+
 }  // namespace
 }  // namespace ovrin
 

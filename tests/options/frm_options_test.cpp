@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 
 #include "options/options_rules.h"
 #include "platform/ui/up_down.h"
@@ -16,6 +18,7 @@
 #include "test_support/library_fixture.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
+#include "test_support/text_fits.h"
 
 namespace ovrin {
 namespace {
@@ -100,6 +103,49 @@ TEST_F(OptionsTest, StepperKeepsTheMinimumBetweenTwoAndNine) {
     for (int i = 0; i < 10; ++i)
         emit dialog.updStk->stepped(-1);
     EXPECT_EQ(dialog.txtStk->text(), QStringLiteral("2"));
+}
+
+// The Up and Down keys step the minimum as the arrows do, once Tab has reached the arrows.
+TEST_F(OptionsTest, TabFollowsTheDesignedOrderAndTheArrowsStepFromTheKeyboard) {
+    frmOptions dialog(library_);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.chkCache->setFocus(Qt::TabFocusReason);
+    std::vector<std::string> order;
+    for (int i = 0; i < 7; ++i) {
+        order.push_back(QApplication::focusWidget()->objectName().toStdString());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"chkCache", "cobField", "chkDesc", "txtStk",
+                                               "updStk", "cmdOk", "cmdCancel"}));
+    dialog.updStk->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dialog.updStk, Qt::Key_Up);
+    EXPECT_EQ(dialog.txtStk->text(), QStringLiteral("4"));
+    QTest::keyClick(dialog.updStk, Qt::Key_Down);
+    QTest::keyClick(dialog.updStk, Qt::Key_Down);
+    EXPECT_EQ(dialog.txtStk->text(), QStringLiteral("2"));
+}
+
+// Run at 100 %, on a 192 dpi screen and with QT_SCALE_FACTOR=2: the boxes are placed in twips,
+// the texts in points, and every text still fits its control, for the designed count and a
+// million.
+TEST_F(OptionsTest, NoTextIsCutOff) {
+    for (const char* count : {"9999", "1000000"}) {
+        SCOPED_TRACE(count);
+        library_.values.Settings[SettingItem::RecordsCached] = count;
+        frmOptions dialog(library_);
+        dialog.chkCache->setChecked(true);
+        dialog.txtStk->setText(QStringLiteral("9"));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        if (const char* scale = std::getenv("QT_SCALE_FACTOR")) {
+            EXPECT_DOUBLE_EQ(dialog.devicePixelRatioF(), std::atof(scale));
+        }
+        EXPECT_EQ(dialog.lblCache->text().toStdString(),
+                  std::string("(") + count + " Records Cached)");
+        EXPECT_EQ(ovrin::testing::CutOffTexts(dialog), std::vector<std::string>{});
+    }
 }
 
 TEST(OptionsRulesTest, SelectionPositionsAndCaptions) {

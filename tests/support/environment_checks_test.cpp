@@ -148,5 +148,50 @@ TEST(FolderIdentifiersTest, EveryIdentifierHasAFolder) {
     EXPECT_TRUE(std::filesystem::is_directory(ResolveFolderIdentifier("APPPATH")));
 }
 
+// The documents beside the program in a build folder, under share/ when installed.
+TEST(FolderIdentifiersTest, DocumentsFolderFollowsTheLayout) {
+    struct Case {
+        const char* layout;
+        std::vector<const char*> files;  // made under the root
+        const char* program;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"build folder", {"app/Help.rtf", "app/Eula.rtf"}, "app", "app"},
+        {"tool beside the licence only", {"tools/Eula.rtf"}, "tools", "tools"},
+        {"installed",
+         {"usr/share/ovrin-torvadin/Help.rtf", "usr/share/ovrin-torvadin/Eula.rtf"},
+         "usr/bin",
+         "usr/share/ovrin-torvadin"},
+        {"installed, given with a trailing slash",
+         {"usr/share/ovrin-torvadin/Help.rtf"},
+         "usr/bin/",
+         "usr/share/ovrin-torvadin"},
+        {"beside wins over installed",
+         {"usr/bin/Help.rtf", "usr/share/ovrin-torvadin/Help.rtf"},
+         "usr/bin",
+         "usr/bin"},
+        {"share folder without documents",
+         {"usr/share/ovrin-torvadin/README"},
+         "usr/bin",
+         "usr/bin"},
+        {"a folder named like a document", {"usr/bin/Help.rtf/x"}, "usr/bin", "usr/bin"},
+        {"nothing anywhere", {}, "usr/bin", "usr/bin"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::path root = ovrin::testing::MakeTempFolder("documents");
+        std::filesystem::create_directories(root / "usr/bin");
+        for (const char* file : c.files) {
+            std::filesystem::create_directories((root / file).parent_path());
+            ASSERT_TRUE(WriteTextFile((root / file).string(), "{\\rtf1 x}").ok());
+        }
+        std::filesystem::path found = DocumentsFolderFor(root / c.program);
+        EXPECT_EQ(std::filesystem::weakly_canonical(found),
+                  std::filesystem::weakly_canonical(root / c.expected))
+            << c.layout;
+        std::filesystem::remove_all(root);
+    }
+}
+
 }  // namespace
 }  // namespace ovrin

@@ -1,13 +1,19 @@
 #include "twips.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 #include <cmath>
 
 namespace ovrin::ui {
 
 namespace {
+// The logical dots per inch, the same measure Qt turns point sizes of fonts into pixels with, so
+// that a box sized in twips and the text in it grow together.
 double DotsPerInch(const QWidget* widget) {
     if (widget) return widget->logicalDpiX();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        return screen->logicalDotsPerInchX();
     return 96.0;
 }
 }  // namespace

@@ -5,7 +5,8 @@ class QWidget;
 namespace ovrin::ui {
 
 // Layout numbers are kept in twips (1440 to the inch) and turned into pixels only when they
-// reach a widget: 15 twips a pixel at the usual 96 dots per inch, scaled with the screen.
+// reach a widget: 15 twips a pixel at the usual 96 dots per inch, scaled with the logical dots
+// per inch of the widget's screen (of the primary screen without a widget).
 int TwipsToPixels(double twips, const QWidget* widget = nullptr);
 double PixelsToTwips(int pixels, const QWidget* widget = nullptr);
 

@@ -8,6 +8,10 @@
 
 namespace ovrin::ui {
 
+namespace {
+constexpr int kFocusInset = 2;  // room for the focus frame around the arrows
+}
+
 UpDown::UpDown(QWidget* parent) : QWidget(parent) {
     up_ = new QToolButton(this);
     down_ = new QToolButton(this);
@@ -19,41 +23,52 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent) {
     }
     up_->setObjectName(QStringLiteral("up"));
     down_->setObjectName(QStringLiteral("down"));
+    up_->setAccessibleName(QStringLiteral("Up"));
+    down_->setAccessibleName(QStringLiteral("Down"));
     connect(up_, &QToolButton::clicked, this, [this] { emit stepped(+1); });
     connect(down_, &QToolButton::clicked, this, [this] { emit stepped(-1); });
     setFocusPolicy(Qt::TabFocus);
 }
 
+void UpDown::PlaceButtons() {
+    QRect area =
+        hasFocus() ? rect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset) : rect();
+    int half = area.height() / 2;
+    up_->setGeometry(area.x(), area.y(), area.width(), half);
+    down_->setGeometry(area.x(), area.y() + half, area.width(), area.height() - half);
+}
+
 void UpDown::resizeEvent(QResizeEvent*) {
-    // The arrows leave a margin while it has the focus, where the focus mark shows.
-    int margin = hasFocus() ? 2 : 0;
-    int inner = height() - 2 * margin;
-    int half = inner / 2;
-    up_->setGeometry(margin, margin, width() - 2 * margin, half);
-    down_->setGeometry(margin, margin + half, width() - 2 * margin, inner - half);
+    PlaceButtons();
 }
 
 void UpDown::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
-        emit stepped(event->key() == Qt::Key_Up ? +1 : -1);
-        return;
+    switch (event->key()) {
+        case Qt::Key_Up:
+            emit stepped(+1);
+            break;
+        case Qt::Key_Down:
+            emit stepped(-1);
+            break;
+        default: {
+            QString text = event->text();
+            if (!text.isEmpty() && text.at(0).unicode() >= 32) {
+                emit typed(event);  // never lost: the box it serves takes it
+                return;
+            }
+            QWidget::keyPressEvent(event);
+        }
     }
-    QString text = event->text();
-    if (!text.isEmpty() && text.at(0).unicode() >= 32) {
-        emit typed(event);  // never lost: the box takes it
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 void UpDown::focusInEvent(QFocusEvent* event) {
-    resizeEvent(nullptr);
+    PlaceButtons();
     update();
     QWidget::focusInEvent(event);
 }
 
 void UpDown::focusOutEvent(QFocusEvent* event) {
-    resizeEvent(nullptr);
+    PlaceButtons();
     update();
     QWidget::focusOutEvent(event);
 }
@@ -61,9 +76,9 @@ void UpDown::focusOutEvent(QFocusEvent* event) {
 void UpDown::paintEvent(QPaintEvent*) {
     if (!hasFocus()) return;
     QStylePainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
 }
 
 void UpDown::changeEvent(QEvent* event) {

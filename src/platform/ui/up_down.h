@@ -7,7 +7,8 @@ class QToolButton;
 namespace ovrin::ui {
 
 // A pair of small arrow buttons beside a text box. It keeps no number itself: its owner reads
-// the box, moves the value by one step and writes it back.
+// the box, moves the value by one step and writes it back. With the focus, the Up and Down keys
+// step it too, and a focus frame shows around the arrows.
 class UpDown : public QWidget {
     Q_OBJECT
   public:
@@ -27,6 +28,8 @@ class UpDown : public QWidget {
     void paintEvent(QPaintEvent* event) override;
 
   private:
+    void PlaceButtons();
+
     QToolButton* up_;
     QToolButton* down_;
 };

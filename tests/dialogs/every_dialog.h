@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dialogs/frm_about.h"
+#include "dialogs/frm_get_rss.h"
+#include "dialogs/frm_global.h"
+#include "dialogs/frm_help.h"
+#include "dialogs/frm_login.h"
+#include "dialogs/frm_path.h"
+#include "dialogs/frm_please_wait.h"
+#include "options/frm_options.h"
+#include "platform/ui/prompts.h"
+#include "support/library.h"
+
+namespace ovrin::testing {
+
+// Every dialog of the program, made as the program makes it (the document viewer in each of
+// its modes), for the rules that hold for all of them.
+struct DialogMaker {
+    std::string name;
+    std::function<std::unique_ptr<QDialog>()> make;
+};
+
+inline std::vector<DialogMaker> EveryDialog(Library& library, ui::Prompts& prompts) {
+    auto help = [&library, &prompts](frmHelp::Mode mode) {
+        return [&library, &prompts, mode]() -> std::unique_ptr<QDialog> {
+            return std::make_unique<frmHelp>(library, prompts, OVRIN_DOCS_DIR, mode);
+        };
+    };
+    return {
+        {"frmPath", [&] { return std::make_unique<frmPath>(library, prompts); }},
+        {"frmLogin", [&] { return std::make_unique<frmLogin>(library); }},
+        {"frmGlobal", [&] { return std::make_unique<frmGlobal>(library); }},
+        {"frmAbout",
+         [&] { return std::make_unique<frmAbout>(library, prompts, OVRIN_DOCS_DIR, nullptr); }},
+        {"frmHelp help", help(frmHelp::Mode::Help)},
+        {"frmHelp eula", help(frmHelp::Mode::Eula)},
+        {"frmHelp agreement", help(frmHelp::Mode::Agreement)},
+        {"frmGetRss", [&] { return std::make_unique<frmGetRss>(library, nullptr); }},
+        {"frmPleaseWait",
+         [] {
+             auto notice = std::make_unique<frmPleaseWait>();
+             notice->ShowNotice(QStringLiteral("Waiting to Log In as MANAGER"));
+             return notice;
+         }},
+        {"frmOptions", [&] { return std::make_unique<frmOptions>(library); }},
+    };
+}
+
+}  // namespace ovrin::testing
