@@ -12,6 +12,7 @@
 #include "caption_font.h"
 #include "entry/entry_row.h"
 #include "entry/number_text.h"
+#include "platform/ui/accessible.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/up_down.h"
@@ -97,6 +98,11 @@ EntryRowPanel::EntryRowPanel(Library& library, QWidget* parent)
     SetBackground(lblUnit, LightYellow());
     txtSP = NumberBox(this, "txtSP");
 
+    ui::LabelControl(lblLabel[0], txtQty);
+    updQty->setAccessibleName(QStringLiteral("Quantity up or down"));
+    ui::LabelControl(lblLabel[1], txtTotal);
+    ui::LabelControl(lblLabel[2], lblUnit);
+    ui::LabelControl(lblLabel[3], txtSP);
     setTabOrder(txtQty, updQty);
     setTabOrder(updQty, txtTotal);
     setTabOrder(txtTotal, txtSP);
@@ -205,6 +211,9 @@ void EntryRowPanel::ApplyLayout(const MainLayout& l) {
     place(lblUnit, l.lblUnit);
     move(lblLabel[3], l.lblUnitSP);
     place(txtSP, l.txtSP);
+    // Twips round to pixels control by control: the row holds whatever its controls took.
+    QRect taken = childrenRect();
+    resize(std::max(width(), taken.right() + 1), std::max(height(), taken.bottom() + 1));
 }
 
 void EntryRowPanel::FocusQuantity() {

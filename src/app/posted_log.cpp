@@ -6,6 +6,7 @@ namespace ovrin {
 
 PostedLog::PostedLog(QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("lviMain"));
+    setAccessibleName(QStringLiteral("Posted adjustments"));
     setRootIsDecorated(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setHeaderLabels({QStringLiteral("Qty"), QStringLiteral("Product"), QStringLiteral("Total CP"),

@@ -12,6 +12,7 @@
 #include "catalogue/product_catalogue.h"
 #include "match_list_model.h"
 #include "platform/base/utf8.h"
+#include "platform/ui/accessible.h"
 #include "platform/ui/twips.h"
 #include "support/library.h"
 #include "support/text_fields.h"
@@ -42,6 +43,8 @@ ProductSearch::ProductSearch(Library& library, const ProductCatalogue& products,
     model_ = new MatchListModel(products_, matches_, this);
     lstProd->setModel(model_);
     lstProd->hide();
+    lstProd->setAccessibleName(QStringLiteral("Matching products"));
+    ui::LabelControl(caption_, txtProd);
     lblSize = new QLabel(QStringLiteral("X"), overlay);
     lblSize->setObjectName(QStringLiteral("lblSize"));
     lblSize->adjustSize();
@@ -107,6 +110,9 @@ void ProductSearch::ApplyLayout(const MainLayout& l) {
     ui::PlaceInTwips(this, left, top, l.txtProd.right() - left, l.txtProd.height);
     ui::MoveInTwips(caption_, 0, 195 - top);
     ui::PlaceInTwips(txtProd, l.txtProd.left - left, 0, l.txtProd.width, l.txtProd.height);
+    // Twips round to pixels control by control: the row holds whatever its controls took.
+    QRect taken = childrenRect();
+    resize(std::max(width(), taken.right() + 1), std::max(height(), taken.bottom() + 1));
     int height = lstProd->height();
     ui::PlaceInTwips(lstProd, l.lstProd.left, l.lstProd.top, l.lstProd.width, l.lstProd.height);
     if (list_sized_) lstProd->resize(lstProd->width(), height);
@@ -165,6 +171,9 @@ void ProductSearch::ShowMatchList() {
     list_sized_ = true;
     lstProd->clearSelection();
     lstProd->setCurrentIndex(QModelIndex());
+    // A screen reader tells how many products the list offers.
+    lstProd->setAccessibleDescription(
+        QStringLiteral("%1 products match").arg(static_cast<qlonglong>(matches_.size())));
     lstProd->show();
     lstProd->raise();
     lstProd->scrollToTop();

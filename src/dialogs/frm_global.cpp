@@ -47,6 +47,7 @@ frmGlobal::frmGlobal(Library& library, QWidget* parent) : QDialog(parent), libra
         lblLabel[i]->setObjectName(QStringLiteral("lblLabel"));
         lblLabel[i]->setToolTip(QString::fromUtf8(kTips[i]));
         ui::LabelControl(lblLabel[i], chkBox[i]);
+        ui::ClickThrough(lblLabel[i], chkBox[i]);
         grid->addWidget(chkBox[i], i, 0);
         grid->addWidget(lblLabel[i], i, 1);
     }

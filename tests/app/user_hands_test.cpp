@@ -1,5 +1,6 @@
 // The main window as a user's hands find it: the mouse, the keyboard, focus and the clipboard.
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include "app/module1.h"
 #include "main_window_fixture.h"
 #include "platform/ui/up_down.h"
+#include "test_support/text_fits.h"
 
 namespace ovrin {
 namespace {
@@ -214,6 +216,34 @@ TEST(RunMainWindowTest, ClosingDuringTheLoadEndsTheProgram) {
     EXPECT_EQ(RunMainWindow(window), 0);
     EXPECT_FALSE(gave_up);
     EXPECT_FALSE(library.values.MainWindowLoaded);
+}
+
+}  // namespace
+}  // namespace ovrin
+
+namespace ovrin {
+namespace {
+
+// Every control the keyboard reaches has a name a screen reader can say, the pick list says
+// how many products it offers, and no caption is cut off.
+TEST_F(UserHandsTest, EveryFocusableControlHasANameAndEveryTextFits) {
+    OpenList();
+    std::vector<std::string> unnamed;
+    for (QWidget* widget : window_->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->focusPolicy() == Qt::NoFocus) continue;
+        if (widget->inherits("QAbstractScrollArea") == false && widget->parentWidget() &&
+            widget->parentWidget()->inherits("QAbstractScrollArea"))
+            continue;  // a scroll area's own viewport and bars
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(widget);
+        if (!control || control->text(QAccessible::Name).isEmpty())
+            unnamed.push_back(widget->objectName().toStdString());
+    }
+    EXPECT_EQ(unnamed, std::vector<std::string>{});
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(List());
+    EXPECT_EQ(list->text(QAccessible::Description), QStringLiteral("2 products match"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Box("txtQty"))->text(QAccessible::Name),
+              QStringLiteral("Quantity"));
+    EXPECT_EQ(ovrin::testing::CutOffTexts(*window_), std::vector<std::string>{});
 }
 
 }  // namespace

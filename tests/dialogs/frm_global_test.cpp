@@ -53,6 +53,16 @@ TEST_F(GlobalTest, OkKeepsTheSwitchesMachineWideAndCancelDoesNot) {
     EXPECT_FALSE(path.cmdAll->isVisibleTo(&path));
 }
 
+TEST_F(GlobalTest, ClickingACaptionTicksItsBox) {
+    frmGlobal dialog(library_);
+    dialog.show();
+    for (int i = 0; i < 5; ++i) {
+        bool before = dialog.chkBox[i]->isChecked();
+        QTest::mouseClick(dialog.lblLabel[i], Qt::LeftButton);
+        EXPECT_NE(dialog.chkBox[i]->isChecked(), before) << i;
+    }
+}
+
 TEST_F(GlobalTest, TestButtonTellsWhatTheApplicationObjectIs) {
     frmGlobal dialog(library_);
     scripted_.Press(QMessageBox::Ok).Press(QMessageBox::Ok);
