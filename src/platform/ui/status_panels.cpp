@@ -47,8 +47,8 @@ void StatusPanels::resizeEvent(QResizeEvent*) {
 
 void StatusPanels::Arrange() {
     int first = TwipsToPixels(kPanel1Width, this);
-    int third = std::max(TwipsToPixels(kPanel3Minimum, this),
-                         panels_[2]->fontMetrics().horizontalAdvance(panels_[2]->text()) + 12);
+    // As wide as its text with the panel's own frame and margins, at any screen density.
+    int third = std::max(TwipsToPixels(kPanel3Minimum, this), panels_[2]->sizeHint().width());
     int second = std::max(TwipsToPixels(kPanel2Minimum, this), width() - first - third - 4);
     int h = height() - 2;
     panels_[0]->setGeometry(0, 2, first, h);
