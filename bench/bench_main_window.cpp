@@ -18,11 +18,13 @@
 #include "app/frm_main.h"
 #include "bench_company.h"
 #include "bench_prompts.h"
+#include "catalogue/product_cache.h"
 #include "platform/base/sqlite_db.h"
 #include "platform/ui/prompts.h"
 #include "support/company_identity.h"
 #include "support/library.h"
 #include "support/settings_io.h"
+#include "support/text_file.h"
 
 namespace {
 
@@ -92,12 +94,30 @@ int main(int argc, char** argv) {
         cache_times.push_back(start_up(true).first);
     }
     double from_company = Median(company_times), bare = Median(bare_times);
-    std::printf("start-up to a ready window, 1000000 products: from the company %.0f ms vs bare "
-                "SELECT %.0f ms, ratio %.2f (goal < 1000 ms and <= 3) %s; from the cache file "
-                "%.0f ms (goal < 300 ms) %s\n",
-                from_company, bare, from_company / bare,
-                from_company < 1000 && from_company / bare <= 3 ? "met" : "NOT MET",
-                Median(cache_times), Median(cache_times) < 300 ? "met" : "NOT MET");
+    std::printf(
+        "start-up to a ready window, 1000000 products: from the company %.0f ms vs bare "
+        "SELECT %.0f ms, ratio %.2f (goal < 1000 ms and <= 3) %s; from the cache file "
+        "%.0f ms (goal < 300 ms) %s\n",
+        from_company, bare, from_company / bare,
+        from_company < 1000 && from_company / bare <= 3 ? "met" : "NOT MET", Median(cache_times),
+        Median(cache_times) < 300 ? "met" : "NOT MET");
+
+    {
+        // The catalogue's own part of the key: the search alone, on the same list.
+        ovrin::ProductCatalogue catalogue;
+        auto text = ovrin::ReadTextFile(
+            ovrin::ProductCacheFile(values.Session.SageDataPath, values.CacheTag));
+        if (!text || !ovrin::CatalogueFromCacheText(std::move(text).value(), catalogue))
+            std::abort();
+        std::vector<double> search_times;
+        std::size_t found = 0;
+        for (int round = 0; round < 15; ++round) {
+            auto started = Clock::now();
+            found = catalogue.Search("PAC", ovrin::ProductCatalogue::SearchMode::Anywhere).size();
+            search_times.push_back(Ms(started));
+        }
+        std::printf("the search alone: %zu matches, median %.2f ms\n", found, Median(search_times));
+    }
 
     auto [ignored, window] = start_up(true);
     window->activateWindow();
@@ -120,9 +140,10 @@ int main(int argc, char** argv) {
         txtProd->clear();
     }
     std::sort(times.begin(), times.end());
-    std::printf("key typed to pick list shown, \"PAC\" matching %zu of 1000000 products: median "
-                "%.2f ms, worst %.2f ms (goal < 16 ms median) %s\n",
-                rows, times[times.size() / 2], times.back(),
-                times[times.size() / 2] < 16 ? "met" : "NOT MET");
+    std::printf(
+        "key typed to pick list shown, \"PAC\" matching %zu of 1000000 products: median "
+        "%.2f ms, worst %.2f ms (goal < 16 ms median) %s\n",
+        rows, times[times.size() / 2], times.back(),
+        times[times.size() / 2] < 16 ? "met" : "NOT MET");
     return 0;
 }

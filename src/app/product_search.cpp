@@ -38,6 +38,10 @@ ProductSearch::ProductSearch(Library& library, const ProductCatalogue& products,
     lstProd = new QListView(overlay);
     lstProd->setObjectName(QStringLiteral("lstProd"));
     lstProd->setUniformItemSizes(true);
+    // Half a million matches are laid out a batch at a time once the list shows, not all
+    // before it shows.
+    lstProd->setLayoutMode(QListView::Batched);
+    lstProd->setBatchSize(512);
     lstProd->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstProd->setSelectionMode(QAbstractItemView::SingleSelection);
     model_ = new MatchListModel(products_, matches_, this);
