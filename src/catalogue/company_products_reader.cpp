@@ -31,6 +31,13 @@ Result<ProductCatalogue> ReadCatalogue(sdo::StockRecord& records,
             if (!selected) return Error{selected.error()};
             if (!PassesSelection(selected.value())) continue;
         }
+        // The two texts straight from the row when it has them, copied only into the list.
+        std::optional<std::string_view> code_view = records.PeekText("STOCK_CODE");
+        std::optional<std::string_view> description_view = records.PeekText("DESCRIPTION");
+        if (code_view && description_view) {
+            catalogue.AddEntry(*code_view, *description_view);
+            continue;
+        }
         Result<std::string> code = FieldText(records, "STOCK_CODE");
         if (!code) return Error{code.error()};
         Result<std::string> description = FieldText(records, "DESCRIPTION");

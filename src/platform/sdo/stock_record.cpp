@@ -66,6 +66,15 @@ Result<Value> StockRecord::Get(std::string_view field) {
     return found_[*index];
 }
 
+std::optional<std::string_view> StockRecord::PeekText(std::string_view field) const {
+    std::optional<std::size_t> index = FindField(kStockFields, field);
+    if (!index || kStockFields[*index].type != FieldType::Text || written_[*index] ||
+        row_ != Row::Enumerating || enumeration_columns_[*index] < 0) {
+        return std::nullopt;
+    }
+    return enumeration_.ColumnText(enumeration_columns_[*index]);
+}
+
 Status StockRecord::Set(std::string_view field, const Value& value) {
     std::optional<std::size_t> index = FindField(kStockFields, field);
     if (!index) {

@@ -18,6 +18,10 @@ class StockRecord : public SdoObject {
     Result<Value> Get(std::string_view field) override;
     Status Set(std::string_view field, const Value& value) override;
 
+    // A text field of the record being stepped through, without a copy: valid until the next
+    // move. Nothing when the field is not at hand that way (written, or not carried): use Get.
+    std::optional<std::string_view> PeekText(std::string_view field) const;
+
     // The number of product records; -1 when it could not be read.
     long Count();
     bool MoveFirst();
