@@ -252,14 +252,10 @@ int Licence(const Arguments& args) {
     return 0;
 }
 
-struct Command {
-    const char* usage;
-    const char* summary;
-    std::function<int(const Arguments&)> run;
-};
+using ovrin::tools::Command;
 
-const std::map<std::string, Command>& Commands() {
-    static const std::map<std::string, Command> commands = {
+const ovrin::tools::CommandTable& Commands() {
+    static const ovrin::tools::CommandTable commands = {
         {"post",
          {"post FILE.csv [--company DIR] [--user NAME] [--password-stdin] [--dry-run] "
           "[--stop-on-error]",
@@ -294,42 +290,8 @@ const std::map<std::string, Command>& Commands() {
     return commands;
 }
 
-void PrintUsage(std::FILE* to) {
-    std::fprintf(to, "usage: torvadin-batch COMMAND [ARGS]   (COMMAND --help for more)\n\n");
-    for (const auto& [name, command] : Commands())
-        std::fprintf(to, "  %s\n", command.usage);
-}
-
-bool WantsHelp(const Arguments& args) {
-    for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        PrintUsage(stderr);
-        return kUsageError;
-    }
-    std::string name = argv[1];
-    if (name == "--help" || name == "-h" || name == "help") {
-        PrintUsage(stdout);
-        return 0;
-    }
-    auto command = Commands().find(name);
-    if (command == Commands().end()) {
-        std::fprintf(stderr, "torvadin-batch: unknown command %s\n", name.c_str());
-        PrintUsage(stderr);
-        return kUsageError;
-    }
-    Arguments args(argv + 2, argv + argc);
-    if (WantsHelp(args)) {
-        std::printf("usage: torvadin-batch %s\n\n%s\n", command->second.usage,
-                    command->second.summary);
-        return 0;
-    }
-    return command->second.run(args);
+    return ovrin::tools::RunCommand("torvadin-batch", Commands(), argc, argv, kUsageError);
 }

@@ -20,11 +20,7 @@ namespace {
 using ovrin::Status;
 using ovrin::tools::Arguments;
 
-struct Command {
-    const char* usage;
-    const char* summary;
-    std::function<int(const Arguments&)> run;
-};
+using ovrin::tools::Command;
 
 int Fail(const std::string& message) {
     std::cerr << "torvadin-company: " << message << "\n";
@@ -33,13 +29,6 @@ int Fail(const std::string& message) {
 
 int Finish(const Status& status) {
     return status ? 0 : Fail(status.error());
-}
-
-bool WantsHelp(const Arguments& args) {
-    for (const std::string& arg : args) {
-        if (arg == "--help" || arg == "-h") return true;
-    }
-    return false;
 }
 
 // Reads a whole number argument; false when the text is not one or is out of range.
@@ -131,8 +120,8 @@ int InstallDemo(const Arguments& args) {
     return result;
 }
 
-const std::map<std::string, Command>& Commands() {
-    static const std::map<std::string, Command> commands = {
+const ovrin::tools::CommandTable& Commands() {
+    static const ovrin::tools::CommandTable commands = {
         {"create",
          {"create DIR --name NAME [--qty-dp N] [--unit-dp N] [--data-version V] [--user NAME] "
           "[--password-stdin]",
@@ -169,35 +158,8 @@ const std::map<std::string, Command>& Commands() {
     return commands;
 }
 
-void PrintUsage(std::FILE* to) {
-    std::fprintf(to, "usage: torvadin-company COMMAND [ARGS]   (COMMAND --help for more)\n\n");
-    for (const auto& [name, command] : Commands())
-        std::fprintf(to, "  %s\n", command.usage);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        PrintUsage(stderr);
-        return 2;
-    }
-    std::string name = argv[1];
-    if (name == "--help" || name == "-h" || name == "help") {
-        PrintUsage(stdout);
-        return 0;
-    }
-    auto command = Commands().find(name);
-    if (command == Commands().end()) {
-        std::fprintf(stderr, "torvadin-company: unknown command %s\n", name.c_str());
-        PrintUsage(stderr);
-        return 2;
-    }
-    Arguments args(argv + 2, argv + argc);
-    if (WantsHelp(args)) {
-        std::printf("usage: torvadin-company %s\n\n%s\n", command->second.usage,
-                    command->second.summary);
-        return 0;
-    }
-    return command->second.run(args);
+    return ovrin::tools::RunCommand("torvadin-company", Commands(), argc, argv, 2);
 }
