@@ -86,7 +86,8 @@ TEST_F(UserHandsTest, RightClickOpensTheMenuOnlyWhereTheWindowHandlesIt) {
         {"txtProd", Box("txtProd"), 0},
         {"txtQty", Box("txtQty"), 0},
         {"updQty", Child("updQty"), 0},
-        {"cmdMenu (its click is its own)", Button("cmdRefresh"), 0},
+        {"cmdMenu (none)", Button("cmdMenu"), 0},
+        {"cmdRefresh (none)", Button("cmdRefresh"), 0},
         {"lblUnit (moves only)", Child<QLabel>("lblUnit"), 0},
         {"a caption (moves only)", Caption(1), 0},
     };
