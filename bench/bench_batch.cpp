@@ -11,7 +11,7 @@
 #include <random>
 
 #include "bench_company.h"
-#include "bench_prompts.h"
+#include "bench_library.h"
 #include "bench_report.h"
 #include "platform/base/sqlite_db.h"
 #include "platform/base/whole_file.h"
@@ -30,15 +30,8 @@ ovrin::bench::BenchCompany* g_company = nullptr;
 std::filesystem::path g_file;
 
 void BM_BatchPosting(benchmark::State& state) {
-    ovrin::bench::QuietPrompts prompts;
-    ovrin::Library library(
-        ovrin::registry::SettingsStore::Open(g_company->root() / "settings.db").value(),
-        sdo::Installation(g_company->root() / "install"), prompts);
-    library.values.Startup.ProductKey = ovrin::kProductKey;
-    library.values.Session.SageDataPath = g_company->folder().string();
-    library.values.Session.SageUserName = "MANAGER";
-    library.Connect();  // the one slow sign-in of a run
-    library.Disconnect();
+    ovrin::bench::BenchLibrary bench(*g_company);
+    ovrin::Library& library = bench.library;
     for (auto _ : state) {
         state.PauseTiming();
         std::filesystem::remove(ovrin::BatchJournal::PathFor(g_file));

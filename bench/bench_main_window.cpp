@@ -17,7 +17,7 @@
 
 #include "app/frm_main.h"
 #include "bench_company.h"
-#include "bench_prompts.h"
+#include "bench_library.h"
 #include "catalogue/product_cache.h"
 #include "platform/base/sqlite_db.h"
 #include "platform/ui/prompts.h"
@@ -60,14 +60,9 @@ int main(int argc, char** argv) {
     ovrin::bench::BenchCompany company(1000000);
     setenv("OVRIN_HOME", company.root().c_str(), 1);
 
-    ovrin::bench::QuietPrompts prompts;
-    ovrin::Library library(
-        ovrin::registry::SettingsStore::Open(company.root() / "config/settings.db").value(),
-        ovrin::sdo::Installation(company.root() / "install"), prompts);
+    ovrin::bench::BenchLibrary bench(company, "config/settings.db");
+    ovrin::Library& library = bench.library;
     ovrin::ProgramValues& values = library.values;
-    values.Startup.ProductKey = "Ovrin AI";
-    values.Session.SageDataPath = company.folder().string();
-    values.Session.SageUserName = "MANAGER";
     values.CacheTag = ovrin::CacheTag(values.Session.SageDataPath);
     values.Settings[ovrin::SettingItem::CacheSelectionField] = "None";
     values.Settings[ovrin::SettingItem::SearchDescriptions] = "Y";
@@ -83,10 +78,6 @@ int main(int argc, char** argv) {
         double ms = Ms(started);
         return std::make_pair(ms, std::move(window));
     };
-    {
-        library.Connect();  // the one slow sign-in of a run
-        library.Disconnect();
-    }
     std::vector<double> company_times, cache_times, bare_times;
     for (int round = 0; round < 3; ++round) {
         company_times.push_back(start_up(false).first);

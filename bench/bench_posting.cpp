@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "bench_company.h"
-#include "bench_prompts.h"
+#include "bench_library.h"
 #include "bench_report.h"
 #include "platform/base/sqlite_db.h"
 #include "posting/adjustment_in.h"
@@ -21,15 +21,8 @@ namespace sdo = ovrin::sdo;
 ovrin::bench::BenchCompany* g_company = nullptr;
 
 void BM_WholeLoad(benchmark::State& state) {
-    ovrin::bench::QuietPrompts prompts;
-    ovrin::Library library(
-        ovrin::registry::SettingsStore::Open(g_company->root() / "settings.db").value(),
-        sdo::Installation(g_company->root() / "install"), prompts);
-    library.values.Startup.ProductKey = "Ovrin AI";
-    library.values.Session.SageDataPath = g_company->folder().string();
-    library.values.Session.SageUserName = "MANAGER";
-    library.Connect();  // the one slow sign-in of a run
-    library.Disconnect();
+    ovrin::bench::BenchLibrary bench(*g_company);
+    ovrin::Library& library = bench.library;
     for (auto _ : state) {
         bool posted =
             library.Connect() && ovrin::PostAdjustmentIn(library, "PAP500000", 3, 2.5, 4.75);

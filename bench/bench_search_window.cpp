@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/frm_main.h"
-#include "platform/ui/prompts.h"
 #include "bench_company.h"
-#include "bench_prompts.h"
+#include "bench_library.h"
+#include "platform/ui/prompts.h"
 #include "support/library.h"
 #include "support/settings_io.h"
 #include "support/user_prompts.h"
@@ -27,14 +27,9 @@ int main(int argc, char** argv) {
     ovrin::bench::BenchCompany company(100000);
     setenv("OVRIN_HOME", company.root().c_str(), 1);
 
-    ovrin::bench::QuietPrompts prompts;
-    ovrin::Library library(
-        ovrin::registry::SettingsStore::Open(company.root() / "config/settings.db").value(),
-        ovrin::sdo::Installation(company.root() / "install"), prompts);
+    ovrin::bench::BenchLibrary bench(company, "config/settings.db");
+    ovrin::Library& library = bench.library;
     ovrin::ProgramValues& values = library.values;
-    values.Startup.ProductKey = "Ovrin AI";
-    values.Session.SageDataPath = company.folder().string();
-    values.Session.SageUserName = "MANAGER";
     values.Settings[ovrin::SettingItem::CacheSelectionField] = "None";
     values.Settings[ovrin::SettingItem::CacheProductList] = "N";
     values.Settings[ovrin::SettingItem::SearchDescriptions] = "Y";
@@ -67,8 +62,7 @@ int main(int argc, char** argv) {
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
                 .count());
         if (!shown) {
-            std::fprintf(stderr,
-                         "the list did not show for %s%c: text '%s'\n", starts[which],
+            std::fprintf(stderr, "the list did not show for %s%c: text '%s'\n", starts[which],
                          thirds[which], txtProd->text().toUtf8().constData());
         }
         rows += static_cast<std::size_t>(lstProd->model()->rowCount());

@@ -20,11 +20,7 @@ class EntryRowWindowTest : public ovrin::testing::MainWindowTest {
         widget.sales_price = 9.5;
         widget.last_purchase_price = 4.25;
         ASSERT_TRUE(sdo::AddProducts(first_, {widget}).ok());
-        ProgramValues& values = library_.values;
-        values.Settings[SettingItem::CacheSelectionField] = "None";
-        values.Settings[SettingItem::SearchDescriptions] = "Y";
-        values.Settings[SettingItem::MinSearchLength] = "3";
-        ASSERT_TRUE(SaveSettings(values, library_.store).ok());
+        SaveOptions("3", "Y", "N");
         LoadWindow();
         Box("txtProd")->setFocus();
         QTest::keyClicks(Box("txtProd"), QStringLiteral("wid"));  // the one product: picked
@@ -137,11 +133,7 @@ class DashedCodeWindowTest : public ovrin::testing::MainWindowTest {
         dashed.description = "Dashed Thing";
         dashed.sales_price = 2;
         ASSERT_TRUE(sdo::AddProducts(first_, {plain, dashed}).ok());
-        ProgramValues& values = library_.values;
-        values.Settings[SettingItem::CacheSelectionField] = "None";
-        values.Settings[SettingItem::SearchDescriptions] = "Y";
-        values.Settings[SettingItem::MinSearchLength] = "3";
-        ASSERT_TRUE(SaveSettings(values, library_.store).ok());
+        SaveOptions("3", "Y", "N");
         LoadWindow();
     }
     // Picks the dashed product by typing and posts one unit at 5.
@@ -155,8 +147,7 @@ class DashedCodeWindowTest : public ovrin::testing::MainWindowTest {
     }
     // The window again, now reading its list from the cache file the first load wrote.
     void ReopenFromTheCache() {
-        library_.values.Settings[SettingItem::CacheProductList] = "Y";
-        ASSERT_TRUE(SaveSettings(library_.values, library_.store).ok());
+        SaveOptions("3", "Y", "Y");
         NewWindow();
         LoadWindow();
         ASSERT_EQ(Panel(2), QStringLiteral("There are 2 Products"));

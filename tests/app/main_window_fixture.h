@@ -60,6 +60,16 @@ class MainWindowTest : public ScriptedLibraryTest {
         ASSERT_TRUE(SaveSettings(values, library_.store).ok());
     }
 
+    // The open company's options as the options dialog would save them.
+    void SaveOptions(const char* minimum, const char* descriptions, const char* cache) {
+        ProgramValues& values = library_.values;
+        values.Settings[SettingItem::CacheSelectionField] = "None";
+        values.Settings[SettingItem::CacheProductList] = cache;
+        values.Settings[SettingItem::SearchDescriptions] = descriptions;
+        values.Settings[SettingItem::MinSearchLength] = minimum;
+        ASSERT_TRUE(SaveSettings(values, library_.store).ok());
+    }
+
     void LoadWindow() {
         window_->Load();
         window_->activateWindow();

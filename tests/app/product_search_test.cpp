@@ -33,15 +33,6 @@ class ProductSearchTest : public ovrin::testing::MainWindowTest {
         SaveOptions("3", "N", "N");
     }
 
-    void SaveOptions(const char* minimum, const char* descriptions, const char* cache) {
-        ProgramValues& values = library_.values;
-        values.Settings[SettingItem::CacheSelectionField] = "None";
-        values.Settings[SettingItem::CacheProductList] = cache;
-        values.Settings[SettingItem::SearchDescriptions] = descriptions;
-        values.Settings[SettingItem::MinSearchLength] = minimum;
-        ASSERT_TRUE(SaveSettings(values, library_.store).ok());
-    }
-
     void Type(const char* keys) { QTest::keyClicks(Box("txtProd"), QString::fromUtf8(keys)); }
     int Rows() { return List()->model()->rowCount(); }
     QString Row(int row) { return List()->model()->index(row, 0).data().toString(); }

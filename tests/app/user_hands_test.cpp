@@ -32,11 +32,7 @@ class UserHandsTest : public ovrin::testing::MainWindowTest {
             rows.push_back(row);
         }
         ASSERT_TRUE(sdo::AddProducts(first_, rows).ok());
-        ProgramValues& values = library_.values;
-        values.Settings[SettingItem::CacheSelectionField] = "None";
-        values.Settings[SettingItem::SearchDescriptions] = "N";
-        values.Settings[SettingItem::MinSearchLength] = "3";
-        ASSERT_TRUE(SaveSettings(values, library_.store).ok());
+        SaveOptions("3", "N", "N");
         LoadWindow();
         Box("txtProd")->setFocus();
     }
