@@ -7,6 +7,7 @@
 
 #include "main_window_fixture.h"
 #include "platform/base/sqlite_db.h"
+#include "test_support/company_query.h"
 
 namespace ovrin {
 namespace {
@@ -28,13 +29,7 @@ class EntryRowWindowTest : public ovrin::testing::MainWindowTest {
         ASSERT_TRUE(Box("txtQty")->hasFocus());
         QCoreApplication::processEvents();  // the box selects its text once focused
     }
-    double Query(const char* sql) {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadOnly);
-        auto statement = db->Prepare(sql);
-        EXPECT_TRUE(statement.ok() && statement->Step().value()) << sql;
-        return statement->ColumnDouble(0);
-    }
+    double Query(const char* sql) { return ovrin::testing::QueryNumber(first_, sql); }
 };
 
 TEST_F(EntryRowWindowTest, KeysPasteArrowsAndEnterFlow) {
@@ -152,13 +147,7 @@ class DashedCodeWindowTest : public ovrin::testing::MainWindowTest {
         LoadWindow();
         ASSERT_EQ(Panel(2), QStringLiteral("There are 2 Products"));
     }
-    std::string Column(const std::string& sql) {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadOnly);
-        auto statement = db->Prepare(sql);
-        EXPECT_TRUE(statement.ok() && statement->Step().value()) << sql;
-        return std::string(statement->ColumnText(0));
-    }
+    std::string Column(const std::string& sql) { return ovrin::testing::QueryText(first_, sql); }
 };
 
 TEST_F(DashedCodeWindowTest, PostsToTheProductPickedFromTheCompanyOrTheCache) {

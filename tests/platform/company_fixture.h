@@ -10,6 +10,7 @@
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
 #include "platform/sdo/workspace.h"
+#include "test_support/company_query.h"
 #include "test_support/temp_home.h"
 
 namespace ovrin::testing {
@@ -37,12 +38,7 @@ class CompanyTest : public ::testing::Test {
     }
 
     double QueryNumber(const std::string& query) {
-        sql::Database db = Inspect();
-        auto statement = db.Prepare(query);
-        EXPECT_TRUE(statement.ok()) << query;
-        auto row = statement->Step();
-        EXPECT_TRUE(row.ok() && row.value()) << query;
-        return statement->ColumnDouble(0);
+        return ovrin::testing::QueryNumber(folder_, query);
     }
 
     TempHome home_;

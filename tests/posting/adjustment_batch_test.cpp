@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
+#include "test_support/company_query.h"
 
 #include <chrono>
 #include <random>
@@ -173,13 +174,7 @@ class BatchTest : public ovrin::testing::LibraryTest {
         return outcome;
     }
 
-    double Query(const std::string& sql) {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadOnly);
-        auto statement = db->Prepare(sql);
-        EXPECT_TRUE(statement.ok() && statement->Step().value()) << sql;
-        return statement->ColumnDouble(0);
-    }
+    double Query(const std::string& sql) { return ovrin::testing::QueryNumber(folder_, sql); }
     // Every stock transaction as "reference code quantity cost details", one a line.
     std::string Transactions() {
         auto db =

@@ -9,6 +9,7 @@
 #include "posting/price_lookup.h"
 #include "support/settings_io.h"
 #include "test_support/child_process.h"
+#include "test_support/company_query.h"
 #include "test_support/library_fixture.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
@@ -42,19 +43,9 @@ class PostingTest : public ovrin::testing::LibraryTest {
         return posting;
     }
 
-    double Query(const std::string& sql) {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadOnly);
-        auto statement = db->Prepare(sql);
-        EXPECT_TRUE(statement.ok() && statement->Step().value()) << sql;
-        return statement->ColumnDouble(0);
-    }
+    double Query(const std::string& sql) { return ovrin::testing::QueryNumber(folder_, sql); }
     std::string QueryText(const std::string& sql) {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadOnly);
-        auto statement = db->Prepare(sql);
-        EXPECT_TRUE(statement.ok() && statement->Step().value()) << sql;
-        return std::string(statement->ColumnText(0));
+        return ovrin::testing::QueryText(folder_, sql);
     }
     std::string StoredRef() {
         return library_.store
