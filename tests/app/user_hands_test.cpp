@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
@@ -95,6 +96,18 @@ TEST_F(UserHandsTest, RightClickOpensTheMenuOnlyWhereTheWindowHandlesIt) {
         EXPECT_EQ(scripted_.menus - before, c.menus);
         scripted_.Verify();
     }
+}
+
+// The status bar's panels answer a release only: moving over one with the right button held
+// opens nothing, as moving over a caption does.
+TEST_F(UserHandsTest, StatusPanelsIgnoreTheMouseMoving) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), QPointF(3, 3), Qt::NoButton, Qt::RightButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(Status()->Panel(2), &move);
+    EXPECT_EQ(scripted_.menus, 0);
+    scripted_.Choose(QString());
+    QApplication::sendEvent(Caption(1), &move);
+    EXPECT_EQ(scripted_.menus, 1);
 }
 
 TEST_F(UserHandsTest, TheListAnswersTheLeftButtonOnlyAndTheSearchBoxKeepsItOpen) {
