@@ -1,9 +1,12 @@
 #include "frm_options.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -27,7 +30,9 @@ constexpr const char* kMinimumTip =
 
 frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), library_(library) {
     setObjectName(QStringLiteral("frmOptions"));
-    setFixedSize(ui::TwipsToPixels(4590, this), ui::TwipsToPixels(2670, this));
+    // Wider than designed by the receiving frame on the right; the designed controls keep their
+    // places.
+    setFixedSize(ui::TwipsToPixels(8670, this), ui::TwipsToPixels(2670, this));
     fraMain = new QGroupBox(QStringLiteral("Options"), this);
     fraMain->setObjectName(QStringLiteral("fraMain"));
     QFont bold = fraMain->font();
@@ -87,6 +92,41 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
     ui::LabelControl(lblLabel[3], txtStk);
     updStk->setAccessibleName(lblLabel[3]->text());
 
+    fraReceiving = new QGroupBox(QStringLiteral("Receiving"), this);
+    fraReceiving->setObjectName(QStringLiteral("fraReceiving"));
+    fraReceiving->setFont(bold);
+    ui::PlaceInTwips(fraReceiving, 4575, 120, 3960, 1935);
+    chkExact = new QCheckBox(QStringLiteral("Pick on exact code"), fraReceiving);
+    chkExact->setObjectName(QStringLiteral("chkExact"));
+    chkExact->setFont(body);
+    chkExact->setToolTip(QStringLiteral(
+        "Tick this box to pick a product by pressing Enter after its exact stock code, as a "
+        "barcode scanner does."));
+    chkExact->adjustSize();
+    ui::MoveInTwips(chkExact, 240, 360);
+    lblBurst = new QLabel(QStringLiteral("Keystroke burst (ms)"), fraReceiving);
+    lblBurst->setObjectName(QStringLiteral("lblBurst"));
+    lblBurst->setFont(body);
+    lblBurst->adjustSize();
+    ui::MoveInTwips(lblBurst, 240, 735);
+    txtBurst = new QLineEdit(fraReceiving);
+    txtBurst->setObjectName(QStringLiteral("txtBurst"));
+    txtBurst->setFont(body);
+    txtBurst->setValidator(new QIntValidator(0, kLongestScanBurstMs, txtBurst));
+    txtBurst->setToolTip(QStringLiteral(
+        "Keys typed closer together than this many milliseconds after a product is picked go "
+        "to the search, not to the quantity. 0 turns this off."));
+    ui::PlaceInTwips(txtBurst, 2880, 705, 720, 285);
+    ui::LabelControl(lblBurst, txtBurst);
+    chkToday = new QCheckBox(QStringLiteral("Show today's adjustments at start"), fraReceiving);
+    chkToday->setObjectName(QStringLiteral("chkToday"));
+    chkToday->setFont(body);
+    chkToday->setToolTip(QStringLiteral(
+        "Tick this box to list the adjustments you booked today in this company when the "
+        "program starts."));
+    chkToday->adjustSize();
+    ui::MoveInTwips(chkToday, 240, 1080);
+
     picButtons = new QWidget(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
     ui::PlaceInTwips(picButtons, 1440, 2160, 2895, 375);
@@ -106,7 +146,10 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
     setTabOrder(cobField, chkDesc);
     setTabOrder(chkDesc, txtStk);
     setTabOrder(txtStk, updStk);
-    setTabOrder(updStk, cmdOk);
+    setTabOrder(updStk, chkExact);
+    setTabOrder(chkExact, txtBurst);
+    setTabOrder(txtBurst, chkToday);
+    setTabOrder(chkToday, cmdOk);
     setTabOrder(cmdOk, cmdCancel);
 
     connect(chkCache, &QCheckBox::toggled, this, &frmOptions::chkCache_Click);
@@ -131,6 +174,9 @@ void frmOptions::Form_Load() {
     chkCache->setChecked(settings.CacheProductList());
     chkDesc->setChecked(settings.SearchDescriptions());
     txtStk->setText(QString::fromStdString(settings[SettingItem::MinSearchLength]));
+    chkExact->setChecked(settings.PickOnExactCode());
+    txtBurst->setText(QString::number(settings.ScanBurstMs()));
+    chkToday->setChecked(settings.ShowTodaysAdjustments());
     lblCache->setText(QString::fromStdString(RecordsCachedCaption(settings.RecordsCached())));
     // A count longer than the designed four digits widens the caption rather than cutting it.
     lblCache->resize(lblCache->size().expandedTo(lblCache->sizeHint()));
@@ -153,6 +199,14 @@ void frmOptions::cmdOk_Click() {
     settings[SettingItem::CacheProductList] = chkCache->isChecked() ? "Y" : "N";
     settings[SettingItem::SearchDescriptions] = chkDesc->isChecked() ? "Y" : "N";
     settings[SettingItem::MinSearchLength] = txtStk->text().trimmed().toStdString();
+    settings[SettingItem::PickOnExactCode] = chkExact->isChecked() ? "Y" : "N";
+    // An emptied box keeps the default rather than turning bursts off; the box lets through a
+    // number of four digits above the longest, which is held to the longest.
+    std::int64_t burst =
+        ReadStoredNumber(txtBurst->text().toStdString(), 0, 9999).value_or(kDefaultScanBurstMs);
+    settings[SettingItem::ScanBurstMs] =
+        std::to_string(std::min<std::int64_t>(burst, kLongestScanBurstMs));
+    settings[SettingItem::ShowTodaysAdjustments] = chkToday->isChecked() ? "Y" : "N";
     Status saved = SaveSettings(library_.values, library_.store);
     if (!saved) library_.prompts.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
     accept();

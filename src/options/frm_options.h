@@ -31,6 +31,11 @@ class frmOptions : public QDialog {
     QCheckBox* chkDesc;
     QLineEdit* txtStk;
     ui::UpDown* updStk;
+    QGroupBox* fraReceiving;
+    QCheckBox* chkExact;
+    QLabel* lblBurst;
+    QLineEdit* txtBurst;
+    QCheckBox* chkToday;
     QWidget* picButtons;
     QPushButton* cmdOk;
     QPushButton* cmdCancel;

@@ -6,9 +6,11 @@ namespace ovrin {
 
 namespace {
 constexpr SettingItem kAllItems[] = {
-    SettingItem::CacheSelectionField, SettingItem::CacheProductList,
-    SettingItem::SearchDescriptions,  SettingItem::MinSearchLength,
-    SettingItem::RecordsCached,       SettingItem::LastAdjustmentRef,
+    SettingItem::CacheSelectionField,   SettingItem::CacheProductList,
+    SettingItem::SearchDescriptions,    SettingItem::MinSearchLength,
+    SettingItem::RecordsCached,         SettingItem::LastAdjustmentRef,
+    SettingItem::PickOnExactCode,       SettingItem::ScanBurstMs,
+    SettingItem::ShowTodaysAdjustments,
 };
 }  // namespace
 

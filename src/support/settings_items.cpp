@@ -16,6 +16,12 @@ const char* SettingItemName(SettingItem item) {
             return "RecordsCached";
         case SettingItem::LastAdjustmentRef:
             return "LastAdjustmentRef";
+        case SettingItem::PickOnExactCode:
+            return "PickOnExactCode";
+        case SettingItem::ScanBurstMs:
+            return "ScanBurstMs";
+        case SettingItem::ShowTodaysAdjustments:
+            return "ShowTodaysAdjustments";
     }
     return "";
 }
@@ -27,6 +33,12 @@ int Settings::MinSearchLength() const {
 
 std::int64_t Settings::RecordsCached() const {
     return ReadStoredNumber((*this)[SettingItem::RecordsCached], 0, 1'000'000'000'000).value_or(0);
+}
+
+int Settings::ScanBurstMs() const {
+    return static_cast<int>(
+        ReadStoredNumber((*this)[SettingItem::ScanBurstMs], 0, kLongestScanBurstMs)
+            .value_or(kDefaultScanBurstMs));
 }
 
 std::optional<std::int64_t> ReadStoredNumber(std::string_view text, std::int64_t lowest,

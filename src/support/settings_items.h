@@ -16,9 +16,17 @@ enum class SettingItem {
     MinSearchLength = 4,
     RecordsCached = 5,
     LastAdjustmentRef = 6,
+    PickOnExactCode = 7,
+    ScanBurstMs = 8,
+    ShowTodaysAdjustments = 9,
 };
 
-inline constexpr int kSettingItemCount = 6;
+inline constexpr int kSettingItemCount = 9;
+
+// Keystrokes closer together than this belong to one burst (a scanner, or fast typing) unless
+// the option says otherwise.
+inline constexpr int kDefaultScanBurstMs = 150;
+inline constexpr int kLongestScanBurstMs = 2000;
 
 // The name each item is stored under.
 const char* SettingItemName(SettingItem item);
@@ -43,6 +51,14 @@ class Settings {
     // At least 1: below it an empty text would list every product.
     int MinSearchLength() const;
     std::int64_t RecordsCached() const;
+    // Enter picks the product whose code is the typed text; a single match no longer picks.
+    bool PickOnExactCode() const { return (*this)[SettingItem::PickOnExactCode] == "Y"; }
+    // The longest gap, in milliseconds, between keystrokes of one burst; 0 turns bursts off.
+    int ScanBurstMs() const;
+    // The log starts with the signed-in user's adjustments of today.
+    bool ShowTodaysAdjustments() const {
+        return (*this)[SettingItem::ShowTodaysAdjustments] == "Y";
+    }
 
   private:
     static std::size_t Index(SettingItem item) { return static_cast<std::size_t>(item) - 1; }

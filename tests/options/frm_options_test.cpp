@@ -70,6 +70,13 @@ TEST_F(OptionsTest, OkSavesWhatIsShownAndTheNextOpeningShowsIt) {
         dialog.chkCache->setChecked(true);
         dialog.chkDesc->setChecked(false);
         dialog.txtStk->setText(QStringLiteral(" 5 "));
+        EXPECT_FALSE(dialog.chkExact->isChecked());
+        EXPECT_EQ(dialog.txtBurst->text(), QStringLiteral("150"));
+        EXPECT_FALSE(dialog.chkToday->isChecked());
+        QTest::mouseClick(dialog.chkExact, Qt::LeftButton);
+        dialog.txtBurst->selectAll();
+        QTest::keyClicks(dialog.txtBurst, QStringLiteral("x90000"));  // held to 2000
+        QTest::mouseClick(dialog.chkToday, Qt::LeftButton);
         QTest::mouseClick(dialog.cmdOk, Qt::LeftButton);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
@@ -79,9 +86,14 @@ TEST_F(OptionsTest, OkSavesWhatIsShownAndTheNextOpeningShowsIt) {
     EXPECT_EQ(stored[SettingItem::SearchDescriptions], "N");
     EXPECT_EQ(stored[SettingItem::MinSearchLength], "5");
     EXPECT_EQ(stored[SettingItem::LastAdjustmentRef], "80");  // never rolled back
+    EXPECT_EQ(stored[SettingItem::PickOnExactCode], "Y");
+    EXPECT_EQ(stored[SettingItem::ScanBurstMs], "2000");
+    EXPECT_EQ(stored[SettingItem::ShowTodaysAdjustments], "Y");
     frmOptions again(library_);
     EXPECT_EQ(again.cobField->currentIndex(), 4);
     EXPECT_TRUE(again.chkCache->isChecked());
+    EXPECT_TRUE(again.chkExact->isChecked());
+    EXPECT_EQ(again.txtBurst->text(), QStringLiteral("2000"));
 }
 
 TEST_F(OptionsTest, CancelAfterChangesSavesNothing) {
@@ -113,12 +125,13 @@ TEST_F(OptionsTest, TabFollowsTheDesignedOrderAndTheArrowsStepFromTheKeyboard) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     dialog.chkCache->setFocus(Qt::TabFocusReason);
     std::vector<std::string> order;
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 10; ++i) {
         order.push_back(QApplication::focusWidget()->objectName().toStdString());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"chkCache", "cobField", "chkDesc", "txtStk",
-                                               "updStk", "cmdOk", "cmdCancel"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"chkCache", "cobField", "chkDesc", "txtStk", "updStk",
+                                        "chkExact", "txtBurst", "chkToday", "cmdOk", "cmdCancel"}));
     dialog.updStk->setFocus(Qt::TabFocusReason);
     QTest::keyClick(dialog.updStk, Qt::Key_Up);
     EXPECT_EQ(dialog.txtStk->text(), QStringLiteral("4"));

@@ -33,6 +33,9 @@ TEST_F(SettingsIoTest, SavedOptionsLoadBackForTheSameCompanyOnly) {
     values_.Settings[SettingItem::MinSearchLength] = "4";
     values_.Settings[SettingItem::RecordsCached] = "";
     values_.Settings[SettingItem::LastAdjustmentRef] = "7";
+    values_.Settings[SettingItem::PickOnExactCode] = "Y";
+    values_.Settings[SettingItem::ScanBurstMs] = "90";
+    values_.Settings[SettingItem::ShowTodaysAdjustments] = "Y";
     std::string section = CompanySettingsSection(values_.Session.SageDataPath);
     ASSERT_TRUE(store_.Save("Ovrin AI", section, "LastAdjustmentRef", "41").ok());
     ASSERT_TRUE(SaveSettings(values_, store_).ok());
@@ -45,8 +48,9 @@ TEST_F(SettingsIoTest, SavedOptionsLoadBackForTheSameCompanyOnly) {
     ProgramValues again = values_;
     again.Settings.Clear();
     ASSERT_TRUE(LoadSettings(again, store_));
-    for (int i = 1; i < kSettingItemCount; ++i) {
+    for (int i = 1; i <= kSettingItemCount; ++i) {
         auto item = static_cast<SettingItem>(i);
+        if (item == SettingItem::LastAdjustmentRef) continue;
         EXPECT_EQ(again.Settings[item], values_.Settings[item]) << SettingItemName(item);
     }
     // The reference counter is never written from memory: an older copy cannot roll it back.
