@@ -283,3 +283,138 @@ TEST_F(StockPostTest, KilledPosterLeavesStockAndTransactionsInAgreement) {
 
 }  // namespace
 }  // namespace ovrin::sdo
+
+namespace ovrin::sdo {
+namespace {
+
+// The guard sees the product inside the posting's transaction; its prices go with the posting
+// or, when it refuses, nothing does. Every item keeps the prices the product held before it.
+TEST_F(StockPostTest, GuardedPricesAndThePriorPricesGoWithThePosting) {
+    ASSERT_TRUE(AddProducts(folder_, {[] {
+                                ProductRow priced;
+                                priced.stock_code = "PRICED";
+                                priced.qty_in_stock = 4;
+                                priced.sales_price = 9;
+                                priced.last_purchase_price = 4;
+                                return priced;
+                            }()})
+                    .ok());
+    Workspace& workspace = Connected();
+    auto post_out = [&](const ProductGuard& guard) {
+        auto post = workspace.CreateObjectAs<StockPost>("StockPost");
+        post->GuardProduct(guard);
+        EXPECT_TRUE(post->Header().Set("STOCK_CODE", "PRICED").ok());
+        FieldSet& item = post->Items().Add();
+        EXPECT_TRUE(item.Set("DATE", Date{2026, 12, 12}).ok() && item.Set("TYPE", 2).ok() &&
+                    item.Set("QUANTITY", 1).ok() && item.Set("REFERENCE", "X1").ok() &&
+                    item.Set("SALES_PRICE", 11.5).ok());
+        return post->Update();
+    };
+    ProductState seen;
+    EXPECT_FALSE(post_out([&](const ProductState& now) -> Result<PriceWrite> {
+        seen = now;
+        return Error{"not today"};
+    }));
+    EXPECT_EQ(workspace.LastError().Text, "not today");
+    EXPECT_DOUBLE_EQ(seen.qty_in_stock, 4);
+    EXPECT_DOUBLE_EQ(seen.sales_price, 9);
+    EXPECT_DOUBLE_EQ(seen.last_purchase_price, 4);
+    EXPECT_DOUBLE_EQ(Transactions(), 0);
+
+    EXPECT_TRUE(post_out([](const ProductState&) -> Result<PriceWrite> {
+        return PriceWrite{std::nullopt, 2.5};  // the last purchase price only
+    })) << workspace.LastError().Text;
+    EXPECT_DOUBLE_EQ(InStock("PRICED"), 3);
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT sales_price FROM stock WHERE stock_code='PRICED'"), 9);
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT last_purchase_price FROM stock WHERE stock_code='PRICED'"),
+                     2.5);
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT sales_price FROM stock_tran"), 11.5);
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT prior_sales_price FROM stock_tran"), 9);
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT prior_last_purchase_price FROM stock_tran"), 4);
+
+    // Without a guard nothing but the stock moves, and an item without a sales price has none.
+    ASSERT_TRUE(PostIn(workspace, "PRICED", 1));
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT last_purchase_price FROM stock WHERE stock_code='PRICED'"),
+                     2.5);
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT count(*) FROM stock_tran WHERE sales_price IS NULL"), 1);
+    EXPECT_DOUBLE_EQ(
+        QueryNumber("SELECT prior_last_purchase_price FROM stock_tran ORDER BY id DESC"), 2.5);
+}
+
+TEST_F(StockPostTest, TransactionsAreFoundByDateWithWhoPostedThemAndTheirPrices) {
+    Workspace& workspace = Connected();
+    ASSERT_TRUE(PostIn(workspace, "WIDGET", 2,
+                       [](FieldSet& item) { ASSERT_TRUE(item.Set("SALES_PRICE", 7).ok()); }));
+    ASSERT_TRUE(PostIn(workspace, "OTHER", 3, [](FieldSet& item) {
+        ASSERT_TRUE(item.Set("DATE", Date{2026, 12, 11}).ok());
+    }));
+    ASSERT_TRUE(PostIn(workspace, "OTHER", 4));
+    auto transactions = workspace.CreateObjectAs<StockTran>("StockTran");
+    EXPECT_FALSE(transactions->Set("DATE", "yesterday").ok());
+    ASSERT_TRUE(transactions->Set("DATE", Date{2026, 12, 12}).ok());
+    EXPECT_EQ(transactions->Get("DATE")->ToText(), "2026-12-12");  // the key, before Find
+    std::vector<std::string> found;
+    for (bool more = transactions->Find(); more; more = transactions->FindNext()) {
+        std::string stamp = transactions->Get("POSTED_AT")->ToText();
+        EXPECT_EQ(stamp.size(), 20u) << stamp;
+        found.push_back(transactions->Get("STOCK_CODE")->ToText() + " " +
+                        transactions->Get("QUANTITY")->ToText() + " " +
+                        transactions->Get("USER_NAME")->ToText() + " [" +
+                        transactions->Get("SALES_PRICE")->ToText() + "] " +
+                        transactions->Get("PRIOR_LAST_PURCHASE_PRICE")->ToText());
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"WIDGET 2 MANAGER [7] 0", "OTHER 4 MANAGER [] 0"}));
+    ASSERT_TRUE(transactions->Set("DATE", Date{2026, 12, 10}).ok());
+    EXPECT_FALSE(transactions->Find());
+    EXPECT_EQ(workspace.LastError().Code, kRecordNotFound);
+}
+
+// A company written by the build before keeps its transactions and gains the new columns the
+// first time it is opened for work; reading it only changes nothing.
+TEST_F(StockPostTest, ACompanyOfTheLayoutBeforeIsUpgradedOnItsFirstConnection) {
+    ASSERT_TRUE(PostIn(Connected(), "WIDGET", 2));
+    Connected().Disconnect();
+    {
+        auto db =
+            sql::Database::Open(SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        ASSERT_TRUE(db->Exec("DROP INDEX stock_tran_date;"
+                             " ALTER TABLE stock_tran DROP COLUMN sales_price;"
+                             " ALTER TABLE stock_tran DROP COLUMN prior_sales_price;"
+                             " ALTER TABLE stock_tran DROP COLUMN prior_last_purchase_price;"
+                             " PRAGMA user_version=2")
+                        .ok());
+    }
+    ASSERT_TRUE(ReadCompanySummary(folder_).ok());
+    EXPECT_DOUBLE_EQ(QueryNumber("PRAGMA user_version"), 2);
+    Workspace& workspace = Connected();
+    EXPECT_DOUBLE_EQ(QueryNumber("PRAGMA user_version"), kCompanySchemaVersion);
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT count(*) FROM stock_tran WHERE prior_sales_price IS NULL"),
+                     1);
+    auto transactions = workspace.CreateObjectAs<StockTran>("StockTran");
+    ASSERT_TRUE(transactions->Set("DATE", Date{2026, 12, 12}).ok());
+    ASSERT_TRUE(transactions->Find());
+    EXPECT_TRUE(transactions->Get("PRIOR_SALES_PRICE")->IsEmpty());
+    EXPECT_EQ(transactions->Get("QUANTITY")->ToText(), "2");
+}
+
+// Stored quantities are sums of doubles: taking the stock to exactly zero at the company's
+// places is allowed even when the sum ends a hair under; a real shortfall is still refused.
+TEST_F(StockPostTest, TakingTheStockToZeroIsNotRefusedForAHairBelow) {
+    Workspace& workspace = Connected();
+    auto out = [&](double quantity) {
+        return PostIn(workspace, "WIDGET", quantity,
+                      [](FieldSet& item) { ASSERT_TRUE(item.Set("TYPE", 2).ok()); });
+    };
+    {
+        auto db =
+            sql::Database::Open(SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        ASSERT_TRUE(db->Exec("UPDATE stock SET qty_in_stock = 2.9999999999999996").ok());
+    }
+    EXPECT_FALSE(out(3.01));
+    EXPECT_NE(workspace.LastError().Text.find("below zero"), std::string::npos);
+    EXPECT_TRUE(out(3)) << workspace.LastError().Text;
+    EXPECT_NEAR(InStock("WIDGET"), 0, 1e-9);
+}
+
+}  // namespace
+}  // namespace ovrin::sdo

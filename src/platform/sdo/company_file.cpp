@@ -55,15 +55,27 @@ CREATE TABLE stock_tran(
     quantity REAL NOT NULL,
     cost_price REAL NOT NULL DEFAULT 0,
     posted_by TEXT NOT NULL,
-    posted_at TEXT NOT NULL);
+    posted_at TEXT NOT NULL,
+    sales_price REAL,
+    prior_sales_price REAL,
+    prior_last_purchase_price REAL);
 CREATE INDEX stock_tran_stock ON stock_tran(stock_id);
 CREATE INDEX stock_tran_reference ON stock_tran(reference);
+CREATE INDEX stock_tran_date ON stock_tran(date);
 )sql";
 
 // What each later layout adds to the one before, by the version it brings the file to.
 constexpr const char* kVersion2 =
     "CREATE INDEX IF NOT EXISTS stock_tran_reference ON stock_tran(reference);"
     " PRAGMA user_version=2";
+// The sales price an item set, and the product's two prices as the posting found them, so a
+// posting can be undone later with the prices it replaced; NULL where not known.
+constexpr const char* kVersion3 =
+    "ALTER TABLE stock_tran ADD COLUMN sales_price REAL;"
+    " ALTER TABLE stock_tran ADD COLUMN prior_sales_price REAL;"
+    " ALTER TABLE stock_tran ADD COLUMN prior_last_purchase_price REAL;"
+    " CREATE INDEX IF NOT EXISTS stock_tran_date ON stock_tran(date);"
+    " PRAGMA user_version=3";
 
 Result<std::int64_t> PragmaNumber(sql::Database& db, const char* pragma) {
     Result<sql::Statement> query = db.Prepare(pragma);
@@ -71,6 +83,22 @@ Result<std::int64_t> PragmaNumber(sql::Database& db, const char* pragma) {
     Result<bool> row = query->Step();
     if (!row) return Error{row.error()};
     return row.value() ? query->ColumnInt(0) : 0;
+}
+
+// Brings an older layout up to this build's in one transaction. The version is read again
+// under the write lock: another process may have upgraded the file since it was opened.
+Status Upgrade(sql::Database& db) {
+    Result<sql::Transaction> transaction = sql::Transaction::Begin(db);
+    if (!transaction) return Error{transaction.error()};
+    Result<std::int64_t> version = PragmaNumber(db, "PRAGMA user_version");
+    if (!version) return Error{version.error()};
+    if (version.value() < 2) {
+        if (Status done = db.Exec(kVersion2); !done) return done;
+    }
+    if (version.value() < 3) {
+        if (Status done = db.Exec(kVersion3); !done) return done;
+    }
+    return transaction->Commit();
 }
 
 std::string Describe(const std::filesystem::path& folder, const std::string& problem) {
@@ -349,8 +377,8 @@ Result<sql::Database> OpenCompanyFile(const std::filesystem::path& folder, bool 
     if (version.value() > kCompanySchemaVersion) {
         return Error{Describe(folder, "was written by a newer version of this program")};
     }
-    if (version.value() < 2 && !read_only) {
-        Status upgraded = db->Exec(kVersion2);
+    if (version.value() < kCompanySchemaVersion && !read_only) {
+        Status upgraded = Upgrade(db.value());
         if (!upgraded) return Error{Describe(folder, "could not be upgraded: " + upgraded.error())};
     }
     Status settings = db->Exec("PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL");

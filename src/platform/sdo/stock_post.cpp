@@ -38,6 +38,7 @@ struct CheckedItem {
     std::string reference;
     std::string details;
     double cost_price = 0;
+    std::optional<double> sales_price;  // the price the item sets, when it names one
 };
 
 Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code,
@@ -73,6 +74,10 @@ Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code,
     }
     if (const auto& cost = item.Written("COST_PRICE")) checked.cost_price = *cost->ToNumber();
     if (checked.cost_price < 0) return Error{where + "COST_PRICE must not be below 0"};
+    if (const auto& sale = item.Written("SALES_PRICE")) {
+        checked.sales_price = sale->ToNumber();
+        if (!checked.sales_price) return Error{where + "SALES_PRICE is not a number"};
+    }
     return checked;
 }
 }  // namespace
@@ -152,8 +157,9 @@ Status StockPost::Post() {
     }
 
     Result<sql::Statement> product = db.Prepare(
-        "SELECT stock.id, stock.qty_in_stock, setup.allow_negative_stock"
-        " FROM stock, setup WHERE stock.stock_code = ?1 AND setup.id = 1");
+        "SELECT stock.id, stock.qty_in_stock, setup.allow_negative_stock, stock.sales_price,"
+        " stock.last_purchase_price, setup.stock_qtydp FROM stock, setup"
+        " WHERE stock.stock_code = ?1 AND setup.id = 1");
     if (!product) return Error{product.error()};
     product->Bind(1, code);
     Result<bool> found = product->Step();
@@ -162,11 +168,24 @@ Status StockPost::Post() {
     std::int64_t stock_id = product->ColumnInt(0);
     double in_stock = product->ColumnDouble(1);
     bool allow_negative = product->ColumnInt(2) != 0;
+    // The prices the product held before this posting, kept with each item so it can be undone.
+    ProductState state{in_stock, product->ColumnDouble(3), product->ColumnDouble(4)};
+    // Below zero at the company's places: sums of stored quantities may end a hair under a
+    // whole figure, and taking the stock exactly to zero must not be refused for it.
+    const double below_zero = -0.5 * std::pow(10.0, -static_cast<double>(product->ColumnInt(5)));
     product->Reset();
+    PriceWrite prices;
+    if (guard_) {
+        Result<PriceWrite> allowed = guard_(state);
+        if (!allowed) return Error{allowed.error()};
+        prices = allowed.value();
+    }
 
     Result<sql::Statement> insert = db.Prepare(
         "INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details, quantity,"
-        " cost_price, posted_by, posted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+        " cost_price, posted_by, posted_at, sales_price, prior_sales_price,"
+        " prior_last_purchase_price) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12,"
+        " ?13)");
     Result<sql::Statement> move =
         db.Prepare("UPDATE stock SET qty_in_stock = qty_in_stock + ?1 WHERE id = ?2");
     if (!insert) return Error{insert.error()};
@@ -175,7 +194,7 @@ Status StockPost::Post() {
     for (const CheckedItem& item : items) {
         double change = item.type == kAdjustmentIn ? item.quantity : -item.quantity;
         in_stock += change;
-        if (in_stock < 0 && !allow_negative) {
+        if (in_stock <= below_zero && !allow_negative) {
             return Error{"The posting would take " + code + " below zero in stock"};
         }
         insert->Bind(1, stock_id)
@@ -187,12 +206,37 @@ Status StockPost::Post() {
             .Bind(7, item.quantity)
             .Bind(8, item.cost_price)
             .Bind(9, connection_->user())
-            .Bind(10, now);
+            .Bind(10, now)
+            .Bind(12, state.sales_price)
+            .Bind(13, state.last_purchase_price);
+        if (item.sales_price) {
+            insert->Bind(11, *item.sales_price);
+        } else {
+            insert->BindNull(11);
+        }
         Status inserted = insert->Run();
         if (!inserted) return inserted;
         move->Bind(1, change).Bind(2, stock_id);
         Status moved = move->Run();
         if (!moved) return moved;
+    }
+    if (prices.sales_price || prices.last_purchase_price) {
+        Result<sql::Statement> reprice = db.Prepare(
+            "UPDATE stock SET sales_price = coalesce(?1, sales_price),"
+            " last_purchase_price = coalesce(?2, last_purchase_price) WHERE id = ?3");
+        if (!reprice) return Error{reprice.error()};
+        if (prices.sales_price) {
+            reprice->Bind(1, *prices.sales_price);
+        } else {
+            reprice->BindNull(1);
+        }
+        if (prices.last_purchase_price) {
+            reprice->Bind(2, *prices.last_purchase_price);
+        } else {
+            reprice->BindNull(2);
+        }
+        reprice->Bind(3, stock_id);
+        if (Status repriced = reprice->Run(); !repriced) return repriced;
     }
     return transaction->Commit();
 }

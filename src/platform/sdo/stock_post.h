@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "data_object.h"
@@ -27,6 +28,24 @@ struct ReferenceNumbering {
     std::function<Result<std::string>(std::int64_t highest)> take;
 };
 
+// The product as a posting finds it inside its write transaction.
+struct ProductState {
+    double qty_in_stock = 0;
+    double sales_price = 0;
+    double last_purchase_price = 0;
+};
+
+// Prices a posting writes to its product with the transaction; nullopt leaves one as it is.
+struct PriceWrite {
+    std::optional<double> sales_price;
+    std::optional<double> last_purchase_price;
+};
+
+// Called inside the posting's write transaction once its items are checked and before anything
+// is written, with the product as it is at that moment: an error refuses the posting with that
+// error; otherwise the prices it gives are written in the same transaction as the items.
+using ProductGuard = std::function<Result<PriceWrite>(const ProductState&)>;
+
 // A stock posting: a header naming the product and one or more items. Update posts every item
 // and moves the product's quantity in stock, all in one database transaction.
 class StockPost : public SdoObject {
@@ -50,6 +69,7 @@ class StockPost : public SdoObject {
     FieldSet& Header() { return header_; }
     ItemList& Items() { return items_; }
     void NumberReferences(ReferenceNumbering numbering) { numbering_ = std::move(numbering); }
+    void GuardProduct(ProductGuard guard) { guard_ = std::move(guard); }
     // The reference the last Update took through the numbering; "" when it took none.
     const std::string& TakenReference() const { return taken_reference_; }
 
@@ -63,6 +83,7 @@ class StockPost : public SdoObject {
     FieldSet header_;
     ItemList items_;
     ReferenceNumbering numbering_;
+    ProductGuard guard_;
     std::string taken_reference_;
 };
 

@@ -5,17 +5,35 @@ namespace ovrin::sdo {
 namespace {
 // Field order matches the columns of the query (after the id in column 0).
 constexpr FieldInfo kTranFields[] = {
-    {"STOCK_CODE", FieldType::Text},   {"DATE", FieldType::Date},      {"TYPE", FieldType::Byte},
-    {"QUANTITY", FieldType::Number},   {"REFERENCE", FieldType::Text}, {"DETAILS", FieldType::Text},
+    {"STOCK_CODE", FieldType::Text},
+    {"DATE", FieldType::Date},
+    {"TYPE", FieldType::Byte},
+    {"QUANTITY", FieldType::Number},
+    {"REFERENCE", FieldType::Text},
+    {"DETAILS", FieldType::Text},
     {"COST_PRICE", FieldType::Number},
+    {"SALES_PRICE", FieldType::Number},
+    {"USER_NAME", FieldType::Text},
+    {"POSTED_AT", FieldType::Text},
+    {"PRIOR_SALES_PRICE", FieldType::Number},
+    {"PRIOR_LAST_PURCHASE_PRICE", FieldType::Number},
 };
+constexpr std::size_t kDate = 1;
 constexpr std::size_t kReference = 4;
+
+// A nullable number column: empty when NULL.
+Value NumberOrEmpty(const sql::Statement& query, int column) {
+    return query.ColumnIsNull(column) ? Value() : Value(query.ColumnDouble(column));
+}
 }  // namespace
 
 Result<Value> StockTran::Get(std::string_view field) {
     std::optional<std::size_t> index = FindField(kTranFields, field);
     if (!index) return Report<Value>(UnknownFieldError(field), kUnknownField);
-    if (*index == kReference && reference_ && current_id_ == 0) return Value(*reference_);
+    if (index == key_field_ && current_id_ == 0) {
+        if (*index == kDate) return Value(*Date::Parse(key_));
+        return Value(key_);
+    }
     return row_[*index];
 }
 
@@ -25,12 +43,22 @@ Status StockTran::Set(std::string_view field, const Value& value) {
         connection_->Fail(kUnknownField, UnknownFieldError(field).text);
         return UnknownFieldError(field);
     }
-    if (*index != kReference) {
+    if (*index != kReference && *index != kDate) {
         std::string text = "Stock transactions are read only: " + std::string(field);
         connection_->Fail(kBadFieldValue, text);
         return Error{text};
     }
-    reference_ = value.ToText();
+    if (*index == kDate) {
+        std::optional<Date> date = value.ToDate();
+        if (!date) {
+            connection_->Fail(kBadFieldValue, "DATE must be a date");
+            return Error{"DATE must be a date"};
+        }
+        key_ = date->ToIso();
+    } else {
+        key_ = value.ToText();
+    }
+    key_field_ = index;
     current_id_ = 0;
     row_.fill(Value());
     return {};
@@ -49,19 +77,26 @@ bool StockTran::FindNext() {
 
 bool StockTran::FindAfter(std::int64_t id) {
     if (!Usable()) return false;
-    if (!reference_) return connection_->Fail(kMissingField, "Write REFERENCE before Find");
+    if (!key_field_) return connection_->Fail(kMissingField, "Write REFERENCE or DATE before Find");
+    // Both keys have an index; the text of the query is fixed, only the values are bound.
     Result<sql::Statement> query = connection_->db().Prepare(
-        "SELECT id, stock_code, date, type, quantity, reference, details, cost_price"
-        " FROM stock_tran WHERE reference = ?1 AND id > ?2 ORDER BY id LIMIT 1");
+        *key_field_ == kDate
+            ? "SELECT id, stock_code, date, type, quantity, reference, details, cost_price,"
+              " sales_price, posted_by, posted_at, prior_sales_price, prior_last_purchase_price"
+              " FROM stock_tran WHERE date = ?1 AND id > ?2 ORDER BY id LIMIT 1"
+            : "SELECT id, stock_code, date, type, quantity, reference, details, cost_price,"
+              " sales_price, posted_by, posted_at, prior_sales_price, prior_last_purchase_price"
+              " FROM stock_tran WHERE reference = ?1 AND id > ?2 ORDER BY id LIMIT 1");
     if (!query) return connection_->Fail(kWriteFailed, query.error());
-    query->Bind(1, *reference_).Bind(2, id);
+    query->Bind(1, key_).Bind(2, id);
     Result<bool> row = query->Step();
     if (!row) return connection_->Fail(kWriteFailed, row.error());
     current_id_ = 0;
     row_.fill(Value());
     if (!row.value()) {
         return connection_->Fail(kRecordNotFound,
-                                 "No transaction has the reference " + *reference_);
+                                 std::string("No transaction has the ") +
+                                     (*key_field_ == kDate ? "date " : "reference ") + key_);
     }
     current_id_ = query->ColumnInt(0);
     row_[0] = Value(std::string(query->ColumnText(1)));
@@ -72,6 +107,11 @@ bool StockTran::FindAfter(std::int64_t id) {
     row_[4] = Value(std::string(query->ColumnText(5)));
     row_[5] = Value(std::string(query->ColumnText(6)));
     row_[6] = Value(query->ColumnDouble(7));
+    row_[7] = NumberOrEmpty(*query, 8);
+    row_[8] = Value(std::string(query->ColumnText(9)));
+    row_[9] = Value(std::string(query->ColumnText(10)));
+    row_[10] = NumberOrEmpty(*query, 11);
+    row_[11] = NumberOrEmpty(*query, 12);
     query->Reset();
     connection_->ClearError();
     return true;
