@@ -103,6 +103,10 @@ AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_co
                                             : AdjustmentDetails(FieldText(*record, "DESCRIPTION")))
             .ok() &&
         item.Set("COST_PRICE", Rounded(unit_cost, values.UnitDecimals)).ok();
+    // The sales price the line sets goes with it, so the line can be told and undone later.
+    if (options.set_sales_price) {
+        written = written && item.Set("SALES_PRICE", Rounded(sale_price, values.UnitDecimals)).ok();
+    }
     result.posted = written && post->Update();
     if (!result.posted) result.refusal = workspace->LastError().Text;
     // A number that could not be taken or recorded refused the posting before anything changed.

@@ -1,0 +1,207 @@
+#include "adjustment_log.h"
+
+#include <cstdio>
+#include <map>
+
+#include "adjustment_reversal.h"
+#include "catalogue/product_catalogue.h"
+#include "entry/number_text.h"
+#include "platform/sdo/ascii_case.h"
+#include "platform/sdo/stock_post.h"
+#include "platform/sdo/stock_record.h"
+#include "platform/sdo/stock_tran.h"
+#include "platform/sdo/workspace.h"
+#include "support/text_file.h"
+
+namespace ovrin {
+
+namespace {
+constexpr const char* kHeader =
+    "Date and time,Reference,Stock code,Description,Quantity,Total cost,Unit cost,Sale price,"
+    "User,Company";
+
+std::string Text(sdo::SdoObject& object, const char* field) {
+    Result<sdo::Value> value = object.Get(field);
+    return value ? std::move(value).value().ToText() : std::string();
+}
+
+std::optional<double> Number(sdo::SdoObject& object, const char* field) {
+    Result<sdo::Value> value = object.Get(field);
+    if (!value || value->IsEmpty()) return std::nullopt;  // empty: the company does not know
+    return value->ToNumber();
+}
+
+// A decimal text as its digits and the count of them after the point.
+struct Digits {
+    std::string digits;
+    int scale = 0;
+    bool negative = false;
+};
+
+Digits DigitsOf(const std::string& text) {
+    Digits read;
+    std::string_view rest = text;
+    while (!rest.empty() && rest.front() == ' ')
+        rest.remove_prefix(1);
+    if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) {
+        read.negative = rest.front() == '-';
+        rest.remove_prefix(1);
+    }
+    bool point = false;
+    for (char c : rest) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            read.digits += c;
+            if (point) ++read.scale;
+        } else {
+            break;
+        }
+    }
+    if (read.digits.empty()) read.digits = "0";
+    return read;
+}
+
+// The quoted form of a field, where RFC 4180 asks for one.
+std::string CsvQuoted(const std::string& field) {
+    if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
+    std::string quoted = "\"";
+    for (char c : field) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+}  // namespace
+
+std::string LocalDateTime(std::time_t when) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+std::string LocalDateTimeOfStamp(const std::string& utc_stamp) {
+    std::tm utc{};
+    char zone = 0;
+    int consumed = 0;
+    if (std::sscanf(utc_stamp.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%n", &utc.tm_year, &utc.tm_mon,
+                    &utc.tm_mday, &utc.tm_hour, &utc.tm_min, &utc.tm_sec, &zone, &consumed) != 7 ||
+        zone != 'Z' || static_cast<std::size_t>(consumed) != utc_stamp.size()) {
+        return utc_stamp;
+    }
+    utc.tm_year -= 1900;
+    utc.tm_mon -= 1;
+    return LocalDateTime(timegm(&utc));
+}
+
+std::string FormatProductOf(const std::string& a, const std::string& b, int decimals) {
+    Digits x = DigitsOf(a), y = DigitsOf(b);
+    // Long multiplication on the digits: exact however many places either has.
+    std::vector<int> sum(x.digits.size() + y.digits.size(), 0);
+    for (std::size_t i = x.digits.size(); i-- > 0;) {
+        for (std::size_t j = y.digits.size(); j-- > 0;) {
+            sum[i + j + 1] += (x.digits[i] - '0') * (y.digits[j] - '0');
+        }
+    }
+    for (std::size_t k = sum.size(); k-- > 1;) {
+        sum[k - 1] += sum[k] / 10;
+        sum[k] %= 10;
+    }
+    std::string digits;
+    for (int d : sum)
+        digits += static_cast<char>('0' + d);
+    int scale = x.scale + y.scale;
+    std::string exact = x.negative != y.negative ? "-" : "";
+    std::string whole = digits.substr(0, digits.size() - static_cast<std::size_t>(scale));
+    exact += whole.empty() ? "0" : whole;
+    if (scale > 0) exact += "." + digits.substr(digits.size() - static_cast<std::size_t>(scale));
+    // Dividing by one rounds the exact text at the places asked, a half away from zero.
+    return FormatQuotient(exact, "1", decimals);
+}
+
+Result<std::vector<LoggedAdjustment>> TodaysAdjustments(Library& library, const std::string& user,
+                                                        const std::string& company) {
+    sdo::Workspace* workspace = library.values.Session.SdoWorkspace;
+    if (!workspace || !workspace->LoginStatus()) return Error{"The company is not open"};
+    auto tran = workspace->CreateObjectAs<sdo::StockTran>("StockTran");
+    auto record = workspace->CreateObjectAs<sdo::StockRecord>("StockRecord");
+    if (!tran || !record) return Error{workspace->LastError().Text};
+    if (!tran->Set("DATE", sdo::Date::Today())) return Error{workspace->LastError().Text};
+    const int qty_decimals = library.values.QtyDecimals;
+    const int unit_decimals = library.values.UnitDecimals;
+
+    std::vector<LoggedAdjustment> lines;  // oldest first while reading
+    std::map<std::string, std::size_t> by_reference;
+    for (bool more = tran->Find(); more; more = tran->FindNext()) {
+        const int type = static_cast<int>(Number(*tran, "TYPE").value_or(0));
+        std::string reference = Text(*tran, "REFERENCE");
+        if (!IsAdjustmentReference(reference)) continue;
+        std::string code = Text(*tran, "STOCK_CODE");
+        if (type == sdo::kAdjustmentOut) {
+            auto original = by_reference.find(reference);
+            if (original != by_reference.end() &&
+                Text(*tran, "DETAILS") == ReversalDetails(reference) &&
+                sdo::SameIgnoringCase(code, lines[original->second].stock_code)) {
+                lines[original->second].reversed = true;
+            }
+            continue;
+        }
+        if (type != sdo::kAdjustmentIn || !sdo::SameIgnoringCase(Text(*tran, "USER_NAME"), user)) {
+            continue;
+        }
+        LoggedAdjustment line;
+        line.posted_at = LocalDateTimeOfStamp(Text(*tran, "POSTED_AT"));
+        line.reference = reference;
+        line.stock_code = code;
+        line.quantity = FormatDecimal(Number(*tran, "QUANTITY").value_or(0), qty_decimals);
+        line.unit_cost = FormatDecimal(Number(*tran, "COST_PRICE").value_or(0), unit_decimals);
+        line.total_cost = FormatProductOf(line.quantity, line.unit_cost, unit_decimals);
+        if (std::optional<double> sale = Number(*tran, "SALES_PRICE")) {
+            line.sale_price = FormatDecimal(*sale, unit_decimals);
+        }
+        line.user = Text(*tran, "USER_NAME");
+        line.company = company;
+        by_reference[reference] = lines.size();
+        lines.push_back(std::move(line));
+    }
+    if (workspace->LastError().Code != sdo::kRecordNotFound &&
+        workspace->LastError().Code != sdo::kNoError) {
+        return Error{workspace->LastError().Text};
+    }
+    // The product's text as the pick list shows it, from its record as it is now.
+    for (LoggedAdjustment& line : lines) {
+        std::string description;
+        if (record->Set("STOCK_CODE", line.stock_code) && record->Find(false)) {
+            description = Text(*record, "DESCRIPTION");
+        }
+        line.product = ProductEntry(line.stock_code, description);
+        std::size_t gap = line.product.find(" - ");
+        line.description = gap == std::string::npos ? "" : line.product.substr(gap + 3);
+    }
+    return std::vector<LoggedAdjustment>(lines.rbegin(), lines.rend());
+}
+
+std::string AdjustmentLogCsv(const std::vector<LoggedAdjustment>& lines) {
+    std::string csv = std::string(kHeader) + "\r\n";
+    for (const LoggedAdjustment& line : lines) {
+        const std::string* fields[] = {
+            &line.posted_at,  &line.reference, &line.stock_code, &line.description, &line.quantity,
+            &line.total_cost, &line.unit_cost, &line.sale_price, &line.user,        &line.company};
+        bool first = true;
+        for (const std::string* field : fields) {
+            if (!first) csv += ',';
+            csv += CsvQuoted(*field);
+            first = false;
+        }
+        csv += "\r\n";
+    }
+    return csv;
+}
+
+Status SaveAdjustmentLog(const std::string& path, const std::vector<LoggedAdjustment>& lines) {
+    return WriteTextFile(path, AdjustmentLogCsv(lines));
+}
+
+}  // namespace ovrin

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/base/result.h"
+#include "support/library.h"
+
+namespace ovrin {
+
+// One line of the log of adjustments in, as the window lists it and the saved log writes it.
+// Figures are texts as shown: the quantity at QtyDecimals places, the prices at UnitDecimals.
+struct LoggedAdjustment {
+    std::string posted_at;  // local date and time, "YYYY-MM-DD HH:MM:SS"
+    std::string reference;
+    std::string stock_code;
+    std::string description;
+    std::string product;  // the product's display text, "code - description"
+    std::string quantity;
+    std::string total_cost;
+    std::string unit_cost;
+    std::string sale_price;
+    std::string user;
+    std::string company;
+    bool reversed = false;
+};
+
+// "YYYY-MM-DD HH:MM:SS" in local time.
+std::string LocalDateTime(std::time_t when);
+// The company's UTC stamp ("YYYY-MM-DDTHH:MM:SSZ") in local time as LocalDateTime writes it;
+// the stamp unchanged when it is not of that form.
+std::string LocalDateTimeOfStamp(const std::string& utc_stamp);
+
+// a × b, each read from its text, rounded to that many places by the exact decimal product (a
+// half away from zero), as FormatDecimal writes it.
+std::string FormatProductOf(const std::string& a, const std::string& b, int decimals);
+
+// On the open connection: the adjustments in of today that this program posted (reference "AI"
+// and six digits) as user, newest first, each marked reversed when a reversal of it is in the
+// company. The total cost is quantity × unit cost; company names every line.
+Result<std::vector<LoggedAdjustment>> TodaysAdjustments(Library& library, const std::string& user,
+                                                        const std::string& company);
+
+// The log as CSV: UTF-8, comma-separated, fields quoted as RFC 4180 says (when they hold a
+// comma, a quote or a line break), CR LF line ends, one header row.
+std::string AdjustmentLogCsv(const std::vector<LoggedAdjustment>& lines);
+
+// Writes the log's CSV to path whole: readers see the old file or the new one, never a part.
+Status SaveAdjustmentLog(const std::string& path, const std::vector<LoggedAdjustment>& lines);
+
+}  // namespace ovrin

@@ -1,0 +1,170 @@
+#include "adjustment_reversal.h"
+
+#include "entry/number_text.h"
+#include "platform/sdo/ascii_case.h"
+#include "platform/sdo/stock_tran.h"
+#include "platform/sdo/workspace.h"
+
+namespace ovrin {
+
+namespace {
+std::string Text(sdo::StockTran& tran, const char* field) {
+    Result<sdo::Value> value = tran.Get(field);
+    return value ? std::move(value).value().ToText() : std::string();
+}
+
+std::optional<double> Number(sdo::StockTran& tran, const char* field) {
+    Result<sdo::Value> value = tran.Get(field);
+    if (!value || value->IsEmpty()) return std::nullopt;  // empty: the company does not know
+    return value->ToNumber();
+}
+
+// Two prices are the same when the company would show them the same.
+bool SamePrice(double a, double b, int decimals) {
+    return FormatDecimal(a, decimals) == FormatDecimal(b, decimals);
+}
+
+// One of the two prices: restored, or left with why.
+std::optional<double> RestoreOne(const char* name, std::optional<double> set,
+                                 std::optional<double> before, double now, int decimals,
+                                 std::vector<std::string>& left) {
+    if (!set) return std::nullopt;  // the line left this price alone
+    if (!before) {
+        left.push_back(std::string("the ") + name + " (the price before the line is not known)");
+        return std::nullopt;
+    }
+    if (!SamePrice(*set, now, decimals)) {
+        left.push_back(std::string("the ") + name +
+                       " (it was changed after the line: " + FormatDecimal(now, decimals) + ")");
+        return std::nullopt;
+    }
+    return ReadNumber(FormatDecimal(*before, decimals));
+}
+}  // namespace
+
+bool IsAdjustmentReference(std::string_view reference) {
+    if (reference.size() != 8 || reference.substr(0, 2) != "AI") return false;
+    for (char c : reference.substr(2)) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+std::string ReversalDetails(const std::string& reference) {
+    return "Reversal of " + reference;
+}
+
+Result<PostedAdjustment> FindPostedAdjustment(sdo::Workspace& workspace,
+                                              const std::string& reference) {
+    auto tran = workspace.CreateObjectAs<sdo::StockTran>("StockTran");
+    if (!tran) return Error{workspace.LastError().Text};
+    if (!tran->Set("REFERENCE", reference)) return Error{workspace.LastError().Text};
+    // In the order posted: a reversal counts for the adjustment in before it.
+    std::optional<PostedAdjustment> found;
+    for (bool more = tran->Find(); more; more = tran->FindNext()) {
+        const int type = static_cast<int>(Number(*tran, "TYPE").value_or(0));
+        if (type == sdo::kAdjustmentIn) {
+            PostedAdjustment line;
+            line.reference = reference;
+            line.stock_code = Text(*tran, "STOCK_CODE");
+            line.user = Text(*tran, "USER_NAME");
+            line.posted_at = Text(*tran, "POSTED_AT");
+            line.quantity = Number(*tran, "QUANTITY").value_or(0);
+            line.unit_cost = Number(*tran, "COST_PRICE").value_or(0);
+            line.sale_price = Number(*tran, "SALES_PRICE");
+            line.prior_sales_price = Number(*tran, "PRIOR_SALES_PRICE");
+            line.prior_unit_cost = Number(*tran, "PRIOR_LAST_PURCHASE_PRICE");
+            found = std::move(line);
+        } else if (type == sdo::kAdjustmentOut && found &&
+                   Text(*tran, "DETAILS") == ReversalDetails(reference) &&
+                   sdo::SameIgnoringCase(Text(*tran, "STOCK_CODE"), found->stock_code)) {
+            found->reversed = true;
+        }
+    }
+    if (!found) return Error{"No adjustment in has the reference " + reference};
+    return std::move(*found);
+}
+
+sdo::PriceWrite PricesToRestore(const PostedAdjustment& line, const sdo::ProductState& now,
+                                int unit_decimals, std::vector<std::string>& left) {
+    sdo::PriceWrite write;
+    write.last_purchase_price =
+        RestoreOne("last purchase price", line.unit_cost, line.prior_unit_cost,
+                   now.last_purchase_price, unit_decimals, left);
+    write.sales_price = RestoreOne("sales price", line.sale_price, line.prior_sales_price,
+                                   now.sales_price, unit_decimals, left);
+    return write;
+}
+
+AdjustmentReversal ReverseAdjustment(Library& library, const std::string& reference) {
+    AdjustmentReversal result;
+    if (!IsAdjustmentReference(reference)) {
+        result.reason =
+            "Only adjustments posted by this program (reference AI and six digits)"
+            " can be reversed";
+        return result;
+    }
+    sdo::Workspace* workspace = library.values.Session.SdoWorkspace;
+    if (!workspace || !workspace->LoginStatus()) {
+        result.reason = "The company is not open";
+        return result;
+    }
+    Result<PostedAdjustment> found = FindPostedAdjustment(*workspace, reference);
+    if (!found) {
+        result.reason = found.error();
+        return result;
+    }
+    result.original = found.value();
+    if (result.original.reversed) {
+        result.already_reversed = true;
+        result.reason = reference + " is already reversed";
+        return result;
+    }
+
+    auto post = workspace->CreateObjectAs<sdo::StockPost>("StockPost");
+    if (!post) {
+        result.reason = workspace->LastError().Text;
+        return result;
+    }
+    const PostedAdjustment& line = result.original;
+    const int qty_decimals = library.values.QtyDecimals;
+    const int unit_decimals = library.values.UnitDecimals;
+    // Everything is decided again under the company's write lock: another user may have
+    // reversed the line, or moved the stock or the prices, since it was found above.
+    std::string refused;
+    post->GuardProduct([&](const sdo::ProductState& now) -> Result<sdo::PriceWrite> {
+        Result<PostedAdjustment> again = FindPostedAdjustment(*workspace, reference);
+        if (!again) return Error{refused = again.error()};
+        if (again->reversed) {
+            result.already_reversed = true;
+            return Error{refused = reference + " is already reversed"};
+        }
+        double left_in_stock =
+            ReadNumber(FormatDecimal(now.qty_in_stock - line.quantity, qty_decimals));
+        if (left_in_stock < 0) {
+            refused = "Reversing it would take " + line.stock_code + " below zero in stock (" +
+                      FormatDecimal(now.qty_in_stock, qty_decimals) + " in stock, " +
+                      FormatDecimal(line.quantity, qty_decimals) + " to take out)";
+            return Error{refused};
+        }
+        result.prices_left.clear();
+        return PricesToRestore(line, now, unit_decimals, result.prices_left);
+    });
+    bool written = post->Header().Set("STOCK_CODE", line.stock_code).ok();
+    sdo::FieldSet& item = post->Items().Add();
+    written = written && item.Set("STOCK_CODE", line.stock_code).ok() &&
+              item.Set("DATE", sdo::Date::Today()).ok() &&
+              item.Set("TYPE", sdo::kAdjustmentOut).ok() &&
+              item.Set("QUANTITY", line.quantity).ok() && item.Set("REFERENCE", reference).ok() &&
+              item.Set("DETAILS", ReversalDetails(reference)).ok() &&
+              item.Set("COST_PRICE", line.unit_cost).ok();
+    result.posted = written && post->Update();
+    if (!result.posted) {
+        result.prices_left.clear();
+        result.reason =
+            !refused.empty() ? refused : "The company refused it: " + workspace->LastError().Text;
+    }
+    return result;
+}
+
+}  // namespace ovrin

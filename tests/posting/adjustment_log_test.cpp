@@ -1,0 +1,213 @@
+#include "posting/adjustment_log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/base/sqlite_db.h"
+#include "platform/base/whole_file.h"
+#include "platform/sdo/company_file.h"
+#include "platform/sdo/company_products.h"
+#include "platform/sdo/csv.h"
+#include "posting/adjustment_in.h"
+#include "posting/adjustment_reversal.h"
+#include "test_support/library_fixture.h"
+
+namespace ovrin {
+namespace {
+
+TEST(AdjustmentLogCsvTest, FieldsAreQuotedOnlyWhereTheyMustBe) {
+    struct Case {
+        const char* description;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"Plain", "Plain"},
+        {"Bolt, hex", "\"Bolt, hex\""},
+        {"12\" rule", "\"12\"\" rule\""},
+        {"Caf\xC3\xA9 cr\xC3\xA8me", "Caf\xC3\xA9 cr\xC3\xA8me"},  // UTF-8 as it is
+        {"two\r\nlines", "\"two\r\nlines\""},
+        {"line\nfeed", "\"line\nfeed\""},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        LoggedAdjustment line{"2026-12-13 09:15:00",
+                              "AI000001",
+                              "W1",
+                              c.description,
+                              "W1 - x",
+                              "2.00",
+                              "7.00",
+                              "3.50",
+                              "4.00",
+                              "MANAGER",
+                              "Acme, Ltd"};
+        std::string csv = AdjustmentLogCsv({line});
+        EXPECT_EQ(csv,
+                  "Date and time,Reference,Stock code,Description,Quantity,Total cost,Unit cost,"
+                  "Sale price,User,Company\r\n2026-12-13 09:15:00,AI000001,W1," +
+                      std::string(c.written) + ",2.00,7.00,3.50,4.00,MANAGER,\"Acme, Ltd\"\r\n");
+        // A reader of RFC 4180 gets every field back as it was.
+        Result<std::vector<sdo::CsvRecord>> read = sdo::ParseCsv(csv);
+        ASSERT_TRUE(read.ok()) << read.error();
+        ASSERT_EQ(read->size(), 2u);
+        EXPECT_EQ(read->at(1).fields.at(3), c.description);
+        EXPECT_EQ(read->at(1).fields.at(9), "Acme, Ltd");
+    }
+    EXPECT_EQ(AdjustmentLogCsv({}),
+              "Date and time,Reference,Stock code,Description,Quantity,Total cost,Unit cost,"
+              "Sale price,User,Company\r\n");
+}
+
+TEST(AdjustmentLogCsvTest, SavingReplacesTheFileWholeAndLeavesNothingBeside) {
+    ovrin::testing::TempHome home;
+    std::filesystem::path path = home / "log.csv";
+    ASSERT_TRUE(WriteWholeFile(path, "old content that is longer than the new one").ok());
+    LoggedAdjustment line;
+    line.reference = "AI000007";
+    line.description = "Bolt, \"hex\" \xC3\xA9";
+    ASSERT_TRUE(SaveAdjustmentLog(path.string(), {line}).ok());
+    EXPECT_EQ(ReadWholeFile(path).value(), AdjustmentLogCsv({line}));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(home.path()))
+        ++files;
+    EXPECT_EQ(files, 1u);
+    // A folder that is not there: an error to show, not a crash.
+    EXPECT_FALSE(SaveAdjustmentLog((home / "missing/log.csv").string(), {line}).ok());
+}
+
+TEST(AdjustmentLogFiguresTest, TotalIsTheExactProductRoundedOnce) {
+    struct Case {
+        const char* quantity;
+        const char* unit_cost;
+        int decimals;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"3.00", "3.33", 2, "9.99"},
+        {"1.50", "0.25", 2, "0.38"},   // 0.375: a half goes away from zero
+        {"0.333", "3.00", 2, "1.00"},  // 0.999
+        {"2.5", "1.005", 3, "2.513"},  // 2.5125, which the double product rounds down
+        {"12345678.99", "98765.43", 2, "1219326294089.32"},
+        {"4", "0", 2, "0.00"},
+        {"", "5", 2, "0.00"},
+        {".5", "3", 0, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.quantity) + " x " + c.unit_cost);
+        EXPECT_EQ(FormatProductOf(c.quantity, c.unit_cost, c.decimals), c.total);
+    }
+}
+
+TEST(AdjustmentLogFiguresTest, CompanyStampsShowInLocalTime) {
+    EXPECT_EQ(LocalDateTimeOfStamp("1970-01-02T00:00:00Z"), LocalDateTime(86400));
+    EXPECT_EQ(LocalDateTimeOfStamp("2026-12-13T08:30:05Z"), LocalDateTime(1797150605));
+    for (const char* odd : {"", "2026-12-13 08:30:05", "2026-12-13T08:30:05Z+", "yesterday"})
+        EXPECT_EQ(LocalDateTimeOfStamp(odd), odd);
+}
+
+class TodaysLogTest : public ovrin::testing::LibraryTest {
+  protected:
+    TodaysLogTest() {
+        sdo::CompanyDefinition definition;
+        definition.name = "Log Ltd";
+        definition.qty_decimals = 1;
+        definition.unit_decimals = 3;
+        definition.users = {{"MANAGER", ""}, {"CLERK", ""}};
+        EXPECT_TRUE(sdo::CreateCompany(folder_, definition).ok());
+        sdo::ProductRow bolt, nut;
+        bolt.stock_code = "BOLT";
+        bolt.description = "Bolt, \"hex\" \xC3\xA9";
+        bolt.qty_in_stock = 100;
+        nut.stock_code = "NUT";
+        nut.description = "";
+        EXPECT_TRUE(sdo::AddProducts(folder_, {bolt, nut}).ok());
+        library_.values.Session.SageDataPath = folder_.string();
+        library_.values.QtyDecimals = 1;
+        library_.values.UnitDecimals = 3;
+    }
+    std::string Post(const char* user, const char* code, double quantity, double cost) {
+        library_.values.Session.SageUserName = user;
+        EXPECT_TRUE(library_.Connect());
+        AdjustmentPosting posting = PostAdjustmentIn(library_, code, quantity, cost, 2);
+        library_.Disconnect();
+        EXPECT_TRUE(posting);
+        return posting.reference;
+    }
+    std::vector<LoggedAdjustment> Today(const char* user) {
+        library_.values.Session.SageUserName = user;
+        EXPECT_TRUE(library_.Connect());
+        Result<std::vector<LoggedAdjustment>> lines =
+            TodaysAdjustments(library_, "manager", "Log Ltd");
+        library_.Disconnect();
+        EXPECT_TRUE(lines.ok()) << (lines ? "" : lines.error());
+        return lines ? lines.value() : std::vector<LoggedAdjustment>{};
+    }
+
+    std::filesystem::path folder_ = home_ / "Accdata";
+};
+
+TEST_F(TodaysLogTest, TheUsersProgramLinesOfTodayNewestFirstWithTheirReversals) {
+    std::string first = Post("MANAGER", "BOLT", 3, 1.115);
+    Post("CLERK", "BOLT", 1, 1);  // another user's
+    std::string second = Post("MANAGER", "NUT", 2.5, 0.333);
+    std::string yesterday = Post("MANAGER", "BOLT", 1, 1);
+    std::string third = Post("MANAGER", "BOLT", 4, 2);
+    {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        ASSERT_TRUE(db->Prepare("UPDATE stock_tran SET date = '2000-01-01' WHERE reference = ?1")
+                        ->Bind(1, yesterday)
+                        .Run()
+                        .ok());
+        // Another program's line of today, and one the user posted in by hand with an AI
+        // reference of another shape.
+        ASSERT_TRUE(db->Exec("INSERT INTO stock_tran(stock_id, stock_code, type, date, reference,"
+                             " quantity, posted_by, posted_at) SELECT 1, 'BOLT', 1, date,"
+                             " 'PO1234', 1, 'MANAGER', posted_at FROM stock_tran LIMIT 1;"
+                             " INSERT INTO stock_tran(stock_id, stock_code, type, date, reference,"
+                             " quantity, posted_by, posted_at) SELECT 1, 'BOLT', 1, date,"
+                             " 'AI12345', 1, 'MANAGER', posted_at FROM stock_tran LIMIT 1")
+                        .ok());
+    }
+    library_.values.Session.SageUserName = "MANAGER";
+    ASSERT_TRUE(library_.Connect());
+    ASSERT_TRUE(ReverseAdjustment(library_, second));
+    library_.Disconnect();
+
+    std::vector<LoggedAdjustment> lines = Today("MANAGER");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].reference, third);
+    EXPECT_EQ(lines[1].reference, second);
+    EXPECT_EQ(lines[2].reference, first);
+    EXPECT_FALSE(lines[0].reversed);
+    EXPECT_TRUE(lines[1].reversed);
+    EXPECT_FALSE(lines[2].reversed);
+
+    const LoggedAdjustment& bolt = lines[2];
+    EXPECT_EQ(bolt.stock_code, "BOLT");
+    EXPECT_EQ(bolt.product, "BOLT - Bolt, \"hex\" \xC3\xA9");
+    EXPECT_EQ(bolt.description, "Bolt, \"hex\" \xC3\xA9");
+    EXPECT_EQ(bolt.quantity, "3.0");
+    EXPECT_EQ(bolt.unit_cost, "1.115");
+    EXPECT_EQ(bolt.total_cost, "3.345");
+    EXPECT_EQ(bolt.sale_price, "2.000");
+    EXPECT_EQ(bolt.user, "MANAGER");
+    EXPECT_EQ(bolt.company, "Log Ltd");
+    EXPECT_EQ(bolt.posted_at.size(), 19u) << bolt.posted_at;
+    EXPECT_EQ(lines[1].product, "NUT - ?");
+    EXPECT_EQ(lines[1].total_cost, "0.833");  // 2.5 x 0.333 = 0.8325, a half away from zero
+
+    // Another user sees only theirs; nothing read without a connection.
+    library_.values.Session.SageUserName = "CLERK";
+    ASSERT_TRUE(library_.Connect());
+    Result<std::vector<LoggedAdjustment>> clerk = TodaysAdjustments(library_, "CLERK", "Log Ltd");
+    library_.Disconnect();
+    ASSERT_TRUE(clerk.ok());
+    EXPECT_EQ(clerk->size(), 1u);
+    EXPECT_FALSE(TodaysAdjustments(library_, "CLERK", "Log Ltd").ok());
+}
+
+}  // namespace
+}  // namespace ovrin

@@ -1,0 +1,233 @@
+#include "posting/adjustment_reversal.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/base/sqlite_db.h"
+#include "platform/sdo/company_file.h"
+#include "platform/sdo/company_products.h"
+#include "platform/sdo/stock_post.h"
+#include "platform/sdo/workspace.h"
+#include "posting/adjustment_in.h"
+#include "test_support/company_query.h"
+#include "test_support/library_fixture.h"
+
+namespace ovrin {
+namespace {
+
+// WIDGET: 10 in stock at a last purchase price of 4 and a sales price of 9.
+class ReversalTest : public ovrin::testing::LibraryTest {
+  protected:
+    ReversalTest() {
+        sdo::CompanyDefinition definition;
+        definition.name = "Reversal Ltd";
+        EXPECT_TRUE(sdo::CreateCompany(folder_, definition).ok());
+        sdo::ProductRow widget;
+        widget.stock_code = "WIDGET";
+        widget.description = "Blue widget";
+        widget.qty_in_stock = 10;
+        widget.sales_price = 9;
+        widget.last_purchase_price = 4;
+        EXPECT_TRUE(sdo::AddProducts(folder_, {widget}).ok());
+        library_.values.Session.SageDataPath = folder_.string();
+        library_.values.Session.SageUserName = "MANAGER";
+        library_.values.QtyDecimals = 2;
+        library_.values.UnitDecimals = 2;
+    }
+    ~ReversalTest() override { library_.Disconnect(); }
+
+    std::string PostIn(double quantity, double cost, double sale, bool set_sales_price = true) {
+        EXPECT_TRUE(library_.Connect());
+        AdjustmentOptions options;
+        options.set_sales_price = set_sales_price;
+        AdjustmentPosting posting =
+            PostAdjustmentIn(library_, "widget", quantity, cost, sale, options);
+        library_.Disconnect();
+        EXPECT_TRUE(posting) << posting.reason << posting.refusal;
+        return posting.reference;
+    }
+    AdjustmentReversal Reverse(const std::string& reference) {
+        EXPECT_TRUE(library_.Connect());
+        AdjustmentReversal reversal = ReverseAdjustment(library_, reference);
+        library_.Disconnect();
+        return reversal;
+    }
+    // A change to the company behind the program's back, as another program would make it.
+    void Change(const std::string& sql) {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        ASSERT_TRUE(db->Exec(sql.c_str()).ok()) << sql;
+    }
+    double Query(const std::string& sql) { return ovrin::testing::QueryNumber(folder_, sql); }
+    std::string QueryText(const std::string& sql) {
+        return ovrin::testing::QueryText(folder_, sql);
+    }
+    double Outs() { return Query("SELECT count(*) FROM stock_tran WHERE type = 2"); }
+
+    std::filesystem::path folder_ = home_ / "Accdata";
+};
+
+TEST_F(ReversalTest, ReversalPostsAnAdjustmentOutAndPutsThePricesBack) {
+    std::string reference = PostIn(3, 5.5, 12);
+    ASSERT_EQ(reference, "AI000001");
+    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock"), 13);
+
+    AdjustmentReversal reversal = Reverse(reference);
+    ASSERT_TRUE(reversal) << reversal.reason;
+    EXPECT_TRUE(reversal.prices_left.empty());
+    EXPECT_EQ(Outs(), 1);
+    EXPECT_EQ(QueryText("SELECT reference FROM stock_tran WHERE type = 2"), "AI000001");
+    EXPECT_EQ(QueryText("SELECT details FROM stock_tran WHERE type = 2"), "Reversal of AI000001");
+    EXPECT_EQ(QueryText("SELECT stock_code FROM stock_tran WHERE type = 2"), "WIDGET");
+    EXPECT_DOUBLE_EQ(Query("SELECT quantity FROM stock_tran WHERE type = 2"), 3);
+    EXPECT_DOUBLE_EQ(Query("SELECT cost_price FROM stock_tran WHERE type = 2"), 5.5);
+    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock"), 10);
+    EXPECT_DOUBLE_EQ(Query("SELECT last_purchase_price FROM stock"), 4);
+    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 9);
+    // The reversal used no number of its own.
+    EXPECT_EQ(PostIn(1, 1, 1), "AI000002");
+}
+
+// Each price goes back only while the product still holds what the line set; the message names
+// every price left alone.
+TEST_F(ReversalTest, APriceChangedSinceTheLineIsLeftAndNamed) {
+    struct Case {
+        const char* why;
+        const char* change;
+        double cost_after, sale_after;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {
+        {"nothing changed", "", 4, 9, {}},
+        {"the sales price changed",
+         "UPDATE stock SET sales_price = 15",
+         4,
+         15,
+         {"the sales price (it was changed after the line: 15.00)"}},
+        {"the cost changed",
+         "UPDATE stock SET last_purchase_price = 6",
+         6,
+         9,
+         {"the last purchase price (it was changed after the line: 6.00)"}},
+        {"both changed",
+         "UPDATE stock SET last_purchase_price = 6, sales_price = 15",
+         6,
+         15,
+         {"the last purchase price (it was changed after the line: 6.00)",
+          "the sales price (it was changed after the line: 15.00)"}},
+        {"changed below a cent: the same price as shown",
+         "UPDATE stock SET sales_price = 12.001",
+         4,
+         9,
+         {}},
+        {"posted by a build that kept no prices before",
+         "UPDATE stock_tran SET prior_sales_price = NULL, prior_last_purchase_price = NULL",
+         5.5,
+         12,
+         {"the last purchase price (the price before the line is not known)",
+          "the sales price (the price before the line is not known)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Change("UPDATE stock SET last_purchase_price = 4, sales_price = 9");
+        std::string reference = PostIn(3, 5.5, 12);
+        if (*c.change) Change(c.change);
+        AdjustmentReversal reversal = Reverse(reference);
+        ASSERT_TRUE(reversal) << reversal.reason;
+        EXPECT_EQ(reversal.prices_left, c.left);
+        EXPECT_DOUBLE_EQ(Query("SELECT last_purchase_price FROM stock"), c.cost_after);
+        EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), c.sale_after);
+    }
+}
+
+TEST_F(ReversalTest, ALineThatLeftTheSalesPriceAloneRestoresOnlyTheCost) {
+    std::string reference = PostIn(2, 5, 100, false);
+    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 9);
+    Change("UPDATE stock SET sales_price = 11");
+    AdjustmentReversal reversal = Reverse(reference);
+    ASSERT_TRUE(reversal) << reversal.reason;
+    EXPECT_TRUE(reversal.prices_left.empty());  // the line never set the sales price
+    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 11);
+    EXPECT_DOUBLE_EQ(Query("SELECT last_purchase_price FROM stock"), 4);
+}
+
+TEST_F(ReversalTest, BelowZeroInStockNothingIsPostedAndTheReasonSaysSo) {
+    std::string reference = PostIn(3, 5.5, 12);
+    Change("UPDATE stock SET qty_in_stock = 2");  // sold since
+    AdjustmentReversal reversal = Reverse(reference);
+    EXPECT_FALSE(reversal);
+    EXPECT_EQ(reversal.reason,
+              "Reversing it would take WIDGET below zero in stock (2.00 in stock, 3.00 to take "
+              "out)");
+    EXPECT_EQ(Outs(), 0);
+    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock"), 2);
+    EXPECT_DOUBLE_EQ(Query("SELECT last_purchase_price FROM stock"), 5.5);
+    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 12);
+
+    // Exactly to zero is allowed, even when the sum of the stored figures is a hair below.
+    Change("UPDATE stock SET qty_in_stock = 2.9999999999999996");
+    EXPECT_TRUE(Reverse(reference));
+}
+
+TEST_F(ReversalTest, ALineIsReversedOnceEvenWhenTheCompanyAllowsNegativeStock) {
+    Change("UPDATE setup SET allow_negative_stock = 1");
+    std::string reference = PostIn(3, 5.5, 12);
+    ASSERT_TRUE(Reverse(reference));
+    AdjustmentReversal again = Reverse(reference);
+    EXPECT_FALSE(again);
+    EXPECT_TRUE(again.already_reversed);
+    EXPECT_EQ(again.reason, "AI000001 is already reversed");
+    EXPECT_EQ(Outs(), 1);
+    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock"), 10);
+
+    // The company's own refusal is passed on with its words.
+    std::string second = PostIn(1, 1, 1);
+    Change(
+        "CREATE TRIGGER refuse BEFORE INSERT ON stock_tran BEGIN SELECT RAISE(ABORT, "
+        "'closed for the year'); END");
+    AdjustmentReversal refused = Reverse(second);
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.already_reversed);
+    EXPECT_NE(refused.reason.find("The company refused it: "), std::string::npos) << refused.reason;
+    EXPECT_NE(refused.reason.find("closed for the year"), std::string::npos) << refused.reason;
+    EXPECT_DOUBLE_EQ(Query("SELECT last_purchase_price FROM stock"), 1);
+}
+
+TEST_F(ReversalTest, OnlyThisProgramsPostedAdjustmentsCanBeReversed) {
+    PostIn(1, 1, 1);
+    struct Case {
+        const char* reference;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"AI00001",
+         "Only adjustments posted by this program (reference AI and six digits) can be "
+         "reversed"},
+        {"ai000001",
+         "Only adjustments posted by this program (reference AI and six digits) can be "
+         "reversed"},
+        {"AI00000X",
+         "Only adjustments posted by this program (reference AI and six digits) can be "
+         "reversed"},
+        {"AI000009", "No adjustment in has the reference AI000009"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reference);
+        AdjustmentReversal reversal = Reverse(c.reference);
+        EXPECT_FALSE(reversal);
+        EXPECT_EQ(reversal.reason, c.reason);
+    }
+    EXPECT_EQ(Outs(), 0);
+    // Not connected: refused, not crashed.
+    EXPECT_EQ(ReverseAdjustment(library_, "AI000001").reason, "The company is not open");
+}
+
+TEST(AdjustmentReferenceTest, AIAndSixDigits) {
+    EXPECT_TRUE(IsAdjustmentReference("AI000001"));
+    EXPECT_TRUE(IsAdjustmentReference("AI999999"));
+    for (const char* other :
+         {"", "AI", "AI0000001", "Ai000001", "AI 00001", "XI000001", "AI00000-"})
+        EXPECT_FALSE(IsAdjustmentReference(other)) << other;
+}
+
+}  // namespace
+}  // namespace ovrin
