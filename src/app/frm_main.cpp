@@ -103,6 +103,7 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
     connect(search_, &ProductSearch::entryWanted, entry_, &EntryRowPanel::FocusQuantity);
     connect(entry_, &EntryRowPanel::loadReadyChanged, cmdLoad, &QPushButton::setEnabled);
     connect(entry_, &EntryRowPanel::searchWanted, search_, &ProductSearch::FocusSearch);
+    connect(lviMain, &PostedLog::reverseWanted, this, &frmMain::ReverseLine);
     connect(entry_, &EntryRowPanel::loadWanted, this, [this] {
         if (cmdLoad->isEnabled()) cmdLoad->setFocus();
     });
@@ -169,6 +170,8 @@ void frmMain::BuildMenu() {
     mnuOptions = add("mnuOptions", "&Options", &frmMain::mnuOptions_Click);
     mnuPath = add("mnuPath", "&Data Path", &frmMain::mnuPath_Click);
     mnuUser = add("mnuUser", "&User Name", &frmMain::mnuUser_Click);
+    mnuSaveLog = add("mnuSaveLog", "&Save Log As...", &frmMain::mnuSaveLog_Click);
+    mnuPrintLog = add("mnuPrintLog", "&Print Log...", &frmMain::mnuPrintLog_Click);
     mnuAbout = add("mnuAbout", "&About", &frmMain::mnuAbout_Click);
     mnuHelp = add("mnuHelp", "&Help", &frmMain::mnuHelp_Click);
 }
@@ -222,6 +225,7 @@ void frmMain::Load() {
         LoadProductsFromSage();
     }
     ShowConnectionStatus(false);
+    FillTodaysLog();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
@@ -342,6 +346,17 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     // The button panel answers only the mouse moving over it: a release there, or one its
     // buttons let pass, goes no further.
     if (watched == picButtons && event->type() == QEvent::MouseButtonRelease) return true;
+    // The right button over a posted line opens the menu with the line's own entry.
+    if (watched == lviMain->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* release = static_cast<QMouseEvent*>(event);
+        QTreeWidgetItem* row = lviMain->itemAt(release->position().toPoint());
+        if (row && release->button() == Qt::RightButton && !library_.values.AppBusy &&
+            release->timestamp() != handled_release_) {
+            handled_release_ = release->timestamp();
+            OpenLineMenu(row);
+            return false;
+        }
+    }
     if (watched == cmdLoad) {
         if (event->type() == QEvent::FocusIn) cmdLoad->setDefault(true);
         if (event->type() == QEvent::FocusOut) cmdLoad->setDefault(false);
@@ -432,6 +447,7 @@ void frmMain::mnuPath_Click() {
         SetCaption();
         search_->Caption()->setToolTip(ui::ToQt(values.Session.SageDataPath));
         LoadProductsFromSage();
+        FillTodaysLog();
     }
     ShowConnectionStatus(true);
 }
@@ -444,7 +460,11 @@ void frmMain::mnuUser_Click() {
     frmLogin dialog(library_, this);
     prompts_.Run(dialog);
     if (!values.Session.SageUserName.empty() && !values.Session.LoginCancelled) {
-        if (!CompanyConnection(library_)) lviMain->Empty();
+        if (!CompanyConnection(library_)) {
+            lviMain->Empty();
+        } else {
+            FillTodaysLog();
+        }
     }
     ShowConnectionStatus(true);
 }

@@ -10,8 +10,10 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QPrinter;
 class QProgressBar;
 class QPushButton;
+class QTreeWidgetItem;
 
 namespace ovrin {
 
@@ -89,6 +91,19 @@ class frmMain : public QWidget {
     void picBulbY_Click();
     void FocusSearchAfterCommand();
 
+    // The log: posted lines, today's from the company, their reversal, saving and printing.
+    void LogPosted(const std::string& quantity, const std::string& product,
+                   const std::string& total, const std::string& unit_cost,
+                   const std::string& sale_price, const std::string& stock_code,
+                   const std::string& reference);
+    void FillTodaysLog();
+    // A right-click over a posted line: the menu with "Reverse Adjustment" first.
+    void OpenLineMenu(QTreeWidgetItem* row);
+    void ReverseLine(QTreeWidgetItem* row);
+    void mnuSaveLog_Click();
+    void mnuPrintLog_Click();
+    void PrintLog(QPrinter& printer);
+
     Library& library_;
     ui::Prompts& prompts_;
     VersionCheck version_check_;
@@ -118,6 +133,8 @@ class frmMain : public QWidget {
     QAction* mnuOptions;
     QAction* mnuPath;
     QAction* mnuUser;
+    QAction* mnuSaveLog;
+    QAction* mnuPrintLog;
     QAction* mnuAbout;
     QAction* mnuHelp;
     // The last mouse release handled, so one that bubbles up from a child is not handled twice.

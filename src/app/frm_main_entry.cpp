@@ -52,8 +52,8 @@ void frmMain::cmdLoad_Click() {
             reason = posting.reason;
         }
         if (posting) {
-            lviMain->AddLine({ui::ToQt(line.quantity), ui::ToQt(product), ui::ToQt(line.total),
-                              ui::ToQt(line.unit_cost), ui::ToQt(line.sale_price)});
+            LogPosted(line.quantity, product, line.total, line.unit_cost, line.sale_price, code,
+                      posting.reference);
         } else {
             failed(reason);
         }

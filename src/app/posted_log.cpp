@@ -1,8 +1,26 @@
 #include "posted_log.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+
+#include "platform/ui/qt_text.h"
 
 namespace ovrin {
+
+namespace {
+// A row that knows the whole line behind its five texts.
+class LogRow : public QTreeWidgetItem {
+  public:
+    explicit LogRow(const LoggedAdjustment& line)
+        : QTreeWidgetItem(QStringList{ui::ToQt(line.quantity), ui::ToQt(line.product),
+                                      ui::ToQt(line.total_cost), ui::ToQt(line.unit_cost),
+                                      ui::ToQt(line.sale_price)}),
+          line_(line) {}
+    LoggedAdjustment line_;
+};
+
+constexpr int kReversedRole = Qt::UserRole + 1;
+}  // namespace
 
 PostedLog::PostedLog(QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("lviMain"));
@@ -14,15 +32,73 @@ PostedLog::PostedLog(QWidget* parent) : QTreeWidget(parent) {
     header()->setStretchLastSection(false);
 }
 
-void PostedLog::AddLine(const AdjustmentLine& line) {
-    insertTopLevelItem(0, new QTreeWidgetItem(QStringList{line.quantity, line.product, line.total,
-                                                          line.unit_cost, line.sale_price}));
+void PostedLog::AddLine(const LoggedAdjustment& line) {
+    auto* row = new LogRow(line);
+    insertTopLevelItem(0, row);
+    if (line.reversed) MarkReversed(row);
 }
 
 void PostedLog::Empty() {
     hide();
     clear();
     show();
+}
+
+void PostedLog::SetLines(const std::vector<LoggedAdjustment>& lines) {
+    Empty();
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        AddLine(*line);
+}
+
+LoggedAdjustment PostedLog::LineOf(const QTreeWidgetItem* row) const {
+    if (auto* known = dynamic_cast<const LogRow*>(row)) {
+        LoggedAdjustment line = known->line_;
+        line.reversed = IsReversed(row);
+        return line;
+    }
+    LoggedAdjustment line;
+    if (!row) return line;
+    line.quantity = row->text(0).toStdString();
+    line.product = row->text(1).toStdString();
+    line.total_cost = row->text(2).toStdString();
+    line.unit_cost = row->text(3).toStdString();
+    line.sale_price = row->text(4).toStdString();
+    return line;
+}
+
+std::vector<LoggedAdjustment> PostedLog::Lines() const {
+    std::vector<LoggedAdjustment> lines;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        lines.push_back(LineOf(topLevelItem(i)));
+    return lines;
+}
+
+void PostedLog::MarkReversed(QTreeWidgetItem* row) {
+    if (!row) return;
+    row->setData(0, kReversedRole, true);
+    QFont font = row->font(0);
+    font.setStrikeOut(true);
+    for (int column = 0; column < columnCount(); ++column) {
+        row->setFont(column, font);
+        row->setForeground(column, palette().brush(QPalette::Disabled, QPalette::Text));
+        row->setToolTip(column, QStringLiteral("Reversed"));
+    }
+}
+
+bool PostedLog::IsReversed(const QTreeWidgetItem* row) {
+    return row && row->data(0, kReversedRole).toBool();
+}
+
+void PostedLog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+        QTreeWidgetItem* row = currentItem();
+        if (row && row->isSelected()) {
+            emit reverseWanted(row);
+            event->accept();
+            return;
+        }
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 }  // namespace ovrin

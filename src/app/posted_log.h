@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QTreeWidget>
+#include <vector>
+
+#include "posting/adjustment_log.h"
 
 namespace ovrin {
 
@@ -8,19 +11,27 @@ namespace ovrin {
 class PostedLog : public QTreeWidget {
     Q_OBJECT
   public:
-    // One posted line, as the entry row showed it.
-    struct AdjustmentLine {
-        QString quantity;
-        QString product;
-        QString total;
-        QString unit_cost;
-        QString sale_price;
-    };
-
     explicit PostedLog(QWidget* parent);
-    void AddLine(const AdjustmentLine& line);
+    // A posted line at the top; its columns are the texts the entry row showed.
+    void AddLine(const LoggedAdjustment& line);
     // Emptied when the company or the user changes.
     void Empty();
+    // Emptied, then filled with these lines, newest first.
+    void SetLines(const std::vector<LoggedAdjustment>& lines);
+
+    // The line a row stands for, top to bottom; a row added by other means gives its texts.
+    std::vector<LoggedAdjustment> Lines() const;
+    LoggedAdjustment LineOf(const QTreeWidgetItem* row) const;
+    // Struck through and greyed, with a tool tip: it cannot be reversed again.
+    void MarkReversed(QTreeWidgetItem* row);
+    static bool IsReversed(const QTreeWidgetItem* row);
+
+  signals:
+    // Delete pressed on a selected row.
+    void reverseWanted(QTreeWidgetItem* row);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace ovrin

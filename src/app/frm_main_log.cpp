@@ -1,0 +1,227 @@
+// The log of posted adjustments beyond the list itself: today's lines from the company, the
+// one-step reversal of a line, and the log saved as CSV or printed.
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDate>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextDocument>
+
+#include <ctime>
+
+#include "app/core/status_texts.h"
+#include "frm_main.h"
+#include "platform/base/ascii_case.h"
+#include "platform/ui/prompts.h"
+#include "platform/ui/qt_text.h"
+#include "platform/ui/status_panels.h"
+#include "posted_log.h"
+#include "posting/adjustment_log.h"
+#include "posting/adjustment_reversal.h"
+#include "product_search.h"
+#include "program_info.h"
+#include "support/company_connection.h"
+#include "support/company_identity.h"
+#include "support/library.h"
+
+namespace ovrin {
+
+namespace {
+const QString kReverseTitle = QStringLiteral("Reverse Adjustment");
+
+std::string CompanyName(const Library& library) {
+    return CompanyDisplayName(library.values.Session.SageDataPath);
+}
+}  // namespace
+
+void frmMain::LogPosted(const std::string& quantity, const std::string& product,
+                        const std::string& total, const std::string& unit_cost,
+                        const std::string& sale_price, const std::string& stock_code,
+                        const std::string& reference) {
+    LoggedAdjustment line;
+    line.posted_at = LocalDateTime(std::time(nullptr));
+    line.reference = reference;
+    line.stock_code = stock_code;
+    line.product = product;
+    // The list's text is the code, " - " and the description.
+    std::string lead = stock_code + " - ";
+    line.description =
+        product.compare(0, lead.size(), lead) == 0 ? product.substr(lead.size()) : product;
+    line.quantity = quantity;
+    line.total_cost = total;
+    line.unit_cost = unit_cost;
+    line.sale_price = sale_price;
+    line.user = AsciiUpper(library_.values.Session.SageUserName);
+    line.company = CompanyName(library_);
+    lviMain->AddLine(line);
+}
+
+void frmMain::FillTodaysLog() {
+    ProgramValues& values = library_.values;
+    if (!values.Settings.ShowTodaysAdjustments()) return;
+    Result<std::vector<LoggedAdjustment>> lines = Error{""};
+    {
+        CompanyConnection connection(library_);
+        if (!connection) return;  // the status bar already tells the connection failed
+        lines = TodaysAdjustments(library_, values.Session.SageUserName, CompanyName(library_));
+    }
+    ShowConnectionStatus(false);
+    if (!lines) {
+        prompts_.Tell(
+            this,
+            QStringLiteral("Today's adjustments could not be read: ") + ui::ToQt(lines.error()),
+            ui::ToQt(kProgramTitle), QMessageBox::Warning);
+        return;
+    }
+    lviMain->SetLines(lines.value());
+}
+
+void frmMain::OpenLineMenu(QTreeWidgetItem* row) {
+    search_->CloseList();
+    search_->Clear();
+    LoggedAdjustment line = lviMain->LineOf(row);
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("mnuLine"));
+    QAction* reverse = menu.addAction(kReverseTitle);
+    reverse->setObjectName(QStringLiteral("mnuReverse"));
+    reverse->setEnabled(IsAdjustmentReference(line.reference) && !line.reversed);
+    connect(reverse, &QAction::triggered, this, [this, row] { ReverseLine(row); });
+    menu.addSeparator();
+    menu.addActions(mnuMenu->actions());  // the window's commands stay one click away
+    prompts_.Run(menu, QCursor::pos());
+    FocusSearchAfterCommand();
+}
+
+void frmMain::ReverseLine(QTreeWidgetItem* row) {
+    if (!row || library_.values.AppBusy) return;
+    const LoggedAdjustment line = lviMain->LineOf(row);
+    const QString reference = ui::ToQt(line.reference);
+    if (!IsAdjustmentReference(line.reference)) {
+        prompts_.Tell(this,
+                      QStringLiteral("Only adjustments posted by this program can be reversed."),
+                      kReverseTitle, QMessageBox::Information);
+        return;
+    }
+    if (line.reversed) {
+        prompts_.Tell(this, reference + QStringLiteral(" is already reversed."), kReverseTitle,
+                      QMessageBox::Information);
+        return;
+    }
+    const QString question =
+        QStringLiteral(
+            "Reverse the adjustment in %1: %2 of %3?\n\nAn adjustment out of the same "
+            "quantity and unit cost will be posted with the reference %1.")
+            .arg(reference, ui::ToQt(line.quantity), ui::ToQt(line.product));
+    if (prompts_.Ask(this, question, kReverseTitle, QMessageBox::Question,
+                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+        FocusSearchAfterCommand();
+        return;
+    }
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SetBusy(true);
+    StatusBar->SetText(2, QStringLiteral("Reversing Adjustment"));
+    QCoreApplication::processEvents();
+    AdjustmentReversal outcome;
+    if (CompanyConnection connection(library_); connection) {
+        ShowConnectionStatus(false);
+        outcome = ReverseAdjustment(library_, line.reference);
+    } else {
+        outcome.reason = "The company could not be opened";
+    }
+    ShowConnectionStatus(false);
+    StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
+    SetBusy(false);
+    QApplication::restoreOverrideCursor();
+
+    if (outcome.posted || outcome.already_reversed) lviMain->MarkReversed(row);
+    if (outcome.posted) {
+        QString text = reference + QStringLiteral(" is reversed.");
+        if (!outcome.prices_left.empty()) {
+            text += QStringLiteral("\n\nLeft as it is:");
+            for (const std::string& price : outcome.prices_left)
+                text += QStringLiteral("\n") + ui::ToQt(price);
+        }
+        prompts_.Tell(this, text, kReverseTitle, QMessageBox::Information);
+    } else {
+        prompts_.Tell(this,
+                      QStringLiteral("ERROR - %1 was not reversed\n\n%2")
+                          .arg(reference, ui::ToQt(outcome.reason)),
+                      QStringLiteral("Reverse Adjustment Error"), QMessageBox::Critical);
+    }
+    FocusSearchAfterCommand();
+}
+
+void frmMain::mnuSaveLog_Click() {
+    QFileDialog dialog(this, QStringLiteral("Save Log As"));
+    dialog.setObjectName(QStringLiteral("dlgSaveLog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The question about replacing a file goes through the prompts like every other.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setNameFilter(QStringLiteral("CSV files (*.csv)"));
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.selectFile(
+        QStringLiteral("Adjustments In %1.csv").arg(QDate::currentDate().toString(Qt::ISODate)));
+    if (prompts_.Run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const QString path = dialog.selectedFiles().constFirst();
+    if (QFile::exists(path) &&
+        prompts_.Ask(this, path + QStringLiteral(" already exists.\nDo you want to replace it?"),
+                     QStringLiteral("Save Log As"), QMessageBox::Warning,
+                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+        return;
+    }
+    Status saved = SaveAdjustmentLog(QFile::encodeName(path).toStdString(), lviMain->Lines());
+    if (!saved) {
+        prompts_.Tell(this,
+                      QStringLiteral("The log could not be saved: ") + ui::ToQt(saved.error()),
+                      QStringLiteral("Save Log As"), QMessageBox::Critical);
+    }
+}
+
+void frmMain::mnuPrintLog_Click() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Adjustments In"));
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("dlgPrintLog"));
+    if (prompts_.Run(dialog) != QDialog::Accepted) return;
+    PrintLog(printer);
+}
+
+void frmMain::PrintLog(QPrinter& printer) {
+    auto cell = [](const std::string& text, bool reversed, const char* tag = "td") {
+        QString escaped = ui::ToQt(text).toHtmlEscaped();
+        if (reversed) escaped = QStringLiteral("<s>") + escaped + QStringLiteral("</s>");
+        return QStringLiteral("<%1>%2</%1>").arg(QString::fromLatin1(tag), escaped);
+    };
+    QString html = QStringLiteral("<h3>Adjustments In</h3><p>");
+    html += QStringLiteral("Company: ") + ui::ToQt(CompanyName(library_)).toHtmlEscaped();
+    html += QStringLiteral("<br>User: ") +
+            ui::ToQt(AsciiUpper(library_.values.Session.SageUserName)).toHtmlEscaped();
+    html += QStringLiteral("<br>Date: ") + QDate::currentDate().toString(Qt::ISODate);
+    html += QStringLiteral("</p><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr>");
+    for (const char* heading :
+         {"Date and time", "Reference", "Qty", "Product", "Total CP", "Unit CP", "Unit SP", ""})
+        html += cell(heading, false, "th");
+    html += QStringLiteral("</tr>");
+    for (const LoggedAdjustment& line : lviMain->Lines()) {
+        html += QStringLiteral("<tr>");
+        for (const std::string* text :
+             {&line.posted_at, &line.reference, &line.quantity, &line.product, &line.total_cost,
+              &line.unit_cost, &line.sale_price})
+            html += cell(*text, line.reversed);
+        html += cell(line.reversed ? "Reversed" : "", false);
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table>");
+    QTextDocument document;
+    document.setHtml(html);
+    document.print(&printer);
+}
+
+}  // namespace ovrin

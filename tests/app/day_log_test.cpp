@@ -1,0 +1,306 @@
+// The day's log: a posted line reversed in one step, today's lines kept across a restart, and
+// the log saved as CSV and printed.
+
+#include <gtest/gtest-spi.h>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "dialogs/frm_path.h"
+#include "main_window_fixture.h"
+#include "platform/base/whole_file.h"
+#include "platform/sdo/csv.h"
+#include "test_support/company_query.h"
+
+namespace ovrin {
+namespace {
+
+using ovrin::testing::Act;
+
+constexpr const char* kBoltText = "BOLT - Bolt, \"hex\" \xC3\xA9";
+
+class DayLogTest : public ovrin::testing::MainWindowTest {
+  protected:
+    void SetUp() override {
+        sdo::ProductRow bolt, nut;
+        bolt.stock_code = "BOLT";
+        bolt.description = "Bolt, \"hex\" \xC3\xA9";
+        bolt.qty_in_stock = 10;
+        bolt.sales_price = 9;
+        bolt.last_purchase_price = 4;
+        nut.stock_code = "NUT";
+        nut.description = "Nut";
+        ASSERT_TRUE(sdo::AddProducts(first_, {bolt, nut}).ok());
+        KeepTodaysLog("N");
+    }
+    void KeepTodaysLog(const char* on) {
+        library_.values.Settings[SettingItem::ShowTodaysAdjustments] = on;
+        SaveOptions("3", "Y", "N");
+    }
+    // Picks the one product the text matches and posts it as a hand would, leaving each box with
+    // Enter so it shows its figure at the company's places.
+    void Post(const char* search, const char* quantity, const char* total, const char* sale) {
+        Box("txtProd")->setFocus();
+        QTest::keyClicks(Box("txtProd"), QString::fromUtf8(search));
+        ASSERT_TRUE(Picked());
+        QCoreApplication::processEvents();  // the quantity box selects its text once focused
+        QTest::keyClicks(Box("txtQty"), QString::fromUtf8(quantity));
+        QTest::keyClick(Box("txtQty"), Qt::Key_Return);
+        QTest::keyClicks(Box("txtTotal"), QString::fromUtf8(total));
+        QTest::keyClick(Box("txtTotal"), Qt::Key_Return);
+        QTest::keyClick(Box("txtSP"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Box("txtSP"), QString::fromUtf8(sale));
+        QTest::keyClick(Box("txtSP"), Qt::Key_Return);
+        ASSERT_TRUE(Button("cmdLoad")->hasFocus());
+        QTest::mouseClick(Button("cmdLoad"), Qt::LeftButton);
+        ASSERT_TRUE(scripted_.told.empty()) << scripted_.told.front();
+    }
+    QPoint RowAt(int row) { return Log()->visualItemRect(Log()->topLevelItem(row)).center(); }
+    void SelectRow(int row) {
+        QTest::mouseClick(Log()->viewport(), Qt::LeftButton, Qt::NoModifier, RowAt(row));
+        ASSERT_TRUE(Log()->topLevelItem(row)->isSelected());
+    }
+    bool StruckThrough(int row) { return Log()->topLevelItem(row)->font(1).strikeOut(); }
+    double Query(const char* sql) { return ovrin::testing::QueryNumber(first_, sql); }
+    double Outs() { return Query("SELECT count(*) FROM stock_tran WHERE type = 2"); }
+};
+
+TEST_F(DayLogTest, DeleteOnASelectedLineReversesItOnceAfterTheConfirmation) {
+    LoadWindow();
+    Post("bol", "3", "16.5", "12");
+    ASSERT_EQ(Log()->topLevelItemCount(), 1);
+    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock WHERE stock_code = 'BOLT'"), 13);
+
+    // Delete in the search box, or on the log with no line selected, reverses nothing.
+    QTest::keyClick(Box("txtProd"), Qt::Key_Delete);
+    Log()->setFocus();
+    QTest::keyClick(Log(), Qt::Key_Delete);
+    EXPECT_TRUE(scripted_.told.empty());
+
+    SelectRow(0);
+    scripted_.Press(QMessageBox::No);
+    QTest::keyClick(Log(), Qt::Key_Delete);
+    ASSERT_EQ(scripted_.told.size(), 1u);
+    EXPECT_EQ(scripted_.told[0],
+              std::string("Reverse Adjustment|Reverse the adjustment in AI000001: 3.00 of ") +
+                  kBoltText +
+                  "?\n\nAn adjustment out of the same quantity and unit cost will be posted with "
+                  "the reference AI000001.");
+    EXPECT_EQ(Outs(), 0);
+    EXPECT_FALSE(StruckThrough(0));
+
+    SelectRow(0);
+    scripted_.Press(QMessageBox::Yes).Press(QMessageBox::Ok);
+    QTest::keyClick(Log(), Qt::Key_Delete);
+    ASSERT_EQ(scripted_.told.size(), 3u);
+    EXPECT_EQ(scripted_.told[2], "Reverse Adjustment|AI000001 is reversed.");
+    EXPECT_EQ(Outs(), 1);
+    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock WHERE stock_code = 'BOLT'"), 10);
+    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock WHERE stock_code = 'BOLT'"), 9);
+    EXPECT_DOUBLE_EQ(Query("SELECT last_purchase_price FROM stock WHERE stock_code = 'BOLT'"), 4);
+    EXPECT_TRUE(StruckThrough(0));
+    EXPECT_EQ(Log()->topLevelItem(0)->text(0), QStringLiteral("3.00"));  // the texts stay
+    EXPECT_TRUE(Box("txtProd")->hasFocus());
+    EXPECT_EQ(Panel(2), QStringLiteral("There are 2 Products"));
+
+    // A second Delete is refused by the window, before any question.
+    SelectRow(0);
+    scripted_.Press(QMessageBox::Ok);
+    QTest::keyClick(Log(), Qt::Key_Delete);
+    EXPECT_EQ(scripted_.told.back(), "Reverse Adjustment|AI000001 is already reversed.");
+    EXPECT_EQ(Outs(), 1);
+}
+
+TEST_F(DayLogTest, RightClickOnALineOffersReverseAdjustmentBeforeTheMenu) {
+    LoadWindow();
+    Post("bol", "3", "16.5", "12");
+    // Sold meanwhile: the reversal is refused with the reason and the line stays reversible.
+    {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadWrite);
+        ASSERT_TRUE(db->Exec("UPDATE stock SET qty_in_stock = 1 WHERE stock_code = 'BOLT'").ok());
+    }
+    Box("txtProd")->setText(QStringLiteral("NU"));
+    scripted_.Choose(QStringLiteral("mnuReverse")).Press(QMessageBox::Yes).Press(QMessageBox::Ok);
+    QTest::mouseClick(Log()->viewport(), Qt::RightButton, Qt::NoModifier, RowAt(0));
+    EXPECT_EQ(scripted_.menus, 1);
+    EXPECT_EQ(Box("txtProd")->text(), QString());  // emptied as by every right-click menu
+    ASSERT_EQ(scripted_.told.size(), 2u);
+    EXPECT_EQ(scripted_.told[1],
+              "Reverse Adjustment Error|ERROR - AI000001 was not reversed\n\nReversing it would "
+              "take BOLT below zero in stock (1.00 in stock, 3.00 to take out)");
+    EXPECT_EQ(scripted_.last_icon, QMessageBox::Critical);
+    EXPECT_EQ(Outs(), 0);
+    EXPECT_FALSE(StruckThrough(0));
+
+    // Stock back, and a price changed meanwhile: reversed, and the message names what it left.
+    {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadWrite);
+        ASSERT_TRUE(db->Exec("UPDATE stock SET qty_in_stock = 13, sales_price = 14 WHERE "
+                             "stock_code = 'BOLT'")
+                        .ok());
+    }
+    scripted_.Choose(QStringLiteral("mnuReverse")).Press(QMessageBox::Yes).Press(QMessageBox::Ok);
+    QTest::mouseClick(Log()->viewport(), Qt::RightButton, Qt::NoModifier, RowAt(0));
+    EXPECT_EQ(scripted_.told.back(),
+              "Reverse Adjustment|AI000001 is reversed.\n\nLeft as it is:\nthe sales price (it "
+              "was changed after the line: 14.00)");
+    EXPECT_EQ(Outs(), 1);
+    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock WHERE stock_code = 'BOLT'"), 14);
+    EXPECT_DOUBLE_EQ(Query("SELECT last_purchase_price FROM stock WHERE stock_code = 'BOLT'"), 4);
+    EXPECT_TRUE(StruckThrough(0));
+
+    // Reversed: the entry is there but cannot be chosen; the window's commands still can.
+    EXPECT_NONFATAL_FAILURE(
+        {
+            scripted_.Choose(QStringLiteral("mnuReverse"));
+            QTest::mouseClick(Log()->viewport(), Qt::RightButton, Qt::NoModifier, RowAt(0));
+        },
+        "The menu has no entry mnuReverse to choose");
+    scripted_.Choose(QStringLiteral("mnuAbout")).InDialog(ovrin::testing::Accepted);
+    QTest::mouseClick(Log()->viewport(), Qt::RightButton, Qt::NoModifier, RowAt(0));
+    EXPECT_EQ(Opened("frmAbout"), 1);
+    EXPECT_EQ(Outs(), 1);
+}
+
+// A row that came from elsewhere (no reference of this program's) is never reversed.
+TEST_F(DayLogTest, ALineWithoutAnAIReferenceIsNotReversed) {
+    LoadWindow();
+    AddPostedRow();
+    SelectRow(0);
+    scripted_.Press(QMessageBox::Ok);
+    QTest::keyClick(Log(), Qt::Key_Delete);
+    ASSERT_EQ(scripted_.told.size(), 1u);
+    EXPECT_EQ(scripted_.told[0],
+              "Reverse Adjustment|Only adjustments posted by this program can be reversed.");
+    EXPECT_EQ(Outs(), 0);
+}
+
+TEST_F(DayLogTest, TodaysLinesComeBackAfterARestartAndAfterTheCompanyChanges) {
+    KeepTodaysLog("Y");
+    LoadWindow();
+    EXPECT_EQ(Log()->topLevelItemCount(), 0);
+    Post("bol", "3", "16.5", "12");
+    Post("nut", "2", "5", "4");
+    SelectRow(0);
+    scripted_.Press(QMessageBox::Yes).Press(QMessageBox::Ok);
+    QTest::keyClick(Log(), Qt::Key_Delete);
+    ASSERT_EQ(Outs(), 1);
+
+    // The program ends, or falls over, and starts again.
+    NewWindow();
+    LoadWindow();
+    ASSERT_EQ(Log()->topLevelItemCount(), 2);
+    QTreeWidgetItem* nut = Log()->topLevelItem(0);
+    QTreeWidgetItem* bolt = Log()->topLevelItem(1);
+    EXPECT_EQ(nut->text(1), QStringLiteral("NUT - Nut"));
+    EXPECT_TRUE(StruckThrough(0));
+    const QStringList bolt_texts{QStringLiteral("3.00"), QString::fromUtf8(kBoltText),
+                                 QStringLiteral("16.50"), QStringLiteral("5.50"),
+                                 QStringLiteral("12.00")};
+    for (int column = 0; column < 5; ++column)
+        EXPECT_EQ(bolt->text(column), bolt_texts[column]) << column;
+    EXPECT_FALSE(StruckThrough(1));
+    // Reversed in the company before the restart: refused again now.
+    SelectRow(0);
+    scripted_.Press(QMessageBox::Ok);
+    QTest::keyClick(Log(), Qt::Key_Delete);
+    EXPECT_EQ(scripted_.told.back(), "Reverse Adjustment|AI000002 is already reversed.");
+
+    // Another company has none of today's lines; back to this one, they are there again.
+    SaveOptionsFor(second_);
+    auto change_to = [this](const std::filesystem::path& folder) {
+        scripted_.Choose(QStringLiteral("mnuPath"))
+            .InDialog(Act<frmPath>([folder](frmPath& dialog) {
+                dialog.txtPath->setText(QString::fromStdString(folder.string()));
+                QTest::mouseClick(dialog.cmdOk, Qt::LeftButton);
+            }));
+        OpenMenu();
+    };
+    change_to(second_);
+    EXPECT_EQ(Log()->topLevelItemCount(), 0);
+    change_to(first_);
+    EXPECT_EQ(Log()->topLevelItemCount(), 2);
+
+    // With the option off a restart starts with an empty log, as it always did.
+    KeepTodaysLog("N");
+    NewWindow();
+    LoadWindow();
+    EXPECT_EQ(Log()->topLevelItemCount(), 0);
+}
+
+TEST_F(DayLogTest, SaveLogAsWritesTheCsvAndAsksBeforeReplacing) {
+    LoadWindow();
+    Post("bol", "3", "16.5", "12");
+    Post("nut", "2", "5", "4");
+    const std::filesystem::path file = home_ / "day.csv";
+    auto choose_file = [&] {
+        scripted_.Choose(QStringLiteral("mnuSaveLog"))
+            .InDialog(Act<QFileDialog>([&](QFileDialog& dialog) {
+                EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+                dialog.selectFile(QString::fromStdString(file.string()));
+                static_cast<QDialog&>(dialog).accept();  // its Save button
+            }));
+    };
+    choose_file();
+    OpenMenu();
+    Result<std::string> text = ReadWholeFile(file);
+    ASSERT_TRUE(text.ok());
+    Result<std::vector<sdo::CsvRecord>> csv = sdo::ParseCsv(text.value());
+    ASSERT_TRUE(csv.ok()) << csv.error();
+    ASSERT_EQ(csv->size(), 3u);
+    EXPECT_EQ(csv->at(0).fields,
+              (std::vector<std::string>{"Date and time", "Reference", "Stock code", "Description",
+                                        "Quantity", "Total cost", "Unit cost", "Sale price", "User",
+                                        "Company"}));
+    std::vector<std::string> bolt = csv->at(2).fields;  // the oldest is last
+    ASSERT_EQ(bolt.size(), 10u);
+    EXPECT_EQ(bolt[0].size(), 19u) << bolt[0];
+    EXPECT_EQ(std::vector<std::string>(bolt.begin() + 1, bolt.end()),
+              (std::vector<std::string>{"AI000001", "BOLT", "Bolt, \"hex\" \xC3\xA9", "3.00",
+                                        "16.50", "5.50", "12.00", "MANAGER", "Window Test Ltd"}));
+    EXPECT_EQ(csv->at(1).fields.at(1), "AI000002");
+
+    // The file is there: replaced only when the user says so.
+    ASSERT_TRUE(WriteWholeFile(file, "mine").ok());
+    choose_file();
+    scripted_.Press(QMessageBox::No);
+    OpenMenu();
+    EXPECT_EQ(ReadWholeFile(file).value(), "mine");
+    choose_file();
+    scripted_.Press(QMessageBox::Yes);
+    OpenMenu();
+    EXPECT_EQ(ReadWholeFile(file).value(), text.value());
+}
+
+TEST_F(DayLogTest, PrintLogPrintsToAPdf) {
+    LoadWindow();
+    Post("bol", "3", "16.5", "12");
+    const std::filesystem::path pdf = home_ / "log.pdf";
+    scripted_.Choose(QStringLiteral("mnuPrintLog")).InDialog([&](QDialog& dialog) {
+        QPrinter* printer = static_cast<QPrintDialog&>(dialog).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(QString::fromStdString(pdf.string()));
+        return int(QDialog::Accepted);
+    });
+    OpenMenu();
+    Result<std::string> bytes = ReadWholeFile(pdf);
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_GT(bytes->size(), 1000u);
+    EXPECT_EQ(bytes->substr(0, 5), "%PDF-");
+
+    // Cancelled: nothing printed.
+    std::filesystem::remove(pdf);
+    scripted_.Choose(QStringLiteral("mnuPrintLog")).InDialog(ovrin::testing::Rejected);
+    OpenMenu();
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+}  // namespace
+}  // namespace ovrin
