@@ -139,7 +139,12 @@ void frmMain::ReverseLine(QTreeWidgetItem* row) {
     SetBusy(false);
     QApplication::restoreOverrideCursor();
 
-    if (outcome.posted || outcome.already_reversed) lviMain->MarkReversed(row);
+    if (outcome.posted) {
+        lviMain->MarkReversed(row, LocalDateTime(std::time(nullptr)),
+                              AsciiUpper(library_.values.Session.SageUserName));
+    } else if (outcome.already_reversed) {
+        lviMain->MarkReversed(row);  // by someone else, at a time this window does not know
+    }
     if (outcome.posted) {
         QString text = reference + QStringLiteral(" is reversed.");
         if (!outcome.prices_left.empty()) {

@@ -35,7 +35,7 @@ PostedLog::PostedLog(QWidget* parent) : QTreeWidget(parent) {
 void PostedLog::AddLine(const LoggedAdjustment& line) {
     auto* row = new LogRow(line);
     insertTopLevelItem(0, row);
-    if (line.reversed) MarkReversed(row);
+    if (line.reversed) MarkReversed(row, line.reversed_at, line.reversed_by);
 }
 
 void PostedLog::Empty() {
@@ -73,8 +73,12 @@ std::vector<LoggedAdjustment> PostedLog::Lines() const {
     return lines;
 }
 
-void PostedLog::MarkReversed(QTreeWidgetItem* row) {
+void PostedLog::MarkReversed(QTreeWidgetItem* row, const std::string& when, const std::string& by) {
     if (!row) return;
+    if (auto* known = dynamic_cast<LogRow*>(row)) {
+        known->line_.reversed_at = when;
+        known->line_.reversed_by = by;
+    }
     row->setData(0, kReversedRole, true);
     QFont font = row->font(0);
     font.setStrikeOut(true);

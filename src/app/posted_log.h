@@ -22,8 +22,10 @@ class PostedLog : public QTreeWidget {
     // The line a row stands for, top to bottom; a row added by other means gives its texts.
     std::vector<LoggedAdjustment> Lines() const;
     LoggedAdjustment LineOf(const QTreeWidgetItem* row) const;
-    // Struck through and greyed, with a tool tip: it cannot be reversed again.
-    void MarkReversed(QTreeWidgetItem* row);
+    // Struck through and greyed, with a tool tip: it cannot be reversed again. when and by say
+    // when and by whom, where known.
+    void MarkReversed(QTreeWidgetItem* row, const std::string& when = {},
+                      const std::string& by = {});
     static bool IsReversed(const QTreeWidgetItem* row);
 
   signals:

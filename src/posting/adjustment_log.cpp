@@ -62,6 +62,12 @@ Digits DigitsOf(const std::string& text) {
     return read;
 }
 
+// The figure with the other sign; a zero stays as it is.
+std::string Negated(const std::string& figure) {
+    if (ReadNumber(figure) == 0) return figure;
+    return figure.front() == '-' ? figure.substr(1) : "-" + figure;
+}
+
 // The quoted form of a field, where RFC 4180 asks for one.
 std::string CsvQuoted(const std::string& field) {
     if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
@@ -144,7 +150,10 @@ Result<std::vector<LoggedAdjustment>> TodaysAdjustments(Library& library, const 
             if (original != by_reference.end() &&
                 Text(*tran, "DETAILS") == ReversalDetails(reference) &&
                 sdo::SameIgnoringCase(code, lines[original->second].stock_code)) {
-                lines[original->second].reversed = true;
+                LoggedAdjustment& reversed = lines[original->second];
+                reversed.reversed = true;
+                reversed.reversed_at = LocalDateTimeOfStamp(Text(*tran, "POSTED_AT"));
+                reversed.reversed_by = Text(*tran, "USER_NAME");
             }
             continue;
         }
@@ -185,7 +194,7 @@ Result<std::vector<LoggedAdjustment>> TodaysAdjustments(Library& library, const 
 
 std::string AdjustmentLogCsv(const std::vector<LoggedAdjustment>& lines) {
     std::string csv = std::string(kHeader) + "\r\n";
-    for (const LoggedAdjustment& line : lines) {
+    auto write = [&csv](const LoggedAdjustment& line) {
         const std::string* fields[] = {
             &line.posted_at,  &line.reference, &line.stock_code, &line.description, &line.quantity,
             &line.total_cost, &line.unit_cost, &line.sale_price, &line.user,        &line.company};
@@ -196,6 +205,19 @@ std::string AdjustmentLogCsv(const std::vector<LoggedAdjustment>& lines) {
             first = false;
         }
         csv += "\r\n";
+    };
+    for (const LoggedAdjustment& line : lines) {
+        if (line.reversed) {
+            LoggedAdjustment reversal = line;
+            reversal.posted_at = line.reversed_at;
+            reversal.description = ReversalDetails(line.reference);
+            reversal.quantity = Negated(line.quantity);
+            reversal.total_cost = Negated(line.total_cost);
+            reversal.sale_price.clear();
+            reversal.user = line.reversed_by;
+            write(reversal);
+        }
+        write(line);
     }
     return csv;
 }

@@ -24,6 +24,8 @@ struct LoggedAdjustment {
     std::string user;
     std::string company;
     bool reversed = false;
+    std::string reversed_at;  // when it was reversed, as posted_at; "" when not known
+    std::string reversed_by;  // who reversed it; "" when not known
 };
 
 // "YYYY-MM-DD HH:MM:SS" in local time.
@@ -43,7 +45,10 @@ Result<std::vector<LoggedAdjustment>> TodaysAdjustments(Library& library, const 
                                                         const std::string& company);
 
 // The log as CSV: UTF-8, comma-separated, fields quoted as RFC 4180 says (when they hold a
-// comma, a quote or a line break), CR LF line ends, one header row.
+// comma, a quote or a line break), CR LF line ends, one header row. A reversed line is
+// followed by its reversal as a row of its own (above it, being newer): the same reference,
+// "Reversal of " + reference for description, quantity and total cost negated, no sale price,
+// so the quantities and totals of the file add up to what the company holds.
 std::string AdjustmentLogCsv(const std::vector<LoggedAdjustment>& lines);
 
 // Writes the log's CSV to path whole: readers see the old file or the new one, never a part.

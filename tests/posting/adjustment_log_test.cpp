@@ -16,6 +16,24 @@
 namespace ovrin {
 namespace {
 
+// A line of W1 posted at 09:15 by MANAGER at a sale price of 4.00.
+LoggedAdjustment Line(const char* reference, const char* description, const char* quantity,
+                      const char* total, const char* unit_cost, const char* company) {
+    LoggedAdjustment line;
+    line.posted_at = "2026-12-13 09:15:00";
+    line.reference = reference;
+    line.stock_code = "W1";
+    line.description = description;
+    line.product = std::string("W1 - ") + description;
+    line.quantity = quantity;
+    line.total_cost = total;
+    line.unit_cost = unit_cost;
+    line.sale_price = "4.00";
+    line.user = "MANAGER";
+    line.company = company;
+    return line;
+}
+
 TEST(AdjustmentLogCsvTest, FieldsAreQuotedOnlyWhereTheyMustBe) {
     struct Case {
         const char* description;
@@ -32,17 +50,8 @@ TEST(AdjustmentLogCsvTest, FieldsAreQuotedOnlyWhereTheyMustBe) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
-        LoggedAdjustment line{"2026-12-13 09:15:00",
-                              "AI000001",
-                              "W1",
-                              c.description,
-                              "W1 - x",
-                              "2.00",
-                              "7.00",
-                              "3.50",
-                              "4.00",
-                              "MANAGER",
-                              "Acme, Ltd"};
+        LoggedAdjustment line =
+            Line("AI000001", c.description, "2.00", "7.00", "3.50", "Acme, Ltd");
         std::string csv = AdjustmentLogCsv({line});
         EXPECT_EQ(csv,
                   "Date and time,Reference,Stock code,Description,Quantity,Total cost,Unit cost,"
@@ -58,6 +67,27 @@ TEST(AdjustmentLogCsvTest, FieldsAreQuotedOnlyWhereTheyMustBe) {
     EXPECT_EQ(AdjustmentLogCsv({}),
               "Date and time,Reference,Stock code,Description,Quantity,Total cost,Unit cost,"
               "Sale price,User,Company\r\n");
+}
+
+// The file's figures add up to what the company holds: a reversal is a row of its own.
+TEST(AdjustmentLogCsvTest, AReversedLineIsFollowedByItsReversal) {
+    LoggedAdjustment line = Line("AI000004", "Widget", "2.50", "7.00", "2.80", "Acme");
+    line.reversed = true;
+    line.reversed_at = "2026-12-13 10:00:00";
+    line.reversed_by = "CLERK";
+    LoggedAdjustment free_line = line;
+    free_line.reference = "AI000005";
+    free_line.reversed = false;
+    free_line.total_cost = "0.00";
+    const std::string header =
+        "Date and time,Reference,Stock code,Description,Quantity,Total cost,Unit cost,Sale "
+        "price,User,Company\r\n";
+    EXPECT_EQ(AdjustmentLogCsv({free_line, line}),
+              header +
+                  "2026-12-13 09:15:00,AI000005,W1,Widget,2.50,0.00,2.80,4.00,MANAGER,Acme\r\n"
+                  "2026-12-13 10:00:00,AI000004,W1,Reversal of AI000004,-2.50,-7.00,2.80,,CLERK,"
+                  "Acme\r\n"
+                  "2026-12-13 09:15:00,AI000004,W1,Widget,2.50,7.00,2.80,4.00,MANAGER,Acme\r\n");
 }
 
 TEST(AdjustmentLogCsvTest, SavingReplacesTheFileWholeAndLeavesNothingBeside) {
@@ -183,7 +213,10 @@ TEST_F(TodaysLogTest, TheUsersProgramLinesOfTodayNewestFirstWithTheirReversals) 
     EXPECT_EQ(lines[2].reference, first);
     EXPECT_FALSE(lines[0].reversed);
     EXPECT_TRUE(lines[1].reversed);
+    EXPECT_EQ(lines[1].reversed_by, "MANAGER");
+    EXPECT_EQ(lines[1].reversed_at.size(), 19u) << lines[1].reversed_at;
     EXPECT_FALSE(lines[2].reversed);
+    EXPECT_EQ(lines[2].reversed_at, "");
 
     const LoggedAdjustment& bolt = lines[2];
     EXPECT_EQ(bolt.stock_code, "BOLT");
