@@ -94,7 +94,9 @@ bool PostedLog::IsReversed(const QTreeWidgetItem* row) {
 }
 
 void PostedLog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier) {
+    // The keypad's Delete (Num Lock off) carries the keypad flag and is the same key.
+    if (event->key() == Qt::Key_Delete &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         QTreeWidgetItem* row = currentItem();
         if (row && row->isSelected()) {
             emit reverseWanted(row);

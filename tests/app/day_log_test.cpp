@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include "dialogs/frm_login.h"
 #include "dialogs/frm_path.h"
 #include "main_window_fixture.h"
 #include "platform/base/whole_file.h"
@@ -94,9 +95,12 @@ TEST_F(DayLogTest, DeleteOnASelectedLineReversesItOnceAfterTheConfirmation) {
     EXPECT_EQ(Outs(), 0);
     EXPECT_FALSE(StruckThrough(0));
 
+    // Shift+Delete is not Delete; the keypad's Delete is.
     SelectRow(0);
+    QTest::keyClick(Log(), Qt::Key_Delete, Qt::ShiftModifier);
+    ASSERT_EQ(scripted_.told.size(), 1u);
     scripted_.Press(QMessageBox::Yes).Press(QMessageBox::Ok);
-    QTest::keyClick(Log(), Qt::Key_Delete);
+    QTest::keyClick(Log(), Qt::Key_Delete, Qt::KeypadModifier);
     ASSERT_EQ(scripted_.told.size(), 3u);
     EXPECT_EQ(scripted_.told[2], "Reverse Adjustment|AI000001 is reversed.");
     EXPECT_EQ(Outs(), 1);
@@ -233,6 +237,31 @@ TEST_F(DayLogTest, TodaysLinesComeBackAfterARestartAndAfterTheCompanyChanges) {
     NewWindow();
     LoadWindow();
     EXPECT_EQ(Log()->topLevelItemCount(), 0);
+}
+
+TEST_F(DayLogTest, AnotherUserSignedInSeesTheirOwnLinesOfToday) {
+    {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadWrite);
+        ASSERT_TRUE(sdo::SetUserPassword(db.value(), "CLERK", "").ok());
+    }
+    KeepTodaysLog("Y");
+    LoadWindow();
+    Post("bol", "3", "16.5", "12");
+    auto sign_in = [this](const char* user) {
+        scripted_.Choose(QStringLiteral("mnuUser"))
+            .InDialog(Act<frmLogin>([user](frmLogin& dialog) {
+                dialog.txtUsercode->setText(QString::fromUtf8(user));
+                QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+            }));
+        OpenMenu();
+    };
+    sign_in("clerk");
+    EXPECT_EQ(Panel(2), QStringLiteral("CLERK Connected to Sage OK"));
+    EXPECT_EQ(Log()->topLevelItemCount(), 0);
+    sign_in("manager");
+    ASSERT_EQ(Log()->topLevelItemCount(), 1);
+    EXPECT_EQ(Log()->topLevelItem(0)->text(1), QString::fromUtf8(kBoltText));
 }
 
 TEST_F(DayLogTest, SaveLogAsWritesTheCsvAndAsksBeforeReplacing) {
