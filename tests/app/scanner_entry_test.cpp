@@ -187,6 +187,10 @@ TEST_F(ScannerEntryTest, KeysAreTimedByTheirOwnTimestamps) {
     press('a', 5010);
     press('p', 5020);
     ASSERT_TRUE(Picked());
+    // A scanner holds Shift for capitals: a modifier alone neither breaks nor ends the burst.
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    shift.setTimestamp(5025);
+    QApplication::sendEvent(QApplication::focusWidget(), &shift);
     press('5', 5030);
     EXPECT_EQ(Text("txtQty"), "1.00");
     QCoreApplication::processEvents();
