@@ -127,7 +127,9 @@ EntryRowPanel::~EntryRowPanel() {
 }
 
 EntryRowPanel::Line EntryRowPanel::CurrentLine() const {
-    return {Text(txtQty), Text(txtTotal), lblUnit->text().toStdString(), Text(txtSP)};
+    std::string total = Text(txtTotal);
+    if (IsBlank(total) && !implied_total_.empty()) total = implied_total_;
+    return {Text(txtQty), total, lblUnit->text().toStdString(), Text(txtSP)};
 }
 
 QList<QWidget*> EntryRowPanel::PointerControls() const {
@@ -168,8 +170,13 @@ void EntryRowPanel::Refresh() {
     if (busy_) return;
     const ProgramValues& values = library_.values;
     EntryRow row{Text(txtQty), Text(txtTotal), lblUnit->text().toStdString(), Text(txtSP)};
-    ovrin::RefreshEntry(
-        row, EntryContext{picked_, default_unit_cost_, values.QtyDecimals, values.UnitDecimals});
+    EntryContext context{picked_, default_unit_cost_, values.QtyDecimals, values.UnitDecimals};
+    context.blank_total_at_unit_cost = values.Settings.PickOnExactCode();
+    ovrin::RefreshEntry(row, context);
+    implied_total_ = row.implied_total;
+    // A blank total shows what it stands for.
+    if (txtTotal->placeholderText() != ui::ToQt(implied_total_))
+        txtTotal->setPlaceholderText(ui::ToQt(implied_total_));
     // Only changed texts are written, which also ends the re-entry through the change signals.
     Show(txtQty, row.quantity);
     Show(txtTotal, row.total);
@@ -220,6 +227,13 @@ void EntryRowPanel::FocusQuantity() {
     txtQty->setFocus();
 }
 
+void EntryRowPanel::AddOneToQuantity() {
+    Show(txtQty, FormatSum(Text(txtQty), "1", library_.values.QtyDecimals));
+    // As after a step: the next figure typed replaces the quantity.
+    int length = static_cast<int>(txtQty->text().size());
+    txtQty->setSelection(length, -length);
+}
+
 void EntryRowPanel::Step(int direction) {
     double value = RoundHalfEven(ReadNumber(Text(txtQty))) + direction;
     value = std::clamp(value, 0.0, kHighestQuantity);
@@ -264,6 +278,13 @@ bool EntryRowPanel::BoxEvent(QLineEdit* box, QEvent* event) {
             if (enter) {
                 if (box == txtQty) {
                     txtTotal->setFocus();
+                } else if (box == txtTotal && IsBlank(Text(box)) && !implied_total_.empty()) {
+                    // The quantity at the default unit cost: a scanned line needs no more.
+                    if (load_ready_) {
+                        emit postWanted();
+                    } else {
+                        txtSP->setFocus();  // the sale price is still missing
+                    }
                 } else if (IsBlank(Text(box))) {
                     emit searchWanted();
                 } else if (box == txtTotal) {

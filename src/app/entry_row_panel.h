@@ -44,6 +44,8 @@ class EntryRowPanel : public QWidget {
     // The quantity as leaving its box leaves it.
     void NormaliseQuantity();
     void FocusQuantity();
+    // The same product scanned again: one more of it.
+    void AddOneToQuantity();
     void ApplyLayout(const MainLayout& layout);
     bool LoadReady() const { return load_ready_; }
 
@@ -56,6 +58,9 @@ class EntryRowPanel : public QWidget {
     void searchWanted();
     // Enter in the sale price box of a complete line.
     void loadWanted();
+    // Enter in a blank total of a complete line, where a blank total means the default unit
+    // cost: the line is posted at once.
+    void postWanted();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,6 +82,8 @@ class EntryRowPanel : public QWidget {
     bool busy_ = false;
     bool load_ready_ = false;
     std::string default_unit_cost_;
+    // What a blank total stands for; "" when it stands for nothing.
+    std::string implied_total_;
 };
 
 }  // namespace ovrin

@@ -29,11 +29,13 @@
 #include "posted_log.h"
 #include "product_search.h"
 #include "program_info.h"
+#include "scan_keys.h"
 #include "support/company_connection.h"
 #include "support/company_identity.h"
 #include "support/environment_checks.h"
 #include "support/library.h"
 #include "support/settings_io.h"
+#include "support/text_fields.h"
 #include "support/text_file.h"
 
 namespace ovrin {
@@ -107,6 +109,17 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
     connect(entry_, &EntryRowPanel::loadWanted, this, [this] {
         if (cmdLoad->isEnabled()) cmdLoad->setFocus();
     });
+    connect(entry_, &EntryRowPanel::postWanted, this, [this] {
+        if (!cmdLoad->isEnabled()) return;
+        cmdLoad->setFocus();  // leaving the box first, as a click on the button does
+        cmdLoad->click();
+    });
+    scan_keys_ = new ScanKeys(
+        library_, *search_, *entry_, cmdLoad,
+        [this] {
+            return PickedStockCode.empty() ? StockCodeOf(search_->PickedText()) : PickedStockCode;
+        },
+        this);
     auto* global = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+G")), this);
     connect(global, &QShortcut::activated, this, [this] {
         if (library_.values.AppBusy) return;

@@ -20,6 +20,7 @@ namespace ovrin {
 class EntryRowPanel;
 class PostedLog;
 class ProductSearch;
+class ScanKeys;
 struct Library;
 namespace ui {
 class Prompts;
@@ -118,6 +119,7 @@ class frmMain : public QWidget {
 
     ProductSearch* search_;
     EntryRowPanel* entry_;
+    ScanKeys* scan_keys_;
     PostedLog* lviMain;
     QWidget* picButtons;
     QPushButton* cmdMenu;

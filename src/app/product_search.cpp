@@ -136,12 +136,16 @@ void ProductSearch::txtProd_Change() {
         matches_ = products_.Search(typed, settings.SearchDescriptions()
                                                ? ProductCatalogue::SearchMode::Anywhere
                                                : ProductCatalogue::SearchMode::CodeStart);
-        if (MatchCount() == 0) {
+        // Scanner-first entry leaves the pick to Enter, so a code that is the start of a
+        // longer one can still be scanned whole.
+        if (MatchCount() == 0 && !settings.PickOnExactCode()) {
             QApplication::beep();
+            QString searched = txtProd->text();
             PickMatch(0);
+            emit pickedByTyping(searched);
             return;
         }
-        if (MatchCount() > 0) {
+        if (MatchCount() >= 0) {
             ShowMatchList();
             return;
         }
@@ -185,7 +189,11 @@ void ProductSearch::ShowMatchList() {
 }
 
 void ProductSearch::PickMatch(int row) {
-    picked_ = matches_.at(static_cast<std::size_t>(row));
+    PickProduct(matches_.at(static_cast<std::size_t>(row)));
+}
+
+void ProductSearch::PickProduct(int product) {
+    picked_ = product;
     lstProd->hide();
     list_keyboard_mode_ = false;
     window()->repaint();
@@ -194,6 +202,14 @@ void ProductSearch::PickMatch(int row) {
     txtProd->setText(QString::fromUtf8(PickedText().c_str()));
     // An unchanged text raises no change: finish the pick here as the change would.
     if (pick_pending_) txtProd_Change();
+}
+
+bool ProductSearch::PickTypedCode() {
+    if (!library_.values.Settings.PickOnExactCode()) return false;
+    int product = products_.FindCode(txtProd->text().toStdString());
+    if (product == 0) return false;
+    PickProduct(product);
+    return true;
 }
 
 void ProductSearch::lstProd_Click() {
@@ -245,7 +261,7 @@ bool ProductSearch::SearchBoxEvent(QEvent* event) {
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 if (Picked()) {
                     emit entryWanted();
-                } else if (lstProd->isVisible()) {
+                } else if (!PickTypedCode() && lstProd->isVisible()) {
                     list_keyboard_mode_ = true;
                     lstProd->setFocus();
                 }

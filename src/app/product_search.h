@@ -54,6 +54,8 @@ class ProductSearch : public QWidget {
     void pickCleared();
     // The pick is done, or Enter was pressed on a picked product: on to the quantity.
     void entryWanted();
+    // The typing picked the only product that matched typed; the pick has ended.
+    void pickedByTyping(const QString& typed);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,6 +65,9 @@ class ProductSearch : public QWidget {
     void txtProd_Change();
     void ShowMatchList();
     void PickMatch(int row);
+    void PickProduct(int product);
+    // Enter without a pick: in scanner-first entry the product whose code was typed.
+    bool PickTypedCode();
     void lstProd_Click();
     bool SearchBoxEvent(QEvent* event);
     bool ListEvent(QEvent* event);

@@ -190,6 +190,21 @@ std::vector<int> ProductCatalogue::Search(std::string_view typed, SearchMode mod
     return Matches(mode == SearchMode::CodeStart ? "^" + text : text);
 }
 
+int ProductCatalogue::FindCode(std::string_view typed) const {
+    std::string code = SearchUpperCase(TrimBlanks(typed));
+    if (code.empty()) return 0;
+    // Every entry with that code holds "^" + code + " - "; a code that itself goes on with
+    // " - ", or a "^" inside a text, can give a hit that is not the code, so each is checked.
+    for (int i : Matches("^" + code + " - ")) {
+        std::optional<std::string_view> known = StockCode(i);
+        if (known ? SearchUpperCase(*known) == code
+                  : SearchUpperCase(Product(i)).starts_with(code + " - ")) {
+            return i;
+        }
+    }
+    return 0;
+}
+
 std::size_t ProductCatalogue::MemoryBytes() const {
     return products_.capacity() + search_.capacity() +
            (product_starts_.capacity() + code_lengths_.capacity()) * sizeof(std::uint32_t) +

@@ -49,6 +49,11 @@ class ProductCatalogue {
     // upper case): at the start of the code, or anywhere in the text.
     std::vector<int> Search(std::string_view typed, SearchMode mode) const;
 
+    // The first product whose stock code is what the user typed (blanks around it trimmed, a to
+    // z taken as upper case); 0 when none is. A product known by its text alone counts when its
+    // text is that code followed by " - ".
+    int FindCode(std::string_view typed) const;
+
     // The products whose SearchTable element contains the filter text, in order, as indices
     // from 1. text must already be upper case; an empty text matches nothing.
     std::vector<int> Matches(std::string_view filter_text) const;

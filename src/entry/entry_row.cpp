@@ -10,12 +10,20 @@ void RefreshEntry(EntryRow& row, const EntryContext& context) {
         row.total.clear();
         row.unit.clear();
         row.sale.clear();
+        row.implied_total.clear();
         row.load_enabled = false;
         row.fields_enabled = false;
         return;
     }
     double quantity = ReadNumber(row.quantity);
-    if (quantity > 0 && !IsBlank(row.total)) {
+    row.implied_total.clear();
+    if (quantity > 0 && IsBlank(row.total) && context.blank_total_at_unit_cost &&
+        !IsBlank(context.default_unit_cost)) {
+        row.unit = context.default_unit_cost;
+        row.implied_total =
+            FormatProduct(row.quantity, context.default_unit_cost, context.unit_decimals);
+        row.load_enabled = !IsBlank(row.sale);
+    } else if (quantity > 0 && !IsBlank(row.total)) {
         row.unit = FormatQuotient(row.total, row.quantity, context.unit_decimals);
         row.load_enabled = !IsBlank(row.sale);
     } else {

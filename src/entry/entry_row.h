@@ -12,6 +12,9 @@ struct EntryRow {
     std::string sale;      // txtSP
     bool fields_enabled = false;
     bool load_enabled = false;
+    // The total a blank Total CP stands for when a blank total means the default unit cost;
+    // "" otherwise.
+    std::string implied_total = {};
 };
 
 // What the row depends on besides its own texts.
@@ -20,6 +23,9 @@ struct EntryContext {
     std::string default_unit_cost;
     int qty_decimals = 0;
     int unit_decimals = 0;
+    // Scanner-first entry: a blank total means the quantity at the default unit cost, so the
+    // line is complete without one.
+    bool blank_total_at_unit_cost = false;
 };
 
 // Derives the unit cost and decides which controls are enabled, from the texts as they stand.

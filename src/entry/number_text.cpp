@@ -1,5 +1,6 @@
 #include "number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -60,6 +61,27 @@ std::string WholeDigits(Wide value) {
         value /= 10;
     } while (value != 0);
     return digits;
+}
+// mantissa / 10^scale at that many places, a half away from zero; false when it does not fit.
+bool WriteRounded(bool negative, Wide mantissa, int scale, int decimals, std::string& text) {
+    if (scale <= decimals) {
+        if (!MultiplyByPowerOfTen(mantissa, decimals - scale)) return false;
+    } else {
+        Wide divisor = 1;
+        if (scale - decimals > 36 || !MultiplyByPowerOfTen(divisor, scale - decimals)) {
+            mantissa = 0;  // far below the last place kept
+        } else {
+            Wide rest = mantissa % divisor;
+            mantissa /= divisor;
+            if (rest >= divisor - rest) ++mantissa;
+        }
+    }
+    text = WholeDigits(mantissa);
+    std::size_t places = static_cast<std::size_t>(decimals);
+    if (text.size() <= places) text.insert(0, places + 1 - text.size(), '0');
+    if (places > 0) text.insert(text.size() - places, 1, '.');
+    if (negative && mantissa != 0) text.insert(0, 1, '-');
+    return true;
 }
 }  // namespace
 
@@ -169,6 +191,45 @@ std::string FormatQuotient(std::string_view dividend, std::string_view divisor, 
     if (places > 0) digits.insert(digits.size() - places, 1, '.');
     if (top.negative != bottom.negative && rounded != 0) digits.insert(0, 1, '-');
     return digits;
+}
+
+std::string FormatProduct(std::string_view a, std::string_view b, int decimals) {
+    if (decimals < 0) decimals = 0;
+    DecimalText left = ReadDecimal(a), right = ReadDecimal(b);
+    Wide product = 0;
+    std::string text;
+    if (left.exact && right.exact && decimals <= 30 &&
+        !__builtin_mul_overflow(left.mantissa, right.mantissa, &product) &&
+        WriteRounded(left.negative != right.negative, product, left.scale + right.scale, decimals,
+                     text)) {
+        return text;
+    }
+    // Past 36 significant digits: no amount a user keeps comes near, so the double will do.
+    return FormatDecimal(ReadNumber(a) * ReadNumber(b), decimals);
+}
+
+std::string FormatSum(std::string_view a, std::string_view b, int decimals) {
+    if (decimals < 0) decimals = 0;
+    DecimalText left = ReadDecimal(a), right = ReadDecimal(b);
+    int scale = std::max(left.scale, right.scale);
+    std::string text;
+    if (left.exact && right.exact && decimals <= 30 &&
+        MultiplyByPowerOfTen(left.mantissa, scale - left.scale) &&
+        MultiplyByPowerOfTen(right.mantissa, scale - right.scale)) {
+        bool negative = left.negative;
+        Wide sum = 0;
+        bool fits = true;
+        if (left.negative == right.negative) {
+            fits = !__builtin_add_overflow(left.mantissa, right.mantissa, &sum);
+        } else if (left.mantissa >= right.mantissa) {
+            sum = left.mantissa - right.mantissa;
+        } else {
+            sum = right.mantissa - left.mantissa;
+            negative = right.negative;
+        }
+        if (fits && WriteRounded(negative, sum, scale, decimals, text)) return text;
+    }
+    return FormatDecimal(ReadNumber(a) + ReadNumber(b), decimals);
 }
 
 double RoundHalfEven(double value) {

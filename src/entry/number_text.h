@@ -20,6 +20,12 @@ std::string FormatDecimal(double value, int decimals);
 // (1.68499...) would not. A zero divisor gives "".
 std::string FormatQuotient(std::string_view dividend, std::string_view divisor, int decimals);
 
+// a × b and a + b, each read from its text by the same rule as ReadNumber, rounded to that many
+// decimals by the exact decimal result, a half away from zero, and written as FormatDecimal
+// writes: 2.5 × 1.15 is exactly 2.875 and gives 2.88, which the double product would not.
+std::string FormatProduct(std::string_view a, std::string_view b, int decimals);
+std::string FormatSum(std::string_view a, std::string_view b, int decimals);
+
 // Rounds to the nearest whole number, a half going to the even neighbour (1.5 and 2.5 give 2).
 double RoundHalfEven(double value);
 

@@ -106,6 +106,35 @@ TEST(ProductCatalogueTest, SearchByCodeOrAnywhere) {
     }
 }
 
+// Enter in scanner-first entry picks the product whose code is the typed text, whether the list
+// came from the company (codes known) or from the cache file (texts only).
+TEST(ProductCatalogueTest, FindCodeTakesTheWholeCodeOnly) {
+    ProductCatalogue company;
+    company.AddEntry("ABC1", "One");
+    company.AddEntry("ABC10", "Ten");
+    company.AddEntry("ABC100", "Hundred");
+    company.AddEntry("A - B", "Dash in code");
+    company.AddEntry("X^ABC10", "Caret");
+    company.Finish();
+    ProductCatalogue cached = CatalogueOf({"ABC1 - One", "ABC10 - Ten", "ABC100 - Hundred",
+                                           "A - B - Dash in code", "X^ABC10 - Caret"});
+    struct Case {
+        const char* typed;
+        int from_company;
+        int from_cache;
+    };
+    const Case cases[] = {
+        {"ABC10", 2, 2},    {"abc10", 2, 2},   {"  ABC1 ", 1, 1}, {"ABC100", 3, 3},
+        {"ABC", 0, 0},      {"ABC1000", 0, 0}, {"", 0, 0},        {"   ", 0, 0},
+        {"A - B", 4, 4},    {"A", 0, 4},  // from the texts alone, "A - B - ..." reads as code A
+        {"10 - Ten", 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(company.FindCode(c.typed), c.from_company) << '"' << c.typed << '"';
+        EXPECT_EQ(cached.FindCode(c.typed), c.from_cache) << '"' << c.typed << '"';
+    }
+}
+
 TEST(SubstringScanTest, AgreesWithTheStandardFind) {
     std::mt19937 random(99);
     const std::string alphabet = "AB^ 0\0";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace ovrin {
 namespace {
 
@@ -55,6 +57,41 @@ TEST(EntryRowTest, RefreshEntryStates) {
     EntryRow half{"6", "10.11", "", "3"};
     RefreshEntry(half, picked);
     EXPECT_EQ(half.unit, "1.69");
+}
+
+// Scanner-first entry: a blank total stands for the quantity at the default unit cost, so the
+// line is complete without one; a typed total still decides the unit cost.
+TEST(EntryRowTest, ABlankTotalMeansTheDefaultUnitCostWhenAsked) {
+    struct Case {
+        const char* quantity;
+        const char* total;
+        const char* sale;
+        const char* default_cost;
+        bool scanner;
+        const char* unit;
+        const char* implied;
+        bool load;
+    };
+    const Case cases[] = {
+        {"1.00", "", "2.00", "1.75", true, "1.75", "1.75", true},
+        {"2.5", "", "2.00", "1.15", true, "1.15", "2.88", true},  // 2.875 exactly
+        {"2.5", " ", "2.00", "1.15", true, "1.15", "2.88", true},
+        {"1.00", "", "", "1.75", true, "1.75", "1.75", false},   // no sale price yet
+        {"0", "", "2.00", "1.75", true, "1.75", "", false},      // no quantity
+        {"1.00", "", "2.00", "", true, "", "", false},           // no cost known
+        {"4", "10", "2.00", "1.75", true, "2.50", "", true},     // a typed total decides
+        {"1.00", "", "2.00", "1.75", false, "1.75", "", false},  // as before without it
+    };
+    for (const Case& c : cases) {
+        EntryRow row{c.quantity, c.total, "", c.sale};
+        EntryContext context{true, c.default_cost, 2, 2};
+        context.blank_total_at_unit_cost = c.scanner;
+        RefreshEntry(row, context);
+        SCOPED_TRACE(std::string(c.quantity) + " | " + c.total + " | " + c.default_cost);
+        EXPECT_EQ(row.unit, c.unit);
+        EXPECT_EQ(row.implied_total, c.implied);
+        EXPECT_EQ(row.load_enabled, c.load);
+    }
 }
 
 }  // namespace

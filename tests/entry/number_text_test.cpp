@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace ovrin {
@@ -97,6 +98,62 @@ TEST(NumberTextTest, FormatQuotientEqualsExactRationalRoundingOverAGrid) {
                     ADD_FAILURE() << total << " / " << quantity << " at " << places << ": " << shown
                                   << ", exactly " << expected;
                 }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+TEST(NumberTextTest, FormatProductAndSumRoundTheExactResult) {
+    struct Case {
+        const char* a;
+        char operation;
+        const char* b;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"2.5", '*', "1.15", 2, "2.88"},  // the double product is 2.8749999...
+        {"3", '*', "1.005", 2, "3.02"},   // 3.015 exactly
+        {"0.5", '*', "0.01", 2, "0.01"},  // 0.005 rounds away from zero
+        {"0.4", '*', "0.01", 2, "0.00"},
+        {"1.00", '*', "", 2, "0.00"},      // an empty text reads 0
+        {"-1.5", '*', "1.5", 1, "-2.3"},   // -2.25 away from zero
+        {"-0.01", '*', "0.1", 2, "0.00"},  // no minus on a zero
+        {"4", '*', "2.50", 0, "10"},
+        {"12 kg", '*', "2", -1, "24"},
+        {"1.00", '+', "1", 2, "2.00"},
+        {"2.675", '+', "1", 2, "3.68"},  // the double sum is 3.67499...
+        {"", '+', "1", 0, "1"},
+        {"0.994", '+', "1", 2, "1.99"},
+        {"-2.5", '+', "1", 1, "-1.5"},
+        {"1", '+', "-2.25", 1, "-1.3"},
+        {"99999999.99", '+', "0.01", 2, "100000000.00"},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.operation == '*' ? FormatProduct(c.a, c.b, c.decimals)
+                                              : FormatSum(c.a, c.b, c.decimals);
+        EXPECT_EQ(text, c.text) << c.a << " " << c.operation << " " << c.b << " at " << c.decimals;
+    }
+}
+
+// Every quantity from 0.01 to 6.00 times every unit cost from 0.001 to 2.000 in steps that
+// reach odd thousandths, at 2 places, against integer arithmetic: q/100 * u/1000 at 2 places
+// is (q * u + 500) / 1000 hundredths, a half going up.
+TEST(NumberTextTest, FormatProductEqualsIntegerArithmeticOverAGrid) {
+    long long failures = 0;
+    for (long long q = 1; q <= 600; ++q) {
+        for (long long u = 1; u <= 2000; u += 7) {
+            char quantity[32], unit[32];
+            std::snprintf(quantity, sizeof quantity, "%lld.%02lld", q / 100, q % 100);
+            std::snprintf(unit, sizeof unit, "%lld.%03lld", u / 1000, u % 1000);
+            long long hundredths = (q * u + 500) / 1000;
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "%lld.%02lld", hundredths / 100,
+                          hundredths % 100);
+            if (FormatProduct(quantity, unit, 2) != expected && ++failures <= 5) {
+                ADD_FAILURE() << quantity << " * " << unit << ": "
+                              << FormatProduct(quantity, unit, 2) << ", exactly " << expected;
             }
         }
     }

@@ -1,0 +1,169 @@
+// A receiving session through the real window, offscreen, in scanner-first entry: 1,000 lines on
+// a company of 100,000 products, each scanned as its code and Enter, then Enter on the quantity
+// of 1 and Enter on the blank total, which posts it. Per line: the time from the last keystroke
+// to the line in the log, against one whole Load (the button pressed on a ready line) timed
+// alone in the same run.
+
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frm_main.h"
+#include "bench_company.h"
+#include "bench_library.h"
+#include "platform/base/sqlite_db.h"
+#include "platform/ui/prompts.h"
+#include "support/company_identity.h"
+#include "support/library.h"
+#include "support/settings_io.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point since) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
+}
+
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Nothing is asked in a session that goes well; whatever is shown is counted and printed, never
+// waited for.
+class CountingPrompts : public ovrin::ui::Prompts {
+  public:
+    QMessageBox::StandardButton Ask(QWidget*, const QString& text, const QString&,
+                                    QMessageBox::Icon, QMessageBox::StandardButtons) override {
+        ++shown;
+        std::fprintf(stderr, "message: %s\n", text.toUtf8().constData());
+        return QMessageBox::Ok;
+    }
+    int Run(QDialog&) override {
+        ++shown;
+        return 0;
+    }
+    QAction* Run(QMenu&, const QPoint&) override {
+        ++shown;
+        return nullptr;
+    }
+    int shown = 0;
+};
+
+// Every 97th product's code, as the scanner would read it from the labels.
+std::vector<std::string> Codes(const std::filesystem::path& folder, std::size_t count) {
+    auto db = ovrin::sql::Database::Open(ovrin::sdo::SetupFileOf(folder).string(),
+                                         ovrin::sql::Database::Mode::ReadOnly);
+    auto select = db->Prepare("SELECT stock_code FROM stock WHERE id % 97 = 5 ORDER BY id");
+    std::vector<std::string> codes;
+    while (codes.size() < count && select->Step().value())
+        codes.emplace_back(select->ColumnText(0));
+    if (codes.size() < count) std::abort();
+    return codes;
+}
+
+void Key(Qt::Key key) {
+    QTest::keyClick(QApplication::focusWidget(), key);
+}
+
+void Keys(const std::string& text) {
+    for (char c : text)
+        QTest::keyClick(QApplication::focusWidget(), c);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication application(argc, argv);
+    constexpr int kProducts = 100000;
+    constexpr std::size_t kLines = 1000;
+    ovrin::bench::BenchCompany company(kProducts);
+    setenv("OVRIN_HOME", company.root().c_str(), 1);
+
+    ovrin::bench::BenchLibrary bench(company, "config/settings.db");
+    ovrin::Library& library = bench.library;
+    ovrin::ProgramValues& values = library.values;
+    values.QtyDecimals = 2;
+    values.UnitDecimals = 2;
+    values.CacheTag = ovrin::CacheTag(values.Session.SageDataPath);
+    values.Settings[ovrin::SettingItem::CacheSelectionField] = "None";
+    values.Settings[ovrin::SettingItem::CacheProductList] = "N";
+    values.Settings[ovrin::SettingItem::SearchDescriptions] = "N";
+    values.Settings[ovrin::SettingItem::MinSearchLength] = "3";
+    values.Settings[ovrin::SettingItem::PickOnExactCode] = "Y";
+    (void)ovrin::SaveSettings(values, library.store);
+    std::vector<std::string> codes = Codes(company.folder(), kLines + 20);
+
+    CountingPrompts prompts;
+    ovrin::frmMain window(library, prompts);
+    window.Load();
+    window.activateWindow();
+    (void)QTest::qWaitForWindowActive(&window);
+    auto* txtProd = window.findChild<QLineEdit*>(QStringLiteral("txtProd"));
+    auto* cmdLoad = window.findChild<QPushButton*>(QStringLiteral("cmdLoad"));
+    auto* lviMain = window.findChild<QTreeWidget*>(QStringLiteral("lviMain"));
+    txtProd->setFocus();
+    QApplication::processEvents();
+
+    // One whole Load alone: a ready line, the button pressed, until its row is in the log.
+    std::vector<double> load_times;
+    for (std::size_t i = kLines; i < kLines + 20; ++i) {
+        Keys(codes[i]);
+        Key(Qt::Key_Return);
+        Key(Qt::Key_Return);
+        QApplication::processEvents();
+        int rows = lviMain->topLevelItemCount();
+        auto started = Clock::now();
+        cmdLoad->click();
+        load_times.push_back(Ms(started));
+        if (lviMain->topLevelItemCount() != rows + 1) std::fprintf(stderr, "no row logged\n");
+        QApplication::processEvents();
+    }
+    double load = Median(load_times);
+
+    std::vector<double> line_times, whole_times;
+    int missing = 0;
+    for (std::size_t i = 0; i < kLines; ++i) {
+        auto scanned = Clock::now();
+        Keys(codes[i]);
+        Key(Qt::Key_Return);  // the scanner's Enter picks the product
+        Key(Qt::Key_Return);  // a quantity of 1
+        int rows = lviMain->topLevelItemCount();
+        auto started = Clock::now();
+        Key(Qt::Key_Return);  // the blank total: the last cost, posted
+        line_times.push_back(Ms(started));
+        whole_times.push_back(Ms(scanned));
+        if (lviMain->topLevelItemCount() != rows + 1) ++missing;
+        QApplication::processEvents();  // the window repaints between labels
+    }
+    std::vector<double> sorted = line_times;
+    std::sort(sorted.begin(), sorted.end());
+    double median = Median(line_times);
+    std::printf(
+        "receiving %zu scanned lines, %d products: last keystroke to the log row median %.2f ms, "
+        "worst %.2f ms; one whole Load alone %.2f ms; median ratio %.2f (goal <= 2) %s\n",
+        kLines, kProducts, median, sorted.back(), load, median / load,
+        median / load <= 2 ? "met" : "NOT MET");
+    std::printf(
+        "whole line, first character of the code to the log row: median %.2f ms, worst %.2f ms\n",
+        Median(whole_times), *std::max_element(whole_times.begin(), whole_times.end()));
+    if (missing != 0 || prompts.shown != 0) {
+        std::printf("%d lines missing from the log, %d messages shown: the figures are void\n",
+                    missing, prompts.shown);
+        return 1;
+    }
+    return 0;
+}

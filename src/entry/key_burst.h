@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ovrin {
+
+// Whether a key pressed at ms belongs to the burst of the key pressed at previous_ms: no more
+// than burst_ms after it. A burst_ms of 0 or less turns bursts off; a clock that went back
+// starts a new burst.
+bool SameBurst(std::uint64_t previous_ms, std::uint64_t ms, int burst_ms);
+
+// Whether typed (the search text with what followed it) still reads as the picked product's
+// shown text: its start when the search looks at codes, anywhere in it when it looks at the
+// whole text. Blanks before typed are not counted; ASCII letters match in either case.
+bool ContinuesShownText(std::string_view typed, std::string_view shown, bool anywhere);
+
+// Whether typed names the stock code: blanks around it trimmed, ASCII letters in either case.
+bool IsStockCode(std::string_view typed, std::string_view code);
+
+// Keystrokes closer together than a threshold come from one movement of the hand, or from a
+// barcode scanner, which types a code and Enter in a few milliseconds. Fed with every key of
+// the search box and the entry row, it tells what becomes of a key that reaches the entry row:
+// - right after a product was picked by typing, keys of the same burst that continue its text
+//   belong to the search (the user could not yet have seen the pick), and so does an Enter;
+// - in scanner-first entry, a burst that spells the picked product's code and ends with Enter
+//   is the same product scanned again.
+class KeyBurst {
+  public:
+    enum class Fate {
+        Pass,    // the focused control takes the key as usual
+        Search,  // the key belongs to the search that picked the product: it is dropped
+        AddOne,  // Enter ending a second scan of the picked code: the keys of the burst are
+                 // undone and the quantity goes up by one
+    };
+    struct Decision {
+        Fate fate = Fate::Pass;
+        // This key starts a burst: the state of the control before it is what an AddOne at the
+        // end of the burst goes back to.
+        bool burst_starts = false;
+    };
+
+    explicit KeyBurst(int burst_ms = 0) : burst_ms_(burst_ms) {}
+    void SetBurstMs(int burst_ms) { burst_ms_ = burst_ms; }
+
+    // A key pressed in the search box; only its time counts.
+    void SearchKey(std::uint64_t ms);
+    // The typing picked a product: typed is the search text that did it, shown the product's
+    // text as the search box shows it after the pick.
+    void PickedWhileTyping(std::string_view typed, std::string_view shown, bool anywhere);
+    // The picked product's code, and whether a second scan of it counts (scanner-first entry).
+    void SetPickedCode(std::string_view code, bool count_repeats);
+    // No product is picked any more.
+    void Unpicked();
+    // The focus moved to another control of the entry row: a burst never spans two.
+    void ControlChanged();
+
+    // A key that reaches the entry row: its text (UTF-8; "" for a key without one) and whether
+    // it is Enter. Modifier keys alone are not fed.
+    Decision EntryKey(std::string_view text, bool enter, std::uint64_t ms);
+
+  private:
+    bool Follows(std::string_view text, bool enter, bool same);
+
+    int burst_ms_;
+    bool has_last_ = false;
+    std::uint64_t last_ms_ = 0;
+    // The search text that picked, and what followed it in the same burst.
+    bool following_ = false;
+    std::string typed_;
+    std::string shown_;
+    bool anywhere_ = false;
+    // The picked code, for a second scan.
+    std::string code_;
+    bool count_repeats_ = false;
+    // The characters of the entry row's current burst; open until a key other than a
+    // character breaks it.
+    std::string burst_;
+    bool burst_open_ = false;
+    bool next_starts_ = true;
+};
+
+}  // namespace ovrin

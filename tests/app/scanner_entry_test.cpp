@@ -1,0 +1,323 @@
+// Receiving at speed through the real window: keys sent one by one to whichever control has the
+// focus, as a keyboard or a barcode scanner delivers them, with a clock the test moves.
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "app/scan_keys.h"
+#include "main_window_fixture.h"
+#include "test_support/company_query.h"
+
+namespace ovrin {
+namespace {
+
+class ScannerEntryTest : public ovrin::testing::MainWindowTest {
+  protected:
+    void AddProduct(const char* code, const char* description, double sales, double cost) {
+        sdo::ProductRow row;
+        row.stock_code = code;
+        row.description = description;
+        row.sales_price = sales;
+        row.last_purchase_price = cost;
+        rows_.push_back(row);
+    }
+
+    // The options as the dialog saves them; burst "" leaves the threshold at its default.
+    void Start(const char* pick_on_exact_code, const char* burst = "",
+               const char* descriptions = "N") {
+        ASSERT_TRUE(sdo::AddProducts(first_, rows_).ok());
+        library_.values.Settings[SettingItem::PickOnExactCode] = pick_on_exact_code;
+        library_.values.Settings[SettingItem::ScanBurstMs] = burst;
+        SaveOptions("3", descriptions, "N");
+        LoadWindow();
+        auto* keys = window_->findChild<ScanKeys*>(QStringLiteral("ScanKeys"));
+        ASSERT_NE(keys, nullptr);
+        keys->clock = [this] { return now_; };
+        Box("txtProd")->setFocus();
+    }
+
+    // Keys as a scanner sends them: one after another with no time between them. "\n" is
+    // Enter. Each goes to the control that has the focus when it arrives.
+    void Scan(const QString& keys) {
+        for (QChar c : keys) {
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            if (c == QLatin1Char('\n')) {
+                QTest::keyClick(focused, Qt::Key_Return);
+            } else {
+                QTest::keyClick(focused, c.toLatin1());
+            }
+        }
+    }
+    // The hand pauses (the window repaints, the box it moved to selects its text), then types.
+    void Type(const QString& keys, std::uint64_t pause_ms = 1000) {
+        now_ += pause_ms;
+        QCoreApplication::processEvents();
+        Scan(keys);
+    }
+    std::string Focused() const {
+        QWidget* focused = QApplication::focusWidget();
+        return focused ? focused->objectName().toStdString() : std::string();
+    }
+    std::string Text(const char* box) const { return Box(box)->text().toStdString(); }
+    // The company's adjustments in, oldest first, as "code=quantity@cost".
+    std::string Posted() {
+        return ovrin::testing::QueryText(
+            first_,
+            "SELECT coalesce(group_concat(line, ','), '') FROM (SELECT printf('%s=%g@%g', "
+            "stock_code, quantity, cost_price) AS line FROM stock_tran WHERE type = 1 "
+            "ORDER BY id)");
+    }
+    std::vector<std::string> LogRow(int row) {
+        std::vector<std::string> texts;
+        QTreeWidgetItem* item = Log()->topLevelItem(row);
+        for (int column = 0; item && column < 5; ++column)
+            texts.push_back(item->text(column).toStdString());
+        return texts;
+    }
+
+    std::vector<sdo::ProductRow> rows_;
+    std::uint64_t now_ = 100000;
+};
+
+// Ten products scanned at full speed, each a code and Enter, the pick coming three characters
+// into the code; then the quantity, total and sale price typed by hand. Not one digit of a
+// code may land in a quantity.
+TEST_F(ScannerEntryTest, ScannerSpeedCodesNeverReachTheQuantity) {
+    struct Line {
+        const char* scanned;
+        const char* code;
+        const char* quantity;
+        const char* posted;  // code=quantity@unit cost, the unit cost being 10 / quantity
+    };
+    const Line lines[] = {
+        {"pap1001\n", "PAP1001", "3", "PAP1001=3@3.33"},
+        {"PEN2002\n", "PEN2002", "12", "PEN2002=12@0.83"},
+        {"ink3.03\n", "INK3.03", "1", "INK3.03=1@10"},
+        {"box4004\n", "BOX4004", "7", "BOX4004=7@1.43"},
+        {"TAP5005\n", "TAP5005", "2.5", "TAP5005=2.5@4"},
+        {"glu60\n", "GLU60", "4", "GLU60=4@2.5"},
+        {"clp7007\n", "CLP7007", "15", "CLP7007=15@0.67"},
+        {"fil8008\n", "FIL8008", "6", "FIL8008=6@1.67"},
+        {"lbl9\n", "LBL9", "8", "LBL9=8@1.25"},
+        {"stp1010\n", "STP1010", "9", "STP1010=9@1.11"},
+    };
+    for (const Line& line : lines)
+        AddProduct(line.code, "Stock item", 2, 1);
+    Start("N");
+    std::string expected;
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.code);
+        Scan(QString::fromLatin1(line.scanned));
+        ASSERT_TRUE(Picked());
+        EXPECT_EQ(Text("txtProd"), std::string(line.code) + " - Stock item");
+        EXPECT_EQ(Text("txtQty"), "1.00");
+        EXPECT_EQ(Focused(), "txtQty");  // the scan's Enter moved nothing on
+        Type(QString::fromLatin1(line.quantity) + QLatin1Char('\n'));
+        Type(QStringLiteral("10\n"));
+        Type(QStringLiteral("\n"));  // the sale price stays: on to Load
+        ASSERT_EQ(Focused(), "cmdLoad");
+        Type(QStringLiteral("\n"));
+        expected += (expected.empty() ? "" : ",") + std::string(line.posted);
+    }
+    EXPECT_EQ(Posted(), expected);
+    EXPECT_EQ(Log()->topLevelItemCount(), 10);
+}
+
+// The digit after a pick reaches the quantity only when it comes after the pause in which the
+// user could have seen the pick; a threshold of 0 keeps the typing as it always was.
+TEST_F(ScannerEntryTest, APauseAfterThePickLetsTheNextDigitReachTheQuantity) {
+    AddProduct("PAP5001", "Paper", 2, 1);
+    Start("N");
+    struct Case {
+        const char* burst;
+        const char* descriptions;
+        std::uint64_t pause_ms;
+        const char* quantity;
+    };
+    const Case cases[] = {
+        {"", "N", 0, "1.00"},    // the default threshold, 150 ms
+        {"", "N", 150, "1.00"},  // still the same burst
+        {"", "N", 151, "5"},     // seen: the digit is a quantity
+        {"", "N", 400, "5"},     //
+        {"0", "N", 0, "5"},      // bursts off: as before
+        {"500", "N", 400, "1.00"},
+        {"", "Y", 0, "1.00"},  // a description search continues the same way
+        {"", "Y", 400, "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("burst \"") + c.burst + "\", pause " + std::to_string(c.pause_ms) +
+                     ", descriptions " + c.descriptions);
+        library_.values.Settings[SettingItem::ScanBurstMs] = c.burst;
+        library_.values.Settings[SettingItem::SearchDescriptions] = c.descriptions;
+        Box("txtProd")->setFocus();
+        Box("txtProd")->clear();
+        Type(QStringLiteral("pap"));
+        ASSERT_TRUE(Picked());
+        Type(QStringLiteral("5"), c.pause_ms);
+        EXPECT_EQ(Text("txtQty"), c.quantity);
+        EXPECT_EQ(Text("txtProd"), "PAP5001 - Paper");
+        EXPECT_EQ(Focused(), "txtQty");
+    }
+}
+
+// A key the platform delivers carries the time it was pressed; the window goes by that, not by
+// when it gets round to the key.
+TEST_F(ScannerEntryTest, KeysAreTimedByTheirOwnTimestamps) {
+    AddProduct("PAP5001", "Paper", 2, 1);
+    Start("N");
+    // A window reading the clock would see a long pause before every key.
+    auto* keys = window_->findChild<ScanKeys*>(QStringLiteral("ScanKeys"));
+    keys->clock = [this] { return now_ += 10000; };
+    auto press = [](char c, ulong ms) {
+        QKeyEvent down(QEvent::KeyPress, QTest::asciiToKey(c), Qt::NoModifier,
+                       QString(QLatin1Char(c)));
+        down.setTimestamp(ms);
+        QApplication::sendEvent(QApplication::focusWidget(), &down);
+        QKeyEvent up(QEvent::KeyRelease, QTest::asciiToKey(c), Qt::NoModifier,
+                     QString(QLatin1Char(c)));
+        up.setTimestamp(ms);
+        QApplication::sendEvent(QApplication::focusWidget(), &up);
+    };
+    press('p', 5000);
+    press('a', 5010);
+    press('p', 5020);
+    ASSERT_TRUE(Picked());
+    // A scanner holds Shift for capitals: a modifier alone neither breaks nor ends the burst.
+    QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier);
+    shift.setTimestamp(5025);
+    QApplication::sendEvent(QApplication::focusWidget(), &shift);
+    press('5', 5030);
+    EXPECT_EQ(Text("txtQty"), "1.00");
+    QCoreApplication::processEvents();
+    press('5', 6000);
+    EXPECT_EQ(Text("txtQty"), "5");
+}
+
+// Scanner-first entry: the typing never picks by itself; Enter picks the product whose code is
+// the typed text, even among several matches, and otherwise does what Enter always did.
+TEST_F(ScannerEntryTest, EnterPicksTheExactCodeAmongSeveralMatches) {
+    AddProduct("ABC1", "One", 2, 1);
+    AddProduct("ABC10", "Ten", 2, 1);
+    AddProduct("ABC100", "Hundred", 2, 1);
+    Start("Y");
+    struct Case {
+        const char* typed;
+        int rows_before_enter;  // 0: no list
+        const char* picked;     // "": nothing picked, the list takes the keyboard
+    };
+    const Case cases[] = {
+        {"abc10\n", 2, "ABC10 - Ten"},
+        {" ABC1 \n", 3, "ABC1 - One"},
+        {"ABC100\n", 1, "ABC100 - Hundred"},  // one match waits for Enter
+        {"abc\n", 3, ""},
+        {"ab1\n", 0, ""},  // no match, no list: Enter does nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Box("txtProd")->setFocus();
+        Box("txtProd")->clear();
+        QString typed = QString::fromLatin1(c.typed);
+        Type(typed.chopped(1));
+        EXPECT_FALSE(Picked());
+        EXPECT_EQ(List()->isVisible(), c.rows_before_enter > 0);
+        if (c.rows_before_enter > 0) {
+            EXPECT_EQ(List()->model()->rowCount(), c.rows_before_enter);
+        }
+        Scan(QStringLiteral("\n"));
+        if (*c.picked) {
+            EXPECT_TRUE(Picked());
+            EXPECT_EQ(Text("txtProd"), c.picked);
+            EXPECT_EQ(Text("txtQty"), "1.00");
+            EXPECT_EQ(Focused(), "txtQty");
+            EXPECT_FALSE(List()->isVisible());
+        } else {
+            EXPECT_FALSE(Picked());
+            EXPECT_EQ(Focused(), c.rows_before_enter > 0 ? "lstProd" : "txtProd");
+        }
+    }
+}
+
+// Scanner-first entry: a blank Total CP is the quantity at the default unit cost, so a scan and
+// two Enters post one unit at the last cost; the log shows the total it stood for, rounded
+// from the exact product.
+TEST_F(ScannerEntryTest, ABlankTotalPostsTheQuantityAtTheLastCost) {
+    AddProduct("ABC10", "Ten", 2, 1.15);
+    Start("Y");
+    Scan(QStringLiteral("abc10\n\n\n"));
+    EXPECT_EQ(Posted(), "ABC10=1@1.15");
+    EXPECT_EQ(LogRow(0), (std::vector<std::string>{"1.00", "ABC10 - Ten", "1.15", "1.15", "2.00"}));
+    EXPECT_EQ(Focused(), "txtProd");
+
+    Type(QStringLiteral("abc10\n"));
+    Type(QStringLiteral("2.5\n"));
+    EXPECT_EQ(Box("txtTotal")->placeholderText(), QStringLiteral("2.88"));  // 2.875 exactly
+    Scan(QStringLiteral("\n"));
+    EXPECT_EQ(Posted(), "ABC10=1@1.15,ABC10=2.5@1.15");
+    EXPECT_EQ(LogRow(0), (std::vector<std::string>{"2.50", "ABC10 - Ten", "2.88", "1.15", "2.00"}));
+
+    // A typed total still decides the unit cost, and Enter goes on to the sale price.
+    Type(QStringLiteral("abc10\n"));
+    Type(QStringLiteral("\n10\n"));
+    EXPECT_EQ(Focused(), "txtSP");
+    EXPECT_EQ(Child<QLabel>("lblUnit")->text(), QStringLiteral("10.00"));
+    // Without a sale price the blank total waits for one.
+    Box("txtTotal")->setFocus();
+    Box("txtTotal")->clear();
+    Box("txtSP")->clear();
+    Type(QStringLiteral("\n"));
+    EXPECT_EQ(Focused(), "txtSP");
+    EXPECT_EQ(Posted(), "ABC10=1@1.15,ABC10=2.5@1.15");
+}
+
+// Scanner-first entry: the same code scanned again while its line is entered counts one more,
+// wherever in the row the focus is, and leaves what the row held; typed by hand, the same
+// characters are a quantity.
+TEST_F(ScannerEntryTest, ASecondScanOfTheSameCodeAddsOne) {
+    AddProduct("ABC10", "Ten", 2, 1.15);
+    AddProduct("4006381", "Numbered", 3, 2);
+    Start("Y");
+    Scan(QStringLiteral("abc10\n"));
+    Type(QStringLiteral("ABC10\n"));
+    EXPECT_EQ(Text("txtQty"), "2.00");
+    Type(QStringLiteral("abc10\n"));
+    EXPECT_EQ(Text("txtQty"), "3.00");
+    EXPECT_EQ(Focused(), "txtQty");
+    EXPECT_EQ(Text("txtProd"), "ABC10 - Ten");
+    Type(QStringLiteral("\n10"));  // on to the total, which gets 10
+    Type(QStringLiteral("abc10\n"));
+    EXPECT_EQ(Text("txtTotal"), "10");
+    EXPECT_EQ(Text("txtQty"), "4.00");
+    EXPECT_EQ(Focused(), "txtTotal");
+    Type(QStringLiteral("\n\n"));  // to the sale price, to Load
+    ASSERT_EQ(Focused(), "cmdLoad");
+    Type(QStringLiteral("abc10\n"));  // the Load button has the focus: still one more
+    EXPECT_EQ(Text("txtQty"), "5.00");
+    EXPECT_EQ(Focused(), "cmdLoad");
+    Type(QStringLiteral("\n"));
+    EXPECT_EQ(Posted(), "ABC10=5@2");
+
+    // A numeric code: scanned it counts, typed at a human pace it is the quantity.
+    Type(QStringLiteral("4006381\n"));
+    Type(QStringLiteral("4006381\n"));
+    EXPECT_EQ(Text("txtQty"), "2.00");
+    EXPECT_EQ(Focused(), "txtQty");
+    now_ += 1000;
+    QCoreApplication::processEvents();
+    for (QChar c : QStringLiteral("4006381"))
+        Type(QString(c), 300);
+    Type(QStringLiteral("\n"), 300);
+    EXPECT_EQ(Text("txtQty"), "4006381.00");
+    EXPECT_EQ(Focused(), "txtTotal");
+    // Another product's code is not this line's: it goes in as typing does.
+    Box("txtQty")->setFocus();
+    Type(QStringLiteral("abc10\n"));
+    EXPECT_EQ(Text("txtQty"), "10.00");
+}
+
+}  // namespace
+}  // namespace ovrin

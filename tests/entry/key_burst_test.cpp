@@ -1,0 +1,235 @@
+#include "entry/key_burst.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ovrin {
+namespace {
+
+TEST(KeyBurstTest, SameBurstIsAGapNoLongerThanTheThreshold) {
+    struct Case {
+        std::uint64_t previous, now;
+        int burst_ms;
+        bool same;
+    };
+    const Case cases[] = {
+        {1000, 1000, 150, true}, {1000, 1150, 150, true},  {1000, 1151, 150, false},
+        {1000, 1000, 0, false},   // off
+        {1000, 999, 150, false},  // the clock went back
+        {0, 150, 150, true},     {5000, 7000, 2000, true}, {5000, 7001, 2000, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SameBurst(c.previous, c.now, c.burst_ms), c.same)
+            << c.previous << " then " << c.now << " within " << c.burst_ms;
+    }
+}
+
+TEST(KeyBurstTest, ContinuingTheShownTextAndNamingTheCode) {
+    struct Continues {
+        const char* typed;
+        const char* shown;
+        bool anywhere;
+        bool continues;
+    };
+    const Continues continues[] = {
+        {"INK000002", "INK000002 - Ink", false, true},
+        {"ink000002", "INK000002 - Ink", false, true},
+        {"  INK000002 - i", "INK000002 - Ink", false, true},
+        {"INK000003", "INK000002 - Ink", false, false},
+        {"NK0", "INK000002 - Ink", false, false},  // a code search reads from the start
+        {"NK0", "INK000002 - Ink", true, true},
+        {"WIDGET BLU", "ABC100 - Widget blue", true, true},
+        {"WIDGET BLUE ", "ABC100 - Widget blue", true, false},
+        {"", "INK000002 - Ink", false, false},
+        {"\xC3\xA9", "\xC3\x89T\xC3\x89", false, false},  // only ASCII letters fold
+    };
+    for (const Continues& c : continues) {
+        EXPECT_EQ(ContinuesShownText(c.typed, c.shown, c.anywhere), c.continues)
+            << '"' << c.typed << "\" in \"" << c.shown << "\" anywhere " << c.anywhere;
+    }
+    struct Code {
+        const char* typed;
+        const char* code;
+        bool is;
+    };
+    const Code codes[] = {
+        {"ABC10", "ABC10", true}, {"abc10", "ABC10", true},     {" abc10  ", "ABC10", true},
+        {"ABC1", "ABC10", false}, {"ABC100", "ABC10", false},   {"", "", false},
+        {"  ", "", false},        {"4006381", "4006381", true},
+    };
+    for (const Code& c : codes) {
+        EXPECT_EQ(IsStockCode(c.typed, c.code), c.is) << '"' << c.typed << "\" vs " << c.code;
+    }
+}
+
+using Fate = KeyBurst::Fate;
+
+// One key reaching the entry row: "\n" is Enter, "" a key without text.
+struct Key {
+    const char* text;
+    std::uint64_t ms;
+    Fate fate;
+    bool starts;
+};
+
+struct Script {
+    const char* name;
+    int burst_ms;
+    std::optional<std::uint64_t> search_key;  // the key that picked, when the typing picked
+    const char* typed;
+    const char* shown;
+    bool anywhere;
+    const char* code;
+    bool count_repeats;
+    std::vector<Key> keys;
+};
+
+TEST(KeyBurstTest, WhatBecomesOfEachKeyAfterAPick) {
+    const Fate P = Fate::Pass, S = Fate::Search, A = Fate::AddOne;
+    const Script scripts[] = {
+        {"the rest of the code and its Enter belong to the search",
+         150,
+         1000,
+         "INK00000",
+         "INK000002 - Ink",
+         false,
+         "INK000002",
+         false,
+         {{"2", 1020, S, false}, {"\n", 1030, S, false}, {"5", 1040, P, true}}},
+        {"a pause before the digit lets it through",
+         150,
+         1000,
+         "INK00000",
+         "INK000002 - Ink",
+         false,
+         "INK000002",
+         false,
+         {{"2", 1151, P, true}, {"5", 1160, P, false}}},
+        {"a threshold of 0 keeps the typing as it was",
+         0,
+         1000,
+         "INK00000",
+         "INK000002 - Ink",
+         false,
+         "INK000002",
+         false,
+         {{"2", 1000, P, true}, {"\n", 1000, P, true}}},
+        {"a character that does not continue ends the follow-up",
+         150,
+         1000,
+         "INK00000",
+         "INK000002 - Ink",
+         false,
+         "INK000002",
+         false,
+         {{"5", 1010, P, true}, {"2", 1020, P, false}}},
+        {"a description search continues anywhere in the text",
+         150,
+         1000,
+         "WIDGET B",
+         "ABC100 - Widget blue",
+         true,
+         "ABC100",
+         false,
+         {{"l", 1010, S, false},
+          {"U", 1020, S, false},
+          {"e", 1030, S, false},
+          {" ", 1040, P, true}}},
+        {"a second scan of the picked code adds one",
+         150,
+         std::nullopt,
+         "",
+         "",
+         false,
+         "ABC10",
+         true,
+         {{"a", 5000, P, true},
+          {"B", 5005, P, false},
+          {"c", 5010, P, false},
+          {"1", 5015, P, false},
+          {"0", 5020, P, false},
+          {"\n", 5025, A, false},
+          {"A", 9000, P, true},
+          {"BC10", 9001, P, false},
+          {"\n", 9002, A, false}}},
+        {"without scanner-first entry a second scan is typing",
+         150,
+         std::nullopt,
+         "",
+         "",
+         false,
+         "ABC10",
+         false,
+         {{"ABC10", 5000, P, true}, {"\n", 5010, P, false}}},
+        {"the code typed at a human pace is typing",
+         150,
+         std::nullopt,
+         "",
+         "",
+         false,
+         "4006381",
+         true,
+         {{"400", 5000, P, true}, {"6381", 5400, P, true}, {"\n", 5410, P, false}}},
+        {"another code, or a key without text inside the burst, is no second scan",
+         150,
+         std::nullopt,
+         "",
+         "",
+         false,
+         "ABC10",
+         true,
+         {{"ABC1", 5000, P, true},
+          {"\n", 5010, P, false},
+          {"AB", 6000, P, true},
+          {"", 6005, P, false},
+          {"C10", 6010, P, false},
+          {"\n", 6015, P, false}}},
+        {"a scan right after the search's Enter starts its own burst",
+         150,
+         1000,
+         "INK000002",
+         "INK000002 - Ink",
+         false,
+         "INK000002",
+         true,
+         {{"\n", 1005, S, false}, {"INK000002", 1010, P, true}, {"\n", 1015, A, false}}},
+    };
+    for (const Script& script : scripts) {
+        SCOPED_TRACE(script.name);
+        KeyBurst burst(script.burst_ms);
+        if (script.search_key) {
+            burst.SearchKey(*script.search_key);
+            burst.PickedWhileTyping(script.typed, script.shown, script.anywhere);
+        }
+        burst.SetPickedCode(script.code, script.count_repeats);
+        for (const Key& key : script.keys) {
+            std::string text = key.text;
+            bool enter = text == "\n";
+            KeyBurst::Decision decision = burst.EntryKey(enter ? "" : text, enter, key.ms);
+            EXPECT_EQ(decision.fate, key.fate) << "key \"" << key.text << "\" at " << key.ms;
+            EXPECT_EQ(decision.burst_starts, key.starts)
+                << "key \"" << key.text << "\" at " << key.ms;
+        }
+    }
+}
+
+TEST(KeyBurstTest, AMoveToAnotherControlOrTheEndOfThePickStartsAfresh) {
+    KeyBurst burst(150);
+    burst.SetPickedCode("ABC10", true);
+    EXPECT_TRUE(burst.EntryKey("ABC", false, 100).burst_starts);
+    burst.ControlChanged();
+    EXPECT_TRUE(burst.EntryKey("10", false, 110).burst_starts);  // the other control's first key
+    EXPECT_EQ(burst.EntryKey("", true, 120).fate, Fate::Pass);   // "10" alone is not the code
+
+    burst.SearchKey(1000);
+    burst.PickedWhileTyping("ABC1", "ABC10 - Widget", false);
+    burst.Unpicked();
+    EXPECT_EQ(burst.EntryKey("0", false, 1010).fate, Fate::Pass);  // no pick: nothing follows
+    EXPECT_EQ(burst.EntryKey("", true, 1020).fate, Fate::Pass);    // and no code counts
+}
+
+}  // namespace
+}  // namespace ovrin
