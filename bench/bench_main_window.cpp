@@ -18,6 +18,7 @@
 #include "app/frm_main.h"
 #include "bench_company.h"
 #include "bench_library.h"
+#include "bench_timing.h"
 #include "catalogue/product_cache.h"
 #include "platform/base/sqlite_db.h"
 #include "platform/ui/prompts.h"
@@ -28,16 +29,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using ovrin::bench::Clock;
+using ovrin::bench::Median;
+using ovrin::bench::Ms;
 
 double BareSelect(const std::filesystem::path& folder) {
     auto started = Clock::now();

@@ -21,6 +21,7 @@
 #include "app/frm_main.h"
 #include "bench_company.h"
 #include "bench_library.h"
+#include "bench_timing.h"
 #include "platform/base/sqlite_db.h"
 #include "platform/ui/prompts.h"
 #include "support/company_identity.h"
@@ -29,16 +30,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point since) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using ovrin::bench::Clock;
+using ovrin::bench::Median;
+using ovrin::bench::Ms;
 
 // Nothing is asked in a session that goes well; whatever is shown is counted and printed, never
 // waited for.

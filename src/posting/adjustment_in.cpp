@@ -1,6 +1,7 @@
 #include "adjustment_in.h"
 
 #include "entry/number_text.h"
+#include "object_fields.h"
 #include "platform/base/utf8.h"
 #include "platform/sdo/stock_post.h"
 #include "platform/sdo/stock_record.h"
@@ -15,11 +16,6 @@ constexpr std::size_t kDetailsCharacters = 60;
 // Rounded as the company will hold it: formatted at that many places and read back.
 double Rounded(double value, int places) {
     return ReadNumber(FormatDecimal(value, places));
-}
-
-std::string FieldText(sdo::SdoObject& object, const char* field) {
-    Result<sdo::Value> value = object.Get(field);
-    return value ? std::move(value).value().ToText() : std::string();
 }
 
 bool SetPrices(sdo::StockRecord& record, const std::string& stock_code, double unit_cost,

@@ -6,6 +6,7 @@
 #include "adjustment_reversal.h"
 #include "catalogue/product_catalogue.h"
 #include "entry/number_text.h"
+#include "object_fields.h"
 #include "platform/sdo/ascii_case.h"
 #include "platform/sdo/stock_post.h"
 #include "platform/sdo/stock_record.h"
@@ -19,17 +20,6 @@ namespace {
 constexpr const char* kHeader =
     "Date and time,Reference,Stock code,Description,Quantity,Total cost,Unit cost,Sale price,"
     "User,Company";
-
-std::string Text(sdo::SdoObject& object, const char* field) {
-    Result<sdo::Value> value = object.Get(field);
-    return value ? std::move(value).value().ToText() : std::string();
-}
-
-std::optional<double> Number(sdo::SdoObject& object, const char* field) {
-    Result<sdo::Value> value = object.Get(field);
-    if (!value || value->IsEmpty()) return std::nullopt;  // empty: the company does not know
-    return value->ToNumber();
-}
 
 // A decimal text as its digits and the count of them after the point.
 struct Digits {
@@ -141,36 +131,37 @@ Result<std::vector<LoggedAdjustment>> TodaysAdjustments(Library& library, const 
     std::vector<LoggedAdjustment> lines;  // oldest first while reading
     std::map<std::string, std::size_t> by_reference;
     for (bool more = tran->Find(); more; more = tran->FindNext()) {
-        const int type = static_cast<int>(Number(*tran, "TYPE").value_or(0));
-        std::string reference = Text(*tran, "REFERENCE");
+        const int type = static_cast<int>(FieldNumber(*tran, "TYPE").value_or(0));
+        std::string reference = FieldText(*tran, "REFERENCE");
         if (!IsAdjustmentReference(reference)) continue;
-        std::string code = Text(*tran, "STOCK_CODE");
+        std::string code = FieldText(*tran, "STOCK_CODE");
         if (type == sdo::kAdjustmentOut) {
             auto original = by_reference.find(reference);
             if (original != by_reference.end() &&
-                Text(*tran, "DETAILS") == ReversalDetails(reference) &&
+                FieldText(*tran, "DETAILS") == ReversalDetails(reference) &&
                 sdo::SameIgnoringCase(code, lines[original->second].stock_code)) {
                 LoggedAdjustment& reversed = lines[original->second];
                 reversed.reversed = true;
-                reversed.reversed_at = LocalDateTimeOfStamp(Text(*tran, "POSTED_AT"));
-                reversed.reversed_by = Text(*tran, "USER_NAME");
+                reversed.reversed_at = LocalDateTimeOfStamp(FieldText(*tran, "POSTED_AT"));
+                reversed.reversed_by = FieldText(*tran, "USER_NAME");
             }
             continue;
         }
-        if (type != sdo::kAdjustmentIn || !sdo::SameIgnoringCase(Text(*tran, "USER_NAME"), user)) {
+        if (type != sdo::kAdjustmentIn ||
+            !sdo::SameIgnoringCase(FieldText(*tran, "USER_NAME"), user)) {
             continue;
         }
         LoggedAdjustment line;
-        line.posted_at = LocalDateTimeOfStamp(Text(*tran, "POSTED_AT"));
+        line.posted_at = LocalDateTimeOfStamp(FieldText(*tran, "POSTED_AT"));
         line.reference = reference;
         line.stock_code = code;
-        line.quantity = FormatDecimal(Number(*tran, "QUANTITY").value_or(0), qty_decimals);
-        line.unit_cost = FormatDecimal(Number(*tran, "COST_PRICE").value_or(0), unit_decimals);
+        line.quantity = FormatDecimal(FieldNumber(*tran, "QUANTITY").value_or(0), qty_decimals);
+        line.unit_cost = FormatDecimal(FieldNumber(*tran, "COST_PRICE").value_or(0), unit_decimals);
         line.total_cost = FormatProductOf(line.quantity, line.unit_cost, unit_decimals);
-        if (std::optional<double> sale = Number(*tran, "SALES_PRICE")) {
+        if (std::optional<double> sale = FieldNumber(*tran, "SALES_PRICE")) {
             line.sale_price = FormatDecimal(*sale, unit_decimals);
         }
-        line.user = Text(*tran, "USER_NAME");
+        line.user = FieldText(*tran, "USER_NAME");
         line.company = company;
         by_reference[reference] = lines.size();
         lines.push_back(std::move(line));
@@ -183,7 +174,7 @@ Result<std::vector<LoggedAdjustment>> TodaysAdjustments(Library& library, const 
     for (LoggedAdjustment& line : lines) {
         std::string description;
         if (record->Set("STOCK_CODE", line.stock_code) && record->Find(false)) {
-            description = Text(*record, "DESCRIPTION");
+            description = FieldText(*record, "DESCRIPTION");
         }
         line.product = ProductEntry(line.stock_code, description);
         std::size_t gap = line.product.find(" - ");

@@ -1,6 +1,7 @@
 #include "adjustment_reversal.h"
 
 #include "entry/number_text.h"
+#include "object_fields.h"
 #include "platform/sdo/ascii_case.h"
 #include "platform/sdo/stock_tran.h"
 #include "platform/sdo/workspace.h"
@@ -8,17 +9,6 @@
 namespace ovrin {
 
 namespace {
-std::string Text(sdo::StockTran& tran, const char* field) {
-    Result<sdo::Value> value = tran.Get(field);
-    return value ? std::move(value).value().ToText() : std::string();
-}
-
-std::optional<double> Number(sdo::StockTran& tran, const char* field) {
-    Result<sdo::Value> value = tran.Get(field);
-    if (!value || value->IsEmpty()) return std::nullopt;  // empty: the company does not know
-    return value->ToNumber();
-}
-
 // Two prices are the same when the company would show them the same.
 bool SamePrice(double a, double b, int decimals) {
     return FormatDecimal(a, decimals) == FormatDecimal(b, decimals);
@@ -62,22 +52,22 @@ Result<PostedAdjustment> FindPostedAdjustment(sdo::Workspace& workspace,
     // In the order posted: a reversal counts for the adjustment in before it.
     std::optional<PostedAdjustment> found;
     for (bool more = tran->Find(); more; more = tran->FindNext()) {
-        const int type = static_cast<int>(Number(*tran, "TYPE").value_or(0));
+        const int type = static_cast<int>(FieldNumber(*tran, "TYPE").value_or(0));
         if (type == sdo::kAdjustmentIn) {
             PostedAdjustment line;
             line.reference = reference;
-            line.stock_code = Text(*tran, "STOCK_CODE");
-            line.user = Text(*tran, "USER_NAME");
-            line.posted_at = Text(*tran, "POSTED_AT");
-            line.quantity = Number(*tran, "QUANTITY").value_or(0);
-            line.unit_cost = Number(*tran, "COST_PRICE").value_or(0);
-            line.sale_price = Number(*tran, "SALES_PRICE");
-            line.prior_sales_price = Number(*tran, "PRIOR_SALES_PRICE");
-            line.prior_unit_cost = Number(*tran, "PRIOR_LAST_PURCHASE_PRICE");
+            line.stock_code = FieldText(*tran, "STOCK_CODE");
+            line.user = FieldText(*tran, "USER_NAME");
+            line.posted_at = FieldText(*tran, "POSTED_AT");
+            line.quantity = FieldNumber(*tran, "QUANTITY").value_or(0);
+            line.unit_cost = FieldNumber(*tran, "COST_PRICE").value_or(0);
+            line.sale_price = FieldNumber(*tran, "SALES_PRICE");
+            line.prior_sales_price = FieldNumber(*tran, "PRIOR_SALES_PRICE");
+            line.prior_unit_cost = FieldNumber(*tran, "PRIOR_LAST_PURCHASE_PRICE");
             found = std::move(line);
         } else if (type == sdo::kAdjustmentOut && found &&
-                   Text(*tran, "DETAILS") == ReversalDetails(reference) &&
-                   sdo::SameIgnoringCase(Text(*tran, "STOCK_CODE"), found->stock_code)) {
+                   FieldText(*tran, "DETAILS") == ReversalDetails(reference) &&
+                   sdo::SameIgnoringCase(FieldText(*tran, "STOCK_CODE"), found->stock_code)) {
             found->reversed = true;
         }
     }
