@@ -50,7 +50,7 @@ bool StockTran::FindNext() {
 bool StockTran::FindAfter(std::int64_t id) {
     if (!Usable()) return false;
     if (!reference_) return connection_->Fail(kMissingField, "Write REFERENCE before Find");
-    Result<sql::Statement> query = connection_->db().Prepare(
+    Result<db::Statement> query = connection_->db().Prepare(
         "SELECT id, stock_code, date, type, quantity, reference, details, cost_price"
         " FROM stock_tran WHERE reference = ?1 AND id > ?2 ORDER BY id LIMIT 1");
     if (!query) return connection_->Fail(kWriteFailed, query.error());
