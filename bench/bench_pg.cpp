@@ -121,7 +121,10 @@ void BM_BareLibpqWholeLoad(benchmark::State& state) {
         const char* find =
             "SELECT id, stock_code, description, sales_price, last_purchase_price FROM stock"
             " WHERE lower(stock_code COLLATE \"C\") = lower($1::text COLLATE \"C\")";
-        PQclear(Run(conn, "find", find, 1, code));
+        PGresult* found = Run(conn, "find", find, 1, code);
+        bool there = PQntuples(found) == 1;
+        PQclear(found);
+        if (!there) state.SkipWithError("the product is not there");
         PQclear(PQexec(conn, "BEGIN"));
         PQclear(Run(conn, "lock", "SELECT id FROM setup WHERE id = 1 FOR UPDATE", 0, nullptr));
         const char* range[] = {"AI", "AJ", "^AI[0-9]{6}$"};
@@ -194,9 +197,10 @@ int main(int argc, char** argv) {
     g_company = &company;
     {
         PGconn* conn = Connect();
-        PQclear(PQexec(conn,
-                       "UPDATE stock SET stock_code = 'PAP500000' WHERE id = 500000;"
-                       " VACUUM ANALYZE"));
+        // Find looks up one code by name; make sure that code exists whatever the generator chose.
+        // (VACUUM cannot share a query string with another statement.)
+        PQclear(PQexec(conn, "UPDATE stock SET stock_code = 'PAP500000' WHERE id = 500000"));
+        PQclear(PQexec(conn, "VACUUM ANALYZE"));
         PQfinish(conn);
     }
     benchmark::Initialize(&argc, argv);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -69,6 +70,30 @@ std::string Tail(const std::filesystem::path& log) {
     return all;
 }
 
+// The role that signs in with a password. A role's password cannot be a bound parameter: it goes
+// in as a quoted literal of its SCRAM verifier, so the clear text never reaches the server.
+Status AddPasswordUser(const std::string& address) {
+    PGconn* conn = PQconnectdb((address + " dbname=postgres").c_str());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        std::string why = PQerrorMessage(conn);
+        PQfinish(conn);
+        return Error{"the new server does not answer: " + why};
+    }
+    char* verifier = PQencryptPasswordConn(conn, kPassword, kPasswordUser, "scram-sha-256");
+    char* literal = verifier ? PQescapeLiteral(conn, verifier, std::strlen(verifier)) : nullptr;
+    std::string sql = std::string("CREATE ROLE ") + kPasswordUser + " LOGIN SUPERUSER PASSWORD " +
+                      (literal ? literal : "NULL");
+    PQfreemem(verifier);
+    PQfreemem(literal);
+    PGresult* result = PQexec(conn, sql.c_str());
+    bool made = PQresultStatus(result) == PGRES_COMMAND_OK;
+    std::string why = made ? "" : PQresultErrorMessage(result);
+    PQclear(result);
+    PQfinish(conn);
+    if (!made) return Error{"the password user could not be made: " + why};
+    return {};
+}
+
 // Who runs the server: nobody special, or "postgres" when we are root (the server refuses root).
 struct Owner {
     std::string name;
@@ -114,6 +139,11 @@ Result<std::unique_ptr<ThrowawayServer>> ThrowawayServer::Start() {
                     "-A", "trust", "-E", "UTF8", "--locale=C", "--no-sync", "--no-instructions"},
                    owner->name, log);
     if (made != 0) return give_up("initdb failed");
+    {
+        std::ofstream hba(folder / "data/pg_hba.conf", std::ios::trunc);
+        hba << "local all " << kPasswordUser << " scram-sha-256\nlocal all all trust\n";
+        if (!hba) return give_up("pg_hba.conf could not be written");
+    }
     std::random_device seed;
     std::mt19937 random(seed());
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -126,7 +156,10 @@ Result<std::unique_ptr<ThrowawayServer>> ThrowawayServer::Start() {
         if (started == 0) {
             std::string address =
                 "host=" + folder.string() + " port=" + std::to_string(port) + " user=ovrin";
-            return std::unique_ptr<ThrowawayServer>(new ThrowawayServer(folder, address));
+            std::unique_ptr<ThrowawayServer> server(new ThrowawayServer(folder, address));
+            Status user = AddPasswordUser(address);
+            if (!user) return Error{user.error()};
+            return server;
         }
     }
     return give_up("pg_ctl could not start the server");

@@ -8,11 +8,14 @@
 
 namespace ovrin::testing {
 
+inline constexpr const char* kPasswordUser = "ovrin_password";
+inline constexpr const char* kPassword = "Pw-for-the-tests-0nly";
+
 // A PostgreSQL server of its own for tests and benchmarks: a fresh cluster (initdb) in a
 // temporary folder, listening only on a Unix socket in that folder, on a random port; stopped and
 // removed when the object goes. When run as root, the server runs as Debian's "postgres" user,
-// which owns the folder. Anyone may sign in as "ovrin" without a password: the socket is reachable
-// by root and that user only.
+// which owns the folder. Anyone may sign in as "ovrin" without a password (the socket is reachable
+// by root and that user only); the superuser kPasswordUser signs in with kPassword only.
 class ThrowawayServer {
   public:
     // initdb and pg_ctl start; the reason when the server could not be started.

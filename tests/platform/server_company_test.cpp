@@ -18,6 +18,7 @@
 #include "platform/sdo/server_company.h"
 #include "platform/sdo/stock_post.h"
 #include "platform/sdo/stock_record.h"
+#include "throwaway_server.h"
 
 namespace ovrin::sdo {
 namespace {
@@ -36,6 +37,7 @@ TEST(ServerSettingsTest, PasswordsNeverLiveInTheSettings) {
         {"host=db dbname=acme colour=blue", "could not be read"},
         {"host=db dbname='unclosed", "could not be read"},
         {"host=db", "name no dbname"},
+        {"host=db dbname='two\nlines'", "holds a line break"},
     };
     for (const Case& c : cases) {
         Result<pg::ServerSettings> settings = pg::ParseServerSettings(c.text);
@@ -218,6 +220,39 @@ TEST_P(ServerCompanyTest, TwoFoldersNamingOneServerShareUsersAndReferences) {
     EXPECT_EQ(post(there), "AI000002");
     EXPECT_EQ(post(here), "AI000003");
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT qty_in_stock FROM stock WHERE stock_code = 'WIDGET'"), 11);
+}
+
+// A server that asks for a password: it comes from a password file only its owner may read.
+TEST_P(ServerCompanyTest, PasswordComesFromAFileOnlyItsOwnerMayRead) {
+    const fs::path passfile = home_ / "pgpass";
+    ASSERT_TRUE(WriteWholeFile(passfile, std::string("*:*:*:") + ovrin::testing::kPasswordUser +
+                                             ":" + ovrin::testing::kPassword + "\n")
+                    .ok());
+    ASSERT_EQ(::chmod(passfile.c_str(), 0600), 0);
+    const fs::path other = home_ / "Clerk/Accdata";
+    fs::create_directories(other);
+    std::string text = ReadWholeFile(SetupFileOf(folder_)).value() +
+                       "user=" + ovrin::testing::kPasswordUser + "\npassfile=" + passfile.string() +
+                       "\n";
+    ASSERT_TRUE(WriteWholeFile(SetupFileOf(other), text).ok());
+
+    Workspace& workspace = engine_.Workspaces().Add("MainSpace");
+    EXPECT_TRUE(workspace.Connect(other.string(), "MANAGER", "")) << workspace.LastError().Text;
+    workspace.Disconnect();
+
+    ASSERT_EQ(::chmod(passfile.c_str(), 0644), 0);
+    EXPECT_FALSE(workspace.Connect(other.string(), "MANAGER", ""));
+    EXPECT_EQ(workspace.LastError().Code, kBadCompany);
+    EXPECT_NE(workspace.LastError().Text.find("chmod 600 " + passfile.string()), std::string::npos)
+        << workspace.LastError().Text;
+
+    ASSERT_TRUE(WriteWholeFile(passfile, "*:*:*:someone:else\n").ok());
+    ASSERT_EQ(::chmod(passfile.c_str(), 0600), 0);
+    EXPECT_FALSE(workspace.Connect(other.string(), "MANAGER", ""));
+    EXPECT_EQ(workspace.LastError().Code, kBadCompany);
+    for (const std::string& said : {workspace.LastError().Text, text}) {
+        EXPECT_EQ(said.find(ovrin::testing::kPassword), std::string::npos) << said;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Server, ServerCompanyTest,

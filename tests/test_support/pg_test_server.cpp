@@ -1,5 +1,7 @@
 #include "pg_test_server.h"
 
+#include <libpq-fe.h>
+
 #include <fstream>
 #include <memory>
 
@@ -19,7 +21,11 @@ Result<std::string> FindServer() {
     std::string folder, address;
     if (std::getline(state, folder)) {
         if (folder.rfind("unavailable:", 0) == 0) return Error{"no PostgreSQL server: " + folder};
-        if (std::getline(state, address) && !address.empty()) return address;
+        // A state file left by a run that was stopped may name a server that is gone.
+        if (std::getline(state, address) && !address.empty() &&
+            PQping((address + " dbname=postgres").c_str()) == PQPING_OK) {
+            return address;
+        }
     }
     Result<std::unique_ptr<ThrowawayServer>> started = ThrowawayServer::Start();
     if (!started) return Error{"no PostgreSQL server: " + started.error()};

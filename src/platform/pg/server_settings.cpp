@@ -48,7 +48,12 @@ Result<ServerSettings> ParseServerSettings(std::string_view text) {
                 "The server settings may not hold a password: keep it in a password file "
                 "(passfile=FILE, mode 0600) or in the file PGPASSFILE names"};
         }
-        settings.keywords.emplace_back(keyword, option->val);
+        std::string value = option->val;
+        // The company file keeps one setting a line.
+        if (value.find_first_of("\r\n") != std::string::npos) {
+            return Error{"The server setting " + keyword + " holds a line break"};
+        }
+        settings.keywords.emplace_back(keyword, std::move(value));
     }
     if (settings.Get("dbname").empty()) return Error{"The server settings name no dbname"};
     return settings;
