@@ -220,6 +220,32 @@ TEST_P(StockPostTest, NumberingSeesTheHighestReferenceOfItsShapeOnly) {
     EXPECT_DOUBLE_EQ(Transactions(), before);
 }
 
+// A prefix is matched as its own characters, never as pattern syntax of either backend.
+TEST_P(StockPostTest, NumberingTakesThePrefixLiterally) {
+    Workspace& workspace = Connected();
+    for (const char* reference : {"A+000004", "AA000008", "A[000006", "A0000009", "A%000005"}) {
+        ASSERT_TRUE(PostIn(workspace, "WIDGET", 1,
+                           [&](FieldSet& item) { (void)item.Set("REFERENCE", reference); }));
+    }
+    struct Case {
+        const char* prefix;
+        std::int64_t highest;
+    };
+    for (const Case& c : {Case{"A+", 4}, Case{"A[", 6}, Case{"A%", 5}, Case{"A*", 0}}) {
+        std::int64_t seen = -1;
+        std::string taken;
+        ASSERT_TRUE(PostNumbered(workspace,
+                                 {c.prefix, 6,
+                                  [&](std::int64_t highest) -> Result<std::string> {
+                                      seen = highest;
+                                      return std::string("X");
+                                  }},
+                                 taken))
+            << workspace.LastError().Text;
+        EXPECT_EQ(seen, c.highest) << c.prefix;
+    }
+}
+
 TEST_P(StockPostTest, ConcurrentProcessesLoseNoPosting) {
     constexpr int kWorkers = 4;
     constexpr int kPostings = 250;
