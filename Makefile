@@ -6,7 +6,7 @@
 #   make package  build the Debian package in build/package
 
 PACKAGES := g++ cmake ninja-build pkg-config ccache qt6-base-dev libsqlite3-dev libsodium-dev \
-            libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core \
+            libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core postgresql libpq-dev \
             dpkg-dev librsvg2-bin lintian desktop-file-utils appstream
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= 2

@@ -15,13 +15,16 @@ namespace ovrin::bench {
 // A company of generated products in a temporary folder, removed at the end of the run.
 class BenchCompany {
   public:
-    explicit BenchCompany(std::size_t products) {
+    // server: libpq's connection text of an empty database to hold the company; empty for an
+    // SQLite company.
+    explicit BenchCompany(std::size_t products, std::string server = {}) {
         char pattern[] = "/tmp/ovrin-bench-XXXXXX";
         if (!mkdtemp(pattern)) std::abort();
         root_ = pattern;
         folder_ = root_ / "Accdata";
         sdo::CompanyDefinition definition;
         definition.name = "Benchmark Ltd";
+        definition.server = std::move(server);
         auto started = std::chrono::steady_clock::now();
         if (!sdo::CreateCompany(folder_, definition) ||
             !sdo::GenerateProducts(folder_, products, 1)) {

@@ -14,6 +14,7 @@
 #include "platform/sdo/company_products.h"
 #include "platform/sdo/demo_installation.h"
 #include "platform/sdo/installation.h"
+#include "platform/sdo/migrate_to_server.h"
 
 namespace {
 
@@ -43,9 +44,9 @@ using ovrin::tools::Parsed;
 using ovrin::tools::ParseOptions;
 
 int Create(const Arguments& args) {
-    Parsed parsed =
-        ParseOptions(args, {"--name", "--qty-dp", "--unit-dp", "--data-version", "--user"},
-                     {"--password-stdin"});
+    Parsed parsed = ParseOptions(
+        args, {"--name", "--qty-dp", "--unit-dp", "--data-version", "--user", "--server"},
+        {"--password-stdin"});
     if (!parsed.error.empty()) return Fail(parsed.error);
     if (parsed.positional.size() != 1) return Fail("create takes one folder");
     if (!parsed.options.count("--name")) return Fail("create needs --name");
@@ -73,6 +74,7 @@ int Create(const Arguments& args) {
         if (!password.empty() && password.back() == '\r') password.pop_back();
     }
     definition.users = {{user, password}};
+    if (parsed.options.count("--server")) definition.server = parsed.options["--server"];
     return Finish(ovrin::sdo::CreateCompany(parsed.positional[0], definition));
 }
 
@@ -112,6 +114,21 @@ int ListTransactions(const Arguments& args) {
     return Finish(ovrin::sdo::WriteTransactionsCsv(args[0], std::cout));
 }
 
+int MigrateToServer(const Arguments& args) {
+    Parsed parsed = ParseOptions(args, {"--server"}, {});
+    if (!parsed.error.empty()) return Fail(parsed.error);
+    if (parsed.positional.size() != 1) return Fail("migrate-to-server takes one folder");
+    if (!parsed.options.count("--server")) return Fail("migrate-to-server needs --server");
+    int result =
+        Finish(ovrin::sdo::MigrateToServer(parsed.positional[0], parsed.options["--server"]));
+    if (result == 0) {
+        std::cout << "The company in " << parsed.positional[0]
+                  << " is on the server now; its file is kept as "
+                  << ovrin::sdo::kMovedSetupFileName << "\n";
+    }
+    return result;
+}
+
 int InstallDemo(const Arguments& args) {
     if (!args.empty()) return Fail("install-demo takes no arguments");
     ovrin::sdo::Installation installation = ovrin::sdo::Installation::ForUser();
@@ -124,9 +141,12 @@ const ovrin::tools::CommandTable& Commands() {
     static const ovrin::tools::CommandTable commands = {
         {"create",
          {"create DIR --name NAME [--qty-dp N] [--unit-dp N] [--data-version V] [--user NAME] "
-          "[--password-stdin]",
+          "[--password-stdin] [--server CONNINFO]",
           "Creates a company in DIR. The user defaults to MANAGER with an empty password;\n"
           "--password-stdin reads the password from the first line of standard input.\n"
+          "With --server the company is made in the empty PostgreSQL database CONNINFO\n"
+          "names (\"host=... port=... dbname=... user=...\", never a password) and DIR\n"
+          "holds only the file that names it.\n"
           "When it fails, the folders it made are removed again.",
           Create}},
         {"import-products",
@@ -148,6 +168,13 @@ const ovrin::tools::CommandTable& Commands() {
         {"list-transactions",
          {"list-transactions DIR", "Writes the company's stock transactions as CSV.",
           ListTransactions}},
+        {"migrate-to-server",
+         {"migrate-to-server DIR --server CONNINFO",
+          "Copies the company in DIR, every row, to the empty PostgreSQL database CONNINFO\n"
+          "names, then makes DIR name the server; the company file is kept beside as\n"
+          "setup.dta.sqlite. A database that holds data is refused. No one should be using\n"
+          "the company while it moves.",
+          MigrateToServer}},
         {"install-demo",
          {"install-demo",
           "Creates the accounts installation with its demo and practice companies (in\n"

@@ -64,7 +64,7 @@ file(REMOVE_RECURSE ${control})
 execute_process(COMMAND dpkg-deb --field ${DEB} Depends OUTPUT_VARIABLE depends
                 COMMAND_ERROR_IS_FATAL ANY)
 message("Depends: ${depends}")
-foreach(library libc6 libqt6widgets6 libsqlite3 libsodium)
+foreach(library libc6 libqt6widgets6 libsqlite3 libsodium libpq5)
     if(NOT depends MATCHES "(^|, )${library}[^,]* \\(>=")
         message(SEND_ERROR "Depends names no ${library} with its version")
     endif()

@@ -2,25 +2,52 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "platform/base/sqlite_db.h"
+#include "platform/db/database.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
+#include "platform/sdo/company_store.h"
 #include "platform/sdo/workspace.h"
-#include "test_support/company_query.h"
+#include "test_support/pg_test_server.h"
 #include "test_support/temp_home.h"
 
 namespace ovrin::testing {
 
-// A temporary home with one company in it, made the way the company tool makes one.
-class CompanyTest : public ::testing::Test {
+// Where a test's company keeps its data.
+enum class Backend { Sqlite, Postgres };
+
+inline void PrintTo(Backend backend, std::ostream* out) {
+    *out << (backend == Backend::Sqlite ? "Sqlite" : "Postgres");
+}
+
+inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+    return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
+}
+
+// A temporary home with one company in it, made the way the company tool makes one: an SQLite
+// file, or a company on a fresh database of the test server. Without a server the Postgres
+// cases skip with the reason. A subclass's SetUp calls CompanyTest::SetUp first and returns when
+// the case was skipped.
+class CompanyTest : public ::testing::TestWithParam<Backend> {
   protected:
-    void MakeCompany(const sdo::CompanyDefinition& definition,
+    void SetUp() override {
+        if (GetParam() != Backend::Postgres) return;
+        Result<std::string> database = FreshTestDatabase();
+        if (!database) GTEST_SKIP() << database.error();
+        server_ = database.value();
+    }
+
+    void MakeCompany(sdo::CompanyDefinition definition,
                      const std::vector<sdo::ProductRow>& products) {
         ASSERT_TRUE(std::filesystem::create_directories(folder_));
+        definition.server = server_;
         Status created = sdo::CreateCompany(folder_, definition);
         ASSERT_TRUE(created.ok()) << created.error();
         if (!products.empty()) {
@@ -29,21 +56,48 @@ class CompanyTest : public ::testing::Test {
         }
     }
 
-    // A plain SQLite look at the company file, as any SQLite client would have.
-    sql::Database Inspect() {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadOnly);
-        EXPECT_TRUE(db.ok());
-        return std::move(db).value();
+    // A look at the company's data, through a connection of its own.
+    std::unique_ptr<db::Database> Inspect() {
+        auto db = sdo::OpenCompany(folder_, sdo::Access::Read);
+        EXPECT_TRUE(db.ok()) << db.error();
+        return db ? std::move(db).value() : nullptr;
     }
 
+    // The first column of the first row the query gives; the test fails when it gives none.
     double QueryNumber(const std::string& query) {
-        return ovrin::testing::QueryNumber(folder_, query);
+        auto db = Inspect();
+        if (!db) return 0;
+        auto statement = db->Prepare(query);
+        Result<bool> row = statement ? statement->Step() : Result<bool>(Error{statement.error()});
+        EXPECT_TRUE(row.ok() && row.value()) << query << (row ? "" : ": " + row.error());
+        return row && row.value() ? statement->ColumnDouble(0) : 0;
+    }
+
+    bool OnServer() const { return GetParam() == Backend::Postgres; }
+
+    // Connects as user. A server notices a killed client's end a moment after it: there, a name
+    // still held is waited for (up to 10 s); a company file frees it at once, so no wait.
+    bool ConnectOnceFree(sdo::Workspace& workspace, const std::string& user) {
+        for (int attempt = 0;; ++attempt) {
+            if (workspace.Connect(folder_.string(), user, "")) return true;
+            if (!OnServer() || workspace.LastError().Code != sdo::kUserInUse || attempt == 200) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
 
     TempHome home_;
     std::filesystem::path folder_ = home_ / "Company/Accdata";
+    std::string server_;  // the server database's connection text; empty for an SQLite company
     sdo::SdoEngine engine_;
 };
 
 }  // namespace ovrin::testing
+
+// Runs the parameterised suite once over an SQLite company and once over a server company.
+#define OVRIN_ON_BOTH_BACKENDS(suite)                                                              \
+    INSTANTIATE_TEST_SUITE_P(                                                                      \
+        Backends, suite,                                                                           \
+        ::testing::Values(::ovrin::testing::Backend::Sqlite, ::ovrin::testing::Backend::Postgres), \
+        ::ovrin::testing::BackendName)

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "company_fixture.h"
+#include "platform/base/sqlite_db.h"
 #include "platform/base/whole_file.h"
 #include "test_support/child_process.h"
 

@@ -55,6 +55,8 @@ TEST(CsvTest, ParsesQuotedFieldsAndReportsLines) {
 class ImportTest : public ovrin::testing::CompanyTest {
   protected:
     void SetUp() override {
+        CompanyTest::SetUp();
+        if (IsSkipped()) return;
         CompanyDefinition definition;
         definition.name = "Import Ltd";
         MakeCompany(definition, {});
@@ -66,7 +68,7 @@ class ImportTest : public ovrin::testing::CompanyTest {
     }
 };
 
-TEST_F(ImportTest, GoodFileIsImportedWhole) {
+TEST_P(ImportTest, GoodFileIsImportedWhole) {
     auto added = ImportProductsCsv(folder_,
                                    "description,STOCK_CODE,SALES_PRICE,WEB_PUBLISH\n"
                                    "\"Widget, blue; 'x'\",W1,12.5,1\n"
@@ -80,7 +82,7 @@ TEST_F(ImportTest, GoodFileIsImportedWhole) {
               "W2,Caf\xC3\xA9 cr\xC3\xA8me,0,0,,,,0,0\r\n");
 }
 
-TEST_F(ImportTest, BadRowIsReportedByLineAndNothingIsImported) {
+TEST_P(ImportTest, BadRowIsReportedByLineAndNothingIsImported) {
     struct Case {
         std::string csv;
         std::string says;
@@ -135,7 +137,7 @@ TEST_F(ImportTest, BadRowIsReportedByLineAndNothingIsImported) {
     EXPECT_EQ(named.error(), "new.csv: line 2: STOCK_CODE holds a control character (0x09)");
 }
 
-TEST_F(ImportTest, MarkedFileAndPaddedCodesAreImportedAndFoundByTheirCode) {
+TEST_P(ImportTest, MarkedFileAndPaddedCodesAreImportedAndFoundByTheirCode) {
     const std::string code_30 = std::string(28, 'C') + "\xC3\xA9\xC3\xA9";
     auto added = ImportProductsCsv(folder_,
                                    "\xEF\xBB\xBFSTOCK_CODE,DESCRIPTION\r\n"
@@ -160,7 +162,7 @@ TEST_F(ImportTest, MarkedFileAndPaddedCodesAreImportedAndFoundByTheirCode) {
     }
 }
 
-TEST_F(ImportTest, GeneratedProductsAreRepeatableAndVaried) {
+TEST_P(ImportTest, GeneratedProductsAreRepeatableAndVaried) {
     auto first = MakeProducts(500, 7);
     EXPECT_EQ(first.size(), 500u);
     auto again = MakeProducts(500, 7);
@@ -187,6 +189,8 @@ TEST_F(ImportTest, GeneratedProductsAreRepeatableAndVaried) {
     ASSERT_TRUE(GenerateProducts(folder_, 300, 1).ok());  // codes continue, never clash
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT count(DISTINCT stock_code) FROM stock"), 600);
 }
+
+OVRIN_ON_BOTH_BACKENDS(ImportTest);
 
 TEST(InstallationTest, DemoInstallsOnceAndNamesTheDemoCompany) {
     ovrin::testing::TempHome home;

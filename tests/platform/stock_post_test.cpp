@@ -37,6 +37,8 @@ bool PostIn(Workspace& workspace, const std::string& code, double quantity,
 class StockPostTest : public ovrin::testing::CompanyTest {
   protected:
     void SetUp() override {
+        CompanyTest::SetUp();
+        if (IsSkipped()) return;
         CompanyDefinition definition;
         definition.name = "Posting Ltd";
         for (int i = 0; i < 4; ++i)
@@ -60,12 +62,12 @@ class StockPostTest : public ovrin::testing::CompanyTest {
     double Transactions() { return QueryNumber("SELECT count(*) FROM stock_tran"); }
 };
 
-TEST_F(StockPostTest, AdjustmentInIsStoredWithTheStockMovement) {
+TEST_P(StockPostTest, AdjustmentInIsStoredWithTheStockMovement) {
     ASSERT_TRUE(PostIn(Connected(), "widget", 2.5));
     EXPECT_DOUBLE_EQ(InStock("WIDGET"), 7.5);
     EXPECT_DOUBLE_EQ(InStock("OTHER"), 0);
-    sql::Database db = Inspect();
-    auto row = db.Prepare(
+    auto db = Inspect();
+    auto row = db->Prepare(
         "SELECT stock_code, type, date, reference, details, quantity, cost_price, posted_by,"
         " stock_id FROM stock_tran");
     ASSERT_TRUE(row.ok() && row->Step().value());
@@ -80,7 +82,7 @@ TEST_F(StockPostTest, AdjustmentInIsStoredWithTheStockMovement) {
     EXPECT_EQ(row->ColumnInt(8), 1);
 }
 
-TEST_F(StockPostTest, RejectedPostingsChangeNothing) {
+TEST_P(StockPostTest, RejectedPostingsChangeNothing) {
     struct Case {
         const char* why;
         std::string code;
@@ -125,7 +127,7 @@ TEST_F(StockPostTest, RejectedPostingsChangeNothing) {
 
 // A finds the product, B posts, then A posts on the same connection it found with: A's find
 // must not leave a read open whose snapshot B's posting has made stale.
-TEST_F(StockPostTest, PostedTransactionsAreFoundByReference) {
+TEST_P(StockPostTest, PostedTransactionsAreFoundByReference) {
     Workspace& workspace = Connected();
     ASSERT_TRUE(PostIn(workspace, "WIDGET", 2));
     ASSERT_TRUE(PostIn(workspace, "OTHER", 3, [](FieldSet& item) {
@@ -157,7 +159,7 @@ TEST_F(StockPostTest, PostedTransactionsAreFoundByReference) {
     EXPECT_EQ(transactions->Get("STOCK_CODE")->ToText(), "");
 }
 
-TEST_F(StockPostTest, AFindsBPostsAPostsWithoutARefusal) {
+TEST_P(StockPostTest, AFindsBPostsAPostsWithoutARefusal) {
     SdoEngine other_engine;
     Workspace& a = engine_.Workspaces().Add("MainSpace");
     Workspace& b = other_engine.Workspaces().Add("MainSpace");
@@ -188,7 +190,7 @@ bool PostNumbered(Workspace& workspace, ReferenceNumbering numbering, std::strin
     return posted;
 }
 
-TEST_F(StockPostTest, NumberingSeesTheHighestReferenceOfItsShapeOnly) {
+TEST_P(StockPostTest, NumberingSeesTheHighestReferenceOfItsShapeOnly) {
     Workspace& workspace = Connected();
     for (const char* reference :
          {"AI000005", "AI000007", "AI0000099", "AIX00050", "AJ000100", "ai000300", "AI00001"}) {
@@ -218,7 +220,33 @@ TEST_F(StockPostTest, NumberingSeesTheHighestReferenceOfItsShapeOnly) {
     EXPECT_DOUBLE_EQ(Transactions(), before);
 }
 
-TEST_F(StockPostTest, ConcurrentProcessesLoseNoPosting) {
+// A prefix is matched as its own characters, never as pattern syntax of either backend.
+TEST_P(StockPostTest, NumberingTakesThePrefixLiterally) {
+    Workspace& workspace = Connected();
+    for (const char* reference : {"A+000004", "AA000008", "A[000006", "A0000009", "A%000005"}) {
+        ASSERT_TRUE(PostIn(workspace, "WIDGET", 1,
+                           [&](FieldSet& item) { (void)item.Set("REFERENCE", reference); }));
+    }
+    struct Case {
+        const char* prefix;
+        std::int64_t highest;
+    };
+    for (const Case& c : {Case{"A+", 4}, Case{"A[", 6}, Case{"A%", 5}, Case{"A*", 0}}) {
+        std::int64_t seen = -1;
+        std::string taken;
+        ASSERT_TRUE(PostNumbered(workspace,
+                                 {c.prefix, 6,
+                                  [&](std::int64_t highest) -> Result<std::string> {
+                                      seen = highest;
+                                      return std::string("X");
+                                  }},
+                                 taken))
+            << workspace.LastError().Text;
+        EXPECT_EQ(seen, c.highest) << c.prefix;
+    }
+}
+
+TEST_P(StockPostTest, ConcurrentProcessesLoseNoPosting) {
     constexpr int kWorkers = 4;
     constexpr int kPostings = 250;
     std::vector<pid_t> children;
@@ -246,7 +274,7 @@ TEST_F(StockPostTest, ConcurrentProcessesLoseNoPosting) {
                      kPostings * (1 + 2 + 3 + 4));
 }
 
-TEST_F(StockPostTest, KilledPosterLeavesStockAndTransactionsInAgreement) {
+TEST_P(StockPostTest, KilledPosterLeavesStockAndTransactionsInAgreement) {
     std::mt19937 random(2026);
     for (int round = 0; round < 15; ++round) {
         int posted[2];
@@ -255,7 +283,7 @@ TEST_F(StockPostTest, KilledPosterLeavesStockAndTransactionsInAgreement) {
             SdoEngine engine;
             Workspace& workspace = engine.Workspaces().Add("MainSpace");
             for (bool first = true;; first = false) {
-                if (!workspace.Connect(folder_.string(), "MANAGER", "")) return 10;
+                if (!ConnectOnceFree(workspace, "MANAGER")) return 10;
                 if (!PostIn(workspace, "WIDGET", 1)) return 11;
                 workspace.Disconnect();
                 if (first) (void)!write(posted[1], "p", 1);
@@ -270,16 +298,22 @@ TEST_F(StockPostTest, KilledPosterLeavesStockAndTransactionsInAgreement) {
         kill(child, SIGKILL);
         EXPECT_EQ(ovrin::testing::WaitChild(child), -1) << "the poster stopped by itself";
 
-        sql::Database db = Inspect();
-        auto check = db.Prepare("PRAGMA integrity_check");
-        ASSERT_TRUE(check.ok() && check->Step().ok());
-        EXPECT_EQ(check->ColumnText(0), "ok");
+        if (!OnServer()) {
+            auto db = Inspect();
+            auto check = db->Prepare("PRAGMA integrity_check");
+            ASSERT_TRUE(check.ok() && check->Step().ok());
+            EXPECT_EQ(check->ColumnText(0), "ok");
+        }
         EXPECT_DOUBLE_EQ(InStock("WIDGET"), 5 + Transactions());
     }
     EXPECT_GT(Transactions(), 0);
     // The killed posters held the user name; none of them keeps it.
-    EXPECT_TRUE(PostIn(Connected(), "WIDGET", 1));
+    Workspace& workspace = engine_.Workspaces().Add("MainSpace");
+    ASSERT_TRUE(ConnectOnceFree(workspace, "MANAGER")) << workspace.LastError().Text;
+    EXPECT_TRUE(PostIn(workspace, "WIDGET", 1));
 }
+
+OVRIN_ON_BOTH_BACKENDS(StockPostTest);
 
 }  // namespace
 }  // namespace ovrin::sdo

@@ -19,6 +19,8 @@ ProductRow Product(std::string code, std::string description, double sales = 0, 
 class StockRecordTest : public ovrin::testing::CompanyTest {
   protected:
     void SetUp() override {
+        CompanyTest::SetUp();
+        if (IsSkipped()) return;
         CompanyDefinition definition;
         definition.name = "Records Ltd";
         ProductRow flagged = Product("C300", "  Spaced  ");
@@ -38,7 +40,7 @@ class StockRecordTest : public ovrin::testing::CompanyTest {
     std::unique_ptr<StockRecord> record_;
 };
 
-TEST_F(StockRecordTest, EnumeratesInInsertionOrderWithFieldsUnchanged) {
+TEST_P(StockRecordTest, EnumeratesInInsertionOrderWithFieldsUnchanged) {
     EXPECT_EQ(record_->Count(), 3);
     std::vector<std::string> codes;
     for (bool more = record_->MoveFirst(); more; more = record_->MoveNext()) {
@@ -67,7 +69,7 @@ TEST_F(StockRecordTest, EnumeratesInInsertionOrderWithFieldsUnchanged) {
     EXPECT_EQ(Text("WEB_PUBLISH"), "1");
 }
 
-TEST_F(StockRecordTest, FindMakesTheProductCurrent) {
+TEST_P(StockRecordTest, FindMakesTheProductCurrent) {
     ASSERT_TRUE(record_->Set("STOCK_CODE", "a100").ok());
     ASSERT_TRUE(record_->Find(false));
     EXPECT_EQ(Text("STOCK_CODE"), "A100");
@@ -86,7 +88,7 @@ TEST_F(StockRecordTest, FindMakesTheProductCurrent) {
     EXPECT_FALSE(record_->Find(false));
 }
 
-TEST_F(StockRecordTest, EditAndAddNewAreStored) {
+TEST_P(StockRecordTest, EditAndAddNewAreStored) {
     ASSERT_TRUE(record_->Set("STOCK_CODE", "B200").ok());
     ASSERT_TRUE(record_->Find(false));
     ASSERT_TRUE(record_->Edit());
@@ -111,7 +113,7 @@ TEST_F(StockRecordTest, EditAndAddNewAreStored) {
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT max(id) FROM stock WHERE description='New; one'"), 4);
 }
 
-TEST_F(StockRecordTest, MisuseIsAnErrorTheCallerSees) {
+TEST_P(StockRecordTest, MisuseIsAnErrorTheCallerSees) {
     Result<Value> unknown = record_->Get("COLOUR");
     ASSERT_FALSE(unknown.ok());
     EXPECT_EQ(workspace().LastError().Code, kUnknownField);
@@ -130,6 +132,8 @@ TEST_F(StockRecordTest, MisuseIsAnErrorTheCallerSees) {
     EXPECT_EQ(workspace().LastError().Code, kNotConnected);
     EXPECT_TRUE(record_->Get("STOCK_CODE").value().IsEmpty());
 }
+
+OVRIN_ON_BOTH_BACKENDS(StockRecordTest);
 
 }  // namespace
 }  // namespace ovrin::sdo

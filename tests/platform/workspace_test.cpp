@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "company_fixture.h"
+#include "platform/base/sqlite_db.h"
 #include "platform/base/whole_file.h"
 #include "platform/sdo/password_hash.h"
 #include "test_support/child_process.h"
@@ -18,6 +19,8 @@ namespace {
 class WorkspaceTest : public ovrin::testing::CompanyTest {
   protected:
     void SetUp() override {
+        CompanyTest::SetUp();
+        if (IsSkipped()) return;
         CompanyDefinition definition;
         definition.name = "Workspace Test Ltd";
         definition.users = {{"MANAGER", ""}, {"clerk", "S3cret-Pa55!"}};
@@ -26,7 +29,7 @@ class WorkspaceTest : public ovrin::testing::CompanyTest {
     Workspace& Main() { return engine_.Workspaces().Add("MainSpace"); }
 };
 
-TEST_F(WorkspaceTest, SignInChecksUserAndPassword) {
+TEST_P(WorkspaceTest, SignInChecksUserAndPassword) {
     struct Case {
         const char* user;
         const char* password;
@@ -46,7 +49,7 @@ TEST_F(WorkspaceTest, SignInChecksUserAndPassword) {
     }
 }
 
-TEST_F(WorkspaceTest, UserNameIsHeldByOneConnectionAtATime) {
+TEST_P(WorkspaceTest, UserNameIsHeldByOneConnectionAtATime) {
     SdoEngine other_engine;
     Workspace& first = Main();
     Workspace& second = other_engine.Workspaces().Add("MainSpace");
@@ -62,7 +65,7 @@ TEST_F(WorkspaceTest, UserNameIsHeldByOneConnectionAtATime) {
     EXPECT_TRUE(same_engine.Connect(folder_.string(), "MANAGER", ""));
 }
 
-TEST_F(WorkspaceTest, CrashedHolderDoesNotKeepTheUserName) {
+TEST_P(WorkspaceTest, CrashedHolderDoesNotKeepTheUserName) {
     bool held = false;
     pid_t child = ovrin::testing::StartHoldingChild(
         [&] {
@@ -75,20 +78,22 @@ TEST_F(WorkspaceTest, CrashedHolderDoesNotKeepTheUserName) {
     EXPECT_FALSE(Main().Connect(folder_.string(), "MANAGER", ""));
     EXPECT_EQ(Main().LastError().Code, kUserInUse);
     ovrin::testing::KillChild(child);
-    EXPECT_TRUE(Main().Connect(folder_.string(), "MANAGER", "")) << Main().LastError().Text;
+    EXPECT_TRUE(ConnectOnceFree(Main(), "MANAGER")) << Main().LastError().Text;
 }
 
-TEST_F(WorkspaceTest, PasswordIsNeverStoredInTheClear) {
+TEST_P(WorkspaceTest, PasswordIsNeverStoredInTheClear) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(home_.path())) {
         if (!entry.is_regular_file()) continue;
         std::string bytes = ReadWholeFile(entry.path()).value();
         EXPECT_EQ(bytes.find("S3cret-Pa55!"), std::string::npos) << entry.path();
     }
-    sql::Database db = Inspect();
-    auto hash = db.Prepare("SELECT password_hash FROM users WHERE name = 'CLERK'");
+    auto db = Inspect();
+    auto hash = db->Prepare("SELECT password_hash FROM users WHERE upper(name) = 'CLERK'");
     ASSERT_TRUE(hash.ok() && hash->Step().value());
     EXPECT_EQ(hash->ColumnText(0).substr(0, 10), "$argon2id$");
 }
+
+OVRIN_ON_BOTH_BACKENDS(WorkspaceTest);
 
 TEST(LoginVerifierTest, RemembersOnlyTheExactPasswordAndHash) {
     std::string hash = HashPassword("right").value();

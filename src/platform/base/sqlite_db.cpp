@@ -70,6 +70,10 @@ Status Statement::Run() {
     return {};
 }
 
+void Statement::Rewind() {
+    if (stmt_) sqlite3_reset(stmt_);
+}
+
 void Statement::Reset() {
     if (!stmt_) return;
     sqlite3_reset(stmt_);

@@ -39,7 +39,10 @@ class Statement {
     Result<bool> Step();
     // Runs a statement that returns no rows.
     Status Run();
+    // Ends the run and forgets the bound values.
     void Reset();
+    // Ends the run; the bound values stay for the next one.
+    void Rewind();
 
     // Columns are numbered from 0. Text is valid until the next Step or Reset.
     std::string_view ColumnText(int column) const;

@@ -8,7 +8,10 @@
 #include <cstring>
 #include <system_error>
 
+#include "company_store.h"
+#include "dialect.h"
 #include "password_hash.h"
+#include "server_company.h"
 
 namespace ovrin::sdo {
 
@@ -219,9 +222,7 @@ Status SetUserPassword(sql::Database& db, const std::string& user, const std::st
     if (user.empty()) return Error{"A user needs a name"};
     Result<std::string> hash = HashPassword(password);
     if (!hash) return Error{hash.error()};
-    Result<sql::Statement> upsert = db.Prepare(
-        "INSERT INTO users(name, password_hash) VALUES (?1, ?2)"
-        " ON CONFLICT(name) DO UPDATE SET password_hash = excluded.password_hash");
+    Result<sql::Statement> upsert = db.Prepare(dialect::UpsertUser(db::Kind::Sqlite));
     if (!upsert) return Error{upsert.error()};
     upsert->Bind(1, user).Bind(2, hash.value());
     return upsert->Run();
@@ -324,6 +325,12 @@ Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinitio
         return CreateError(folder, ClassifySystemError(why), folder, std::strerror(why));
     }
 
+    if (!definition.server.empty()) {
+        Status built = BuildServerCompany(folder, definition);
+        if (!built) unmake();
+        return built;
+    }
+
     std::filesystem::path building = folder / ("setup.dta.new" + std::to_string(::getpid()));
     auto remove_building = [&] {
         std::error_code ignored;
@@ -416,10 +423,10 @@ Result<sql::Database> OpenCompanyForChange(const std::filesystem::path& folder) 
 }
 
 Result<CompanySummary> ReadCompanySummary(const std::filesystem::path& folder) {
-    Result<sql::Database> db = OpenCompanyFile(folder, true);
+    Result<std::unique_ptr<db::Database>> db = OpenCompany(folder, Access::Read);
     if (!db) return Error{db.error()};
-    Result<sql::Statement> query =
-        db->Prepare("SELECT company_name, data_version FROM setup WHERE id = 1");
+    Result<db::Statement> query =
+        (*db)->Prepare("SELECT company_name, data_version FROM setup WHERE id = 1");
     if (!query) return Error{query.error()};
     Result<bool> row = query->Step();
     if (!row) return Error{row.error()};

@@ -27,6 +27,10 @@ struct CompanyDefinition {
     std::string data_version = "31.0.378.0";
     bool allow_negative_stock = false;
     std::vector<CompanyUser> users{{"MANAGER", ""}};
+    // Empty: the company is an SQLite file in its folder. Otherwise libpq's connection text of
+    // an empty PostgreSQL database to hold it ("host=... dbname=..."); the folder then holds
+    // only the file that names it.
+    std::string server;
 };
 
 // The company's name and data version, read without signing in.
@@ -37,10 +41,10 @@ struct CompanySummary {
 
 std::filesystem::path SetupFileOf(const std::filesystem::path& folder);
 
-// Creates the company in folder (made when missing). Fails, touching nothing, when the folder
-// already holds a company. The database is built under a temporary name and renamed into place,
-// so a crash never leaves half a company behind; when it fails, the folders it made are removed
-// again (never one that was there before).
+// Creates the company in folder (made when missing), or on the server the definition names.
+// Fails, touching nothing, when the folder already holds a company. The database is built under a
+// temporary name and renamed into place, so a crash never leaves half a company behind; when it
+// fails, the folders it made are removed again (never one that was there before).
 Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinition& definition);
 
 // Opens an existing company database. Never creates or overwrites anything: a missing folder, a

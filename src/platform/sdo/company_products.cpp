@@ -8,6 +8,7 @@
 
 #include "ascii_case.h"
 #include "company_file.h"
+#include "company_store.h"
 #include "csv.h"
 #include "platform/base/utf8.h"
 #include "value.h"
@@ -19,7 +20,7 @@ constexpr const char* kInsertProduct =
     "INSERT INTO stock(stock_code, description, sales_price, last_purchase_price, custom_1,"
     " custom_2, custom_3, web_publish, qty_in_stock) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
 
-Status InsertRow(sql::Statement& insert, const ProductRow& row) {
+Status InsertRow(db::Statement& insert, const ProductRow& row) {
     insert.Bind(1, row.stock_code)
         .Bind(2, row.description)
         .Bind(3, row.sales_price)
@@ -35,13 +36,13 @@ Status InsertRow(sql::Statement& insert, const ProductRow& row) {
 // Runs fill inside one write transaction on the company's database, with a prepared insert. The
 // file is checked whole first, so nothing is ever added to a damaged company.
 Status WithProductInsert(const std::filesystem::path& folder,
-                         const std::function<Status(sql::Database&, sql::Statement&)>& fill) {
-    Result<sql::Database> opened = OpenCompanyForChange(folder);
+                         const std::function<Status(db::Database&, db::Statement&)>& fill) {
+    Result<std::unique_ptr<db::Database>> opened = OpenCompany(folder, Access::Change);
     if (!opened) return Error{opened.error()};
-    sql::Database& db = opened.value();
-    Result<sql::Transaction> transaction = sql::Transaction::Begin(db);
+    db::Database& db = *opened.value();
+    Result<db::Transaction> transaction = db::Transaction::Begin(db);
     if (!transaction) return CompanyWriteError(folder, db, transaction.error());
-    Result<sql::Statement> insert = db.Prepare(kInsertProduct);
+    Result<db::Statement> insert = db.Prepare(kInsertProduct);
     if (!insert) return CompanyWriteError(folder, db, insert.error());
     Status filled = fill(db, insert.value());
     // A full disk, a read-only file or damage met on the way is told as such, not as a row's fault.
@@ -156,7 +157,7 @@ Status CheckProductText(std::string_view field, std::string_view text) {
 }
 
 Status AddProducts(const std::filesystem::path& folder, const std::vector<ProductRow>& rows) {
-    return WithProductInsert(folder, [&](sql::Database&, sql::Statement& insert) -> Status {
+    return WithProductInsert(folder, [&](db::Database&, db::Statement& insert) -> Status {
         for (const ProductRow& row : rows) {
             Status added = InsertRow(insert, row);
             if (!added) return Error{row.stock_code + ": " + added.error()};
@@ -202,11 +203,12 @@ Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::
     }
     // The row whose insert failed, with what the insert said about it.
     std::optional<std::pair<std::size_t, std::string>> failed_row;
-    Status added = WithProductInsert(folder, [&](sql::Database&, sql::Statement& insert) -> Status {
+    Status added = WithProductInsert(folder, [&](db::Database&, db::Statement& insert) -> Status {
         for (const auto& [line, row] : rows) {
             Status one = InsertRow(insert, row);
             if (!one) {
-                std::string why = one.error().find("UNIQUE") != std::string::npos
+                std::string why = (one.error().find("UNIQUE") != std::string::npos ||
+                                   one.error().find("duplicate key") != std::string::npos)
                                       ? "the stock code " + row.stock_code + " already exists"
                                       : one.error();
                 failed_row.emplace(line, why);
@@ -281,11 +283,11 @@ std::vector<ProductRow> MakeProducts(std::size_t count, std::uint64_t seed,
 Status GenerateProducts(const std::filesystem::path& folder, std::size_t count,
                         std::uint64_t seed) {
     constexpr std::size_t kBatch = 50000;
-    return WithProductInsert(folder, [&](sql::Database& db, sql::Statement& insert) -> Status {
+    return WithProductInsert(folder, [&](db::Database& db, db::Statement& insert) -> Status {
         // Numbers continue after the products already there, so codes stay unique.
         std::size_t next = 0;
         {
-            Result<sql::Statement> last = db.Prepare("SELECT coalesce(max(id), 0) FROM stock");
+            Result<db::Statement> last = db.Prepare("SELECT coalesce(max(id), 0) FROM stock");
             if (!last) return Error{last.error()};
             Result<bool> row = last->Step();
             if (!row) return Error{row.error()};
@@ -310,9 +312,9 @@ std::string NumberText(double number) {
 
 Status WriteQueryCsv(const std::filesystem::path& folder, const char* header, const char* query,
                      std::ostream& out, const std::vector<bool>& numeric) {
-    Result<sql::Database> db = OpenCompanyFile(folder, true);
+    Result<std::unique_ptr<db::Database>> db = OpenCompany(folder, Access::Read);
     if (!db) return Error{db.error()};
-    Result<sql::Statement> rows = db->Prepare(query);
+    Result<db::Statement> rows = (*db)->Prepare(query);
     if (!rows) return Error{rows.error()};
     out << header << "\r\n";
     for (;;) {

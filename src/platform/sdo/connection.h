@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/base/file_lock.h"
-#include "platform/base/sqlite_db.h"
+#include "platform/db/database.h"
 
 namespace ovrin::sdo {
 
@@ -35,19 +35,21 @@ enum ErrorCode : long {
 // connection find it closed and fail cleanly instead of touching a closed database.
 class Connection {
   public:
-    Connection(sql::Database db, FileLock user_lock, std::string user,
+    // user_lock holds the user name on a company file; a server holds it for the connection's
+    // session itself, and the lock is then an empty one.
+    Connection(std::unique_ptr<db::Database> db, FileLock user_lock, std::string user,
                std::shared_ptr<SdoError> errors)
         : db_(std::move(db)),
           user_lock_(std::move(user_lock)),
           user_(std::move(user)),
           errors_(std::move(errors)) {}
 
-    bool open() const { return db_.IsOpen(); }
-    sql::Database& db() { return db_; }
+    bool open() const { return db_ != nullptr; }
+    db::Database& db() { return *db_; }
     const std::string& user() const { return user_; }
 
     void Close() {
-        db_ = sql::Database();
+        db_.reset();
         user_lock_.Release();
     }
 
@@ -59,7 +61,7 @@ class Connection {
     void ClearError() { *errors_ = {}; }
 
   private:
-    sql::Database db_;
+    std::unique_ptr<db::Database> db_;
     FileLock user_lock_;
     std::string user_;
     std::shared_ptr<SdoError> errors_;

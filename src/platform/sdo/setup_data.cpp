@@ -18,7 +18,7 @@ constexpr FieldInfo kSetupFields[] = {
 
 bool SetupData::Read() {
     if (!Usable()) return false;
-    Result<sql::Statement> query = connection_->db().Prepare(
+    Result<db::Statement> query = connection_->db().Prepare(
         "SELECT company_name, data_version, stock_qtydp, stock_unitdp, allow_negative_stock,"
         " sales_department, sales_nominal, sales_taxcode, base_currency FROM setup WHERE id = 1");
     if (!query) return connection_->Fail(kWriteFailed, query.error());

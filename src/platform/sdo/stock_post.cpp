@@ -1,6 +1,7 @@
 #include "stock_post.h"
 
 #include "ascii_case.h"
+#include "dialect.h"
 #include "platform/base/utf8.h"
 
 #include <chrono>
@@ -107,18 +108,27 @@ bool StockPost::Update() {
     return true;
 }
 
-Result<std::string> StockPost::TakeReference(sql::Database& db) {
+Result<std::string> StockPost::TakeReference(db::Database& db) {
+    db::Kind kind = db.kind();
+    // SQLite's write transaction already shuts every other writer out. On a server, the set-up
+    // row is the company's reference counter: locking it makes takers on other computers wait
+    // here until this posting commits, and then read the reference it used.
+    if (kind != db::Kind::Sqlite) {
+        Result<db::Statement> counter =
+            db.Prepare("SELECT id FROM setup WHERE id = 1" + dialect::LockRows(kind, "setup"));
+        if (!counter) return Error{counter.error()};
+        Status locked = counter->Run();
+        if (!locked) return Error{locked.error()};
+    }
     // The range bounds let the reference index find the highest at once; the pattern keeps
     // references of other shapes (longer, or not all digits) out.
-    Result<sql::Statement> highest = db.Prepare(
-        "SELECT reference FROM stock_tran WHERE reference >= ?1 AND reference < ?2"
-        " AND reference GLOB ?3 ORDER BY reference DESC LIMIT 1");
+    Result<db::Statement> highest = db.Prepare(
+        "SELECT reference FROM stock_tran WHERE reference >= ?1 AND reference < ?2 AND " +
+        dialect::MatchesPattern(kind, "reference", 3) + " ORDER BY reference DESC LIMIT 1");
     if (!highest) return Error{highest.error()};
     std::string after_prefix = numbering_.prefix;
     if (!after_prefix.empty()) ++after_prefix.back();
-    std::string pattern = numbering_.prefix;
-    for (int i = 0; i < numbering_.digits; ++i)
-        pattern += "[0-9]";
+    std::string pattern = dialect::DigitsPattern(kind, numbering_.prefix, numbering_.digits);
     highest->Bind(1, numbering_.prefix).Bind(2, after_prefix).Bind(3, pattern);
     Result<bool> row = highest->Step();
     if (!row) return Error{row.error()};
@@ -133,8 +143,8 @@ Result<std::string> StockPost::TakeReference(sql::Database& db) {
 
 Status StockPost::Post() {
     taken_reference_.clear();
-    sql::Database& db = connection_->db();
-    Result<sql::Transaction> transaction = sql::Transaction::Begin(db);
+    db::Database& db = connection_->db();
+    Result<db::Transaction> transaction = db::Transaction::Begin(db);
     if (!transaction) return Error{transaction.error()};
     // The reference is taken first, so a posting refused below has still used its number.
     if (numbering_.take) {
@@ -156,10 +166,13 @@ Status StockPost::Post() {
         items.push_back(std::move(item.value()));
     }
 
-    Result<sql::Statement> product = db.Prepare(
+    // The product's row stays locked until the commit, so the check against negative stock below
+    // sees every other posting's movement.
+    Result<db::Statement> product = db.Prepare(
         "SELECT stock.id, stock.qty_in_stock, setup.allow_negative_stock, stock.sales_price,"
-        " stock.last_purchase_price, setup.stock_qtydp FROM stock, setup"
-        " WHERE stock.stock_code = ?1 AND setup.id = 1");
+        " stock.last_purchase_price, setup.stock_qtydp FROM stock, setup WHERE " +
+        dialect::SameName(db.kind(), "stock.stock_code", 1) + " AND setup.id = 1" +
+        dialect::LockRows(db.kind(), "stock"));
     if (!product) return Error{product.error()};
     product->Bind(1, code);
     Result<bool> found = product->Step();
@@ -181,12 +194,12 @@ Status StockPost::Post() {
         prices = allowed.value();
     }
 
-    Result<sql::Statement> insert = db.Prepare(
+    Result<db::Statement> insert = db.Prepare(
         "INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details, quantity,"
         " cost_price, posted_by, posted_at, sales_price, prior_sales_price,"
         " prior_last_purchase_price) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12,"
         " ?13)");
-    Result<sql::Statement> move =
+    Result<db::Statement> move =
         db.Prepare("UPDATE stock SET qty_in_stock = qty_in_stock + ?1 WHERE id = ?2");
     if (!insert) return Error{insert.error()};
     if (!move) return Error{move.error()};
@@ -221,7 +234,7 @@ Status StockPost::Post() {
         if (!moved) return moved;
     }
     if (prices.sales_price || prices.last_purchase_price) {
-        Result<sql::Statement> reprice = db.Prepare(
+        Result<db::Statement> reprice = db.Prepare(
             "UPDATE stock SET sales_price = coalesce(?1, sales_price),"
             " last_purchase_price = coalesce(?2, last_purchase_price) WHERE id = ?3");
         if (!reprice) return Error{reprice.error()};

@@ -78,7 +78,7 @@ class StockPost : public SdoObject {
 
   private:
     Status Post();
-    Result<std::string> TakeReference(sql::Database& db);
+    Result<std::string> TakeReference(db::Database& db);
 
     FieldSet header_;
     ItemList items_;

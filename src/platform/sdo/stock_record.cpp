@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "dialect.h"
+
 namespace ovrin::sdo {
 
 namespace {
@@ -22,7 +24,7 @@ constexpr const char* kColumns =
     "custom_3, web_publish, qty_in_stock";
 constexpr std::size_t kStockCode = 0;
 
-Value ColumnValue(const sql::Statement& row, std::size_t field, int column) {
+Value ColumnValue(const db::Statement& row, std::size_t field, int column) {
     switch (kStockFields[field].type) {
         case FieldType::Text:
             return Value(std::string(row.ColumnText(column)));
@@ -34,7 +36,7 @@ Value ColumnValue(const sql::Statement& row, std::size_t field, int column) {
     }
 }
 
-void BindValue(sql::Statement& statement, int index, const Value& value, FieldType type) {
+void BindValue(db::Statement& statement, int index, const Value& value, FieldType type) {
     switch (type) {
         case FieldType::Text:
             statement.Bind(index, value.ToText());
@@ -92,7 +94,7 @@ Status StockRecord::Set(std::string_view field, const Value& value) {
 
 long StockRecord::Count() {
     if (!Usable()) return -1;
-    Result<sql::Statement> count = connection_->db().Prepare("SELECT count(*) FROM stock");
+    Result<db::Statement> count = connection_->db().Prepare("SELECT count(*) FROM stock");
     Result<bool> row = count ? count->Step() : Result<bool>(Error{count.error()});
     if (!row || !row.value()) {
         connection_->Fail(kWriteFailed, row ? "The products could not be counted" : row.error());
@@ -133,8 +135,8 @@ bool StockRecord::EnumerateAfter(std::int64_t id) {
             enumeration_columns_[i] = wanted_[i] ? next_column++ : -1;
             if (wanted_[i]) columns += std::string(", ") + kColumnNames[i];
         }
-        enumeration_ = sql::Statement();
-        Result<sql::Statement> prepared = connection_->db().Prepare(
+        enumeration_ = db::Statement();
+        Result<db::Statement> prepared = connection_->db().Prepare(
             "SELECT " + columns + " FROM stock WHERE id > ?1 ORDER BY id");
         if (!prepared) return connection_->Fail(kWriteFailed, prepared.error());
         enumeration_ = std::move(prepared.value());
@@ -168,7 +170,7 @@ std::optional<std::string> StockRecord::WrittenText(std::size_t field) const {
 }
 
 bool StockRecord::LoadById(std::int64_t id) {
-    Result<sql::Statement> prepared =
+    Result<db::Statement> prepared =
         connection_->db().Prepare(std::string("SELECT ") + kColumns + " FROM stock WHERE id = ?1");
     if (!prepared) return connection_->Fail(kWriteFailed, prepared.error());
     single_ = std::move(prepared.value());
@@ -198,11 +200,11 @@ bool StockRecord::Find(bool partial) {
     ForgetRow();
     enumeration_.Reset();
     if (!code) return connection_->Fail(kMissingField, "Write STOCK_CODE before Find");
+    db::Kind kind = connection_->db().kind();
     std::string sql = std::string("SELECT ") + kColumns + " FROM stock WHERE " +
-                      (partial ? "substr(stock_code, 1, length(?1)) = ?1 COLLATE NOCASE"
-                                 " ORDER BY id LIMIT 1"
-                               : "stock_code = ?1");
-    Result<sql::Statement> prepared = connection_->db().Prepare(sql);
+                      (partial ? dialect::StartsWith(kind, "stock_code", 1) + " ORDER BY id LIMIT 1"
+                               : dialect::SameName(kind, "stock_code", 1));
+    Result<db::Statement> prepared = connection_->db().Prepare(sql);
     if (!prepared) return connection_->Fail(kWriteFailed, prepared.error());
     single_ = std::move(prepared.value());
     single_.Bind(1, *code);
@@ -270,7 +272,7 @@ bool StockRecord::Update() {
     // Nothing may read from a statement over the table while it changes.
     enumeration_.Reset();
     row_ = Row::None;
-    Result<sql::Statement> statement = connection_->db().Prepare(sql);
+    Result<db::Statement> statement = connection_->db().Prepare(sql);
     if (!statement) return connection_->Fail(kWriteFailed, statement.error());
     for (std::size_t i = 0; i < fields.size(); ++i) {
         BindValue(statement.value(), static_cast<int>(i + 1), *written_[fields[i]],
@@ -282,7 +284,12 @@ bool StockRecord::Update() {
         LoadById(current_id_);
         return connection_->Fail(kWriteFailed, done.error());
     }
-    std::int64_t id = mode_ == Mode::Adding ? connection_->db().LastInsertRowId() : current_id_;
+    std::int64_t id = current_id_;
+    if (mode_ == Mode::Adding) {
+        Result<std::int64_t> added = connection_->db().LastInsertId();
+        if (!added) return connection_->Fail(kWriteFailed, added.error());
+        id = added.value();
+    }
     written_.fill(std::nullopt);
     mode_ = Mode::Browse;
     connection_->ClearError();

@@ -48,8 +48,8 @@ class StockRecord : public SdoObject {
     std::optional<std::string> WrittenText(std::size_t field) const;
     void ForgetRow();
 
-    sql::Statement enumeration_;  // all records after a given id, in order
-    sql::Statement single_;       // one record, found by code or id
+    db::Statement enumeration_;  // all records after a given id, in order
+    db::Statement single_;       // one record, found by code or id
     // Where the current record's fields are: the stepping statement, or found_ after a Find.
     enum class Row { None, Enumerating, Found };
     Row row_ = Row::None;

@@ -22,7 +22,7 @@ constexpr std::size_t kDate = 1;
 constexpr std::size_t kReference = 4;
 
 // A nullable number column: empty when NULL.
-Value NumberOrEmpty(const sql::Statement& query, int column) {
+Value NumberOrEmpty(const db::Statement& query, int column) {
     return query.ColumnIsNull(column) ? Value() : Value(query.ColumnDouble(column));
 }
 }  // namespace
@@ -79,7 +79,7 @@ bool StockTran::FindAfter(std::int64_t id) {
     if (!Usable()) return false;
     if (!key_field_) return connection_->Fail(kMissingField, "Write REFERENCE or DATE before Find");
     // Both keys have an index; the text of the query is fixed, only the values are bound.
-    Result<sql::Statement> query = connection_->db().Prepare(
+    Result<db::Statement> query = connection_->db().Prepare(
         *key_field_ == kDate
             ? "SELECT id, stock_code, date, type, quantity, reference, details, cost_price,"
               " sales_price, posted_by, posted_at, prior_sales_price, prior_last_purchase_price"

@@ -1,30 +1,19 @@
 #include "workspace.h"
 
-#include <sodium.h>
-
 #include <filesystem>
 #include <system_error>
 
 #include "ascii_case.h"
 #include "company_file.h"
+#include "company_store.h"
+#include "dialect.h"
 #include "setup_data.h"
 #include "stock_post.h"
 #include "stock_record.h"
 #include "stock_tran.h"
+#include "user_hold.h"
 
 namespace ovrin::sdo {
-
-namespace {
-// The lock file that marks a user name as signed in; hex keeps any name safe in a file name.
-std::filesystem::path UserLockFile(const std::filesystem::path& folder, const std::string& user) {
-    std::string name = AsciiUpper(user);
-    std::string hex(name.size() * 2 + 1, '\0');
-    sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(name.data()),
-                   name.size());
-    hex.pop_back();
-    return folder / "Locks" / ("user-" + hex + ".lck");
-}
-}  // namespace
 
 Workspace::Workspace(std::string name, LoginVerifier& verifier)
     : name_(std::move(name)), verifier_(verifier) {}
@@ -46,17 +35,18 @@ bool Workspace::Connect(const std::string& data_path, const std::string& user_na
                         const std::string& password) {
     if (LoginStatus()) return Fail(kAlreadyConnected, "The workspace is already connected");
     std::filesystem::path folder(data_path);
-    Result<sql::Database> db = OpenCompanyFile(folder);
+    Result<std::unique_ptr<db::Database>> db = OpenCompany(folder, Access::Write);
     if (!db) return Fail(kBadCompany, db.error());
 
-    Result<sql::Statement> user =
-        db->Prepare("SELECT name, password_hash FROM users WHERE name = ?1");
+    Result<db::Statement> user = (*db)->Prepare("SELECT id, password_hash FROM users WHERE " +
+                                                dialect::SameName((*db)->kind(), "name", 1));
     if (!user) return Fail(kBadCompany, user.error());
     user->Bind(1, user_name);
     Result<bool> row = user->Step();
     if (!row) return Fail(kBadCompany, row.error());
     const char* kBadLoginText = "The user name or password is not correct";
     if (!row.value() || user_name.empty()) return Fail(kBadLogin, kBadLoginText);
+    std::int64_t user_id = user->ColumnInt(0);
     std::string stored_hash(user->ColumnText(1));
     user->Reset();
 
@@ -65,8 +55,7 @@ bool Workspace::Connect(const std::string& data_path, const std::string& user_na
                         '\n' + AsciiUpper(user_name);
     if (!verifier_.Verify(place, stored_hash, password)) return Fail(kBadLogin, kBadLoginText);
 
-    std::filesystem::create_directories(folder / "Locks", error);
-    Result<FileLock> lock = FileLock::TryAcquire(UserLockFile(folder, user_name));
+    Result<FileLock> lock = HoldUserName(**db, folder, user_name, user_id);
     if (!lock) {
         if (lock.error() == FileLock::kInUse) {
             return Fail(kUserInUse,

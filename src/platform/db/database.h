@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/base/result.h"
+
+namespace ovrin::db {
+
+// Which server a database speaks to: the few statements that differ between them ask this.
+enum class Kind { Sqlite, Postgres };
+
+// What one backend does for a prepared statement. Placeholders are written ?1, ?2 ... in the SQL
+// text whatever the backend; parameters are numbered from 1, columns from 0.
+class StatementImpl {
+  public:
+    virtual ~StatementImpl() = default;
+    virtual void Bind(int index, std::string_view text) = 0;
+    virtual void Bind(int index, double number) = 0;
+    virtual void Bind(int index, std::int64_t number) = 0;
+    virtual void BindNull(int index) = 0;
+    virtual Result<bool> Step() = 0;
+    // Ends the run so the statement can run again; keep_bindings keeps the values bound.
+    virtual void Reset(bool keep_bindings) = 0;
+    virtual std::string_view ColumnText(int column) const = 0;
+    virtual double ColumnDouble(int column) const = 0;
+    virtual std::int64_t ColumnInt(int column) const = 0;
+    virtual bool ColumnIsNull(int column) const = 0;
+    virtual int ColumnCount() const = 0;
+};
+
+// A prepared statement of any backend. Values are always bound, never spliced into the SQL text.
+class Statement {
+  public:
+    Statement() = default;
+    explicit Statement(std::unique_ptr<StatementImpl> impl) : impl_(std::move(impl)) {}
+
+    Statement& Bind(int index, std::string_view text) {
+        impl_->Bind(index, text);
+        return *this;
+    }
+    Statement& Bind(int index, const char* text) { return Bind(index, std::string_view(text)); }
+    Statement& Bind(int index, const std::string& text) {
+        return Bind(index, std::string_view(text));
+    }
+    Statement& Bind(int index, double number) {
+        impl_->Bind(index, number);
+        return *this;
+    }
+    Statement& Bind(int index, std::int64_t number) {
+        impl_->Bind(index, number);
+        return *this;
+    }
+    Statement& Bind(int index, int number) {
+        return Bind(index, static_cast<std::int64_t>(number));
+    }
+    Statement& BindNull(int index) {
+        impl_->BindNull(index);
+        return *this;
+    }
+
+    // true: a row is ready to read; false: the statement has run to its end.
+    Result<bool> Step() { return impl_->Step(); }
+    // Runs a statement that returns no rows; the bound values stay for the next run.
+    Status Run();
+    // Ends the run and forgets the bound values.
+    void Reset() {
+        if (impl_) impl_->Reset(false);
+    }
+
+    // Text is valid until the next Step or Reset.
+    std::string_view ColumnText(int column) const { return impl_->ColumnText(column); }
+    double ColumnDouble(int column) const { return impl_->ColumnDouble(column); }
+    std::int64_t ColumnInt(int column) const { return impl_->ColumnInt(column); }
+    bool ColumnIsNull(int column) const { return impl_->ColumnIsNull(column); }
+    int ColumnCount() const { return impl_->ColumnCount(); }
+
+    bool valid() const { return impl_ != nullptr; }
+    StatementImpl* impl() const { return impl_.get(); }
+
+  private:
+    std::unique_ptr<StatementImpl> impl_;
+};
+
+// One open connection to a company's database, SQLite or a server.
+class Database {
+  public:
+    virtual ~Database() = default;
+    virtual Kind kind() const = 0;
+    virtual Result<Statement> Prepare(std::string_view sql) = 0;
+    // Runs SQL without parameters (one statement or several).
+    virtual Status Exec(std::string_view sql) = 0;
+    // The id the last insert on this connection gave its row.
+    virtual Result<std::int64_t> LastInsertId() = 0;
+
+    // A write transaction: no other writer changes what it reads before it commits.
+    virtual Status Begin() = 0;
+    // After a failed commit, Rollback ends what is left of the transaction.
+    virtual Status Commit() = 0;
+    virtual void Rollback() = 0;
+};
+
+// Begin ... Commit, rolled back when it goes out of scope uncommitted.
+class Transaction {
+  public:
+    static Result<Transaction> Begin(Database& db);
+    Transaction(Transaction&& other) noexcept;
+    Transaction& operator=(Transaction&&) = delete;
+    Transaction(const Transaction&) = delete;
+    ~Transaction();
+    Status Commit();
+
+  private:
+    explicit Transaction(Database* db) : db_(db) {}
+    Database* db_ = nullptr;
+};
+
+// The first column of the first row of a query without parameters; an error when it gives none.
+Result<std::int64_t> QueryInt(Database& db, std::string_view sql);
+
+}  // namespace ovrin::db

@@ -1,0 +1,62 @@
+#include "sqlite_database.h"
+
+#include <string>
+
+namespace ovrin::db {
+
+namespace {
+class SqliteStatement : public StatementImpl {
+  public:
+    explicit SqliteStatement(sql::Statement statement) : statement_(std::move(statement)) {}
+
+    void Bind(int index, std::string_view text) override { statement_.Bind(index, text); }
+    void Bind(int index, double number) override { statement_.Bind(index, number); }
+    void Bind(int index, std::int64_t number) override { statement_.Bind(index, number); }
+    void BindNull(int index) override { statement_.BindNull(index); }
+    Result<bool> Step() override { return statement_.Step(); }
+    void Reset(bool keep_bindings) override {
+        if (keep_bindings) {
+            statement_.Rewind();
+        } else {
+            statement_.Reset();
+        }
+    }
+    std::string_view ColumnText(int column) const override { return statement_.ColumnText(column); }
+    double ColumnDouble(int column) const override { return statement_.ColumnDouble(column); }
+    std::int64_t ColumnInt(int column) const override { return statement_.ColumnInt(column); }
+    bool ColumnIsNull(int column) const override { return statement_.ColumnIsNull(column); }
+    int ColumnCount() const override { return statement_.ColumnCount(); }
+
+  private:
+    sql::Statement statement_;
+};
+}  // namespace
+
+Result<Statement> SqliteDatabase::Prepare(std::string_view sql) {
+    Result<sql::Statement> prepared = db_.Prepare(sql);
+    if (!prepared) return Error{prepared.error()};
+    return Statement(std::make_unique<SqliteStatement>(std::move(prepared.value())));
+}
+
+Status SqliteDatabase::Exec(std::string_view sql) {
+    return db_.Exec(std::string(sql).c_str());
+}
+
+Status SqliteDatabase::Begin() {
+    if (transaction_) return Error{"A transaction is already open"};
+    Result<sql::Transaction> begun = sql::Transaction::Begin(db_);
+    if (!begun) return Error{begun.error()};
+    transaction_.emplace(std::move(begun.value()));
+    return {};
+}
+
+Status SqliteDatabase::Commit() {
+    if (!transaction_) return Error{"No transaction is open"};
+    Status done = transaction_->Commit();
+    // A commit that failed leaves the transaction open for Rollback, so that the reason (a full
+    // disk, say) can still be read from the connection.
+    if (done) transaction_.reset();
+    return done;
+}
+
+}  // namespace ovrin::db

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/db/database.h"
+
+namespace ovrin::sdo::dialect {
+
+// The engine's SQL is the same for both backends except in these few places. Codes and user
+// names compare without regard to ASCII case: SQLite's columns carry COLLATE NOCASE, PostgreSQL
+// compares lower(... COLLATE "C"), which its indexes are built on.
+
+// column = ?parameter, ignoring case.
+std::string SameName(db::Kind kind, std::string_view column, int parameter);
+// column starts with ?parameter, ignoring case.
+std::string StartsWith(db::Kind kind, std::string_view column, int parameter);
+// column matches the pattern bound as ?parameter (made by DigitsPattern).
+std::string MatchesPattern(db::Kind kind, std::string_view column, int parameter);
+// The pattern of prefix followed by exactly digits decimal digits.
+std::string DigitsPattern(db::Kind kind, std::string_view prefix, int digits);
+// Appended to a query inside a write transaction, to lock the rows of table it reads until the
+// commit. SQLite's writer already holds the whole file.
+std::string LockRows(db::Kind kind, std::string_view table);
+// Adds a user, or gives an existing one (by name, ignoring case) a new hash: ?1 name, ?2 hash.
+const char* UpsertUser(db::Kind kind);
+
+}  // namespace ovrin::sdo::dialect

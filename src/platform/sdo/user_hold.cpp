@@ -1,0 +1,45 @@
+#include "user_hold.h"
+
+#include <sodium.h>
+
+#include <system_error>
+
+#include "ascii_case.h"
+
+namespace ovrin::sdo {
+
+namespace {
+// The lock file that marks a user name as signed in; hex keeps any name safe in a file name.
+std::filesystem::path UserLockFile(const std::filesystem::path& folder, const std::string& user) {
+    std::string name = AsciiUpper(user);
+    std::string hex(name.size() * 2 + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), reinterpret_cast<const unsigned char*>(name.data()),
+                   name.size());
+    hex.pop_back();
+    return folder / "Locks" / ("user-" + hex + ".lck");
+}
+
+// The advisory lock keys of user names: "OVRT" in the high half keeps them apart from any other
+// program's keys on the same database, the user's id in the low half.
+constexpr std::int64_t kUserKeyBase = std::int64_t{0x4F565254} << 32;
+}  // namespace
+
+Result<FileLock> HoldUserName(db::Database& db, const std::filesystem::path& folder,
+                              const std::string& user_name, std::int64_t user_id) {
+    if (db.kind() == db::Kind::Sqlite) {
+        std::error_code error;
+        std::filesystem::create_directories(folder / "Locks", error);
+        return FileLock::TryAcquire(UserLockFile(folder, user_name));
+    }
+    Result<db::Statement> lock = db.Prepare("SELECT pg_try_advisory_lock(?1)");
+    if (!lock) return Error{lock.error()};
+    lock->Bind(1, kUserKeyBase | (user_id & 0xFFFFFFFF));
+    Result<bool> row = lock->Step();
+    if (!row) return Error{row.error()};
+    bool held = row.value() && lock->ColumnInt(0) == 1;
+    lock->Reset();
+    if (!held) return Error{FileLock::kInUse};
+    return FileLock();
+}
+
+}  // namespace ovrin::sdo

@@ -1,0 +1,150 @@
+// Postings from several computers at once into one company on a PostgreSQL server.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/db/database.h"
+#include "platform/sdo/company_file.h"
+#include "platform/sdo/company_products.h"
+#include "platform/sdo/company_store.h"
+#include "posting/adjustment_in.h"
+#include "posting/adjustment_log.h"
+#include "posting/adjustment_reversal.h"
+#include "support/library.h"
+#include "test_support/child_process.h"
+#include "test_support/pg_test_server.h"
+#include "test_support/recording_prompts.h"
+#include "test_support/temp_home.h"
+
+namespace ovrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+double Query(const fs::path& company, const std::string& sql) {
+    auto db = sdo::OpenCompany(company, sdo::Access::Read);
+    EXPECT_TRUE(db.ok()) << db.error();
+    if (!db) return -1;
+    auto number = db::QueryInt(**db, sql);
+    EXPECT_TRUE(number.ok()) << sql << ": " << (number ? "" : number.error());
+    return number ? static_cast<double>(number.value()) : -1;
+}
+
+// Four processes for two computers: each computer its own OVRIN_HOME (its own settings store and
+// stored reference number) and its own company folder naming the one server database.
+TEST(ServerPostingTest, TwoComputersPostingAtOnceLoseNothingAndNeverShareAReference) {
+    Result<std::string> database = ovrin::testing::FreshTestDatabase();
+    if (!database) GTEST_SKIP() << database.error();
+    constexpr int kWorkers = 4;
+    constexpr int kPostings = 250;
+    ovrin::testing::TempHome root;
+    const fs::path computers[] = {root / "pc1", root / "pc2"};
+    sdo::CompanyDefinition definition;
+    definition.name = "Shared Ltd";
+    definition.server = database.value();
+    definition.users.clear();
+    for (int worker = 0; worker < kWorkers; ++worker)
+        definition.users.push_back({"USER" + std::to_string(worker), ""});
+    ASSERT_TRUE(sdo::CreateCompany(computers[0] / "Accdata", definition).ok());
+    sdo::ProductRow widget;
+    widget.stock_code = "WIDGET";
+    widget.qty_in_stock = 5;
+    ASSERT_TRUE(sdo::AddProducts(computers[0] / "Accdata", {widget}).ok());
+    fs::create_directories(computers[1] / "Accdata");
+    fs::copy_file(sdo::SetupFileOf(computers[0] / "Accdata"),
+                  sdo::SetupFileOf(computers[1] / "Accdata"));
+
+    std::vector<pid_t> children;
+    for (int worker = 0; worker < kWorkers; ++worker) {
+        const fs::path home = computers[worker / 2];
+        children.push_back(ovrin::testing::StartChild([&, worker, home] {
+            ::setenv("OVRIN_HOME", home.c_str(), 1);
+            auto store = registry::SettingsStore::Open(home / "config/settings.db");
+            if (!store) return 10;
+            ovrin::testing::RecordingPrompts prompts;
+            Library library(std::move(store.value()), sdo::Installation(home / "install"), prompts);
+            library.values.Startup.ProductKey = "Ovrin AI";
+            library.values.Session.SageDataPath = (home / "Accdata").string();
+            library.values.Session.SageUserName = "USER" + std::to_string(worker);
+            int failures = 0;
+            for (int i = 0; i < kPostings; ++i) {
+                if (!library.Connect()) return 11;
+                if (!PostAdjustmentIn(library, "WIDGET", 1 + worker, 2.5, 4).posted) ++failures;
+                library.Disconnect();
+            }
+            return failures == 0 ? 0 : 12;
+        }));
+    }
+    for (pid_t child : children)
+        EXPECT_EQ(ovrin::testing::WaitChild(child), 0);
+
+    const fs::path company = computers[0] / "Accdata";
+    EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran"), kWorkers * kPostings);
+    EXPECT_EQ(Query(company, "SELECT count(DISTINCT reference) FROM stock_tran"),
+              kWorkers * kPostings);
+    EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran WHERE reference !~ '^AI[0-9]{6}$'"),
+              0);
+    EXPECT_EQ(Query(company, "SELECT qty_in_stock FROM stock WHERE stock_code = 'WIDGET'"),
+              5 + kPostings * (1 + 2 + 3 + 4));
+    EXPECT_EQ(Query(company, "SELECT max(reference) = 'AI001000' FROM stock_tran"), 1);
+}
+
+// A line posted to a server company is found in today's log and reversed in one step there: the
+// adjustment out, the stock and the prices, and only once.
+TEST(ServerPostingTest, ALineIsReversedOnceAndTodaysLogShowsIt) {
+    Result<std::string> database = ovrin::testing::FreshTestDatabase();
+    if (!database) GTEST_SKIP() << database.error();
+    ovrin::testing::TempHome home;
+    const fs::path company = home / "Accdata";
+    sdo::CompanyDefinition definition;
+    definition.name = "Shared Ltd";
+    definition.server = database.value();
+    ASSERT_TRUE(sdo::CreateCompany(company, definition).ok());
+    sdo::ProductRow widget;
+    widget.stock_code = "WIDGET";
+    widget.description = "Widget";
+    widget.qty_in_stock = 5;
+    widget.sales_price = 3;
+    widget.last_purchase_price = 1.5;
+    ASSERT_TRUE(sdo::AddProducts(company, {widget}).ok());
+    auto store = registry::SettingsStore::Open(home / "config/settings.db");
+    ASSERT_TRUE(store.ok());
+    ovrin::testing::RecordingPrompts prompts;
+    Library library(std::move(store.value()), sdo::Installation(home / "install"), prompts);
+    library.values.Startup.ProductKey = "Ovrin AI";
+    library.values.Session.SageDataPath = company.string();
+    library.values.Session.SageUserName = definition.users.front().name;
+    ASSERT_TRUE(library.Connect());
+
+    AdjustmentPosting posted = PostAdjustmentIn(library, "WIDGET", 4, 2.5, 4);
+    ASSERT_TRUE(posted.posted) << posted.reason;
+    AdjustmentReversal reversal = ReverseAdjustment(library, posted.reference);
+    EXPECT_TRUE(reversal.posted) << reversal.reason;
+    EXPECT_TRUE(reversal.prices_left.empty());
+    AdjustmentReversal again = ReverseAdjustment(library, posted.reference);
+    EXPECT_FALSE(again.posted);
+    EXPECT_TRUE(again.already_reversed);
+    Result<std::vector<LoggedAdjustment>> today =
+        TodaysAdjustments(library, library.values.Session.SageUserName, "Shared Ltd");
+    library.Disconnect();
+
+    ASSERT_TRUE(today.ok()) << today.error();
+    ASSERT_EQ(today->size(), 1u);
+    EXPECT_EQ(today->front().reference, posted.reference);
+    EXPECT_TRUE(today->front().reversed);
+    EXPECT_EQ(Query(company,
+                    "SELECT count(*) FROM stock_tran WHERE type = 2 AND quantity = 4"
+                    " AND details = 'Reversal of " +
+                        posted.reference + "'"),
+              1);
+    EXPECT_EQ(Query(company,
+                    "SELECT qty_in_stock = 5 AND sales_price = 3 AND"
+                    " last_purchase_price = 1.5 FROM stock"),
+              1);
+}
+
+}  // namespace
+}  // namespace ovrin

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "platform/base/result.h"
+
+namespace ovrin::testing {
+
+// The PostgreSQL server of this test run: the one CTest's fixture started (its state file is
+// given at build time), or, for a test program run by hand, one started for this process and
+// stopped at its end. The reason there is none when it could not be started.
+const Result<std::string>& TestServerAddress();
+
+// A new empty database on the test server: its connection text, or why there is none.
+Result<std::string> FreshTestDatabase();
+
+}  // namespace ovrin::testing
