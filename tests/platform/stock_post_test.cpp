@@ -323,7 +323,7 @@ namespace {
 
 // The guard sees the product inside the posting's transaction; its prices go with the posting
 // or, when it refuses, nothing does. Every item keeps the prices the product held before it.
-TEST_F(StockPostTest, GuardedPricesAndThePriorPricesGoWithThePosting) {
+TEST_P(StockPostTest, GuardedPricesAndThePriorPricesGoWithThePosting) {
     ASSERT_TRUE(AddProducts(folder_, {[] {
                                 ProductRow priced;
                                 priced.stock_code = "PRICED";
@@ -375,7 +375,7 @@ TEST_F(StockPostTest, GuardedPricesAndThePriorPricesGoWithThePosting) {
         QueryNumber("SELECT prior_last_purchase_price FROM stock_tran ORDER BY id DESC"), 2.5);
 }
 
-TEST_F(StockPostTest, TransactionsAreFoundByDateWithWhoPostedThemAndTheirPrices) {
+TEST_P(StockPostTest, TransactionsAreFoundByDateWithWhoPostedThemAndTheirPrices) {
     Workspace& workspace = Connected();
     ASSERT_TRUE(PostIn(workspace, "WIDGET", 2,
                        [](FieldSet& item) { ASSERT_TRUE(item.Set("SALES_PRICE", 7).ok()); }));
@@ -405,7 +405,8 @@ TEST_F(StockPostTest, TransactionsAreFoundByDateWithWhoPostedThemAndTheirPrices)
 
 // A company written by the build before keeps its transactions and gains the new columns the
 // first time it is opened for work; reading it only changes nothing.
-TEST_F(StockPostTest, ACompanyOfTheLayoutBeforeIsUpgradedOnItsFirstConnection) {
+TEST_P(StockPostTest, ACompanyOfTheLayoutBeforeIsUpgradedOnItsFirstConnection) {
+    if (OnServer()) GTEST_SKIP() << "a server company's layouts have a test of their own";
     ASSERT_TRUE(PostIn(Connected(), "WIDGET", 2));
     Connected().Disconnect();
     {
@@ -433,16 +434,16 @@ TEST_F(StockPostTest, ACompanyOfTheLayoutBeforeIsUpgradedOnItsFirstConnection) {
 
 // Stored quantities are sums of doubles: taking the stock to exactly zero at the company's
 // places is allowed even when the sum ends a hair under; a real shortfall is still refused.
-TEST_F(StockPostTest, TakingTheStockToZeroIsNotRefusedForAHairBelow) {
+TEST_P(StockPostTest, TakingTheStockToZeroIsNotRefusedForAHairBelow) {
     Workspace& workspace = Connected();
     auto out = [&](double quantity) {
         return PostIn(workspace, "WIDGET", quantity,
                       [](FieldSet& item) { ASSERT_TRUE(item.Set("TYPE", 2).ok()); });
     };
     {
-        auto db =
-            sql::Database::Open(SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
-        ASSERT_TRUE(db->Exec("UPDATE stock SET qty_in_stock = 2.9999999999999996").ok());
+        auto db = OpenCompany(folder_, Access::Change);
+        ASSERT_TRUE(db.ok()) << db.error();
+        ASSERT_TRUE(db.value()->Exec("UPDATE stock SET qty_in_stock = 2.9999999999999996").ok());
     }
     EXPECT_FALSE(out(3.01));
     EXPECT_NE(workspace.LastError().Text.find("below zero"), std::string::npos);
