@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench_company.h"
+#include "bench_enumeration.h"
 #include "bench_library.h"
 #include "bench_report.h"
 #include "platform/sdo/stock_record.h"
@@ -50,21 +51,7 @@ void BM_EngineEnumeration(benchmark::State& state) {
     workspace.Disconnect();
     std::size_t bytes = 0;
     for (auto _ : state) {
-        workspace.Connect(g_company->folder().string(), "MANAGER", "");
-        auto record = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
-        long count = record->Count();
-        for (long i = 1; i <= count; ++i) {
-            if (i == 1) {
-                record->MoveFirst();
-            } else {
-                record->MoveNext();
-            }
-            std::string code = record->Get("STOCK_CODE").value().ToText();
-            std::string description = record->Get("DESCRIPTION").value().ToText();
-            bytes += code.size() + description.size();
-        }
-        record.reset();
-        workspace.Disconnect();
+        bytes += ovrin::bench::EnumerateStock(workspace, g_company->folder().string());
     }
     if (bytes == 0) state.SkipWithError("nothing was enumerated");
     benchmark::DoNotOptimize(bytes);

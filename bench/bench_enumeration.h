@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/sdo/stock_record.h"
+#include "platform/sdo/workspace.h"
+
+namespace ovrin::bench {
+
+// One pass over every stock record of the company in folder, reading the two fields the
+// product list is made of, as the program's product load does: connect, walk, disconnect.
+// Returns the bytes read, so the work cannot be optimised away.
+inline std::size_t EnumerateStock(sdo::Workspace& workspace, const std::string& folder) {
+    std::size_t bytes = 0;
+    workspace.Connect(folder, "MANAGER", "");
+    auto record = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
+    long count = record->Count();
+    for (long i = 1; i <= count; ++i) {
+        if (i == 1) {
+            record->MoveFirst();
+        } else {
+            record->MoveNext();
+        }
+        std::string code = record->Get("STOCK_CODE").value().ToText();
+        std::string description = record->Get("DESCRIPTION").value().ToText();
+        bytes += code.size() + description.size();
+    }
+    record.reset();
+    workspace.Disconnect();
+    return bytes;
+}
+
+}  // namespace ovrin::bench
