@@ -15,6 +15,7 @@
 #include "dialogs/frm_path.h"
 #include "main_window_fixture.h"
 #include "platform/base/whole_file.h"
+#include "platform/sdo/company_store.h"
 #include "platform/sdo/csv.h"
 #include "test_support/company_query.h"
 
@@ -241,9 +242,9 @@ TEST_F(DayLogTest, TodaysLinesComeBackAfterARestartAndAfterTheCompanyChanges) {
 
 TEST_F(DayLogTest, AnotherUserSignedInSeesTheirOwnLinesOfToday) {
     {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadWrite);
-        ASSERT_TRUE(sdo::SetUserPassword(db.value(), "CLERK", "").ok());
+        auto db = sdo::OpenCompany(first_, sdo::Access::Write);
+        ASSERT_TRUE(db.ok()) << db.error();
+        ASSERT_TRUE(sdo::SetUserPassword(*db.value(), "CLERK", "").ok());
     }
     KeepTodaysLog("Y");
     LoadWindow();

@@ -4,6 +4,7 @@
 
 #include "platform/base/sqlite_db.h"
 #include "platform/sdo/company_file.h"
+#include "platform/sdo/company_store.h"
 #include "platform/sdo/company_products.h"
 #include "platform/sdo/stock_post.h"
 #include "posting/price_lookup.h"
@@ -193,10 +194,10 @@ TEST_F(PostingTest, StoreThatCannotSaveTheNumberRefusesThePosting) {
 TEST_F(PostingTest, UsersOnSeveralComputersPostingAtOnceNeverShareAReference) {
     constexpr int kEach = 40;
     {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        auto db = sdo::OpenCompany(folder_, sdo::Access::Write);
+        ASSERT_TRUE(db.ok()) << db.error();
         for (const char* user : {"CLERK1", "CLERK2"})
-            ASSERT_TRUE(sdo::SetUserPassword(db.value(), user, "").ok());
+            ASSERT_TRUE(sdo::SetUserPassword(*db.value(), user, "").ok());
     }
     ovrin::testing::TempHome other_home;
     struct Poster {

@@ -9,8 +9,7 @@
 #include <system_error>
 
 #include "company_store.h"
-#include "dialect.h"
-#include "password_hash.h"
+#include "platform/db/sqlite_database.h"
 #include "server_company.h"
 
 namespace ovrin::sdo {
@@ -218,16 +217,6 @@ std::filesystem::path SetupFileOf(const std::filesystem::path& folder) {
     return folder / kSetupFileName;
 }
 
-Status SetUserPassword(sql::Database& db, const std::string& user, const std::string& password) {
-    if (user.empty()) return Error{"A user needs a name"};
-    Result<std::string> hash = HashPassword(password);
-    if (!hash) return Error{hash.error()};
-    Result<sql::Statement> upsert = db.Prepare(dialect::UpsertUser(db::Kind::Sqlite));
-    if (!upsert) return Error{upsert.error()};
-    upsert->Bind(1, user).Bind(2, hash.value());
-    return upsert->Run();
-}
-
 namespace {
 // Why a new company could not be made in folder.
 Error CreateError(const std::filesystem::path& folder, StorageProblem problem,
@@ -245,36 +234,21 @@ Error CreateError(const std::filesystem::path& folder, StorageProblem problem,
 
 Status BuildCompanyFile(const std::filesystem::path& folder, const std::filesystem::path& building,
                         const CompanyDefinition& definition) {
-    Result<sql::Database> db =
+    Result<sql::Database> opened =
         sql::Database::Open(building.string(), sql::Database::Mode::ReadWriteCreate);
-    if (!db) return CreateError(folder, StorageProblem::Other, folder, db.error());
-    Status steps = db->Exec(("PRAGMA application_id=" + std::to_string(kApplicationId) +
-                             "; PRAGMA user_version=" + std::to_string(kCompanySchemaVersion))
-                                .c_str());
-    if (steps) steps = db->UseDurableWal(kBusyTimeoutMs);
-    if (steps) steps = db->Exec("BEGIN");
-    if (steps) steps = db->Exec(kSchema);
-    Result<sql::Statement> setup = Error{""};
-    if (steps) {
-        setup = db->Prepare(
-            "INSERT INTO setup(id, company_name, data_version, stock_qtydp, stock_unitdp,"
-            " allow_negative_stock) VALUES (1, ?1, ?2, ?3, ?4, ?5)");
-        if (!setup) steps = Error{setup.error()};
-    }
-    if (steps) {
-        setup->Bind(1, definition.name)
-            .Bind(2, definition.data_version)
-            .Bind(3, definition.qty_decimals)
-            .Bind(4, definition.unit_decimals)
-            .Bind(5, definition.allow_negative_stock ? 1 : 0);
-        steps = setup->Run();
-    }
-    for (const CompanyUser& user : definition.users) {
-        if (steps) steps = SetUserPassword(db.value(), user.name, user.password);
-    }
-    if (steps) steps = db->Exec("COMMIT");
+    if (!opened) return CreateError(folder, StorageProblem::Other, folder, opened.error());
+    db::SqliteDatabase file(std::move(opened).value());
+    sql::Database& db = file.sqlite();
+    Status steps = db.Exec(("PRAGMA application_id=" + std::to_string(kApplicationId) +
+                            "; PRAGMA user_version=" + std::to_string(kCompanySchemaVersion))
+                               .c_str());
+    if (steps) steps = db.UseDurableWal(kBusyTimeoutMs);
+    if (steps) steps = db.Exec("BEGIN");
+    if (steps) steps = db.Exec(kSchema);
+    if (steps) steps = WriteCompanySetup(file, definition);
+    if (steps) steps = db.Exec("COMMIT");
     if (steps) return {};
-    StorageProblem problem = LastStorageProblem(db.value());
+    StorageProblem problem = LastStorageProblem(db);
     return problem == StorageProblem::Other
                ? Error{"Could not create the company: " + steps.error()}
                : CreateError(folder, problem, folder, steps.error());

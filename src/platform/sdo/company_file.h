@@ -73,7 +73,4 @@ Error CompanyWriteError(const std::filesystem::path& folder, const sql::Database
 
 Result<CompanySummary> ReadCompanySummary(const std::filesystem::path& folder);
 
-// Adds a user, or gives an existing one a new password. Only a salted slow hash is stored.
-Status SetUserPassword(sql::Database& db, const std::string& user, const std::string& password);
-
 }  // namespace ovrin::sdo

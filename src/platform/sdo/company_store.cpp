@@ -39,6 +39,23 @@ Status SetUserPassword(db::Database& db, const std::string& user, const std::str
     return upsert->Run();
 }
 
+Status WriteCompanySetup(db::Database& db, const CompanyDefinition& definition) {
+    Result<db::Statement> setup = db.Prepare(
+        "INSERT INTO setup(id, company_name, data_version, stock_qtydp, stock_unitdp,"
+        " allow_negative_stock) VALUES (1, ?1, ?2, ?3, ?4, ?5)");
+    if (!setup) return Error{setup.error()};
+    setup->Bind(1, definition.name)
+        .Bind(2, definition.data_version)
+        .Bind(3, definition.qty_decimals)
+        .Bind(4, definition.unit_decimals)
+        .Bind(5, definition.allow_negative_stock ? 1 : 0);
+    Status steps = setup->Run();
+    for (const CompanyUser& user : definition.users) {
+        if (steps) steps = SetUserPassword(db, user.name, user.password);
+    }
+    return steps;
+}
+
 StorageProblem LastStorageProblem(db::Database& db) {
     db::SqliteDatabase* file = AsSqlite(db);
     return file ? LastStorageProblem(file->sqlite()) : StorageProblem::Other;

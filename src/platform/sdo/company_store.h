@@ -22,6 +22,10 @@ Result<std::unique_ptr<db::Database>> OpenCompany(const std::filesystem::path& f
 // true when folder's setup.dta names a server rather than being the company's SQLite file.
 bool IsServerCompany(const std::filesystem::path& folder);
 
+// Writes a new company's set-up row and its users into freshly made tables, inside the caller's
+// transaction.
+Status WriteCompanySetup(db::Database& db, const CompanyDefinition& definition);
+
 // Adds a user, or gives an existing one a new password. Only a salted slow hash is stored.
 Status SetUserPassword(db::Database& db, const std::string& user, const std::string& password);
 

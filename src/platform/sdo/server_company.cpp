@@ -200,24 +200,7 @@ Status BuildServerCompany(const std::filesystem::path& folder,
     Result<db::Transaction> transaction = db::Transaction::Begin(**db);
     if (!transaction) return Error{"Could not create the company: " + transaction.error()};
     Status steps = CreateServerTables(**db);
-    Result<db::Statement> setup = Error{""};
-    if (steps) {
-        setup = (*db)->Prepare(
-            "INSERT INTO setup(id, company_name, data_version, stock_qtydp, stock_unitdp,"
-            " allow_negative_stock) VALUES (1, ?1, ?2, ?3, ?4, ?5)");
-        if (!setup) steps = Error{setup.error()};
-    }
-    if (steps) {
-        setup->Bind(1, definition.name)
-            .Bind(2, definition.data_version)
-            .Bind(3, definition.qty_decimals)
-            .Bind(4, definition.unit_decimals)
-            .Bind(5, definition.allow_negative_stock ? 1 : 0);
-        steps = setup->Run();
-    }
-    for (const CompanyUser& user : definition.users) {
-        if (steps) steps = SetUserPassword(**db, user.name, user.password);
-    }
+    if (steps) steps = WriteCompanySetup(**db, definition);
     if (!steps) return Error{"Could not create the company: " + steps.error()};
     // The file goes in place before the commit: if the commit fails it is taken away again, and
     // if writing it fails the tables are rolled back.
