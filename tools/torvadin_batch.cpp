@@ -154,7 +154,7 @@ class ProgressBar {
 };
 
 int Post(const Arguments& args) {
-    Parsed parsed = ParseOptions(args, {"--company", "--user"},
+    Parsed parsed = ParseOptions(args, {"--company", "--user", "--rejects"},
                                  {"--password-stdin", "--dry-run", "--stop-on-error"});
     if (!parsed.error.empty()) return Fail(parsed.error);
     if (parsed.positional.size() != 1) return Fail("post takes one CSV file");
@@ -187,6 +187,7 @@ int Post(const Arguments& args) {
     ovrin::BatchOptions options;
     options.dry_run = parsed.Has("--dry-run");
     options.stop_on_error = parsed.Has("--stop-on-error");
+    if (parsed.Has("--rejects")) options.rejects = parsed.options["--rejects"];
     ovrin::BatchReport report;
     report.line = [&](const std::string& text) {
         bar.Clear();
@@ -203,6 +204,7 @@ int Post(const Arguments& args) {
     bar.Clear();
     if (!summary) return Fail(summary.error() + " (nothing was posted)");
     std::cout << summary->Text() << "\n";
+    if (!summary->stopped.empty()) std::cerr << "torvadin-batch: " << summary->stopped << "\n";
     return summary->ExitStatus();
 }
 
@@ -258,7 +260,7 @@ const ovrin::tools::CommandTable& Commands() {
     static const ovrin::tools::CommandTable commands = {
         {"post",
          {"post FILE.csv [--company DIR] [--user NAME] [--password-stdin] [--dry-run] "
-          "[--stop-on-error]",
+          "[--stop-on-error] [--rejects FILE.csv]",
           "Posts one adjustment in for each line of FILE.csv, as the program's Load posts it.\n"
           "\n"
           "The header row names the columns, in any order, case ignored: STOCK_CODE and\n"
@@ -277,9 +279,12 @@ const ovrin::tools::CommandTable& Commands() {
           "  --dry-run         check every line and report, post nothing\n"
           "  --stop-on-error   post nothing when a line is refused by the checks, and stop at\n"
           "                    the first line the company refuses\n"
+          "  --rejects FILE.csv  write the refused lines there, as they were, with a REASON\n"
+          "                    column; once mended, that file can be posted as it is\n"
           "\n"
           "Exit status: 0 every line posted, 1 a line was refused, 2 a usage, file or\n"
-          "sign-in error (nothing posted).",
+          "sign-in error (nothing posted), or the company stopped answering (the lines being\n"
+          "posted are asked about on the next run).",
           Post}},
         {"licence",
          {"licence [--agree]",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -96,7 +97,7 @@ class frmMain : public QWidget {
     void LogPosted(const std::string& quantity, const std::string& product,
                    const std::string& total, const std::string& unit_cost,
                    const std::string& sale_price, const std::string& stock_code,
-                   const std::string& reference);
+                   const std::string& reference, std::int64_t transaction_id);
     void FillTodaysLog();
     // A right-click over a posted line: the menu with "Reverse Adjustment" first.
     void OpenLineMenu(QTreeWidgetItem* row);

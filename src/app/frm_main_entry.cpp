@@ -30,6 +30,7 @@ void frmMain::cmdLoad_Click() {
         prompts_.Tell(this, text, QStringLiteral("Adjustment In Error"), QMessageBox::Critical);
     };
     const EntryRowPanel::Line line = entry_->CurrentLine();
+    bool keep_line = false;
     const std::string product = search_->PickedText();
     if (CompanyConnection connection(library_); connection) {
         ShowConnectionStatus(false);
@@ -47,13 +48,24 @@ void frmMain::cmdLoad_Click() {
         }
         AdjustmentPosting posting;
         if (!code.empty()) {
+            AdjustmentOptions options;
+            if (!line.total.empty()) options.total_cost = ReadNumber(line.total);
             posting = PostAdjustmentIn(library_, code, ReadNumber(line.quantity),
-                                       ReadNumber(line.unit_cost), ReadNumber(line.sale_price));
+                                       ReadNumber(line.unit_cost), ReadNumber(line.sale_price),
+                                       options);
             reason = posting.reason;
         }
         if (posting) {
             LogPosted(line.quantity, product, line.total, line.unit_cost, line.sale_price, code,
-                      posting.reference);
+                      posting.reference, posting.transaction_id);
+        } else if (posting.unreachable) {
+            // Whether the line arrived is not known: it stays on screen, to be checked and sent
+            // again once the company answers.
+            keep_line = true;
+            std::string text = CompanyUnreachableText(!posting.reason.empty() ? posting.reason
+                                                                              : posting.refusal);
+            text[0] = 'T';
+            failed(text);
         } else {
             failed(reason);
         }
@@ -64,6 +76,10 @@ void frmMain::cmdLoad_Click() {
     StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
     SetBusy(false);
     QApplication::restoreOverrideCursor();
+    if (keep_line) {
+        entry_->FocusQuantity();
+        return;
+    }
     search_->Clear();
     PickedStockCode.clear();
     entry_->Reset();

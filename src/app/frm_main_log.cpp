@@ -42,8 +42,9 @@ std::string CompanyName(const Library& library) {
 void frmMain::LogPosted(const std::string& quantity, const std::string& product,
                         const std::string& total, const std::string& unit_cost,
                         const std::string& sale_price, const std::string& stock_code,
-                        const std::string& reference) {
+                        const std::string& reference, std::int64_t transaction_id) {
     LoggedAdjustment line;
+    line.transaction_id = transaction_id;
     line.posted_at = LocalDateTime(std::time(nullptr));
     line.reference = reference;
     line.stock_code = stock_code;
@@ -89,7 +90,8 @@ void frmMain::OpenLineMenu(QTreeWidgetItem* row) {
     menu.setObjectName(QStringLiteral("mnuLine"));
     QAction* reverse = menu.addAction(kReverseTitle);
     reverse->setObjectName(QStringLiteral("mnuReverse"));
-    reverse->setEnabled(IsAdjustmentReference(line.reference) && !line.reversed);
+    reverse->setEnabled(IsAdjustmentReference(line.reference) && line.transaction_id != 0 &&
+                        !line.reversed);
     connect(reverse, &QAction::triggered, this, [this, row] { ReverseLine(row); });
     menu.addSeparator();
     menu.addActions(mnuMenu->actions());  // the window's commands stay one click away
@@ -101,7 +103,7 @@ void frmMain::ReverseLine(QTreeWidgetItem* row) {
     if (!row || library_.values.AppBusy) return;
     const LoggedAdjustment line = lviMain->LineOf(row);
     const QString reference = ui::ToQt(line.reference);
-    if (!IsAdjustmentReference(line.reference)) {
+    if (!IsAdjustmentReference(line.reference) || line.transaction_id == 0) {
         prompts_.Tell(this,
                       QStringLiteral("Only adjustments posted by this program can be reversed."),
                       kReverseTitle, QMessageBox::Information);
@@ -130,7 +132,7 @@ void frmMain::ReverseLine(QTreeWidgetItem* row) {
     AdjustmentReversal outcome;
     if (CompanyConnection connection(library_); connection) {
         ShowConnectionStatus(false);
-        outcome = ReverseAdjustment(library_, line.reference);
+        outcome = ReverseAdjustment(library_, {line.transaction_id, line.stock_code, line.quantity});
     } else {
         outcome.reason = "The company could not be opened";
     }

@@ -1,16 +1,20 @@
 #include "adjustment_batch.h"
 
+#include <cstdio>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "adjustment_file.h"
 #include "adjustment_in.h"
+#include "adjustment_log.h"
 #include "batch_journal.h"
 #include "entry/number_text.h"
 #include "platform/base/file_lock.h"
 #include "platform/base/utf8.h"
 #include "platform/base/whole_file.h"
 #include "platform/sdo/ascii_case.h"
+#include "platform/sdo/csv.h"
 #include "platform/sdo/stock_post.h"
 #include "platform/sdo/stock_record.h"
 #include "platform/sdo/stock_tran.h"
@@ -29,6 +33,7 @@ struct CheckedLine {
     std::string stock_code;  // as the company holds it
     std::string quantity;    // at the company's quantity decimals
     std::string unit_cost;   // at its unit decimals, the figure the window would show
+    std::string total_cost;  // at its unit decimals: as given, or quantity × unit cost
     std::optional<std::string> sale_price;  // nullopt leaves the product's sales price
     std::optional<std::string> details;     // nullopt posts the product's description
 };
@@ -86,6 +91,10 @@ CheckedLine Check(const FileLine& line, CostColumn cost_column, sdo::StockRecord
     checked.unit_cost = cost_column == CostColumn::TotalCost
                             ? FormatQuotient(rounded_cost, checked.quantity, unit_decimals)
                             : rounded_cost;
+    checked.total_cost =
+        cost_column == CostColumn::TotalCost
+            ? rounded_cost
+            : FormatProductOf(checked.quantity, checked.unit_cost, unit_decimals);
 
     if (!line.sale_price.empty()) {
         std::string sale;
@@ -122,30 +131,79 @@ int ReferenceNumber(const std::string& reference) {
     return number;
 }
 
-// Whether the posting a killed run left pending reached the company: an adjustment in with its
-// reference, for its product and, when the line still reads, its quantity.
-bool ReachedCompany(sdo::Workspace& workspace, int number, const FileLine& line,
-                    const CheckedLine& checked) {
+// What the company says of a line a killed run left pending: it arrived (with its reference),
+// it did not, or the question got no answer, which is never taken for a no.
+struct PendingAnswer {
+    enum { Arrived, Absent, Unknown } what = Unknown;
+    std::string reference;
+    std::string why;  // for Unknown
+};
+
+PendingAnswer Unanswered(sdo::Workspace& workspace) {
+    return {PendingAnswer::Unknown, "", workspace.LastError().Text};
+}
+
+// A line marked with its key: found by that key alone.
+PendingAnswer AskByKey(sdo::Workspace& workspace, const std::string& key) {
     auto transactions = workspace.CreateObjectAs<sdo::StockTran>("StockTran");
-    if (!transactions || !transactions->Set("REFERENCE", AdjustmentReference(number))) {
-        return false;
+    if (!transactions || !transactions->Set("POSTING_KEY", key)) return Unanswered(workspace);
+    if (transactions->Find()) {
+        Result<sdo::Value> reference = transactions->Get("REFERENCE");
+        if (!reference) return Unanswered(workspace);
+        return {PendingAnswer::Arrived, reference->ToText(), ""};
     }
+    if (workspace.LastError().Code == sdo::kRecordNotFound) return {PendingAnswer::Absent, "", ""};
+    return Unanswered(workspace);
+}
+
+// A line an older journal named by its number: an adjustment in with that reference, for its
+// product and, when the line still reads, its quantity.
+PendingAnswer AskByNumber(sdo::Workspace& workspace, int number, const FileLine& line,
+                          const CheckedLine& checked) {
+    auto transactions = workspace.CreateObjectAs<sdo::StockTran>("StockTran");
+    std::string reference = AdjustmentReference(number);
+    if (!transactions || !transactions->Set("REFERENCE", reference)) return Unanswered(workspace);
     const std::string& code = checked.refusal.empty() ? checked.stock_code : line.stock_code;
-    for (bool found = transactions->Find(); found; found = transactions->FindNext()) {
+    bool found = transactions->Find();
+    for (; found; found = transactions->FindNext()) {
         Result<sdo::Value> type = transactions->Get("TYPE");
         Result<sdo::Value> posted_code = transactions->Get("STOCK_CODE");
         Result<sdo::Value> quantity = transactions->Get("QUANTITY");
-        if (!type || type->ToNumber() != sdo::kAdjustmentIn || !posted_code ||
+        if (!type || !posted_code || !quantity) return Unanswered(workspace);
+        if (type->ToNumber() != sdo::kAdjustmentIn ||
             !sdo::SameIgnoringCase(posted_code->ToText(), code)) {
             continue;
         }
-        if (checked.refusal.empty() &&
-            (!quantity || quantity->ToNumber() != ReadNumber(checked.quantity))) {
+        if (checked.refusal.empty() && quantity->ToNumber() != ReadNumber(checked.quantity)) {
             continue;
         }
-        return true;
+        return {PendingAnswer::Arrived, reference, ""};
     }
-    return false;
+    if (workspace.LastError().Code == sdo::kRecordNotFound) return {PendingAnswer::Absent, "", ""};
+    return Unanswered(workspace);
+}
+
+// A key no other line of any run shares: the file's tag and 64 random bits.
+std::string NewPostingKey(const std::string& file_tag) {
+    static std::random_device device;
+    std::uint64_t bits = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
+    return file_tag + "-" + text;
+}
+
+// The refused lines as written, after the header, each with its reason in a last column.
+Status WriteRejects(const std::filesystem::path& path, std::string_view text,
+                    const AdjustmentFile& file,
+                    const std::vector<std::pair<std::size_t, std::string>>& refused) {
+    std::string out(text.substr(file.header_begin, file.header_end - file.header_begin));
+    out += ",REASON\r\n";
+    for (const auto& [index, reason] : refused) {
+        const FileLine& line = file.lines[index];
+        out += std::string(text.substr(line.begin, line.end - line.begin)) + "," +
+               sdo::CsvField(reason) + "\r\n";
+    }
+    return WriteWholeFile(path, out);
 }
 
 std::string PostedText(const FileLine& line, const std::string& reference,
@@ -166,6 +224,7 @@ std::string Canonical(const std::string& path) {
 }  // namespace
 
 int BatchSummary::ExitStatus() const {
+    if (!stopped.empty()) return 2;
     return refused + not_posted > 0 ? 1 : 0;
 }
 
@@ -177,17 +236,275 @@ std::string BatchSummary::Text() const {
     if (already_posted) text += ", " + std::to_string(already_posted) + " already posted";
     if (not_posted) text += ", " + std::to_string(not_posted) + " not posted";
     if (dry_run) text += "; nothing was posted";
+    if (!stopped.empty()) text += "; stopped: " + stopped;
     return text;
 }
+
+namespace {
+// One run's state, from the checks to the last group.
+class BatchRun {
+  public:
+    BatchRun(Library& library, const AdjustmentFile& file, BatchJournal& journal,
+             const BatchOptions& options, const BatchReport& report, std::string file_tag)
+        : library_(library),
+          workspace_(*library.values.Session.SdoWorkspace),
+          file_(file),
+          lines_(file.lines),
+          journal_(journal),
+          options_(options),
+          report_(report),
+          file_tag_(std::move(file_tag)),
+          checked_(lines_.size()),
+          recovered_(lines_.size()) {
+        summary_.dry_run = options.dry_run;
+        summary_.lines = lines_.size();
+    }
+
+    Result<BatchSummary> Run() {
+        if (Status checked = CheckLines(); !checked) return Error{checked.error()};
+        if (Status recovered = Recover(); !recovered) return Error{recovered.error()};
+        std::size_t refusals = 0, to_post = 0;
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            if (!journal_.Reference(i).empty()) continue;
+            ++(checked_[i].refusal.empty() ? to_post : refusals);
+        }
+        stopping_ = options_.stop_on_error && refusals > 0;
+        // Nothing is posted unless the journal can be written; a run that posts nothing leaves
+        // it as it is, or does not make one.
+        journal_kept_ =
+            !options_.dry_run && (journal_changed_ || (to_post > 0 && !stopping_));
+        if (journal_kept_) {
+            Status saved = journal_.Save();
+            if (!saved) return Error{"the journal cannot be written: " + saved.error()};
+        }
+        std::vector<std::size_t> group;
+        for (std::size_t i = 0; i < lines_.size() && summary_.stopped.empty(); ++i) {
+            if (!Postable(i)) {
+                ReportUnposted(i);
+                continue;
+            }
+            group.push_back(i);
+            if (group.size() == options_.group_size || i + 1 == lines_.size()) {
+                PostGroup(group);
+                group.clear();
+            }
+        }
+        if (!group.empty() && summary_.stopped.empty()) PostGroup(group);
+        if (journal_kept_ && summary_.stopped.empty()) {
+            // The last group is known to the journal as pending until now; a rerun finds it in
+            // the company even when this save fails.
+            Status saved = journal_.Save();
+            if (!saved) Tell(report_.notice, "the journal cannot be written: " + saved.error());
+        }
+        if (!options_.rejects.empty()) {
+            Status written = WriteRejects(options_.rejects, text_, file_, rejected_);
+            if (!written) {
+                Tell(report_.notice, "the refused lines cannot be written: " + written.error());
+            }
+        }
+        return summary_;
+    }
+
+    void set_text(std::string_view text) { text_ = text; }
+
+  private:
+    // Every line is checked before anything is posted. A question the company does not
+    // answer stops the run: a line is never called unknown on a guess.
+    Status CheckLines() {
+        auto record = workspace_.CreateObjectAs<sdo::StockRecord>("StockRecord");
+        if (!record) return Error{workspace_.LastError().Text};
+        for (std::size_t i = 0; i < lines_.size(); ++i) {
+            if (!journal_.Reference(i).empty()) continue;
+            checked_[i] = Check(lines_[i], file_.cost_column, *record,
+                                library_.values.QtyDecimals, library_.values.UnitDecimals);
+            const sdo::SdoError& error = workspace_.LastError();
+            if (checked_[i].refusal.rfind("unknown product", 0) == 0 &&
+                error.Code != sdo::kRecordNotFound) {
+                return Error{CompanyUnreachableText(error.Text)};
+            }
+        }
+        return {};
+    }
+
+    // A line a killed run was posting either reached the company or left no trace; when the
+    // company cannot tell which, the run stops and the line stays pending.
+    Status Recover() {
+        journal_changed_ = !journal_.pending().empty();
+        std::vector<BatchJournal::Pending> pending = journal_.pending();
+        for (const BatchJournal::Pending& line : pending) {
+            PendingAnswer answer =
+                line.key.empty()
+                    ? AskByNumber(workspace_, line.number, lines_[line.index], checked_[line.index])
+                    : AskByKey(workspace_, line.key);
+            if (answer.what == PendingAnswer::Unknown) {
+                return Error{CompanyUnreachableText(answer.why) + " (line " +
+                             std::to_string(lines_[line.index].line) +
+                             " may have been posted; it is asked about again on the next run)"};
+            }
+            if (answer.what == PendingAnswer::Arrived) {
+                journal_.Confirm(line.index, ReferenceNumber(answer.reference));
+                recovered_[line.index] = true;
+            } else {
+                journal_.Drop(line.index);
+            }
+        }
+        return {};
+    }
+
+    bool Postable(std::size_t i) const {
+        return journal_.Reference(i).empty() && checked_[i].refusal.empty() && !stopping_ &&
+               !options_.dry_run;
+    }
+
+    void Refuse(std::size_t i, const std::string& why) {
+        Tell(report_.line, LineText(lines_[i], "refused: " + why));
+        rejected_.emplace_back(i, why);
+        ++summary_.refused;
+    }
+
+    void Progress(std::size_t i) {
+        if (report_.progress) report_.progress(i + 1, lines_.size());
+    }
+
+    // A line that is not posted by this run: known to be posted, refused, left or checked only.
+    void ReportUnposted(std::size_t i) {
+        const FileLine& line = lines_[i];
+        const CheckedLine& entry = checked_[i];
+        if (std::string reference = journal_.Reference(i); !reference.empty()) {
+            Tell(report_.line, LineText(line, "already posted as " + reference +
+                                                  (recovered_[i] ? " (found in the company after "
+                                                                   "an interrupted run)"
+                                                                 : "")));
+            ++summary_.already_posted;
+        } else if (!entry.refusal.empty()) {
+            Refuse(i, entry.refusal);
+        } else if (stopping_) {
+            Tell(report_.line, LineText(line, "not posted: stopped at a refused line"));
+            ++summary_.not_posted;
+        } else {
+            Tell(report_.line, LineText(line, "would post " + entry.stock_code + " " +
+                                                  entry.quantity + " @ " + entry.unit_cost));
+            ++summary_.posted;
+        }
+        Progress(i);
+    }
+
+    // Marks the group pending in one journal write, posts it in one company transaction, and
+    // tells each line's outcome once the company has it.
+    void PostGroup(const std::vector<std::size_t>& group) {
+        for (std::size_t i : group)
+            journal_.SetPending(i, NewPostingKey(file_tag_));
+        if (Status saved = journal_.Save(); !saved) {
+            // Without a journal a rerun could post twice: nothing more is posted.
+            for (std::size_t i : group)
+                journal_.Drop(i);
+            summary_.stopped = "the journal cannot be written: " + saved.error();
+            return;
+        }
+        if (!workspace_.BeginGroup()) {
+            Stop(workspace_.LastError());
+            return;
+        }
+        std::vector<std::pair<std::size_t, AdjustmentPosting>> posted;
+        std::vector<std::pair<std::size_t, std::string>> refused;
+        for (std::size_t i : group) {
+            if (stopping_) continue;  // told below as not posted
+            const CheckedLine& entry = checked_[i];
+            AdjustmentOptions post;
+            post.details = entry.details;
+            post.set_sales_price = entry.sale_price.has_value();
+            post.total_cost = ReadNumber(entry.total_cost);
+            post.posting_key = PendingKey(i);
+            post.remember_reference = false;
+            AdjustmentPosting posting = PostAdjustmentIn(
+                library_, entry.stock_code, ReadNumber(entry.quantity),
+                ReadNumber(entry.unit_cost), ReadNumber(entry.sale_price.value_or("0")), post);
+            if (posting.unreachable) {
+                workspace_.AbandonGroup();
+                Stop(workspace_.LastError());
+                return;
+            }
+            if (posting.posted) {
+                posted.emplace_back(i, std::move(posting));
+            } else {
+                std::string why = !posting.reason.empty()    ? posting.reason
+                                  : !posting.refusal.empty() ? posting.refusal
+                                                             : "the company refused the posting";
+                refused.emplace_back(i, std::move(why));
+                stopping_ = options_.stop_on_error;
+            }
+        }
+        if (!workspace_.CommitGroup()) {
+            // An answer lost with the link may hide a commit: the lines stay pending.
+            if (workspace_.LastError().Code == sdo::kCompanyUnreachable) {
+                Stop(workspace_.LastError());
+                return;
+            }
+            for (auto& [i, posting] : posted)
+                refused.emplace_back(i, "the company refused the posting: " +
+                                            workspace_.LastError().Text);
+            posted.clear();
+        }
+        for (std::size_t i : group)
+            journal_.Drop(i);
+        for (auto& [i, posting] : posted)
+            journal_.Confirm(i, ReferenceNumber(posting.reference));
+        if (!posted.empty()) RememberAdjustmentReference(library_, posted.back().second.reference);
+        // Each line is told in the file's order, with its outcome.
+        std::size_t p = 0, r = 0;
+        for (std::size_t i : group) {
+            if (p < posted.size() && posted[p].first == i) {
+                Tell(report_.line, PostedText(lines_[i], posted[p].second.reference, checked_[i]));
+                ++summary_.posted;
+                ++p;
+            } else if (r < refused.size() && refused[r].first == i) {
+                Refuse(i, refused[r].second);
+                ++r;
+            } else {
+                Tell(report_.line, LineText(lines_[i], "not posted: stopped at a refused line"));
+                ++summary_.not_posted;
+            }
+            Progress(i);
+        }
+    }
+
+    std::string PendingKey(std::size_t i) const {
+        for (const BatchJournal::Pending& pending : journal_.pending()) {
+            if (pending.index == i) return pending.key;
+        }
+        return "";
+    }
+
+    void Stop(const sdo::SdoError& error) {
+        summary_.stopped = CompanyUnreachableText(error.Text);
+    }
+
+    Library& library_;
+    sdo::Workspace& workspace_;
+    const AdjustmentFile& file_;
+    const std::vector<FileLine>& lines_;
+    BatchJournal& journal_;
+    const BatchOptions& options_;
+    const BatchReport& report_;
+    std::string file_tag_;
+    std::string_view text_;
+    std::vector<CheckedLine> checked_;
+    std::vector<bool> recovered_;
+    std::vector<std::pair<std::size_t, std::string>> rejected_;
+    BatchSummary summary_;
+    bool journal_changed_ = false;
+    bool journal_kept_ = false;
+    bool stopping_ = false;
+};
+}  // namespace
 
 Result<BatchSummary> RunAdjustmentBatch(Library& library, const std::filesystem::path& file,
                                         const BatchOptions& options, const BatchReport& report) {
     ProgramValues& values = library.values;
-    Result<std::string> text = ReadWholeFile(file);
+    Result<std::string> text = ReadRegularFile(file, kAdjustmentFileLimit);
     if (!text) return Error{text.error()};
     Result<AdjustmentFile> read = ReadAdjustmentFile(text.value());
     if (!read) return Error{file.string() + ": " + read.error()};
-    const std::vector<FileLine>& lines = read->lines;
 
     // Two runs of one file at once would both post it.
     FileLock running;
@@ -199,6 +516,7 @@ Result<BatchSummary> RunAdjustmentBatch(Library& library, const std::filesystem:
                              : lock.error()};
         }
         running = std::move(lock.value());
+        BatchJournal::RemoveLeftovers(BatchJournal::PathFor(file));
     }
 
     const std::string& data_path = values.Session.SageDataPath;
@@ -208,9 +526,8 @@ Result<BatchSummary> RunAdjustmentBatch(Library& library, const std::filesystem:
         Tell(report.notice, finding.title + ": " + finding.text);
     }
     Result<BatchJournal> opened = BatchJournal::Open(
-        BatchJournal::PathFor(file), CacheTag(data_path), Canonical(data_path), lines);
+        BatchJournal::PathFor(file), CacheTag(data_path), Canonical(data_path), read->lines);
     if (!opened) return Error{opened.error()};
-    BatchJournal& journal = opened.value();
 
     if (!library.Connect()) {
         const sdo::SdoError& error = library.engine.Workspaces().Add(kWorkspaceName).LastError();
@@ -221,113 +538,10 @@ Result<BatchSummary> RunAdjustmentBatch(Library& library, const std::filesystem:
         Library& library;
         ~Disconnect() { library.Disconnect(); }
     } disconnect{library};
-    sdo::Workspace& workspace = *values.Session.SdoWorkspace;
-    auto record = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
-    if (!record) return Error{workspace.LastError().Text};
-
-    // Every line is checked before anything is posted.
-    std::vector<CheckedLine> checked(lines.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (journal.Reference(i).empty()) {
-            checked[i] = Check(lines[i], read->cost_column, *record, values.QtyDecimals,
-                               values.UnitDecimals);
-        }
-    }
-    // A line a killed run was posting either reached the company or left no trace.
-    std::vector<bool> recovered(lines.size());
-    bool journal_changed = journal.pending().has_value();
-    if (std::optional<BatchJournal::Pending> pending = journal.pending()) {
-        const CheckedLine& line = checked[pending->index];
-        if (ReachedCompany(workspace, pending->number, lines[pending->index], line)) {
-            journal.ConfirmPending();
-            recovered[pending->index] = true;
-            // The run may have ended before the prices followed the posting.
-            if (!options.dry_run && line.refusal.empty()) {
-                (void)UpdateProductPrices(library, line.stock_code, ReadNumber(line.unit_cost),
-                                          ReadNumber(line.sale_price.value_or("0")),
-                                          line.sale_price.has_value());
-            }
-        } else {
-            journal.DropPending();
-        }
-    }
-
-    BatchSummary summary;
-    summary.dry_run = options.dry_run;
-    summary.lines = lines.size();
-    std::size_t refusals = 0, to_post = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!journal.Reference(i).empty()) continue;
-        ++(checked[i].refusal.empty() ? to_post : refusals);
-    }
-    bool stopped = options.stop_on_error && refusals > 0;
-    // Nothing is posted unless the journal can be written; a run that posts nothing leaves it
-    // as it is, or does not make one.
-    bool journal_kept = !options.dry_run && (journal_changed || (to_post > 0 && !stopped));
-    if (journal_kept) {
-        Status saved = journal.Save();
-        if (!saved) return Error{"the journal cannot be written: " + saved.error()};
-    }
-
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const FileLine& line = lines[i];
-        const CheckedLine& entry = checked[i];
-        if (std::string reference = journal.Reference(i); !reference.empty()) {
-            Tell(report.line, LineText(line, "already posted as " + reference +
-                                                 (recovered[i] ? " (found in the company after an "
-                                                                 "interrupted run)"
-                                                               : "")));
-            ++summary.already_posted;
-        } else if (!entry.refusal.empty()) {
-            Tell(report.line, LineText(line, "refused: " + entry.refusal));
-            ++summary.refused;
-        } else if (stopped) {
-            Tell(report.line, LineText(line, "not posted: stopped at a refused line"));
-            ++summary.not_posted;
-        } else if (options.dry_run) {
-            Tell(report.line, LineText(line, "would post " + entry.stock_code + " " +
-                                                 entry.quantity + " @ " + entry.unit_cost));
-            ++summary.posted;
-        } else {
-            AdjustmentOptions post;
-            post.details = entry.details;
-            post.set_sales_price = entry.sale_price.has_value();
-            bool journal_failed = false;
-            post.reference_taken = [&](const std::string& reference) -> Status {
-                journal.SetPending(i, ReferenceNumber(reference));
-                Status saved = journal.Save();
-                if (saved) return {};
-                journal_failed = true;
-                return Error{"the journal cannot be written: " + saved.error()};
-            };
-            AdjustmentPosting posting = PostAdjustmentIn(
-                library, entry.stock_code, ReadNumber(entry.quantity), ReadNumber(entry.unit_cost),
-                ReadNumber(entry.sale_price.value_or("0")), post);
-            if (posting.posted) {
-                journal.ConfirmPending();
-                Tell(report.line, PostedText(line, posting.reference, entry));
-                ++summary.posted;
-            } else {
-                journal.DropPending();
-                std::string why = !posting.reason.empty()    ? posting.reason
-                                  : !posting.refusal.empty() ? posting.refusal
-                                                             : "the company refused the posting";
-                if (!posting.reference.empty()) why += " (" + posting.reference + " used up)";
-                Tell(report.line, LineText(line, "refused: " + why));
-                ++summary.refused;
-                // Without a journal a rerun could post twice: nothing more is posted.
-                stopped = options.stop_on_error || journal_failed;
-            }
-        }
-        if (report.progress) report.progress(i + 1, lines.size());
-    }
-    if (journal_kept) {
-        // The last posting is known to the journal as pending until now; a rerun finds it in the
-        // company even when this save fails.
-        Status saved = journal.Save();
-        if (!saved) Tell(report.notice, "the journal cannot be written: " + saved.error());
-    }
-    return summary;
+    BatchRun run(library, read.value(), opened.value(), options, report,
+                 BatchJournal::FileTag(Canonical(file.string())));
+    run.set_text(text.value());
+    return run.Run();
 }
 
 }  // namespace ovrin

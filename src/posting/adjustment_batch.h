@@ -13,7 +13,14 @@ namespace ovrin {
 struct BatchOptions {
     bool dry_run = false;        // check every line against the company, post nothing
     bool stop_on_error = false;  // a refused line stops the run: nothing after it is posted
+    // Lines posted in one company transaction and recorded by one journal write.
+    std::size_t group_size = 200;
+    // Where the refused lines go, as written, with a REASON column; "" writes none.
+    std::filesystem::path rejects;
 };
+
+// The largest adjustments file a run reads.
+inline constexpr std::size_t kAdjustmentFileLimit = 64u * 1024 * 1024;
 
 // What became of a run's lines.
 struct BatchSummary {
@@ -23,8 +30,12 @@ struct BatchSummary {
     std::size_t refused = 0;
     std::size_t already_posted = 0;  // by an earlier run, says the journal
     std::size_t not_posted = 0;      // left alone after a refusal (stop on error)
+    // Why the run stopped before its end with the company not answering; "" when it did not.
+    // What was pending stays so in the journal, for the next run to ask about.
+    std::string stopped;
 
-    // 0 when every line is posted (now or before), 1 when any line was refused or left.
+    // 0 when every line is posted (now or before), 1 when any line was refused or left, 2 when
+    // the company stopped answering.
     int ExitStatus() const;
     std::string Text() const;
 };
@@ -38,8 +49,11 @@ struct BatchReport {
 
 // Posts the adjustments file to the company at SageDataPath, signed in as SageUserName with
 // SagePassword on one connection for the whole run. Every line is checked against the company
-// first; then each valid line is posted through PostAdjustmentIn, as the window's Load posts
-// it, and recorded in the journal beside the file, so a rerun skips what is already posted.
+// first; then the valid lines are posted in groups through PostAdjustmentIn, as the window's
+// Load posts them, each line its own transaction row with its own reference, a group one
+// company transaction and one journal write, so a rerun skips what is already posted. A line
+// the company refuses is undone alone. When the company stops answering the run stops at once
+// (summary.stopped) and keeps what is pending for the next run to ask about.
 // Error: nothing was posted, because the file, its journal, the company or the sign-in is at
 // fault.
 Result<BatchSummary> RunAdjustmentBatch(Library& library, const std::filesystem::path& file,

@@ -13,9 +13,20 @@ namespace {
 constexpr std::size_t kMostDigits = 15;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-enum Column { kStockCode, kQuantity, kTotalCost, kUnitCost, kSalePrice, kDetails, kColumns };
+// REASON is what a rejects file adds to the lines it gives back; it is read past, so a mended
+// rejects file posts as it is.
+enum Column {
+    kStockCode,
+    kQuantity,
+    kTotalCost,
+    kUnitCost,
+    kSalePrice,
+    kDetails,
+    kReason,
+    kColumns
+};
 constexpr std::array<const char*, kColumns> kColumnNames = {
-    "STOCK_CODE", "QUANTITY", "TOTAL_COST", "UNIT_COST", "SALE_PRICE", "DETAILS",
+    "STOCK_CODE", "QUANTITY", "TOTAL_COST", "UNIT_COST", "SALE_PRICE", "DETAILS", "REASON",
 };
 
 // FNV-1a, 64 bits: stable across builds and machines, which a journal on disk needs.
@@ -109,11 +120,15 @@ Result<AdjustmentFile> ReadAdjustmentFile(std::string_view text) {
 
     AdjustmentFile file;
     file.cost_column = position[kTotalCost] ? CostColumn::TotalCost : CostColumn::UnitCost;
+    file.header_begin = header.begin;
+    file.header_end = header.end;
     Column cost = position[kTotalCost] ? kTotalCost : kUnitCost;
     for (std::size_t r = 1; r < records->size(); ++r) {
         const sdo::CsvRecord& record = records->at(r);
         FileLine line;
         line.line = record.line;
+        line.begin = record.begin;
+        line.end = record.end;
         if (record.fields.size() != header.fields.size()) {
             line.problem = "the line has " + std::to_string(record.fields.size()) +
                            " fields where the header names " + std::to_string(header.fields.size());

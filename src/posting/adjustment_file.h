@@ -21,12 +21,16 @@ struct FileLine {
     std::string sale_price;  // "" leaves the product's sales price as it is
     std::string details;     // "" posts the product's description, as the window does
     std::string problem;     // why the line cannot be read at all; "" when it can
+    std::size_t begin = 0;   // the record exactly as written: text.substr(begin, end - begin)
+    std::size_t end = 0;
     // The fields above, hashed, so a rerun can tell whether a line is still the one it posted.
     std::uint64_t fingerprint = 0;
 };
 
 struct AdjustmentFile {
     CostColumn cost_column = CostColumn::TotalCost;
+    std::size_t header_begin = 0;  // the header row as written, as for a line
+    std::size_t header_end = 0;
     std::vector<FileLine> lines;
 };
 
@@ -36,7 +40,7 @@ inline constexpr const char* kAdjustmentColumns =
 
 // Reads CSV text (UTF-8, a BOM allowed, LF or CR LF, quoted fields) whose header row names the
 // columns in any order, ASCII case ignored: STOCK_CODE and QUANTITY, one of TOTAL_COST and
-// UNIT_COST, and optionally SALE_PRICE and DETAILS. A file that cannot be used at all (no
+// UNIT_COST, and optionally SALE_PRICE, DETAILS and REASON (read past: a rejects file's). A file that cannot be used at all (no
 // header; a column unknown, nameless, repeated or missing; broken quoting) is an error; a line
 // with the wrong number of fields carries its problem instead.
 Result<AdjustmentFile> ReadAdjustmentFile(std::string_view text);

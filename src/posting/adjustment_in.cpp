@@ -5,6 +5,7 @@
 #include "platform/base/utf8.h"
 #include "platform/sdo/stock_post.h"
 #include "platform/sdo/stock_record.h"
+#include "platform/sdo/workspace.h"
 #include "support/settings_io.h"
 #include "support/text_fields.h"
 
@@ -17,21 +18,9 @@ constexpr std::size_t kDetailsCharacters = 60;
 double Rounded(double value, int places) {
     return ReadNumber(FormatDecimal(value, places));
 }
-
-bool SetPrices(sdo::StockRecord& record, const std::string& stock_code, double unit_cost,
-               double sale_price, bool set_sales_price, int unit_decimals) {
-    if (!record.Set("STOCK_CODE", stock_code) || !record.Find(false) || !record.Edit()) {
-        return false;
-    }
-    (void)record.Set("LAST_PURCHASE_PRICE", Rounded(unit_cost, unit_decimals));
-    if (set_sales_price) (void)record.Set("SALES_PRICE", Rounded(sale_price, unit_decimals));
-    return record.Update();
-}
 }  // namespace
 
-int NextAdjustmentNumber(const std::string& stored, std::int64_t highest_in_company) {
-    std::int64_t last = std::max<std::int64_t>(
-        ReadStoredNumber(stored, 0, kLastAdjustmentRef).value_or(0), highest_in_company);
+int NextAdjustmentNumber(std::int64_t last) {
     return last >= kLastAdjustmentRef || last < 0 ? 1 : static_cast<int>(last + 1);
 }
 
@@ -41,6 +30,21 @@ std::string AdjustmentReference(int number) {
 
 std::string AdjustmentDetails(const std::string& description) {
     return std::string(TrimBlanks(FirstCharacters(description, kDetailsCharacters)));
+}
+
+std::string CompanyUnreachableText(const std::string& reason) {
+    return "the company cannot be reached: " + reason;
+}
+
+void RememberAdjustmentReference(Library& library, const std::string& reference) {
+    ProgramValues& values = library.values;
+    std::string number = std::to_string(std::atoi(reference.c_str() + 2));
+    values.Settings[SettingItem::LastAdjustmentRef] = number;
+    // Only a record of the user's last number: the company's counter decides the next one, so a
+    // record lost to a crash or a failed write costs nothing.
+    (void)library.store.SaveWithoutWaiting(values.Startup.ProductKey,
+                                           CompanySettingsSection(values.Session.SageDataPath),
+                                           SettingItemName(SettingItem::LastAdjustmentRef), number);
 }
 
 AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_code, double quantity,
@@ -55,37 +59,26 @@ AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_co
     auto record = workspace->CreateObjectAs<sdo::StockRecord>("StockRecord");
     auto post = workspace->CreateObjectAs<sdo::StockPost>("StockPost");
     if (!record || !post) return result;
-    if (!record->Set("STOCK_CODE", stock_code) || !record->Find(false)) return result;
+    if (!record->Set("STOCK_CODE", stock_code) || !record->Find(false)) {
+        result.unreachable = workspace->LastError().Code == sdo::kCompanyUnreachable;
+        if (result.unreachable) result.reason = workspace->LastError().Text;
+        return result;
+    }
 
-    // The number: one more than the larger of the stored one and the company's highest,
-    // read while the posting holds the company's write lock, and saved before it commits.
-    std::string app = values.Startup.ProductKey;
-    std::string section = CompanySettingsSection(values.Session.SageDataPath);
-    const char* key = SettingItemName(SettingItem::LastAdjustmentRef);
-    bool numbering_refused = false;
-    post->NumberReferences(
-        {"AI", 6, [&](std::int64_t highest) -> Result<std::string> {
-             Result<std::string> taken = library.store.Update(
-                 app, section, key, [&](const std::optional<std::string>& stored) {
-                     return std::to_string(NextAdjustmentNumber(stored.value_or(""), highest));
-                 });
-             if (!taken) {
-                 numbering_refused = true;
-                 result.reason = taken.error();
-                 return Error{taken.error()};
-             }
-             values.Settings[SettingItem::LastAdjustmentRef] = taken.value();
-             result.reference = AdjustmentReference(std::atoi(taken->c_str()));
-             if (options.reference_taken) {
-                 Status recorded = options.reference_taken(result.reference);
-                 if (!recorded) {
-                     numbering_refused = true;
-                     result.reason = recorded.error();
-                     return Error{recorded.error()};
-                 }
-             }
-             return result.reference;
-         }});
+    std::string reference;
+    post->NumberReferences({6, [&](std::int64_t number) -> Result<std::string> {
+                                reference = AdjustmentReference(static_cast<int>(number));
+                                return reference;
+                            }});
+    // The prices go with the transaction, so they change only when it is posted.
+    const double cost = Rounded(unit_cost, values.UnitDecimals);
+    const double sale = Rounded(sale_price, values.UnitDecimals);
+    post->GuardProduct([&](const sdo::ProductState&) -> Result<sdo::PriceWrite> {
+        sdo::PriceWrite prices;
+        prices.last_purchase_price = cost;
+        if (options.set_sales_price) prices.sales_price = sale;
+        return prices;
+    });
 
     // The transaction, in the order the company expects its fields; the reference comes from
     // the numbering above.
@@ -98,29 +91,27 @@ AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_co
         item.Set("DETAILS", options.details ? *options.details
                                             : AdjustmentDetails(FieldText(*record, "DESCRIPTION")))
             .ok() &&
-        item.Set("COST_PRICE", Rounded(unit_cost, values.UnitDecimals)).ok();
+        item.Set("COST_PRICE", cost).ok();
     // The sales price the line sets goes with it, so the line can be told and undone later.
-    if (options.set_sales_price) {
-        written = written && item.Set("SALES_PRICE", Rounded(sale_price, values.UnitDecimals)).ok();
+    if (options.set_sales_price) written = written && item.Set("SALES_PRICE", sale).ok();
+    if (options.total_cost) {
+        written = written && item.Set("TOTAL_COST", Rounded(*options.total_cost,
+                                                            values.UnitDecimals))
+                                 .ok();
+    }
+    if (!options.posting_key.empty()) {
+        written = written && item.Set("POSTING_KEY", options.posting_key).ok();
     }
     result.posted = written && post->Update();
-    if (!result.posted) result.refusal = workspace->LastError().Text;
-    // A number that could not be taken or recorded refused the posting before anything changed.
-    if (numbering_refused || result.reference.empty()) return result;
-
-    // The prices follow the entry whether or not the transaction was accepted.
-    (void)SetPrices(*record, stock_code, unit_cost, sale_price, options.set_sales_price,
-                    values.UnitDecimals);
+    if (!result.posted) {
+        result.refusal = workspace->LastError().Text;
+        result.unreachable = workspace->LastError().Code == sdo::kCompanyUnreachable;
+        return result;
+    }
+    result.reference = reference;
+    result.transaction_id = post->PostedIds().empty() ? 0 : post->PostedIds().front();
+    if (options.remember_reference) RememberAdjustmentReference(library, reference);
     return result;
-}
-
-bool UpdateProductPrices(Library& library, const std::string& stock_code, double unit_cost,
-                         double sale_price, bool set_sales_price) {
-    sdo::Workspace* workspace = library.values.Session.SdoWorkspace;
-    if (!workspace) return false;
-    auto record = workspace->CreateObjectAs<sdo::StockRecord>("StockRecord");
-    return record && SetPrices(*record, stock_code, unit_cost, sale_price, set_sales_price,
-                               library.values.UnitDecimals);
 }
 
 }  // namespace ovrin

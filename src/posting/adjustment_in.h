@@ -11,10 +11,8 @@ namespace ovrin {
 
 inline constexpr int kLastAdjustmentRef = 999999;
 
-// The next adjustment reference number: one more than the larger of the stored number and the
-// highest already in the company, 1 to 999999, wrapping to 1. A stored value that is empty or
-// damaged (not a whole number in that range) counts as 0.
-int NextAdjustmentNumber(const std::string& stored, std::int64_t highest_in_company = 0);
+// The adjustment number after last: last + 1, and after 999999 (or anything out of range) 1.
+int NextAdjustmentNumber(std::int64_t last);
 
 // "AI" and the number as six digits.
 std::string AdjustmentReference(int number);
@@ -22,9 +20,12 @@ std::string AdjustmentReference(int number);
 // What became of one posting.
 struct AdjustmentPosting {
     bool posted = false;    // the company accepted the stock transaction
-    std::string reference;  // the reference used up ("" when none was taken)
-    std::string reason;     // why nothing was posted, when there is more to say than "failed"
-    std::string refusal;    // the company's own words when it refused the transaction
+    std::string reference;  // the reference it was posted with ("" when not posted)
+    std::int64_t transaction_id = 0;  // the company's own key of the posted row
+    // The company did not answer: whether the posting reached it is not known.
+    bool unreachable = false;
+    std::string reason;   // why nothing was posted, when there is more to say than "failed"
+    std::string refusal;  // the company's own words when it refused the transaction
     explicit operator bool() const { return posted; }
 };
 
@@ -35,27 +36,32 @@ struct AdjustmentOptions {
     std::optional<std::string> details;
     // false: the product's sales price is left as it is.
     bool set_sales_price = true;
-    // Called inside the posting's write transaction once the reference is taken and saved, so
-    // the caller can record it before the posting can commit. An error refuses the posting and
-    // leaves the prices as they were; the number stays used up.
-    std::function<Status(const std::string& reference)> reference_taken;
+    // The total cost the line was entered with, kept with the transaction so that the line reads
+    // back as it was entered; nullopt keeps none.
+    std::optional<double> total_cost;
+    // A key unique to this line, written into the transaction row with it, by which a rerun
+    // asks the company whether the line arrived; "" writes none.
+    std::string posting_key;
+    // false: the user's record of the last number taken is left to the caller (a group of
+    // postings records it once, after the group commits).
+    bool remember_reference = true;
 };
 
-// Posts one adjustment in of the product on the open connection and sets the product's last
-// purchase price and sales price. The reference number is taken inside the posting's own
-// write transaction and saved in the settings store before the posting commits, so no two
-// users or computers hand out the same number and a posting whose number cannot be saved is
-// refused. Once the number is taken it is used up, and the prices are updated, even when the
-// company refuses the transaction.
+// Posts one adjustment in of the product on the open connection, and sets the product's last
+// purchase price and sales price, in one write transaction of the company: the next number
+// from the company's own counter, the transaction row and the prices reach the company
+// together or not at all. After the commit, the number is recorded as the user's
+// LastAdjustmentRef, without waiting for the disk: it is a record, never a source of numbers.
 AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_code, double quantity,
                                    double unit_cost, double sale_price,
                                    const AdjustmentOptions& options = {});
 
-// The price update that follows a posting: LAST_PURCHASE_PRICE := unit cost and, when
-// set_sales_price, SALES_PRICE := sale price, both rounded to UnitDecimals. false when the
-// product was not found or could not be changed.
-bool UpdateProductPrices(Library& library, const std::string& stock_code, double unit_cost,
-                         double sale_price, bool set_sales_price = true);
+// Records reference as the last number this user took (see PostAdjustmentIn).
+void RememberAdjustmentReference(Library& library, const std::string& reference);
+
+// "the company cannot be reached: " and the reason: said by every front end when a question or a
+// posting got no answer from the company.
+std::string CompanyUnreachableText(const std::string& reason);
 
 // The description cut to its first 60 characters, then trimmed of blanks.
 std::string AdjustmentDetails(const std::string& description);

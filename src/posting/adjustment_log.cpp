@@ -1,7 +1,6 @@
 #include "adjustment_log.h"
 
 #include <cstdio>
-#include <map>
 
 #include "adjustment_reversal.h"
 #include "catalogue/product_catalogue.h"
@@ -129,46 +128,48 @@ Result<std::vector<LoggedAdjustment>> TodaysAdjustments(Library& library, const 
     const int unit_decimals = library.values.UnitDecimals;
 
     std::vector<LoggedAdjustment> lines;  // oldest first while reading
-    std::map<std::string, std::size_t> by_reference;
+    std::vector<std::int64_t> reversals;  // the row that reversed each line, 0 for none
     for (bool more = tran->Find(); more; more = tran->FindNext()) {
         const int type = static_cast<int>(FieldNumber(*tran, "TYPE").value_or(0));
         std::string reference = FieldText(*tran, "REFERENCE");
-        if (!IsAdjustmentReference(reference)) continue;
-        std::string code = FieldText(*tran, "STOCK_CODE");
-        if (type == sdo::kAdjustmentOut) {
-            auto original = by_reference.find(reference);
-            if (original != by_reference.end() &&
-                FieldText(*tran, "DETAILS") == ReversalDetails(reference) &&
-                sdo::SameIgnoringCase(code, lines[original->second].stock_code)) {
-                LoggedAdjustment& reversed = lines[original->second];
-                reversed.reversed = true;
-                reversed.reversed_at = LocalDateTimeOfStamp(FieldText(*tran, "POSTED_AT"));
-                reversed.reversed_by = FieldText(*tran, "USER_NAME");
-            }
-            continue;
-        }
-        if (type != sdo::kAdjustmentIn ||
+        if (type != sdo::kAdjustmentIn || !IsAdjustmentReference(reference) ||
             !sdo::SameIgnoringCase(FieldText(*tran, "USER_NAME"), user)) {
             continue;
         }
         LoggedAdjustment line;
+        line.transaction_id =
+            static_cast<std::int64_t>(FieldNumber(*tran, "TRANSACTION_ID").value_or(0));
         line.posted_at = LocalDateTimeOfStamp(FieldText(*tran, "POSTED_AT"));
         line.reference = reference;
-        line.stock_code = code;
+        line.stock_code = FieldText(*tran, "STOCK_CODE");
         line.quantity = FormatDecimal(FieldNumber(*tran, "QUANTITY").value_or(0), qty_decimals);
         line.unit_cost = FormatDecimal(FieldNumber(*tran, "COST_PRICE").value_or(0), unit_decimals);
-        line.total_cost = FormatProductOf(line.quantity, line.unit_cost, unit_decimals);
+        std::optional<double> total = FieldNumber(*tran, "TOTAL_COST");
+        line.total_cost = total ? FormatDecimal(*total, unit_decimals)
+                                : FormatProductOf(line.quantity, line.unit_cost, unit_decimals);
         if (std::optional<double> sale = FieldNumber(*tran, "SALES_PRICE")) {
             line.sale_price = FormatDecimal(*sale, unit_decimals);
         }
         line.user = FieldText(*tran, "USER_NAME");
         line.company = company;
-        by_reference[reference] = lines.size();
+        reversals.push_back(
+            static_cast<std::int64_t>(FieldNumber(*tran, "REVERSED_BY").value_or(0)));
         lines.push_back(std::move(line));
     }
     if (workspace->LastError().Code != sdo::kRecordNotFound &&
         workspace->LastError().Code != sdo::kNoError) {
         return Error{workspace->LastError().Text};
+    }
+    // When and by whom each reversed line was reversed, from the row that reversed it.
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!reversals[i]) continue;
+        lines[i].reversed = true;
+        if (tran->Set("TRANSACTION_ID", static_cast<double>(reversals[i])) && tran->Find()) {
+            lines[i].reversed_at = LocalDateTimeOfStamp(FieldText(*tran, "POSTED_AT"));
+            lines[i].reversed_by = FieldText(*tran, "USER_NAME");
+        } else if (workspace->LastError().Code != sdo::kRecordNotFound) {
+            return Error{workspace->LastError().Text};
+        }
     }
     // The product's text as the pick list shows it, from its record as it is now.
     for (LoggedAdjustment& line : lines) {

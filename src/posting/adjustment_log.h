@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -12,7 +13,8 @@ namespace ovrin {
 // One line of the log of adjustments in, as the window lists it and the saved log writes it.
 // Figures are texts as shown: the quantity at QtyDecimals places, the prices at UnitDecimals.
 struct LoggedAdjustment {
-    std::string posted_at;  // local date and time, "YYYY-MM-DD HH:MM:SS"
+    std::int64_t transaction_id = 0;  // the company's own key of the posted row; 0 when unknown
+    std::string posted_at;            // local date and time, "YYYY-MM-DD HH:MM:SS"
     std::string reference;
     std::string stock_code;
     std::string description;
@@ -39,8 +41,9 @@ std::string LocalDateTimeOfStamp(const std::string& utc_stamp);
 std::string FormatProductOf(const std::string& a, const std::string& b, int decimals);
 
 // On the open connection: the adjustments in of today that this program posted (reference "AI"
-// and six digits) as user, newest first, each marked reversed when a reversal of it is in the
-// company. The total cost is quantity × unit cost; company names every line.
+// and six digits) as user, newest first, each marked reversed when the company records a
+// reversal of that row. The total cost is the one the line was posted with, or quantity × unit
+// cost for a line that kept none; company names every line.
 Result<std::vector<LoggedAdjustment>> TodaysAdjustments(Library& library, const std::string& user,
                                                         const std::string& company);
 

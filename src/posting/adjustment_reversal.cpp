@@ -45,34 +45,32 @@ std::string ReversalDetails(const std::string& reference) {
 }
 
 Result<PostedAdjustment> FindPostedAdjustment(sdo::Workspace& workspace,
-                                              const std::string& reference) {
+                                              std::int64_t transaction_id) {
     auto tran = workspace.CreateObjectAs<sdo::StockTran>("StockTran");
     if (!tran) return Error{workspace.LastError().Text};
-    if (!tran->Set("REFERENCE", reference)) return Error{workspace.LastError().Text};
-    // In the order posted: a reversal counts for the adjustment in before it.
-    std::optional<PostedAdjustment> found;
-    for (bool more = tran->Find(); more; more = tran->FindNext()) {
-        const int type = static_cast<int>(FieldNumber(*tran, "TYPE").value_or(0));
-        if (type == sdo::kAdjustmentIn) {
-            PostedAdjustment line;
-            line.reference = reference;
-            line.stock_code = FieldText(*tran, "STOCK_CODE");
-            line.user = FieldText(*tran, "USER_NAME");
-            line.posted_at = FieldText(*tran, "POSTED_AT");
-            line.quantity = FieldNumber(*tran, "QUANTITY").value_or(0);
-            line.unit_cost = FieldNumber(*tran, "COST_PRICE").value_or(0);
-            line.sale_price = FieldNumber(*tran, "SALES_PRICE");
-            line.prior_sales_price = FieldNumber(*tran, "PRIOR_SALES_PRICE");
-            line.prior_unit_cost = FieldNumber(*tran, "PRIOR_LAST_PURCHASE_PRICE");
-            found = std::move(line);
-        } else if (type == sdo::kAdjustmentOut && found &&
-                   FieldText(*tran, "DETAILS") == ReversalDetails(reference) &&
-                   sdo::SameIgnoringCase(FieldText(*tran, "STOCK_CODE"), found->stock_code)) {
-            found->reversed = true;
+    if (!tran->Set("TRANSACTION_ID", static_cast<double>(transaction_id)) || !tran->Find() ||
+        static_cast<int>(FieldNumber(*tran, "TYPE").value_or(0)) != sdo::kAdjustmentIn) {
+        if (workspace.LastError().Code != sdo::kRecordNotFound &&
+            workspace.LastError().Code != sdo::kNoError) {
+            return Error{workspace.LastError().Text};
         }
+        return Error{"The company holds no such adjustment in"};
     }
-    if (!found) return Error{"No adjustment in has the reference " + reference};
-    return std::move(*found);
+    PostedAdjustment line;
+    line.transaction_id = transaction_id;
+    line.reference = FieldText(*tran, "REFERENCE");
+    line.stock_code = FieldText(*tran, "STOCK_CODE");
+    line.user = FieldText(*tran, "USER_NAME");
+    line.posted_at = FieldText(*tran, "POSTED_AT");
+    line.quantity = FieldNumber(*tran, "QUANTITY").value_or(0);
+    line.unit_cost = FieldNumber(*tran, "COST_PRICE").value_or(0);
+    line.sale_price = FieldNumber(*tran, "SALES_PRICE");
+    line.prior_sales_price = FieldNumber(*tran, "PRIOR_SALES_PRICE");
+    line.prior_unit_cost = FieldNumber(*tran, "PRIOR_LAST_PURCHASE_PRICE");
+    line.total_cost = FieldNumber(*tran, "TOTAL_COST");
+    line.reversed_by = static_cast<std::int64_t>(FieldNumber(*tran, "REVERSED_BY").value_or(0));
+    line.reversed = line.reversed_by != 0;
+    return line;
 }
 
 sdo::PriceWrite PricesToRestore(const PostedAdjustment& line, const sdo::ProductState& now,
@@ -86,9 +84,11 @@ sdo::PriceWrite PricesToRestore(const PostedAdjustment& line, const sdo::Product
     return write;
 }
 
-AdjustmentReversal ReverseAdjustment(Library& library, const std::string& reference) {
+AdjustmentReversal ReverseAdjustment(Library& library, const LineToReverse& shown) {
     AdjustmentReversal result;
-    if (!IsAdjustmentReference(reference)) {
+    const int qty_decimals = library.values.QtyDecimals;
+    const int unit_decimals = library.values.UnitDecimals;
+    if (shown.transaction_id <= 0) {
         result.reason =
             "Only adjustments posted by this program (reference AI and six digits)"
             " can be reversed";
@@ -99,15 +99,34 @@ AdjustmentReversal ReverseAdjustment(Library& library, const std::string& refere
         result.reason = "The company is not open";
         return result;
     }
-    Result<PostedAdjustment> found = FindPostedAdjustment(*workspace, reference);
+    // The row, checked against what the user saw: the key alone could name another line in a
+    // company restored from a copy.
+    auto check = [&](const PostedAdjustment& found) -> std::string {
+        if (!IsAdjustmentReference(found.reference)) {
+            return "Only adjustments posted by this program (reference AI and six digits)"
+                   " can be reversed";
+        }
+        if (!sdo::SameIgnoringCase(found.stock_code, shown.stock_code) ||
+            FormatDecimal(found.quantity, qty_decimals) !=
+                FormatDecimal(ReadNumber(shown.quantity), qty_decimals)) {
+            return "The company's line " + found.reference + " is " +
+                   FormatDecimal(found.quantity, qty_decimals) + " of " + found.stock_code +
+                   ", not the line shown";
+        }
+        if (found.reversed) {
+            result.already_reversed = true;
+            return found.reference + " is already reversed";
+        }
+        return "";
+    };
+    Result<PostedAdjustment> found = FindPostedAdjustment(*workspace, shown.transaction_id);
     if (!found) {
         result.reason = found.error();
         return result;
     }
     result.original = found.value();
-    if (result.original.reversed) {
-        result.already_reversed = true;
-        result.reason = reference + " is already reversed";
+    if (std::string why = check(result.original); !why.empty()) {
+        result.reason = why;
         return result;
     }
 
@@ -117,18 +136,13 @@ AdjustmentReversal ReverseAdjustment(Library& library, const std::string& refere
         return result;
     }
     const PostedAdjustment& line = result.original;
-    const int qty_decimals = library.values.QtyDecimals;
-    const int unit_decimals = library.values.UnitDecimals;
     // Everything is decided again under the company's write lock: another user may have
     // reversed the line, or moved the stock or the prices, since it was found above.
     std::string refused;
     post->GuardProduct([&](const sdo::ProductState& now) -> Result<sdo::PriceWrite> {
-        Result<PostedAdjustment> again = FindPostedAdjustment(*workspace, reference);
+        Result<PostedAdjustment> again = FindPostedAdjustment(*workspace, line.transaction_id);
         if (!again) return Error{refused = again.error()};
-        if (again->reversed) {
-            result.already_reversed = true;
-            return Error{refused = reference + " is already reversed"};
-        }
+        if (std::string why = check(again.value()); !why.empty()) return Error{refused = why};
         double left_in_stock =
             ReadNumber(FormatDecimal(now.qty_in_stock - line.quantity, qty_decimals));
         if (left_in_stock < 0) {
@@ -145,9 +159,12 @@ AdjustmentReversal ReverseAdjustment(Library& library, const std::string& refere
     written = written && item.Set("STOCK_CODE", line.stock_code).ok() &&
               item.Set("DATE", sdo::Date::Today()).ok() &&
               item.Set("TYPE", sdo::kAdjustmentOut).ok() &&
-              item.Set("QUANTITY", line.quantity).ok() && item.Set("REFERENCE", reference).ok() &&
-              item.Set("DETAILS", ReversalDetails(reference)).ok() &&
-              item.Set("COST_PRICE", line.unit_cost).ok();
+              item.Set("QUANTITY", line.quantity).ok() &&
+              item.Set("REFERENCE", line.reference).ok() &&
+              item.Set("DETAILS", ReversalDetails(line.reference)).ok() &&
+              item.Set("COST_PRICE", line.unit_cost).ok() &&
+              item.Set("REVERSES", static_cast<double>(line.transaction_id)).ok();
+    if (line.total_cost) written = written && item.Set("TOTAL_COST", *line.total_cost).ok();
     result.posted = written && post->Update();
     if (!result.posted) {
         result.prices_left.clear();

@@ -24,6 +24,7 @@ std::string ReversalDetails(const std::string& reference);
 
 // An adjustment in as the company holds it, and whether it has been reversed since.
 struct PostedAdjustment {
+    std::int64_t transaction_id = 0;  // the company's own key of the row
     std::string reference;
     std::string stock_code;
     std::string user;       // who posted it
@@ -33,13 +34,15 @@ struct PostedAdjustment {
     std::optional<double> sale_price;         // the sales price it set; none when it set none
     std::optional<double> prior_sales_price;  // the product's two prices before it, when known
     std::optional<double> prior_unit_cost;
+    std::optional<double> total_cost;  // the total it was entered with, when kept
     bool reversed = false;
+    std::int64_t reversed_by = 0;  // the key of the row that reversed it
 };
 
-// On the open connection: the latest adjustment in with this reference, with reversed set when
-// an adjustment out reversing it was posted after it. Error when there is none.
+// On the open connection: the adjustment in the company keeps under this key, reversed when a
+// reversal of it is recorded. Error when the key is no adjustment in.
 Result<PostedAdjustment> FindPostedAdjustment(sdo::Workspace& workspace,
-                                              const std::string& reference);
+                                              std::int64_t transaction_id);
 
 // Which of the product's two prices a reversal puts back: the one the line replaced, where the
 // product still holds the one the line set (compared at unit_decimals places) and the replaced
@@ -57,12 +60,20 @@ struct AdjustmentReversal {
     explicit operator bool() const { return posted; }
 };
 
-// Posts, on the open connection, an adjustment out of the adjustment in with this reference:
-// its quantity and unit cost, the same reference, DETAILS "Reversal of " + reference; and puts
-// back the product's prices as PricesToRestore says, in the same write transaction, so either
-// all of it reaches the company or none. Refused, posting nothing, when the reference is not
-// one of this program's, the line is not found or already reversed, the stock would go below
-// zero, or the company refuses; reason says which.
-AdjustmentReversal ReverseAdjustment(Library& library, const std::string& reference);
+// The line a user asked to reverse: the company's key of its row, and the product and quantity
+// shown for it, which the row must still match.
+struct LineToReverse {
+    std::int64_t transaction_id = 0;
+    std::string stock_code;
+    std::string quantity;  // as shown, at QtyDecimals places
+};
+
+// Posts, on the open connection, an adjustment out of exactly that row: its quantity and unit
+// cost, its reference, DETAILS "Reversal of " + reference; marks the row reversed by it; and
+// puts back the product's prices as PricesToRestore says, all in one write transaction, so
+// either all of it reaches the company or none. Refused, posting nothing, when the row is not
+// one of this program's adjustments in, no longer matches the product and quantity shown, is
+// already reversed, the stock would go below zero, or the company refuses; reason says which.
+AdjustmentReversal ReverseAdjustment(Library& library, const LineToReverse& line);
 
 }  // namespace ovrin

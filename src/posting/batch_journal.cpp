@@ -12,7 +12,11 @@
 namespace ovrin {
 
 namespace {
-constexpr std::string_view kFirstLine = "torvadin-batch journal 1";
+constexpr std::string_view kFirstLine = "torvadin-batch journal 2";
+// What earlier versions wrote: a pending line named by its reference number, and no end row.
+constexpr std::string_view kFirstLineVersion1 = "torvadin-batch journal 1";
+constexpr std::string_view kLastRow = "end";
+constexpr unsigned kOwnerOnly = 0600;
 
 std::uint64_t Chain(std::uint64_t hash, std::uint64_t fingerprint) {
     for (int i = 0; i < 8; ++i) {
@@ -47,6 +51,28 @@ std::filesystem::path BatchJournal::PathFor(const std::filesystem::path& input) 
     return journal;
 }
 
+std::string BatchJournal::FileTag(const std::string& canonical_input) {
+    std::uint64_t hash = kChainStart;
+    for (unsigned char c : canonical_input) {
+        hash ^= c;
+        hash *= 1099511628211ULL;
+    }
+    return Hex(hash);
+}
+
+void BatchJournal::RemoveLeftovers(const std::filesystem::path& path) {
+    std::error_code error;
+    std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    // The temporaries a save writes are named after the journal and ".tmp".
+    const std::string prefix = path.filename().string() + ".tmp";
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) == 0 && entry.is_regular_file(error)) {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
+}
+
 Result<BatchJournal> BatchJournal::Open(const std::filesystem::path& path,
                                         const std::string& company_tag,
                                         const std::string& company_path,
@@ -65,23 +91,42 @@ Result<BatchJournal> BatchJournal::Open(const std::filesystem::path& path,
 
     std::error_code missing;
     if (!std::filesystem::exists(path, missing)) return journal;
+    journal.existed_ = true;
     Result<std::string> text = ReadWholeFile(path);
     if (!text) return Error{text.error()};
 
     std::istringstream in(text.value());
     std::string row;
     std::size_t row_number = 0;
+    bool version1 = false;
+    bool ended = false;
     auto damaged = [&] {
         return Error{"the journal " + path.string() + " cannot be read (its line " +
                      std::to_string(row_number) + " is not one this program writes)"};
     };
+    auto cut_short = [&] {
+        return Error{"the journal " + path.string() +
+                     " is cut short: it was damaged after this program wrote it; put back a "
+                     "whole copy, or post the rest from a new file"};
+    };
+    // Every row this program writes ends in a line break: one that does not was cut.
+    if (text->empty() || text->back() != '\n') {
+        if (text->empty()) return Error{path.string() + " is not a journal of torvadin-batch"};
+        if (text->find('\n') != std::string::npos) return cut_short();
+    }
     bool company_seen = false;
     while (std::getline(in, row)) {
         ++row_number;
         if (row_number == 1) {
-            if (row != kFirstLine) {
+            version1 = row == kFirstLineVersion1;
+            if (row != kFirstLine && !version1) {
                 return Error{path.string() + " is not a journal of torvadin-batch"};
             }
+            continue;
+        }
+        if (ended) return damaged();  // nothing follows the end row
+        if (row == kLastRow && !version1) {
+            ended = true;
             continue;
         }
         std::istringstream words(row);
@@ -99,6 +144,37 @@ Result<BatchJournal> BatchJournal::Open(const std::filesystem::path& path,
             company_seen = true;
             continue;
         }
+        if (kind == "pending" && !version1) {
+            std::string line_text, key, hash_text, rest;
+            std::size_t line_number = 0;
+            std::uint64_t hash = 0;
+            if (!(words >> line_text >> key >> hash_text) || (words >> rest) || !company_seen ||
+                !ParseWhole(line_text, line_number) || !ParseWhole(hash_text, hash, 16) ||
+                hash_text.size() != 16) {
+                return damaged();
+            }
+            auto found = index_of_line.find(line_number);
+            if (found == index_of_line.end() || lines[found->second].fingerprint != hash) {
+                return Error{"the file has changed since line " + line_text +
+                             " was being posted (so says " + path.string() +
+                             "): put it back as it was"};
+            }
+            for (const Pending& other : journal.pending_) {
+                if (other.index == found->second) return damaged();
+            }
+            if (journal.numbers_[found->second] != 0) return damaged();
+            // "#" and a number: a line an older journal named by its reference number.
+            int number = 0;
+            if (key.front() == '#') {
+                if (!ParseWhole(key.substr(1), number) || number < 1 ||
+                    number > kLastAdjustmentRef) {
+                    return damaged();
+                }
+                key.clear();
+            }
+            journal.pending_.push_back(Pending{found->second, key, number});
+            continue;
+        }
         std::string first_text, count_text, number_text, hash_text, rest;
         if (!(words >> first_text >> count_text >> number_text >> hash_text) || (words >> rest)) {
             return damaged();
@@ -108,8 +184,8 @@ Result<BatchJournal> BatchJournal::Open(const std::filesystem::path& path,
         std::uint64_t hash = 0;
         if (!company_seen || !ParseWhole(first_text, first_line) ||
             !ParseWhole(count_text, count) || !ParseWhole(number_text, number) ||
-            !ParseWhole(hash_text, hash, 16) || number < 1 || count < 1 ||
-            static_cast<std::size_t>(number) + count - 1 > kLastAdjustmentRef) {
+            !ParseWhole(hash_text, hash, 16) || hash_text.size() != 16 || number < 1 ||
+            count < 1 || static_cast<std::size_t>(number) + count - 1 > kLastAdjustmentRef) {
             return damaged();
         }
         auto found = index_of_line.find(first_line);
@@ -134,7 +210,8 @@ Result<BatchJournal> BatchJournal::Open(const std::filesystem::path& path,
                 journal.numbers_[i] = number + static_cast<int>(i - first);
             }
         } else if (kind == "pending") {
-            if (count != 1 || journal.pending_ ||
+            // An older journal's pending line, named by the number it was to be posted with.
+            if (count != 1 || !journal.pending_.empty() ||
                 (first < lines.size() && journal.numbers_[first] != 0)) {
                 return damaged();
             }
@@ -143,12 +220,13 @@ Result<BatchJournal> BatchJournal::Open(const std::filesystem::path& path,
                              " was being posted as " + AdjustmentReference(number) + " (so says " +
                              path.string() + "): put it back as it was"};
             }
-            journal.pending_ = Pending{first, number};
+            journal.pending_.push_back(Pending{first, "", number});
         } else {
             return damaged();
         }
     }
     if (row_number == 0) return Error{path.string() + " is not a journal of torvadin-batch"};
+    if (!version1 && !ended) return cut_short();
     if (!company_seen) return damaged();
     return journal;
 }
@@ -157,17 +235,17 @@ std::string BatchJournal::Reference(std::size_t index) const {
     return index < numbers_.size() && numbers_[index] ? AdjustmentReference(numbers_[index]) : "";
 }
 
-void BatchJournal::SetPending(std::size_t index, int number) {
-    pending_ = Pending{index, number};
+void BatchJournal::SetPending(std::size_t index, std::string key) {
+    pending_.push_back(Pending{index, std::move(key), 0});
 }
 
-void BatchJournal::ConfirmPending() {
-    if (pending_) numbers_[pending_->index] = pending_->number;
-    pending_.reset();
+void BatchJournal::Confirm(std::size_t index, int number) {
+    numbers_.at(index) = number;
+    Drop(index);
 }
 
-void BatchJournal::DropPending() {
-    pending_.reset();
+void BatchJournal::Drop(std::size_t index) {
+    std::erase_if(pending_, [index](const Pending& pending) { return pending.index == index; });
 }
 
 std::string BatchJournal::Text() const {
@@ -193,15 +271,26 @@ std::string BatchJournal::Text() const {
                 std::to_string(numbers_[i]) + " " + Hex(hash) + "\n";
         i = end;
     }
-    if (pending_) {
-        text += "pending " + std::to_string(line_numbers_[pending_->index]) + " 1 " +
-                std::to_string(pending_->number) + " " + Hex(fingerprints_[pending_->index]) + "\n";
+    for (const Pending& pending : pending_) {
+        // An older journal's line is still asked for by its number.
+        std::string key = pending.key.empty() ? "#" + std::to_string(pending.number) : pending.key;
+        text += "pending " + std::to_string(line_numbers_[pending.index]) + " " + key + " " +
+                Hex(fingerprints_[pending.index]) + "\n";
     }
-    return text;
+    return text + std::string(kLastRow) + "\n";
 }
 
-Status BatchJournal::Save() const {
-    return WriteWholeFile(path_, Text());
+Status BatchJournal::Save() {
+    std::error_code error;
+    if ((existed_ || written_) && !std::filesystem::exists(path_, error)) {
+        return Error{"the journal " + path_.string() +
+                     " was deleted while this run was posting; what it recorded is lost, so "
+                     "nothing more is posted: check the company's transactions before "
+                     "posting the rest"};
+    }
+    Status saved = WriteWholeFile(path_, Text(), kOwnerOnly);
+    if (saved) written_ = true;
+    return saved;
 }
 
 }  // namespace ovrin

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdint>
+#include <limits>
 #include <random>
 
 namespace ovrin {
@@ -44,12 +46,13 @@ void SyncFolder(const std::filesystem::path& folder) {
 }
 }  // namespace
 
-Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return SystemError("Could not open", path);
+namespace {
+// Reads fd to its end and closes it; more than limit bytes is an error.
+Result<std::string> ReadAndClose(int fd, const std::filesystem::path& path, std::size_t limit) {
     std::string content;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+    if (::fstat(fd, &info) == 0 && info.st_size > 0 &&
+        static_cast<std::uintmax_t>(info.st_size) <= limit) {
         content.reserve(static_cast<std::size_t>(info.st_size));
         AdviseHugePages(content.data(), content.capacity());
     }
@@ -63,16 +66,46 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
             return error;
         }
         if (got == 0) break;
+        if (content.size() + static_cast<std::size_t>(got) > limit) {
+            ::close(fd);
+            return Error{path.string() + " is larger than " +
+                         std::to_string(limit / (1024 * 1024)) + " MiB"};
+        }
         content.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
     return content;
 }
+}  // namespace
 
-Status WriteWholeFile(const std::filesystem::path& path, std::string_view bytes) {
+Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return SystemError("Could not open", path);
+    return ReadAndClose(fd, path, std::numeric_limits<std::size_t>::max());
+}
+
+Result<std::string> ReadRegularFile(const std::filesystem::path& path, std::size_t limit) {
+    // Non-blocking, so a pipe with no writer is refused at once instead of waited on.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return SystemError("Could not open", path);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        Error error = SystemError("Could not read", path);
+        ::close(fd);
+        return error;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Error{path.string() + " is not a regular file"};
+    }
+    return ReadAndClose(fd, path, limit);
+}
+
+Status WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {
     std::filesystem::path temporary = path;
     temporary += TemporarySuffix();
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    static_cast<mode_t>(mode));
     if (fd < 0) return SystemError("Could not create", temporary);
     if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
         Error error = SystemError("Could not write", temporary);

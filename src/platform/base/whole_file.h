@@ -12,6 +12,12 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Writes the bytes to a temporary name beside the file, flushes them to disk and renames the
 // temporary over the file, so readers see the old content or the new one, never a mixture.
-Status WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
+// A new file gets mode (less the umask).
+Status WriteWholeFile(const std::filesystem::path& path, std::string_view bytes,
+                      unsigned mode = 0644);
+
+// Reads a regular file of at most limit bytes: anything else (a device, a pipe, a folder) or a
+// larger file is refused with the reason, without waiting for a writer.
+Result<std::string> ReadRegularFile(const std::filesystem::path& path, std::size_t limit);
 
 }  // namespace ovrin

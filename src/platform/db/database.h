@@ -97,6 +97,9 @@ class Database {
 
     // A write transaction: no other writer changes what it reads before it commits.
     virtual Status Begin() = 0;
+    // Whether the last failure left the company within reach: false when the server's link is
+    // gone or the file could not be read or locked at all, so a failed question has no answer.
+    virtual bool Reachable() const = 0;
     // After a failed commit, Rollback ends what is left of the transaction.
     virtual Status Commit() = 0;
     virtual void Rollback() = 0;

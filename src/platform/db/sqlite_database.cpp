@@ -1,5 +1,7 @@
 #include "sqlite_database.h"
 
+#include <sqlite3.h>
+
 #include <string>
 
 namespace ovrin::db {
@@ -40,6 +42,19 @@ Result<Statement> SqliteDatabase::Prepare(std::string_view sql) {
 
 Status SqliteDatabase::Exec(std::string_view sql) {
     return db_.Exec(std::string(sql).c_str());
+}
+
+bool SqliteDatabase::Reachable() const {
+    if (!db_.IsOpen()) return false;
+    switch (sqlite3_extended_errcode(db_.handle()) & 0xFF) {
+        case SQLITE_IOERR:
+        case SQLITE_CANTOPEN:
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return false;
+        default:
+            return true;
+    }
 }
 
 Status SqliteDatabase::Begin() {

@@ -20,6 +20,7 @@ class SqliteDatabase : public Database {
     Status Begin() override;
     Status Commit() override;
     void Rollback() override { transaction_.reset(); }
+    bool Reachable() const override;
 
     sql::Database& sqlite() { return db_; }
 

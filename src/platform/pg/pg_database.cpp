@@ -230,6 +230,10 @@ Result<std::int64_t> PgDatabase::LastInsertId() {
     return db::QueryInt(*this, "SELECT lastval()");
 }
 
+bool PgDatabase::Reachable() const {
+    return conn_ && PQstatus(conn_) == CONNECTION_OK;
+}
+
 Status PgDatabase::Begin() {
     return Exec("BEGIN");
 }

@@ -29,6 +29,7 @@ class PgDatabase : public db::Database {
     Status Begin() override;
     Status Commit() override;
     void Rollback() override;
+    bool Reachable() const override;
 
     pg_conn* handle() const { return conn_; }
     // The name of the server-side statement for this text and these parameter types, prepared

@@ -104,6 +104,21 @@ Status SettingsStore::Save(const std::string& app, const std::string& section,
     return Write(app, section, key, value);
 }
 
+Status SettingsStore::SaveWithoutWaiting(const std::string& app, const std::string& section,
+                                         const std::string& key, const std::string& value) {
+    if (auto bad = CheckNames(app, section, &key)) return *bad;
+    // In write-ahead-log mode NORMAL still commits atomically; it only leaves the flush to the
+    // disk for later.
+    if (Status normal = db_.Exec("PRAGMA synchronous=NORMAL"); !normal) {
+        return WithDetail(kCouldNotSetValue, normal.error());
+    }
+    Status written = Write(app, section, key, value);
+    Status full = db_.Exec("PRAGMA synchronous=FULL");
+    if (!written) return written;
+    if (!full) return WithDetail(kCouldNotSetValue, full.error());
+    return {};
+}
+
 Status SettingsStore::Delete(const std::string& app, const std::string& section,
                              const std::string& key) {
     if (auto bad = CheckNames(app, section, &key)) return *bad;

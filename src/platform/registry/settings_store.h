@@ -28,6 +28,10 @@ class SettingsStore {
                             const std::string& key, const std::string& default_value = kNotFound);
     Status Save(const std::string& app, const std::string& section, const std::string& key,
                 const std::string& value);
+    // Save, atomic as every write, but without waiting for the disk: a crash may lose it. For
+    // records only, never for a value that decides anything.
+    Status SaveWithoutWaiting(const std::string& app, const std::string& section,
+                              const std::string& key, const std::string& value);
     Status Delete(const std::string& app, const std::string& section, const std::string& key);
     // Every key and value of a section, in key order.
     Result<std::vector<std::pair<std::string, std::string>>> GetAll(const std::string& app,

@@ -30,7 +30,8 @@ CREATE TABLE setup(
     sales_department INTEGER NOT NULL DEFAULT 0,
     sales_nominal TEXT NOT NULL DEFAULT '4000',
     sales_taxcode INTEGER NOT NULL DEFAULT 1,
-    base_currency INTEGER NOT NULL DEFAULT 0);
+    base_currency INTEGER NOT NULL DEFAULT 0,
+    last_adjustment_in INTEGER NOT NULL DEFAULT 0);
 CREATE TABLE users(
     id INTEGER PRIMARY KEY,
     name TEXT NOT NULL UNIQUE COLLATE NOCASE,
@@ -60,10 +61,14 @@ CREATE TABLE stock_tran(
     posted_at TEXT NOT NULL,
     sales_price REAL,
     prior_sales_price REAL,
-    prior_last_purchase_price REAL);
+    prior_last_purchase_price REAL,
+    total_cost REAL,
+    posting_key TEXT,
+    reversed_by INTEGER);
 CREATE INDEX stock_tran_stock ON stock_tran(stock_id);
 CREATE INDEX stock_tran_reference ON stock_tran(reference);
 CREATE INDEX stock_tran_date ON stock_tran(date);
+CREATE UNIQUE INDEX stock_tran_posting_key ON stock_tran(posting_key);
 )sql";
 
 // What each later layout adds to the one before, by the version it brings the file to.
@@ -78,6 +83,29 @@ constexpr const char* kVersion3 =
     " ALTER TABLE stock_tran ADD COLUMN prior_last_purchase_price REAL;"
     " CREATE INDEX IF NOT EXISTS stock_tran_date ON stock_tran(date);"
     " PRAGMA user_version=3";
+// The company's own counter of adjustment-in numbers, taken from the AI number it recorded last
+// (not the highest: numbers wrap after 999999); the total each line was posted with; the unique
+// key a batch line is marked with; and, on an adjustment in, the row that reversed it, matched
+// for older data by the reversal's DETAILS to the latest line of its reference and product.
+constexpr const char* kVersion4 = R"sql(
+ALTER TABLE setup ADD COLUMN last_adjustment_in INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE stock_tran ADD COLUMN total_cost REAL;
+ALTER TABLE stock_tran ADD COLUMN posting_key TEXT;
+ALTER TABLE stock_tran ADD COLUMN reversed_by INTEGER;
+CREATE UNIQUE INDEX IF NOT EXISTS stock_tran_posting_key ON stock_tran(posting_key);
+UPDATE setup SET last_adjustment_in = coalesce((SELECT CAST(substr(reference, 3) AS INTEGER)
+    FROM stock_tran WHERE type = 1 AND reference GLOB 'AI[0-9][0-9][0-9][0-9][0-9][0-9]'
+    ORDER BY id DESC LIMIT 1), 0);
+UPDATE stock_tran SET reversed_by = (SELECT min(o.id) FROM stock_tran o
+    WHERE o.reference = stock_tran.reference AND o.type = 2 AND o.id > stock_tran.id
+      AND o.details = 'Reversal of ' || stock_tran.reference
+      AND lower(o.stock_code) = lower(stock_tran.stock_code)
+      AND NOT EXISTS (SELECT 1 FROM stock_tran i WHERE i.reference = stock_tran.reference
+          AND i.type = 1 AND i.id > stock_tran.id AND i.id < o.id
+          AND lower(i.stock_code) = lower(stock_tran.stock_code)))
+  WHERE type = 1 AND reference GLOB 'AI[0-9][0-9][0-9][0-9][0-9][0-9]';
+PRAGMA user_version=4;
+)sql";
 
 Result<std::int64_t> PragmaNumber(sql::Database& db, const char* pragma) {
     Result<sql::Statement> query = db.Prepare(pragma);
@@ -99,6 +127,9 @@ Status Upgrade(sql::Database& db) {
     }
     if (version.value() < 3) {
         if (Status done = db.Exec(kVersion3); !done) return done;
+    }
+    if (version.value() < 4) {
+        if (Status done = db.Exec(kVersion4); !done) return done;
     }
     return transaction->Commit();
 }

@@ -29,6 +29,9 @@ enum ErrorCode : long {
     kWriteFailed = 10,
     kNoCurrentRecord = 11,
     kAlreadyConnected = 12,
+    // The company did not answer at all (its server's link is gone, its file cannot be read or
+    // locked): whatever was asked is not known, neither yes nor no.
+    kCompanyUnreachable = 13,
 };
 
 // One open company, shared by the workspace and the objects made on it. Objects that outlive the
@@ -54,17 +57,25 @@ class Connection {
     }
 
     // Records the failure for the workspace's LastError; returns false for the caller to pass on.
+    // A failed read or write that left the company out of reach is reported as such.
     bool Fail(long code, std::string text) {
+        if (code == kWriteFailed && db_ && !db_->Reachable()) code = kCompanyUnreachable;
         *errors_ = {code, std::move(text)};
         return false;
     }
     void ClearError() { *errors_ = {}; }
+
+    // While a group is open, postings share its one transaction, each inside a savepoint of its
+    // own, and nothing is committed until the group is.
+    bool in_group() const { return in_group_; }
+    void set_in_group(bool in_group) { in_group_ = in_group; }
 
   private:
     std::unique_ptr<db::Database> db_;
     FileLock user_lock_;
     std::string user_;
     std::shared_ptr<SdoError> errors_;
+    bool in_group_ = false;
 };
 
 }  // namespace ovrin::sdo

@@ -4,10 +4,13 @@ namespace ovrin::sdo {
 
 Result<std::vector<CsvRecord>> ParseCsv(std::string_view text) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+    std::size_t skipped = 0;  // offsets count from the start of the text as given
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
         text.remove_prefix(kByteOrderMark.size());
+        skipped = kByteOrderMark.size();
+    }
     std::vector<CsvRecord> records;
-    CsvRecord record{1, {}};
+    CsvRecord record{1, {}, skipped, skipped};
     std::string field;
     std::size_t line = 1;
     bool quoted = false;
@@ -18,13 +21,16 @@ Result<std::vector<CsvRecord>> ParseCsv(std::string_view text) {
         field.clear();
         field_was_quoted = false;
     };
-    auto end_record = [&] {
+    // end: where the record's line break starts (or the text ends).
+    auto end_record = [&](std::size_t end) {
         if (record_has_content) {
             end_field();
+            record.end = skipped + end;
             records.push_back(std::move(record));
         }
         field.clear();
-        record = CsvRecord{line + 1, {}};
+        std::size_t next = end < text.size() && text[end] == '\r' ? end + 2 : end + 1;
+        record = CsvRecord{line + 1, {}, skipped + next, skipped + next};
         record_has_content = false;
         field_was_quoted = false;
     };
@@ -57,7 +63,7 @@ Result<std::vector<CsvRecord>> ParseCsv(std::string_view text) {
         } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
             // The LF that follows ends the record.
         } else if (c == '\n') {
-            end_record();
+            end_record(i > 0 && text[i - 1] == '\r' ? i - 1 : i);
             ++line;
         } else {
             if (field_was_quoted) {
@@ -68,7 +74,7 @@ Result<std::vector<CsvRecord>> ParseCsv(std::string_view text) {
         }
     }
     if (quoted) return Error{"line " + std::to_string(record.line) + ": a quote is never closed"};
-    end_record();
+    end_record(text.size());
     return records;
 }
 

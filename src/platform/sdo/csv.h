@@ -11,6 +11,10 @@ namespace ovrin::sdo {
 struct CsvRecord {
     std::size_t line = 0;  // the line the record starts on, from 1
     std::vector<std::string> fields;
+    // Where the record stands in the text, its line break left out: text.substr(begin,
+    // end - begin) is the record exactly as written.
+    std::size_t begin = 0;
+    std::size_t end = 0;
 };
 
 // Splits comma-separated text into records. Fields may be quoted; a quoted field may hold

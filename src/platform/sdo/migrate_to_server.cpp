@@ -13,7 +13,7 @@ namespace ovrin::sdo {
 
 namespace {
 // The copied tables, parents first, with each column's kind: t text, r real, n real or NULL,
-// i whole number.
+// i whole number, T text or NULL, I whole number or NULL.
 struct Table {
     const char* name;
     const char* columns;
@@ -23,8 +23,8 @@ struct Table {
 constexpr Table kTables[] = {
     {"setup",
      "id, company_name, data_version, stock_qtydp, stock_unitdp, allow_negative_stock,"
-     " sales_department, sales_nominal, sales_taxcode, base_currency",
-     "ittiiiitii", false},
+     " sales_department, sales_nominal, sales_taxcode, base_currency, last_adjustment_in",
+     "ittiiiitiii", false},
     {"users", "id, name, password_hash", "itt", true},
     {"stock",
      "id, stock_code, description, sales_price, last_purchase_price, custom_1, custom_2,"
@@ -32,8 +32,9 @@ constexpr Table kTables[] = {
      "ittrrtttir", true},
     {"stock_tran",
      "id, stock_id, stock_code, type, date, reference, details, quantity, cost_price, posted_by,"
-     " posted_at, sales_price, prior_sales_price, prior_last_purchase_price",
-     "iititttrrttnnn", true},
+     " posted_at, sales_price, prior_sales_price, prior_last_purchase_price, total_cost,"
+     " posting_key, reversed_by",
+     "iititttrrttnnnnTI", true},
 };
 
 Status CopyTable(db::Database& from, db::Database& to, const Table& table) {
@@ -57,11 +58,15 @@ Status CopyTable(db::Database& from, db::Database& to, const Table& table) {
             if (kinds[i] == 't') insert->Bind(parameter, rows->ColumnText(column));
             if (kinds[i] == 'r') insert->Bind(parameter, rows->ColumnDouble(column));
             if (kinds[i] == 'i') insert->Bind(parameter, rows->ColumnInt(column));
-            if (kinds[i] == 'n') {
+            if (kinds[i] == 'n' || kinds[i] == 'T' || kinds[i] == 'I') {
                 if (rows->ColumnIsNull(column)) {
                     insert->BindNull(parameter);
-                } else {
+                } else if (kinds[i] == 'n') {
                     insert->Bind(parameter, rows->ColumnDouble(column));
+                } else if (kinds[i] == 'T') {
+                    insert->Bind(parameter, rows->ColumnText(column));
+                } else {
+                    insert->Bind(parameter, rows->ColumnInt(column));
                 }
             }
         }

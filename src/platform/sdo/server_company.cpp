@@ -70,6 +70,26 @@ constexpr const char* kUpgrades[] = {
     " ADD COLUMN prior_last_purchase_price double precision;"
     " CREATE INDEX stock_tran_date ON stock_tran(date);"
     " UPDATE company_schema SET version = 3",
+    // 4: the company's own counter of adjustment-in numbers, from the AI number it recorded last
+    // (not the highest: numbers wrap); the total a line was posted with; a batch line's unique
+    // key; the row that reversed an adjustment in, matched for older data by its DETAILS.
+    R"sql(
+ALTER TABLE setup ADD COLUMN last_adjustment_in bigint NOT NULL DEFAULT 0;
+ALTER TABLE stock_tran ADD COLUMN total_cost double precision, ADD COLUMN posting_key text,
+    ADD COLUMN reversed_by bigint;
+CREATE UNIQUE INDEX stock_tran_posting_key ON stock_tran(posting_key);
+UPDATE setup SET last_adjustment_in = coalesce((SELECT CAST(substr(reference, 3) AS bigint)
+    FROM stock_tran WHERE type = 1 AND reference ~ '^AI[0-9]{6}$'
+    ORDER BY id DESC LIMIT 1), 0);
+UPDATE stock_tran SET reversed_by = (SELECT min(o.id) FROM stock_tran o
+    WHERE o.reference = stock_tran.reference AND o.type = 2 AND o.id > stock_tran.id
+      AND o.details = 'Reversal of ' || stock_tran.reference
+      AND lower(o.stock_code) = lower(stock_tran.stock_code)
+      AND NOT EXISTS (SELECT 1 FROM stock_tran i WHERE i.reference = stock_tran.reference
+          AND i.type = 1 AND i.id > stock_tran.id AND i.id < o.id
+          AND lower(i.stock_code) = lower(stock_tran.stock_code)))
+  WHERE type = 1 AND reference ~ '^AI[0-9]{6}$';
+UPDATE company_schema SET version = 4)sql",
 };
 static_assert(std::size(kUpgrades) + 1 == kServerSchemaVersion);
 

@@ -17,7 +17,10 @@ constexpr FieldInfo kItemFields[] = {
     {"TYPE", FieldType::Byte},         {"QUANTITY", FieldType::Number},
     {"REFERENCE", FieldType::Text},    {"DETAILS", FieldType::Text},
     {"COST_PRICE", FieldType::Number}, {"SALES_PRICE", FieldType::Number},
+    {"TOTAL_COST", FieldType::Number}, {"POSTING_KEY", FieldType::Text},
+    {"REVERSES", FieldType::Number},
 };
+constexpr std::size_t kPostingKeyLimit = 64;
 constexpr std::size_t kReferenceLimit = 30;
 constexpr std::size_t kDetailsLimit = 60;
 
@@ -40,6 +43,9 @@ struct CheckedItem {
     std::string details;
     double cost_price = 0;
     std::optional<double> sales_price;  // the price the item sets, when it names one
+    std::optional<double> total_cost;   // the total the line was entered with, when given
+    std::string posting_key;            // "" when none: the caller's unique mark of the line
+    std::int64_t reverses = 0;          // the adjustment in this item reverses, 0 when none
 };
 
 Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code,
@@ -79,6 +85,22 @@ Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code,
         checked.sales_price = sale->ToNumber();
         if (!checked.sales_price) return Error{where + "SALES_PRICE is not a number"};
     }
+    if (const auto& total = item.Written("TOTAL_COST")) {
+        checked.total_cost = total->ToNumber();
+        if (!checked.total_cost) return Error{where + "TOTAL_COST is not a number"};
+    }
+    if (const auto& key = item.Written("POSTING_KEY")) checked.posting_key = key->ToText();
+    if (checked.posting_key.size() > kPostingKeyLimit) {
+        return Error{where + "POSTING_KEY is longer than 64 characters"};
+    }
+    if (const auto& reverses = item.Written("REVERSES")) {
+        std::optional<double> id = reverses->ToNumber();
+        if (!id || *id < 1) return Error{where + "REVERSES is not a transaction"};
+        if (checked.type != kAdjustmentOut) {
+            return Error{where + "only an adjustment out can reverse a transaction"};
+        }
+        checked.reverses = static_cast<std::int64_t>(*id);
+    }
     return checked;
 }
 }  // namespace
@@ -103,50 +125,69 @@ Status StockPost::Set(std::string_view field, const Value& value) {
 bool StockPost::Update() {
     if (!Usable()) return false;
     Status posted = Post();
-    if (!posted) return connection_->Fail(kWriteFailed, posted.error());
+    if (!posted) {
+        return connection_->Fail(unreachable_ ? kCompanyUnreachable : kWriteFailed,
+                                 posted.error());
+    }
     connection_->ClearError();
     return true;
 }
 
 Result<std::string> StockPost::TakeReference(db::Database& db) {
-    db::Kind kind = db.kind();
-    // SQLite's write transaction already shuts every other writer out. On a server, the set-up
-    // row is the company's reference counter: locking it makes takers on other computers wait
-    // here until this posting commits, and then read the reference it used.
-    if (kind != db::Kind::Sqlite) {
-        Result<db::Statement> counter =
-            db.Prepare("SELECT id FROM setup WHERE id = 1" + dialect::LockRows(kind, "setup"));
-        if (!counter) return Error{counter.error()};
-        Status locked = counter->Run();
-        if (!locked) return Error{locked.error()};
-    }
-    // The range bounds let the reference index find the highest at once; the pattern keeps
-    // references of other shapes (longer, or not all digits) out.
-    Result<db::Statement> highest = db.Prepare(
-        "SELECT reference FROM stock_tran WHERE reference >= ?1 AND reference < ?2 AND " +
-        dialect::MatchesPattern(kind, "reference", 3) + " ORDER BY reference DESC LIMIT 1");
-    if (!highest) return Error{highest.error()};
-    std::string after_prefix = numbering_.prefix;
-    if (!after_prefix.empty()) ++after_prefix.back();
-    std::string pattern = dialect::DigitsPattern(kind, numbering_.prefix, numbering_.digits);
-    highest->Bind(1, numbering_.prefix).Bind(2, after_prefix).Bind(3, pattern);
-    Result<bool> row = highest->Step();
+    // One statement reads and moves the counter; on a server it also locks the set-up row, so
+    // takers on other computers wait here until this posting commits or rolls back.
+    Result<db::Statement> counter = db.Prepare(
+        "UPDATE setup SET last_adjustment_in = CASE WHEN last_adjustment_in >= ?1 OR"
+        " last_adjustment_in < 0 THEN 1 ELSE last_adjustment_in + 1 END WHERE id = 1"
+        " RETURNING last_adjustment_in");
+    if (!counter) return Error{counter.error()};
+    std::int64_t largest = 1;
+    for (int i = 0; i < numbering_.digits; ++i)
+        largest *= 10;
+    counter->Bind(1, largest - 1);
+    Result<bool> row = counter->Step();
     if (!row) return Error{row.error()};
-    std::int64_t number = 0;
-    if (row.value()) {
-        for (char c : highest->ColumnText(0).substr(numbering_.prefix.size()))
-            number = number * 10 + (c - '0');
-    }
-    highest->Reset();
+    if (!row.value()) return Error{"The company has no set-up record"};
+    std::int64_t number = counter->ColumnInt(0);
+    counter->Reset();
     return numbering_.take(number);
 }
 
 Status StockPost::Post() {
     taken_reference_.clear();
+    posted_ids_.clear();
+    unreachable_ = false;
     db::Database& db = connection_->db();
+    // Whether the company still answers is read at the failure, before a rollback talks to it.
+    auto failed = [&](Status why) {
+        unreachable_ = !db.Reachable();
+        taken_reference_.clear();
+        posted_ids_.clear();
+        return why;
+    };
+    if (connection_->in_group()) {
+        // Inside a group, a refused posting is undone alone and the group goes on.
+        if (Status saved = db.Exec("SAVEPOINT posting"); !saved) return failed(saved);
+        Status posted = PostInTransaction();
+        if (!posted) {
+            Status result = failed(posted);
+            // An undo that fails means the company is gone, and the group's commit fails too.
+            (void)db.Exec("ROLLBACK TO SAVEPOINT posting; RELEASE SAVEPOINT posting");
+            return result;
+        }
+        Status released = db.Exec("RELEASE SAVEPOINT posting");
+        return released ? released : failed(released);
+    }
     Result<db::Transaction> transaction = db::Transaction::Begin(db);
-    if (!transaction) return Error{transaction.error()};
-    // The reference is taken first, so a posting refused below has still used its number.
+    if (!transaction) return failed(Error{transaction.error()});
+    Status posted = PostInTransaction();
+    if (!posted) return failed(posted);
+    Status committed = transaction->Commit();
+    return committed ? committed : failed(committed);
+}
+
+Status StockPost::PostInTransaction() {
+    db::Database& db = connection_->db();
     if (numbering_.take) {
         Result<std::string> taken = TakeReference(db);
         if (!taken) return Error{taken.error()};
@@ -197,8 +238,8 @@ Status StockPost::Post() {
     Result<db::Statement> insert = db.Prepare(
         "INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details, quantity,"
         " cost_price, posted_by, posted_at, sales_price, prior_sales_price,"
-        " prior_last_purchase_price) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12,"
-        " ?13)");
+        " prior_last_purchase_price, total_cost, posting_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7,"
+        " ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15) RETURNING id");
     Result<db::Statement> move =
         db.Prepare("UPDATE stock SET qty_in_stock = qty_in_stock + ?1 WHERE id = ?2");
     if (!insert) return Error{insert.error()};
@@ -227,8 +268,38 @@ Status StockPost::Post() {
         } else {
             insert->BindNull(11);
         }
-        Status inserted = insert->Run();
-        if (!inserted) return inserted;
+        if (item.total_cost) {
+            insert->Bind(14, *item.total_cost);
+        } else {
+            insert->BindNull(14);
+        }
+        if (!item.posting_key.empty()) {
+            insert->Bind(15, item.posting_key);
+        } else {
+            insert->BindNull(15);
+        }
+        Result<bool> inserted = insert->Step();
+        if (!inserted) return Error{inserted.error()};
+        if (!inserted.value()) return Error{"The transaction was not stored"};
+        std::int64_t id = insert->ColumnInt(0);
+        insert->Reset();
+        posted_ids_.push_back(id);
+        if (item.reverses) {
+            // The adjustment in is marked by the row that reverses it, once: a second reversal
+            // finds the mark and changes nothing.
+            Result<db::Statement> mark =
+                db.Prepare("UPDATE stock_tran SET reversed_by = ?1 WHERE id = ?2 AND type = ?3 AND"
+                           " reversed_by IS NULL AND stock_id = ?4 RETURNING id");
+            if (!mark) return Error{mark.error()};
+            mark->Bind(1, id).Bind(2, item.reverses).Bind(3, kAdjustmentIn).Bind(4, stock_id);
+            Result<bool> marked = mark->Step();
+            if (!marked) return Error{marked.error()};
+            mark->Reset();
+            if (!marked.value()) {
+                return Error{"Transaction " + std::to_string(item.reverses) +
+                             " is not an adjustment in of " + code + " that is still unreversed"};
+            }
+        }
         move->Bind(1, change).Bind(2, stock_id);
         Status moved = move->Run();
         if (!moved) return moved;
@@ -251,7 +322,7 @@ Status StockPost::Post() {
         reprice->Bind(3, stock_id);
         if (Status repriced = reprice->Run(); !repriced) return repriced;
     }
-    return transaction->Commit();
+    return {};
 }
 
 }  // namespace ovrin::sdo

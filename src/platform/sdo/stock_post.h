@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "data_object.h"
 #include "fields.h"
@@ -18,14 +19,15 @@ enum StockTransactionType : int {
 };
 
 // How a posting numbers its references. Inside the posting's own write transaction, so no other
-// user or computer can post in between, the engine finds the highest reference of the form
-// prefix + `digits` decimal digits already in the company (0 when there is none) and asks `take`
-// for the reference to use; it goes to every item that has no REFERENCE written. An error from
-// `take` refuses the posting with that error.
+// user or computer can post in between, the engine moves the company's counter of adjustment-in
+// numbers (the last one handed out, kept in its set-up record): the next number is the counter
+// + 1, and after the largest number of `digits` digits comes 1. `take` gives the reference for
+// that number; it goes to every item that has no REFERENCE written. The counter is written in
+// the same transaction, so it moves with the posting or not at all. An error from `take`
+// refuses the posting with that error.
 struct ReferenceNumbering {
-    std::string prefix;
     int digits = 0;
-    std::function<Result<std::string>(std::int64_t highest)> take;
+    std::function<Result<std::string>(std::int64_t number)> take;
 };
 
 // The product as a posting finds it inside its write transaction.
@@ -72,12 +74,15 @@ class StockPost : public SdoObject {
     void GuardProduct(ProductGuard guard) { guard_ = std::move(guard); }
     // The reference the last Update took through the numbering; "" when it took none.
     const std::string& TakenReference() const { return taken_reference_; }
+    // The company's own keys of the rows the last successful Update wrote, one per item in order.
+    const std::vector<std::int64_t>& PostedIds() const { return posted_ids_; }
 
     // true when the transaction was posted; false leaves the company unchanged.
     bool Update();
 
   private:
     Status Post();
+    Status PostInTransaction();
     Result<std::string> TakeReference(db::Database& db);
 
     FieldSet header_;
@@ -85,6 +90,8 @@ class StockPost : public SdoObject {
     ReferenceNumbering numbering_;
     ProductGuard guard_;
     std::string taken_reference_;
+    std::vector<std::int64_t> posted_ids_;
+    bool unreachable_ = false;  // the last Update failed because the company did not answer
 };
 
 }  // namespace ovrin::sdo

@@ -17,9 +17,47 @@ constexpr FieldInfo kTranFields[] = {
     {"POSTED_AT", FieldType::Text},
     {"PRIOR_SALES_PRICE", FieldType::Number},
     {"PRIOR_LAST_PURCHASE_PRICE", FieldType::Number},
+    {"TRANSACTION_ID", FieldType::Number},
+    {"TOTAL_COST", FieldType::Number},
+    {"POSTING_KEY", FieldType::Text},
+    {"REVERSED_BY", FieldType::Number},
 };
 constexpr std::size_t kDate = 1;
 constexpr std::size_t kReference = 4;
+constexpr std::size_t kTransactionId = 12;
+constexpr std::size_t kPostingKey = 14;
+
+// The query of each key field; every key has an index, only the values are bound. The columns
+// follow the fields above, after the id in column 0.
+std::string QueryFor(std::size_t key) {
+    std::string query =
+        "SELECT id, stock_code, date, type, quantity, reference, details, cost_price,"
+        " sales_price, posted_by, posted_at, prior_sales_price, prior_last_purchase_price, id,"
+        " total_cost, posting_key, reversed_by FROM stock_tran WHERE ";
+    switch (key) {
+        case kDate:
+            return query + "date = ?1 AND id > ?2 ORDER BY id LIMIT 1";
+        case kTransactionId:
+            return query + "id = ?1 AND id > ?2";
+        case kPostingKey:
+            return query + "posting_key = ?1 AND id > ?2 ORDER BY id LIMIT 1";
+        default:
+            return query + "reference = ?1 AND id > ?2 ORDER BY id LIMIT 1";
+    }
+}
+
+const char* KeyName(std::size_t key) {
+    switch (key) {
+        case kDate:
+            return "date ";
+        case kTransactionId:
+            return "id ";
+        case kPostingKey:
+            return "posting key ";
+        default:
+            return "reference ";
+    }
+}
 
 // A nullable number column: empty when NULL.
 Value NumberOrEmpty(const db::Statement& query, int column) {
@@ -32,6 +70,7 @@ Result<Value> StockTran::Get(std::string_view field) {
     if (!index) return Report<Value>(UnknownFieldError(field), kUnknownField);
     if (index == key_field_ && current_id_ == 0) {
         if (*index == kDate) return Value(*Date::Parse(key_));
+        if (*index == kTransactionId) return Value(static_cast<double>(key_id_));
         return Value(key_);
     }
     return row_[*index];
@@ -43,7 +82,8 @@ Status StockTran::Set(std::string_view field, const Value& value) {
         connection_->Fail(kUnknownField, UnknownFieldError(field).text);
         return UnknownFieldError(field);
     }
-    if (*index != kReference && *index != kDate) {
+    if (*index != kReference && *index != kDate && *index != kTransactionId &&
+        *index != kPostingKey) {
         std::string text = "Stock transactions are read only: " + std::string(field);
         connection_->Fail(kBadFieldValue, text);
         return Error{text};
@@ -55,6 +95,14 @@ Status StockTran::Set(std::string_view field, const Value& value) {
             return Error{"DATE must be a date"};
         }
         key_ = date->ToIso();
+    } else if (*index == kTransactionId) {
+        std::optional<double> id = value.ToNumber();
+        if (!id || *id < 1 || *id != static_cast<double>(static_cast<std::int64_t>(*id))) {
+            connection_->Fail(kBadFieldValue, "TRANSACTION_ID must be a whole number above 0");
+            return Error{"TRANSACTION_ID must be a whole number above 0"};
+        }
+        key_id_ = static_cast<std::int64_t>(*id);
+        key_ = std::to_string(key_id_);
     } else {
         key_ = value.ToText();
     }
@@ -77,26 +125,26 @@ bool StockTran::FindNext() {
 
 bool StockTran::FindAfter(std::int64_t id) {
     if (!Usable()) return false;
-    if (!key_field_) return connection_->Fail(kMissingField, "Write REFERENCE or DATE before Find");
-    // Both keys have an index; the text of the query is fixed, only the values are bound.
-    Result<db::Statement> query = connection_->db().Prepare(
-        *key_field_ == kDate
-            ? "SELECT id, stock_code, date, type, quantity, reference, details, cost_price,"
-              " sales_price, posted_by, posted_at, prior_sales_price, prior_last_purchase_price"
-              " FROM stock_tran WHERE date = ?1 AND id > ?2 ORDER BY id LIMIT 1"
-            : "SELECT id, stock_code, date, type, quantity, reference, details, cost_price,"
-              " sales_price, posted_by, posted_at, prior_sales_price, prior_last_purchase_price"
-              " FROM stock_tran WHERE reference = ?1 AND id > ?2 ORDER BY id LIMIT 1");
+    if (!key_field_) {
+        return connection_->Fail(kMissingField,
+                                 "Write REFERENCE, DATE, TRANSACTION_ID or POSTING_KEY before Find");
+    }
+    Result<db::Statement> query = connection_->db().Prepare(QueryFor(*key_field_));
     if (!query) return connection_->Fail(kWriteFailed, query.error());
-    query->Bind(1, key_).Bind(2, id);
+    if (*key_field_ == kTransactionId) {
+        query->Bind(1, key_id_);
+    } else {
+        query->Bind(1, key_);
+    }
+    query->Bind(2, id);
     Result<bool> row = query->Step();
     if (!row) return connection_->Fail(kWriteFailed, row.error());
     current_id_ = 0;
     row_.fill(Value());
     if (!row.value()) {
         return connection_->Fail(kRecordNotFound,
-                                 std::string("No transaction has the ") +
-                                     (*key_field_ == kDate ? "date " : "reference ") + key_);
+                                 std::string("No transaction has the ") + KeyName(*key_field_) +
+                                     key_);
     }
     current_id_ = query->ColumnInt(0);
     row_[0] = Value(std::string(query->ColumnText(1)));
@@ -112,6 +160,10 @@ bool StockTran::FindAfter(std::int64_t id) {
     row_[9] = Value(std::string(query->ColumnText(10)));
     row_[10] = NumberOrEmpty(*query, 11);
     row_[11] = NumberOrEmpty(*query, 12);
+    row_[12] = Value(static_cast<double>(query->ColumnInt(13)));
+    row_[13] = NumberOrEmpty(*query, 14);
+    row_[14] = Value(std::string(query->ColumnText(15)));
+    row_[15] = NumberOrEmpty(*query, 16);
     query->Reset();
     connection_->ClearError();
     return true;

@@ -9,32 +9,36 @@
 
 namespace ovrin::sdo {
 
-// The company's stock transactions, read only. Write REFERENCE (or DATE), then Find makes the
-// first transaction with that reference (or date) current and FindNext the next one with it, in
-// the order they were posted. Nothing stays open between calls: each look-up reads its row whole.
+// The company's stock transactions, read only. Write REFERENCE (or DATE, TRANSACTION_ID or
+// POSTING_KEY), then Find makes the first transaction with that value current and FindNext the
+// next one with it, in the order they were posted. Nothing stays open between calls: each look-up reads its row whole.
 //
 // Besides the posted fields a transaction tells who posted it (USER_NAME), when (POSTED_AT,
 // UTC, "YYYY-MM-DDTHH:MM:SSZ"), the sales price its item set (SALES_PRICE, empty when it set
 // none) and the product's two prices as the posting found them (PRIOR_SALES_PRICE,
-// PRIOR_LAST_PURCHASE_PRICE, empty when not known).
+// PRIOR_LAST_PURCHASE_PRICE, empty when not known), the company's own key of the row
+// (TRANSACTION_ID), the total the line was entered with (TOTAL_COST, empty when not kept), the
+// batch's mark of the line (POSTING_KEY, "" when none) and, on an adjustment in, the key of the
+// row that reversed it (REVERSED_BY, empty while it stands).
 class StockTran : public SdoObject {
   public:
     using SdoObject::SdoObject;
 
     Result<Value> Get(std::string_view field) override;
-    // Only REFERENCE or DATE can be written; the last one written is what Find looks for.
+    // Only the four keys can be written; the last one written is what Find looks for.
     Status Set(std::string_view field, const Value& value) override;
 
     bool Find();
     bool FindNext();
 
   private:
-    static constexpr std::size_t kFieldCount = 12;
+    static constexpr std::size_t kFieldCount = 16;
 
     bool FindAfter(std::int64_t id);
 
     std::optional<std::size_t> key_field_;
     std::string key_;
+    std::int64_t key_id_ = 0;
     std::int64_t current_id_ = 0;
     std::array<Value, kFieldCount> row_;
 };

@@ -69,7 +69,39 @@ bool Workspace::Connect(const std::string& data_path, const std::string& user_na
     return true;
 }
 
+bool Workspace::BeginGroup() {
+    if (!LoginStatus()) return Fail(kNotConnected, "The workspace is not connected");
+    if (connection_->in_group()) return Fail(kWriteFailed, "A group of postings is already open");
+    Status begun = connection_->db().Begin();
+    if (!begun) return connection_->Fail(kWriteFailed, begun.error());
+    connection_->set_in_group(true);
+    *errors_ = {};
+    return true;
+}
+
+bool Workspace::CommitGroup() {
+    if (!LoginStatus() || !connection_->in_group()) {
+        return Fail(kWriteFailed, "No group of postings is open");
+    }
+    connection_->set_in_group(false);
+    Status committed = connection_->db().Commit();
+    if (!committed) {
+        connection_->Fail(kWriteFailed, committed.error());
+        connection_->db().Rollback();
+        return false;
+    }
+    *errors_ = {};
+    return true;
+}
+
+void Workspace::AbandonGroup() {
+    if (!LoginStatus() || !connection_->in_group()) return;
+    connection_->set_in_group(false);
+    connection_->db().Rollback();
+}
+
 void Workspace::Disconnect() {
+    AbandonGroup();
     if (connection_) connection_->Close();
     connection_.reset();
 }

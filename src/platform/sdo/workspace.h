@@ -30,6 +30,14 @@ class Workspace {
     bool LoginStatus() const;
     const SdoError& LastError() const { return *errors_; }
 
+    // Postings committed as one: after BeginGroup every StockPost Update joins the company's one
+    // write transaction inside a savepoint of its own, so a refused posting leaves the others;
+    // CommitGroup makes them all durable at once. AbandonGroup, or Disconnect before the commit,
+    // leaves the company as it was before BeginGroup.
+    bool BeginGroup();
+    bool CommitGroup();
+    void AbandonGroup();
+
     // "StockRecord", "StockPost", "StockTran" or "SetupData"; nullptr (with LastError) for any
     // other name or when not connected.
     std::unique_ptr<SdoObject> CreateObject(std::string_view name);
