@@ -192,16 +192,28 @@ std::string NewPostingKey(const std::string& file_tag) {
     return file_tag + "-" + text;
 }
 
-// The refused lines as written, after the header, each with its reason in a last column.
+// The refused lines as written, after the header, each with its reason in a last column; a
+// rejects file posted again has its REASON column given the new reasons.
 Status WriteRejects(const std::filesystem::path& path, std::string_view text,
                     const AdjustmentFile& file,
                     const std::vector<std::pair<std::size_t, std::string>>& refused) {
     std::string out(text.substr(file.header_begin, file.header_end - file.header_begin));
-    out += ",REASON\r\n";
+    out += file.reason_column ? "\r\n" : ",REASON\r\n";
     for (const auto& [index, reason] : refused) {
         const FileLine& line = file.lines[index];
-        out += std::string(text.substr(line.begin, line.end - line.begin)) + "," +
-               sdo::CsvField(reason) + "\r\n";
+        std::string_view written = text.substr(line.begin, line.end - line.begin);
+        Result<std::vector<sdo::CsvRecord>> fields =
+            file.reason_column ? sdo::ParseCsv(written) : Error{""};
+        if (fields && fields->size() == 1 &&
+            *file.reason_column < fields->front().fields.size()) {
+            std::vector<std::string>& row = fields->front().fields;
+            row[*file.reason_column] = reason;
+            for (std::size_t i = 0; i < row.size(); ++i)
+                out += (i ? "," : "") + sdo::CsvField(row[i]);
+        } else {
+            out += std::string(written) + "," + sdo::CsvField(reason);
+        }
+        out += "\r\n";
     }
     return WriteWholeFile(path, out);
 }
@@ -277,19 +289,18 @@ class BatchRun {
             Status saved = journal_.Save();
             if (!saved) return Error{"the journal cannot be written: " + saved.error()};
         }
-        std::vector<std::size_t> group;
+        // Lines are told in the file's order: those around a group wait for it to be posted.
+        std::vector<std::size_t> queued;
+        std::size_t in_group = 0;
         for (std::size_t i = 0; i < lines_.size() && summary_.stopped.empty(); ++i) {
-            if (!Postable(i)) {
-                ReportUnposted(i);
-                continue;
-            }
-            group.push_back(i);
-            if (group.size() == options_.group_size || i + 1 == lines_.size()) {
-                PostGroup(group);
-                group.clear();
+            queued.push_back(i);
+            if (Postable(i)) ++in_group;
+            if (in_group == options_.group_size || i + 1 == lines_.size()) {
+                PostGroup(queued);
+                queued.clear();
+                in_group = 0;
             }
         }
-        if (!group.empty() && summary_.stopped.empty()) PostGroup(group);
         if (journal_kept_ && summary_.stopped.empty()) {
             // The last group is known to the journal as pending until now; a rerun finds it in
             // the company even when this save fails.
@@ -389,9 +400,18 @@ class BatchRun {
         Progress(i);
     }
 
-    // Marks the group pending in one journal write, posts it in one company transaction, and
-    // tells each line's outcome once the company has it.
-    void PostGroup(const std::vector<std::size_t>& group) {
+    // Marks the postable lines of the queue pending in one journal write, posts them in one
+    // company transaction, and tells each line of the queue, in order, once the company has it.
+    void PostGroup(const std::vector<std::size_t>& queued) {
+        std::vector<std::size_t> group;
+        for (std::size_t i : queued) {
+            if (Postable(i)) group.push_back(i);
+        }
+        if (group.empty()) {
+            for (std::size_t i : queued)
+                ReportUnposted(i);
+            return;
+        }
         for (std::size_t i : group)
             journal_.SetPending(i, NewPostingKey(file_tag_));
         if (Status saved = journal_.Save(); !saved) {
@@ -451,8 +471,13 @@ class BatchRun {
             journal_.Confirm(i, ReferenceNumber(posting.reference));
         if (!posted.empty()) RememberAdjustmentReference(library_, posted.back().second.reference);
         // Each line is told in the file's order, with its outcome.
-        std::size_t p = 0, r = 0;
-        for (std::size_t i : group) {
+        std::size_t p = 0, r = 0, g = 0;
+        for (std::size_t i : queued) {
+            if (g == group.size() || group[g] != i) {
+                ReportUnposted(i);
+                continue;
+            }
+            ++g;
             if (p < posted.size() && posted[p].first == i) {
                 Tell(report_.line, PostedText(lines_[i], posted[p].second.reference, checked_[i]));
                 ++summary_.posted;

@@ -122,6 +122,7 @@ Result<AdjustmentFile> ReadAdjustmentFile(std::string_view text) {
     file.cost_column = position[kTotalCost] ? CostColumn::TotalCost : CostColumn::UnitCost;
     file.header_begin = header.begin;
     file.header_end = header.end;
+    file.reason_column = position[kReason];
     Column cost = position[kTotalCost] ? kTotalCost : kUnitCost;
     for (std::size_t r = 1; r < records->size(); ++r) {
         const sdo::CsvRecord& record = records->at(r);

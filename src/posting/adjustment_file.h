@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,7 @@ struct AdjustmentFile {
     CostColumn cost_column = CostColumn::TotalCost;
     std::size_t header_begin = 0;  // the header row as written, as for a line
     std::size_t header_end = 0;
+    std::optional<std::size_t> reason_column;  // where a rejects file's REASON column stands
     std::vector<FileLine> lines;
 };
 

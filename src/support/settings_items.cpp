@@ -1,5 +1,7 @@
 #include "settings_items.h"
 
+#include <algorithm>
+
 namespace ovrin {
 
 const char* SettingItemName(SettingItem item) {
@@ -27,8 +29,16 @@ const char* SettingItemName(SettingItem item) {
 }
 
 int Settings::MinSearchLength() const {
-    return static_cast<int>(
-        ReadStoredNumber((*this)[SettingItem::MinSearchLength], 1, 1000).value_or(1));
+    // Read by its leading number, as a number typed in a box is: "4x" is 4, "" or "x" is 0,
+    // and at least one character is always asked for.
+    std::string_view text = (*this)[SettingItem::MinSearchLength];
+    std::size_t at = text.find_first_not_of(' ');
+    constexpr std::int64_t kLongest = 1000;
+    std::int64_t value = 0;
+    for (std::size_t i = at; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = std::min<std::int64_t>(value * 10 + (text[i] - '0'), kLongest);
+    }
+    return static_cast<int>(std::max<std::int64_t>(value, 1));
 }
 
 std::int64_t Settings::RecordsCached() const {

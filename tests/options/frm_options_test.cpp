@@ -179,8 +179,16 @@ TEST(OptionsRulesTest, SelectionPositionsAndCaptions) {
         settings[SettingItem::RecordsCached] = damaged;
         EXPECT_EQ(settings.RecordsCached(), 0) << damaged;
     }
-    settings[SettingItem::MinSearchLength] = "0";
-    EXPECT_EQ(settings.MinSearchLength(), 1);
+    // The minimum search length is read by its leading number, as a typed number is.
+    const struct {
+        const char* stored;
+        int length;
+    } lengths[] = {{"0", 1},  {"4x", 4}, {" 5", 5},  {"2.9", 2},
+                   {"x", 1},  {"", 1},   {"-3", 1}, {"99999999999999999999", 1000}};
+    for (const auto& c : lengths) {
+        settings[SettingItem::MinSearchLength] = c.stored;
+        EXPECT_EQ(settings.MinSearchLength(), c.length) << '"' << c.stored << '"';
+    }
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ TEST(ServerSettingsTest, PasswordsNeverLiveInTheSettings) {
         {"host=/run/postgresql dbname=acme", nullptr},
         {"host=db.example port=5433 dbname='two words' user=clerk passfile=/home/c/.pw", nullptr},
         {"host=db dbname=acme password=hunter2", "may not hold a password"},
+        {"host=db dbname=acme sslmode=verify-full sslpassword=hunter2", "may not hold a password"},
         {"host=db dbname=acme colour=blue", "could not be read"},
         {"host=db dbname='unclosed", "could not be read"},
         {"host=db", "name no dbname"},
@@ -165,7 +166,9 @@ TEST_P(ServerCompanyTest, FolderHoldsOnlyTheFileThatNamesTheServer) {
 TEST_P(ServerCompanyTest, OlderLayoutIsUpgradedWhenOpenedForWritingOnly) {
     // The first layout: no reference or date index, no prices kept with the items.
     ASSERT_TRUE(Exec("DROP INDEX stock_tran_reference; DROP INDEX stock_tran_date;"
-                     " ALTER TABLE stock_tran DROP COLUMN sales_price,"
+                     " ALTER TABLE setup DROP COLUMN last_adjustment_in;"
+                     " ALTER TABLE stock_tran DROP COLUMN total_cost, DROP COLUMN posting_key,"
+                     " DROP COLUMN reversed_by, DROP COLUMN sales_price,"
                      " DROP COLUMN prior_sales_price, DROP COLUMN prior_last_purchase_price;"
                      " UPDATE company_schema SET version = 1")
                     .ok());
@@ -185,7 +188,7 @@ TEST_P(ServerCompanyTest, OlderLayoutIsUpgradedWhenOpenedForWritingOnly) {
     EXPECT_DOUBLE_EQ(price_columns(), 0);
     Workspace& workspace = engine_.Workspaces().Add("MainSpace");
     ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", "")) << workspace.LastError().Text;
-    EXPECT_DOUBLE_EQ(QueryNumber("SELECT version FROM company_schema"), 3);
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT version FROM company_schema"), kServerSchemaVersion);
     EXPECT_DOUBLE_EQ(indexes(), 2);
     EXPECT_DOUBLE_EQ(price_columns(), 2);
     workspace.Disconnect();
@@ -216,10 +219,10 @@ TEST_P(ServerCompanyTest, TwoFoldersNamingOneServerShareUsersAndReferences) {
 
     auto post = [](Workspace& workspace) {
         auto posting = workspace.CreateObjectAs<StockPost>("StockPost");
-        posting->NumberReferences({"AI", 6, [](std::int64_t highest) -> Result<std::string> {
+        posting->NumberReferences({6, [](std::int64_t number) -> Result<std::string> {
                                        char text[16];
                                        std::snprintf(text, sizeof text, "AI%06lld",
-                                                     static_cast<long long>(highest + 1));
+                                                     static_cast<long long>(number));
                                        return std::string(text);
                                    }});
         FieldSet& item = posting->Items().Add();

@@ -178,6 +178,13 @@ TEST_P(StockPostTest, AFindsBPostsAPostsWithoutARefusal) {
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT sales_price FROM stock WHERE stock_code = 'WIDGET'"), 4.5);
 }
 
+// Sets the company's counter of adjustment-in numbers, as a number handed out last.
+void SetCounter(const std::filesystem::path& folder, std::int64_t last) {
+    auto db = OpenCompany(folder, Access::Write);
+    ASSERT_TRUE(db.ok()) << db.error();
+    ASSERT_TRUE((*db)->Exec("UPDATE setup SET last_adjustment_in = " + std::to_string(last)).ok());
+}
+
 // Posts one item without a REFERENCE, numbered by the rule given.
 bool PostNumbered(Workspace& workspace, ReferenceNumbering numbering, std::string& taken) {
     auto post = workspace.CreateObjectAs<StockPost>("StockPost");
@@ -190,60 +197,88 @@ bool PostNumbered(Workspace& workspace, ReferenceNumbering numbering, std::strin
     return posted;
 }
 
-TEST_P(StockPostTest, NumberingSeesTheHighestReferenceOfItsShapeOnly) {
+// The company's counter alone decides the number: hand-made references of any shape are not
+// read, the number wraps after 999999, and a refused posting leaves the counter where it was.
+TEST_P(StockPostTest, NumberingMovesTheCompanysCounterWithThePostingAlone) {
     Workspace& workspace = Connected();
-    for (const char* reference :
-         {"AI000005", "AI000007", "AI0000099", "AIX00050", "AJ000100", "ai000300", "AI00001"}) {
+    for (const char* reference : {"AI999999", "AI000007", "AI0000099", "ai000300"}) {
         ASSERT_TRUE(PostIn(workspace, "WIDGET", 1,
                            [&](FieldSet& item) { (void)item.Set("REFERENCE", reference); }));
     }
-    std::int64_t seen = -1;
+    auto numbered = [](std::int64_t number) -> Result<std::string> {
+        return "N" + std::to_string(number);
+    };
     std::string taken;
-    ASSERT_TRUE(PostNumbered(workspace,
-                             {"AI", 6,
-                              [&](std::int64_t highest) -> Result<std::string> {
-                                  seen = highest;
-                                  return std::string("AI000008");
-                              }},
-                             taken));
-    EXPECT_EQ(seen, 7);
-    EXPECT_EQ(taken, "AI000008");
-    EXPECT_EQ(QueryNumber("SELECT count(*) FROM stock_tran WHERE reference = 'AI000008'"), 1);
+    ASSERT_TRUE(PostNumbered(workspace, {6, numbered}, taken)) << workspace.LastError().Text;
+    EXPECT_EQ(taken, "N1");
+    SetCounter(folder_, 999998);
+    std::vector<std::string> sequence;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(PostNumbered(workspace, {6, numbered}, taken)) << workspace.LastError().Text;
+        sequence.push_back(taken);
+    }
+    EXPECT_EQ(sequence, (std::vector<std::string>{"N999999", "N1", "N2"}));
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT last_adjustment_in FROM setup"), 2);
 
     // A numbering that fails refuses the posting with its reason and changes nothing.
     double before = Transactions();
     EXPECT_FALSE(PostNumbered(
-        workspace, {"AI", 6, [](std::int64_t) -> Result<std::string> { return Error{"no store"}; }},
+        workspace, {6, [](std::int64_t) -> Result<std::string> { return Error{"no store"}; }},
         taken));
     EXPECT_EQ(workspace.LastError().Text, "no store");
     EXPECT_EQ(taken, "");
     EXPECT_DOUBLE_EQ(Transactions(), before);
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT last_adjustment_in FROM setup"), 2);
+    // So does a posting the company refuses after the number was taken.
+    auto refused = workspace.CreateObjectAs<StockPost>("StockPost");
+    refused->NumberReferences({6, numbered});
+    FieldSet& item = refused->Items().Add();
+    ASSERT_TRUE(refused->Header().Set("STOCK_CODE", "WIDGET").ok());
+    ASSERT_TRUE(item.Set("DATE", Date{2026, 12, 13}).ok() && item.Set("TYPE", 2).ok() &&
+                item.Set("QUANTITY", 1e9).ok());
+    EXPECT_FALSE(refused->Update());
+    EXPECT_EQ(refused->TakenReference(), "");
+    ASSERT_TRUE(PostNumbered(workspace, {6, numbered}, taken));
+    EXPECT_EQ(taken, "N3");
 }
 
-// A prefix is matched as its own characters, never as pattern syntax of either backend.
-TEST_P(StockPostTest, NumberingTakesThePrefixLiterally) {
+// In a group every posting keeps to its own savepoint: a refused one leaves the others, and
+// nothing reaches the company before the group commits, or at all when it is abandoned.
+TEST_P(StockPostTest, AGroupCommitsItsPostingsAsOneAndARefusalAlone) {
     Workspace& workspace = Connected();
-    for (const char* reference : {"A+000004", "AA000008", "A[000006", "A0000009", "A%000005"}) {
-        ASSERT_TRUE(PostIn(workspace, "WIDGET", 1,
-                           [&](FieldSet& item) { (void)item.Set("REFERENCE", reference); }));
-    }
-    struct Case {
-        const char* prefix;
-        std::int64_t highest;
+    auto numbered = [](std::int64_t number) -> Result<std::string> {
+        return "G" + std::to_string(number);
     };
-    for (const Case& c : {Case{"A+", 4}, Case{"A[", 6}, Case{"A%", 5}, Case{"A*", 0}}) {
-        std::int64_t seen = -1;
-        std::string taken;
-        ASSERT_TRUE(PostNumbered(workspace,
-                                 {c.prefix, 6,
-                                  [&](std::int64_t highest) -> Result<std::string> {
-                                      seen = highest;
-                                      return std::string("X");
-                                  }},
-                                 taken))
-            << workspace.LastError().Text;
-        EXPECT_EQ(seen, c.highest) << c.prefix;
-    }
+    auto post = [&](double quantity, int type, std::string& taken) {
+        auto posting = workspace.CreateObjectAs<StockPost>("StockPost");
+        posting->NumberReferences({6, numbered});
+        FieldSet& item = posting->Items().Add();
+        bool posted = posting->Header().Set("STOCK_CODE", "WIDGET").ok() &&
+                      item.Set("DATE", Date{2026, 12, 13}).ok() && item.Set("TYPE", type).ok() &&
+                      item.Set("QUANTITY", quantity).ok() && posting->Update();
+        taken = posting->TakenReference();
+        return posted;
+    };
+    const double before = Transactions();
+    std::string taken;
+    ASSERT_TRUE(workspace.BeginGroup());
+    EXPECT_TRUE(post(2, 1, taken));
+    EXPECT_EQ(taken, "G1");
+    EXPECT_FALSE(post(1e9, 2, taken));  // below zero: refused alone
+    EXPECT_TRUE(post(3, 1, taken));
+    EXPECT_EQ(taken, "G2");  // the refused one used no number
+    EXPECT_DOUBLE_EQ(Transactions(), before);  // not before the commit
+    ASSERT_TRUE(workspace.CommitGroup()) << workspace.LastError().Text;
+    EXPECT_DOUBLE_EQ(Transactions(), before + 2);
+    EXPECT_DOUBLE_EQ(InStock("WIDGET"), 10);
+
+    ASSERT_TRUE(workspace.BeginGroup());
+    EXPECT_TRUE(post(4, 1, taken));
+    workspace.AbandonGroup();
+    EXPECT_DOUBLE_EQ(Transactions(), before + 2);
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT last_adjustment_in FROM setup"), 2);
+    EXPECT_TRUE(post(1, 1, taken));
+    EXPECT_EQ(taken, "G3");
 }
 
 TEST_P(StockPostTest, ConcurrentProcessesLoseNoPosting) {
@@ -412,7 +447,11 @@ TEST_P(StockPostTest, ACompanyOfTheLayoutBeforeIsUpgradedOnItsFirstConnection) {
     {
         auto db =
             sql::Database::Open(SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
-        ASSERT_TRUE(db->Exec("DROP INDEX stock_tran_date;"
+        ASSERT_TRUE(db->Exec("DROP INDEX stock_tran_date; DROP INDEX stock_tran_posting_key;"
+                             " ALTER TABLE stock_tran DROP COLUMN total_cost;"
+                             " ALTER TABLE stock_tran DROP COLUMN posting_key;"
+                             " ALTER TABLE stock_tran DROP COLUMN reversed_by;"
+                             " ALTER TABLE setup DROP COLUMN last_adjustment_in;"
                              " ALTER TABLE stock_tran DROP COLUMN sales_price;"
                              " ALTER TABLE stock_tran DROP COLUMN prior_sales_price;"
                              " ALTER TABLE stock_tran DROP COLUMN prior_last_purchase_price;"
@@ -430,6 +469,57 @@ TEST_P(StockPostTest, ACompanyOfTheLayoutBeforeIsUpgradedOnItsFirstConnection) {
     ASSERT_TRUE(transactions->Find());
     EXPECT_TRUE(transactions->Get("PRIOR_SALES_PRICE")->IsEmpty());
     EXPECT_EQ(transactions->Get("QUANTITY")->ToText(), "2");
+}
+
+// A company of the layout before takes its counter from the AI number it recorded last, not the
+// highest (numbers wrap), and knows which adjustment in each older reversal reversed: the latest
+// one of its reference and product before it.
+TEST_P(StockPostTest, AnOlderCompanyCountsOnFromItsLastNumberAndKnowsItsReversals) {
+    Workspace& workspace = Connected();
+    auto in = [&](const char* code, const char* reference) {
+        return PostIn(workspace, code, 1,
+                      [&](FieldSet& item) { (void)item.Set("REFERENCE", reference); });
+    };
+    auto reversal_of = [&](const char* code, const char* reference) {
+        return PostIn(workspace, code, 1, [&](FieldSet& item) {
+            (void)item.Set("TYPE", 2);
+            (void)item.Set("REFERENCE", reference);
+            (void)item.Set("DETAILS", std::string("Reversal of ") + reference);
+        });
+    };
+    ASSERT_TRUE(in("WIDGET", "AI999998") && in("OTHER", "AI999999") && in("WIDGET", "AI000001") &&
+                in("WIDGET", "AI000001") && reversal_of("WIDGET", "AI000001") &&
+                in("OTHER", "AI000001") && in("WIDGET", "HAND01"));
+    workspace.Disconnect();
+    {
+        auto db = OpenCompany(folder_, Access::Write);
+        ASSERT_TRUE(db.ok()) << db.error();
+        ASSERT_TRUE((*db)->Exec(OnServer()
+                                    ? "DROP INDEX stock_tran_posting_key; ALTER TABLE stock_tran"
+                                      " DROP COLUMN total_cost, DROP COLUMN posting_key, DROP"
+                                      " COLUMN reversed_by; ALTER TABLE setup DROP COLUMN"
+                                      " last_adjustment_in; UPDATE company_schema SET version = 3"
+                                    : "DROP INDEX stock_tran_posting_key; ALTER TABLE stock_tran"
+                                      " DROP COLUMN total_cost; ALTER TABLE stock_tran DROP"
+                                      " COLUMN posting_key; ALTER TABLE stock_tran DROP COLUMN"
+                                      " reversed_by; ALTER TABLE setup DROP COLUMN"
+                                      " last_adjustment_in; PRAGMA user_version=3")
+                        .ok());
+    }
+    Workspace& upgraded = Connected();
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT last_adjustment_in FROM setup"), 1);
+    // Rows 3 and 4 share AI000001 for WIDGET: the reversal after them reversed row 4 only.
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT count(*) FROM stock_tran WHERE reversed_by IS NOT NULL"),
+                     1);
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT id FROM stock_tran WHERE reversed_by IS NOT NULL"), 4);
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT reversed_by FROM stock_tran WHERE id = 4"), 5);
+    std::string taken;
+    ASSERT_TRUE(PostNumbered(upgraded,
+                             {6, [](std::int64_t number) -> Result<std::string> {
+                                  return "AI" + std::to_string(number);
+                              }},
+                             taken));
+    EXPECT_EQ(taken, "AI2");
 }
 
 // Stored quantities are sums of doubles: taking the stock to exactly zero at the company's

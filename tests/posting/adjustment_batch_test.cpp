@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include "test_support/company_query.h"
 
 #include <chrono>
+#include <cstdio>
 #include <random>
 #include <thread>
 
@@ -304,7 +306,8 @@ TEST_F(BatchTest, TableOfFiles) {
         {
             auto db = sql::Database::Open(sdo::SetupFileOf(folder_).string(),
                                           sql::Database::Mode::ReadWrite);
-            ASSERT_TRUE(db->Exec("DELETE FROM stock_tran; UPDATE stock SET sales_price = 9, "
+            ASSERT_TRUE(db->Exec("DELETE FROM stock_tran; UPDATE setup SET last_adjustment_in = 0;"
+                                 "UPDATE stock SET sales_price = 9, "
                                  "last_purchase_price = 4 WHERE stock_code = 'WIDGET';"
                                  "UPDATE stock SET sales_price = 7, last_purchase_price = 3 "
                                  "WHERE stock_code = 'GADGET'")
@@ -404,16 +407,16 @@ TEST_F(BatchTest, StopOnErrorPostsNothingAfterARefusal) {
     EXPECT_EQ(
         outcome.out,
         Lines({"line 2: AI000001 posted WIDGET 1.00 @ 1.00",
-               "line 3: refused: Database step failed: gadgets are refused (AI000002 used up)",
+               "line 3: refused: Database step failed: gadgets are refused",
                "line 4: not posted: stopped at a refused line"}));
     EXPECT_EQ(outcome.Status(), 1);
     std::filesystem::remove(Journal());
     outcome = Run(csv);
     EXPECT_EQ(
         outcome.out,
-        Lines({"line 2: AI000003 posted WIDGET 1.00 @ 1.00",
-               "line 3: refused: Database step failed: gadgets are refused (AI000004 used up)",
-               "line 4: AI000005 posted WIDGET 2.00 @ 1.00"}));
+        Lines({"line 2: AI000002 posted WIDGET 1.00 @ 1.00",
+               "line 3: refused: Database step failed: gadgets are refused",
+               "line 4: AI000003 posted WIDGET 2.00 @ 1.00"}));
 }
 
 TEST_F(BatchTest, RunsThatPostNothingAreErrors) {
@@ -501,62 +504,152 @@ TEST_F(BatchTest, JournalThatNoLongerMatchesStopsTheRun) {
         library_.values.Session.SageDataPath = folder_.string();
         EXPECT_FALSE(RunAgain().summary.ok()) << damaged;
     }
+    // A journal cut short, within a row or after one, is told as such, not as a changed file.
+    const std::size_t end_row = journal.rfind("end\n");
+    ASSERT_NE(end_row, std::string::npos) << journal;
+    const std::size_t posted_row = journal.find("posted ");
+    for (const std::string& cut :
+         {journal.substr(0, end_row), journal.substr(0, posted_row + 12)}) {
+        ASSERT_TRUE(WriteWholeFile(Journal(), cut).ok());
+        Outcome outcome = RunAgain();
+        ASSERT_FALSE(outcome.summary.ok()) << cut;
+        EXPECT_NE(outcome.summary.error().find("is cut short"), std::string::npos)
+            << outcome.summary.error();
+    }
+    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 2);
 }
 
-// A killed run leaves its last line pending: the rerun asks the company whether it got there.
+// Only a regular file of a sane size is read: a device or a pipe is refused at once.
+TEST_F(BatchTest, OnlyARegularFileIsRead) {
+    const std::filesystem::path fifo = home_ / "pipe.csv";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::filesystem::path& path : {std::filesystem::path("/dev/zero"), fifo}) {
+        Result<BatchSummary> summary = RunAdjustmentBatch(library_, path, {}, {});
+        ASSERT_FALSE(summary.ok()) << path;
+        EXPECT_NE(summary.error().find("is not a regular file"), std::string::npos)
+            << summary.error();
+    }
+}
+
+// The refused lines go to the rejects file as they were written, with their reasons; mended,
+// that file posts as it is.
+TEST_F(BatchTest, RejectedLinesComeBackToBeMendedAndPosted) {
+    BatchOptions options;
+    options.rejects = home_ / "rejects.csv";
+    Outcome first = Run(
+        "stock_code,QUANTITY,TOTAL_COST,DETAILS\r\n"
+        "WIDGET,1,1,fine\r\n"
+        "NOSUCH,2,2,\"Pallet 3, damaged\"\r\n"
+        "GADGET,-1,2,\r\n",
+        options);
+    ASSERT_TRUE(first.summary.ok()) << first.summary.error();
+    EXPECT_EQ(first.summary->refused, 2u);
+    EXPECT_EQ(ReadWholeFile(options.rejects).value(),
+              "stock_code,QUANTITY,TOTAL_COST,DETAILS,REASON\r\n"
+              "NOSUCH,2,2,\"Pallet 3, damaged\",\"unknown product \"\"NOSUCH\"\"\"\r\n"
+              "GADGET,-1,2,,QUANTITY -1 is not above zero at 2 decimal places\r\n");
+    std::string mended = ReadWholeFile(options.rejects).value();
+    mended.replace(mended.find("NOSUCH,"), 6, "WIDGET");
+    mended.replace(mended.find("GADGET,-1"), 9, "GADGET,1");
+    file_ = home_ / "mended.csv";
+    options.rejects = home_ / "rejects-again.csv";
+    Outcome second = Run(mended, options);
+    ASSERT_TRUE(second.summary.ok()) << second.summary.error();
+    EXPECT_EQ(second.summary->posted, 2u);
+    EXPECT_EQ(second.summary->refused, 0u);
+    EXPECT_EQ(ReadWholeFile(options.rejects).value(),
+              "stock_code,QUANTITY,TOTAL_COST,DETAILS,REASON\r\n");
+    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 3);
+    // Refused again, a line of a rejects file gets its new reason in the same column.
+    ASSERT_TRUE(WriteWholeFile(file_, "STOCK_CODE,REASON,QUANTITY,TOTAL_COST\n"
+                                      "WIDGET,\"old, reason\",0,1\n")
+                    .ok());
+    std::filesystem::remove(Journal());
+    ASSERT_TRUE(RunAgain(options).summary.ok());
+    EXPECT_EQ(ReadWholeFile(options.rejects).value(),
+              "STOCK_CODE,REASON,QUANTITY,TOTAL_COST\r\n"
+              "WIDGET,QUANTITY 0 is not above zero at 2 decimal places,0,1\r\n");
+}
+
+// A killed run leaves its group pending, each line with its key: the rerun asks the company for
+// each key, and a line an older journal left pending by its number is asked for by that.
 TEST_F(BatchTest, PendingLineIsPostedOnlyWhenTheCompanyLacksIt) {
     const std::string csv =
         "STOCK_CODE,QUANTITY,TOTAL_COST,SALE_PRICE\n"
         "WIDGET,1,1,5\n"
         "GADGET,2,2,6\n";
     ASSERT_TRUE(WriteWholeFile(file_, csv).ok());
-    // The company already holds AI000001 for the first line, as if the run died after its commit
-    // and before the prices followed.
+    Result<AdjustmentFile> file = ReadAdjustmentFile(csv);
+    ASSERT_TRUE(file.ok());
+    // The company already holds the first line under its key, as if the run died after its
+    // commit; the second line's key never reached it.
     ASSERT_TRUE(library_.Connect());
-    AdjustmentOptions keep_prices;
-    keep_prices.set_sales_price = false;
-    ASSERT_TRUE(PostAdjustmentIn(library_, "WIDGET", 1, 4, 0, keep_prices));
+    AdjustmentOptions marked;
+    marked.posting_key = "tag-first";
+    ASSERT_TRUE(PostAdjustmentIn(library_, "WIDGET", 1, 1, 5, marked));
     library_.Disconnect();
-    struct Case {
-        const char* name;
-        std::size_t index;
-        int number;
-        std::string out;
-    };
-    const Case cases[] = {
-        {"reached the company", 0, 1,
-         Lines({"line 2: already posted as AI000001 (found in the company after an interrupted "
-                "run)",
-                "line 3: AI000002 posted GADGET 2.00 @ 1.00"})},
-        {"never reached it", 1, 2,
-         Lines(
-             {"line 2: already posted as AI000001", "line 3: AI000003 posted GADGET 2.00 @ 1.00"})},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::filesystem::remove(Journal());
-        Result<AdjustmentFile> file = ReadAdjustmentFile(csv);
+    {
         Result<BatchJournal> journal = BatchJournal::Open(Journal(), CacheTag(folder_.string()),
                                                           folder_.string(), file->lines);
         ASSERT_TRUE(journal.ok()) << journal.error();
-        if (c.index == 1) {
-            // The first line posted before, the second pending with a number never used.
-            journal->SetPending(0, 1);
-            journal->ConfirmPending();
-            auto db = sql::Database::Open(sdo::SetupFileOf(folder_).string(),
-                                          sql::Database::Mode::ReadWrite);
-            ASSERT_TRUE(db->Exec("DELETE FROM stock_tran WHERE stock_code = 'GADGET'").ok());
-        }
-        journal->SetPending(c.index, c.number);
+        journal->SetPending(0, "tag-first");
+        journal->SetPending(1, "tag-second");
         ASSERT_TRUE(journal->Save().ok());
-        Outcome outcome = RunAgain();
-        ASSERT_TRUE(outcome.summary.ok()) << outcome.summary.error();
-        EXPECT_EQ(outcome.out, c.out);
-        EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran WHERE stock_code = 'WIDGET'"), 1);
-        EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran WHERE stock_code = 'GADGET'"), 1);
-        // The recovered line's prices are the file's.
-        EXPECT_EQ(Prices(), Lines({"WIDGET 1 5", "GADGET 1 6"}));
     }
+    // While the company cannot answer the question, nothing is guessed: the run stops with the
+    // reason, exit 2, and the journal keeps both lines pending.
+    auto change = [&](const char* sql) {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        ASSERT_TRUE(db->Exec(sql).ok()) << sql;
+    };
+    change("ALTER TABLE stock_tran RENAME COLUMN posting_key TO lost_key");
+    const std::string pending = ReadWholeFile(Journal()).value();
+    Outcome unanswered = RunAgain();
+    ASSERT_FALSE(unanswered.summary.ok());
+    EXPECT_EQ(unanswered.Status(), 2);
+    EXPECT_NE(unanswered.summary.error().find("the company cannot be reached: "),
+              std::string::npos)
+        << unanswered.summary.error();
+    EXPECT_EQ(ReadWholeFile(Journal()).value(), pending);
+    change("ALTER TABLE stock_tran RENAME COLUMN lost_key TO posting_key");
+
+    Outcome outcome = RunAgain();
+    ASSERT_TRUE(outcome.summary.ok()) << outcome.summary.error();
+    EXPECT_EQ(outcome.out,
+              Lines({"line 2: already posted as AI000001 (found in the company after an "
+                     "interrupted run)",
+                     "line 3: AI000002 posted GADGET 2.00 @ 1.00"}));
+    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran WHERE stock_code = 'WIDGET'"), 1);
+    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran WHERE stock_code = 'GADGET'"), 1);
+    EXPECT_EQ(Prices(), Lines({"WIDGET 1 5", "GADGET 1 6"}));
+
+    // An older journal's pending line, named by its reference number.
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016llx",
+                  static_cast<unsigned long long>(file->lines[1].fingerprint));
+    for (int number : {2, 7}) {
+        SCOPED_TRACE(number);
+        std::uint64_t first = 14695981039346656037ULL;
+        for (int i = 0; i < 8; ++i) {
+            first ^= (file->lines[0].fingerprint >> (8 * i)) & 0xFF;
+            first *= 1099511628211ULL;
+        }
+        char first_hash[17];
+        std::snprintf(first_hash, sizeof first_hash, "%016llx",
+                      static_cast<unsigned long long>(first));
+        ASSERT_TRUE(WriteWholeFile(Journal(), "torvadin-batch journal 1\ncompany " +
+                                                  CacheTag(folder_.string()) + " x\nposted 2 1 1 " +
+                                                  first_hash + "\npending 3 1 " +
+                                                  std::to_string(number) + " " + hash + "\n")
+                        .ok());
+        Outcome older = RunAgain();
+        ASSERT_TRUE(older.summary.ok()) << older.summary.error();
+        // AI000002 is GADGET's line in the company; AI000007 never reached it, so it posts now.
+        EXPECT_EQ(older.summary->posted, number == 2 ? 0u : 1u) << older.out;
+        EXPECT_EQ(older.summary->already_posted, number == 2 ? 2u : 1u) << older.out;
+    }
+    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran WHERE stock_code = 'GADGET'"), 2);
 }
 
 // The run is killed without warning at random points, again and again, and run once more each
@@ -570,11 +663,22 @@ TEST_F(BatchTest, RunKilledAtRandomPointsPostsEveryLineExactlyOnce) {
                std::to_string(2 * i) + "," + std::to_string(i) + "\n";
     }
     ASSERT_TRUE(WriteWholeFile(file_, csv).ok());
+    // The numbers wrap during the runs, and once are set back by hand, so lines of the file get
+    // equal references: a line is known by its key, never by its reference.
+    auto set_counter = [&](int last) {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        ASSERT_TRUE(db->Exec(("UPDATE setup SET last_adjustment_in = " + std::to_string(last))
+                                 .c_str())
+                        .ok());
+    };
+    set_counter(999985);
     std::mt19937 random(20261212);
     int killed = 0;
     constexpr int kKills = 30;
     // Thirty runs killed (or finished first, when the kill comes late), then one left alone.
     for (int attempt = 0; attempt <= kKills; ++attempt) {
+        if (attempt == kKills / 2) set_counter(999985);
         bool kill_it = attempt < kKills;
         int progress[2];
         ASSERT_EQ(pipe(progress), 0);
@@ -591,7 +695,9 @@ TEST_F(BatchTest, RunKilledAtRandomPointsPostsEveryLineExactlyOnce) {
                 char tick = 1;
                 (void)!write(progress[1], &tick, 1);
             };
-            Result<BatchSummary> summary = RunAdjustmentBatch(library, file_, {}, report);
+            BatchOptions options;
+            options.group_size = 7;
+            Result<BatchSummary> summary = RunAdjustmentBatch(library, file_, options, report);
             return summary ? summary->ExitStatus() : 2;
         });
         close(progress[1]);
@@ -620,7 +726,7 @@ TEST_F(BatchTest, RunKilledAtRandomPointsPostsEveryLineExactlyOnce) {
     EXPECT_GT(killed, 0);
     EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), kLines);
     EXPECT_DOUBLE_EQ(Query("SELECT count(DISTINCT quantity) FROM stock_tran"), kLines);
-    EXPECT_DOUBLE_EQ(Query("SELECT count(DISTINCT reference) FROM stock_tran"), kLines);
+    EXPECT_DOUBLE_EQ(Query("SELECT count(DISTINCT posting_key) FROM stock_tran"), kLines);
     // Stock moved by each line once: WIDGET has the odd quantities, GADGET the even ones.
     EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock WHERE stock_code = 'WIDGET'"), 400);
     EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock WHERE stock_code = 'GADGET'"), 420);

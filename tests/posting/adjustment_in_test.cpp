@@ -106,7 +106,9 @@ TEST_F(PostingTest, RefusalsPostNothing) {
     EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 9);
 }
 
-TEST_F(PostingTest, RejectedTransactionStillUsesTheNumberAndSetsThePrices) {
+// The number, the transaction and the prices reach the company together or not at all; the
+// user's stored number is a record and decides nothing.
+TEST_F(PostingTest, RejectedTransactionUsesNoNumberAndLeavesThePrices) {
     ASSERT_TRUE(
         library_.store
             .Save("Ovrin AI", CompanySettingsSection(folder_.string()), "LastAdjustmentRef", "41")
@@ -119,57 +121,56 @@ TEST_F(PostingTest, RejectedTransactionStillUsesTheNumberAndSetsThePrices) {
                              "BEGIN SELECT RAISE(ABORT, 'refused'); END")
                         .ok());
     }
-    EXPECT_FALSE(Post("WIDGET", 1, 2, 3));
+    AdjustmentPosting refused = Post("WIDGET", 1, 2, 3);
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.unreachable);
+    EXPECT_NE(refused.refusal.find("refused"), std::string::npos) << refused.refusal;
+    EXPECT_EQ(refused.reference, "");
     EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 0);
-    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock"), 10);
-    EXPECT_EQ(StoredRef(), "42");
-    EXPECT_DOUBLE_EQ(Query("SELECT last_purchase_price FROM stock"), 2);
-    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 3);
+    EXPECT_DOUBLE_EQ(Query("SELECT last_adjustment_in FROM setup"), 0);
+    EXPECT_DOUBLE_EQ(Query("SELECT last_purchase_price FROM stock"), 4);
+    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 9);
+    EXPECT_EQ(StoredRef(), "41");
+    {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        ASSERT_TRUE(db->Exec("DROP TRIGGER refuse").ok());
+    }
+    EXPECT_EQ(Post("WIDGET", 1, 2, 3).reference, "AI000001");  // not AI000042
+    EXPECT_EQ(StoredRef(), "1");
 }
 
-TEST_F(PostingTest, ReferenceWrapsAfter999999) {
+// A company whose last adjustment was AI999999 (after a wrap, or typed by hand) goes on with
+// AI000001, AI000002, AI000003; what the user's store says is not read.
+TEST_F(PostingTest, NumbersWrapFromTheCompanysCounter) {
     struct Case {
-        const char* stored;
-        std::int64_t highest;
+        std::int64_t last;
         int next;
     };
-    const Case cases[] = {
-        {"", 0, 1},       {"41", 0, 42},    {"41", 57, 58},    {"60", 57, 61},
-        {"999999", 0, 1}, {"5", 999999, 1}, {"1000005", 0, 1}, {"junk", 3, 4},
-        {"-7", 0, 1},     {"1e9", 0, 1},    {" 12 ", 0, 13},   {"99999999999999999999", 2, 3},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(NextAdjustmentNumber(c.stored, c.highest), c.next)
-            << c.stored << " " << c.highest;
+    for (const Case& c : {Case{0, 1}, Case{41, 42}, Case{999998, 999999}, Case{999999, 1},
+                          Case{1000005, 1}, Case{-7, 1}})
+        EXPECT_EQ(NextAdjustmentNumber(c.last), c.next) << c.last;
     EXPECT_EQ(AdjustmentReference(7), "AI000007");
-    ASSERT_TRUE(library_.store
-                    .Save("Ovrin AI", CompanySettingsSection(folder_.string()), "LastAdjustmentRef",
-                          "999999")
-                    .ok());
-    ASSERT_TRUE(Post("WIDGET", 1, 1, 1));
-    ASSERT_TRUE(Post("WIDGET", 1, 1, 1));
-    EXPECT_EQ(QueryText("SELECT group_concat(reference) FROM stock_tran"), "AI000001,AI000002");
-}
-
-TEST_F(PostingTest, NumberContinuesFromTheCompanysHighestReference) {
-    // Another user's store is behind: the company already holds AI000010.
+    {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        ASSERT_TRUE(db->Exec("UPDATE setup SET last_adjustment_in = 999999").ok());
+    }
     ASSERT_TRUE(
         library_.store
-            .Save("Ovrin AI", CompanySettingsSection(folder_.string()), "LastAdjustmentRef", "3")
+            .Save("Ovrin AI", CompanySettingsSection(folder_.string()), "LastAdjustmentRef", "500")
             .ok());
-    ASSERT_TRUE(library_.Connect());
-    auto post = library_.values.Session.SdoWorkspace->CreateObjectAs<sdo::StockPost>("StockPost");
-    sdo::FieldSet& item = post->Items().Add();
-    ASSERT_TRUE(post->Header().Set("STOCK_CODE", "WIDGET").ok() &&
-                item.Set("DATE", sdo::Date{2026, 12, 1}).ok() && item.Set("TYPE", 1).ok() &&
-                item.Set("QUANTITY", 1).ok() && item.Set("REFERENCE", "AI000010").ok() &&
-                post->Update());
-    library_.Disconnect();
-    EXPECT_EQ(Post("WIDGET", 1, 1, 1).reference, "AI000011");
-    EXPECT_EQ(StoredRef(), "11");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Post("WIDGET", 1, 1, 1));
+    EXPECT_EQ(QueryText("SELECT group_concat(reference) FROM stock_tran"),
+              "AI000001,AI000002,AI000003");
+    EXPECT_EQ(StoredRef(), "3");
+    EXPECT_DOUBLE_EQ(Query("SELECT last_adjustment_in FROM setup"), 3);
 }
 
-TEST_F(PostingTest, StoreThatCannotSaveTheNumberRefusesThePosting) {
+// The user's record of the last number is written without waiting and decides nothing, so a
+// store that cannot be written does not stop a posting.
+TEST_F(PostingTest, AStoreThatCannotBeWrittenDoesNotStopThePosting) {
     {
         // A trigger stands in for a settings store that cannot be written.
         auto db = sql::Database::Open((home_ / "config/settings.db").string(),
@@ -181,12 +182,11 @@ TEST_F(PostingTest, StoreThatCannotSaveTheNumberRefusesThePosting) {
                         .ok());
     }
     AdjustmentPosting posting = Post("WIDGET", 1, 2, 3);
-    EXPECT_FALSE(posting);
-    EXPECT_NE(posting.reason.find("disk full"), std::string::npos) << posting.reason;
-    EXPECT_EQ(posting.reference, "");
-    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 0);
-    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock"), 10);
-    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 9);
+    EXPECT_TRUE(posting);
+    EXPECT_EQ(posting.reference, "AI000001");
+    EXPECT_GT(posting.transaction_id, 0);
+    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock"), 11);
+    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 3);
 }
 
 // Three users post at once, two of them sharing one settings store and the third with a store
@@ -288,31 +288,24 @@ TEST_F(PostingTest, OptionsChangeOnlyWhatTheyName) {
     }
 }
 
-TEST_F(PostingTest, ReferenceIsHandedOverBeforeThePostingCommits) {
-    std::vector<std::string> seen;
+// The total the line was entered with is kept with it, at the company's unit places, and the
+// row is known by its own key.
+TEST_F(PostingTest, TheEnteredTotalIsKeptWithTheLine) {
     AdjustmentOptions options;
-    options.reference_taken = [&](const std::string& reference) -> Status {
-        // Another reader still sees the company without this posting.
-        seen.push_back(reference + " " +
-                       std::to_string(static_cast<int>(Query("SELECT count(*) FROM stock_tran"))));
-        return {};
-    };
+    options.total_cost = 10.004;
     ASSERT_TRUE(library_.Connect());
-    EXPECT_TRUE(PostAdjustmentIn(library_, "WIDGET", 1, 1, 1, options));
-    options.reference_taken = [&](const std::string& reference) -> Status {
-        seen.push_back(reference);
-        return Error{"journal full"};
-    };
-    AdjustmentPosting refused = PostAdjustmentIn(library_, "WIDGET", 1, 7, 8, options);
+    AdjustmentPosting posting = PostAdjustmentIn(library_, "WIDGET", 3, 3.33, 5, options);
+    AdjustmentPosting without = PostAdjustmentIn(library_, "WIDGET", 3, 3.33, 5);
     library_.Disconnect();
-    EXPECT_EQ(seen, (std::vector<std::string>{"AI000001 0", "AI000002"}));
-    EXPECT_FALSE(refused);
-    EXPECT_EQ(refused.reason, "journal full");
-    EXPECT_EQ(refused.reference, "AI000002");  // used up
-    EXPECT_EQ(StoredRef(), "2");
-    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 1);
-    EXPECT_DOUBLE_EQ(Query("SELECT last_purchase_price FROM stock"), 1);  // not 7
-    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 1);          // not 8
+    ASSERT_TRUE(posting);
+    ASSERT_TRUE(without);
+    EXPECT_DOUBLE_EQ(Query("SELECT total_cost FROM stock_tran WHERE id = " +
+                           std::to_string(posting.transaction_id)),
+                     10);
+    EXPECT_EQ(QueryText("SELECT reference FROM stock_tran WHERE id = " +
+                        std::to_string(without.transaction_id)),
+              "AI000002");
+    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran WHERE total_cost IS NULL"), 1);
 }
 
 TEST(AdjustmentDetailsTest, CutsCharactersNotBytesThenTrims) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <filesystem>
 
 #include "platform/base/sqlite_db.h"
@@ -160,9 +162,10 @@ class TodaysLogTest : public ovrin::testing::LibraryTest {
     std::string Post(const char* user, const char* code, double quantity, double cost) {
         library_.values.Session.SageUserName = user;
         EXPECT_TRUE(library_.Connect());
-        AdjustmentPosting posting = PostAdjustmentIn(library_, code, quantity, cost, 2);
+        AdjustmentPosting posting = PostAdjustmentIn(library_, code, quantity, cost, 2, options_);
         library_.Disconnect();
         EXPECT_TRUE(posting);
+        ids_[posting.reference] = posting.transaction_id;
         return posting.reference;
     }
     std::vector<LoggedAdjustment> Today(const char* user) {
@@ -176,6 +179,8 @@ class TodaysLogTest : public ovrin::testing::LibraryTest {
     }
 
     std::filesystem::path folder_ = home_ / "Accdata";
+    AdjustmentOptions options_;
+    std::map<std::string, std::int64_t> ids_;
 };
 
 TEST_F(TodaysLogTest, TheUsersProgramLinesOfTodayNewestFirstWithTheirReversals) {
@@ -203,7 +208,7 @@ TEST_F(TodaysLogTest, TheUsersProgramLinesOfTodayNewestFirstWithTheirReversals) 
     }
     library_.values.Session.SageUserName = "MANAGER";
     ASSERT_TRUE(library_.Connect());
-    ASSERT_TRUE(ReverseAdjustment(library_, second));
+    ASSERT_TRUE(ReverseAdjustment(library_, {ids_[second], "NUT", "2.5"}));
     library_.Disconnect();
 
     std::vector<LoggedAdjustment> lines = Today("MANAGER");
@@ -240,6 +245,18 @@ TEST_F(TodaysLogTest, TheUsersProgramLinesOfTodayNewestFirstWithTheirReversals) 
     ASSERT_TRUE(clerk.ok());
     EXPECT_EQ(clerk->size(), 1u);
     EXPECT_FALSE(TodaysAdjustments(library_, "CLERK", "Log Ltd").ok());
+}
+
+// Read back after a restart, a line shows the total it was posted with, as the session showed
+// it, not quantity x unit cost; its row is known by its own key.
+TEST_F(TodaysLogTest, ALineReadBackShowsTheTotalItWasPostedWith) {
+    options_.total_cost = 10;
+    std::string reference = Post("MANAGER", "BOLT", 3, 3.333);
+    std::vector<LoggedAdjustment> lines = Today("MANAGER");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].total_cost, "10.000");  // 3 x 3.333 would be 9.999
+    EXPECT_EQ(lines[0].unit_cost, "3.333");
+    EXPECT_EQ(lines[0].transaction_id, ids_[reference]);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "entry/number_text.h"
 #include "platform/base/sqlite_db.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
@@ -43,11 +46,17 @@ class ReversalTest : public ovrin::testing::LibraryTest {
             PostAdjustmentIn(library_, "widget", quantity, cost, sale, options);
         library_.Disconnect();
         EXPECT_TRUE(posting) << posting.reason << posting.refusal;
+        posted_[posting.reference] = {posting.transaction_id, "WIDGET",
+                                      FormatDecimal(quantity, 2)};
         return posting.reference;
     }
+    // The line as the window shows it, by its reference in this test.
     AdjustmentReversal Reverse(const std::string& reference) {
+        return Reverse(posted_[reference]);
+    }
+    AdjustmentReversal Reverse(const LineToReverse& line) {
         EXPECT_TRUE(library_.Connect());
-        AdjustmentReversal reversal = ReverseAdjustment(library_, reference);
+        AdjustmentReversal reversal = ReverseAdjustment(library_, line);
         library_.Disconnect();
         return reversal;
     }
@@ -64,6 +73,7 @@ class ReversalTest : public ovrin::testing::LibraryTest {
     double Outs() { return Query("SELECT count(*) FROM stock_tran WHERE type = 2"); }
 
     std::filesystem::path folder_ = home_ / "Accdata";
+    std::map<std::string, LineToReverse> posted_;
 };
 
 TEST_F(ReversalTest, ReversalPostsAnAdjustmentOutAndPutsThePricesBack) {
@@ -192,33 +202,65 @@ TEST_F(ReversalTest, ALineIsReversedOnceEvenWhenTheCompanyAllowsNegativeStock) {
     EXPECT_DOUBLE_EQ(Query("SELECT last_purchase_price FROM stock"), 1);
 }
 
-TEST_F(ReversalTest, OnlyThisProgramsPostedAdjustmentsCanBeReversed) {
-    PostIn(1, 1, 1);
+TEST_F(ReversalTest, OnlyTheRowShownOfThisProgramsAdjustmentsCanBeReversed) {
+    std::string reference = PostIn(1, 1, 1);
+    const LineToReverse line = posted_[reference];
+    Change("INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, quantity,"
+           " posted_by, posted_at) SELECT stock_id, stock_code, 1, date, 'PO1234', 1, posted_by,"
+           " posted_at FROM stock_tran LIMIT 1");
+    const std::int64_t hand_made = static_cast<std::int64_t>(
+        Query("SELECT id FROM stock_tran WHERE reference = 'PO1234'"));
+    const std::string only_ours =
+        "Only adjustments posted by this program (reference AI and six digits) can be reversed";
     struct Case {
-        const char* reference;
-        const char* reason;
+        const char* why;
+        LineToReverse line;
+        std::string reason;
     };
     const Case cases[] = {
-        {"AI00001",
-         "Only adjustments posted by this program (reference AI and six digits) can be "
-         "reversed"},
-        {"ai000001",
-         "Only adjustments posted by this program (reference AI and six digits) can be "
-         "reversed"},
-        {"AI00000X",
-         "Only adjustments posted by this program (reference AI and six digits) can be "
-         "reversed"},
-        {"AI000009", "No adjustment in has the reference AI000009"},
+        {"no key", {0, "WIDGET", "1.00"}, only_ours},
+        {"another program's", {hand_made, "WIDGET", "1.00"}, only_ours},
+        {"no such row", {line.transaction_id + 99, "WIDGET", "1.00"},
+         "The company holds no such adjustment in"},
+        {"another product shown", {line.transaction_id, "GADGET", "1.00"},
+         "The company's line " + reference + " is 1.00 of WIDGET, not the line shown"},
+        {"another quantity shown", {line.transaction_id, "WIDGET", "2.00"},
+         "The company's line " + reference + " is 1.00 of WIDGET, not the line shown"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.reference);
-        AdjustmentReversal reversal = Reverse(c.reference);
+        SCOPED_TRACE(c.why);
+        AdjustmentReversal reversal = Reverse(c.line);
         EXPECT_FALSE(reversal);
         EXPECT_EQ(reversal.reason, c.reason);
     }
     EXPECT_EQ(Outs(), 0);
     // Not connected: refused, not crashed.
-    EXPECT_EQ(ReverseAdjustment(library_, "AI000001").reason, "The company is not open");
+    EXPECT_EQ(ReverseAdjustment(library_, line).reason, "The company is not open");
+}
+
+// References repeat after a wrap: two rows sharing one are reversed each by its own key, never
+// the other, and "already reversed" is decided by the row itself.
+TEST_F(ReversalTest, OfTwoRowsSharingAReferenceOnlyTheOneShownIsReversed) {
+    std::string reference = PostIn(2, 1, 5);
+    const LineToReverse first = posted_[reference];
+    Change("UPDATE setup SET last_adjustment_in = 0");  // the counter came round again
+    ASSERT_EQ(PostIn(3, 2, 6), reference);
+    const LineToReverse second = posted_[reference];
+    ASSERT_NE(first.transaction_id, second.transaction_id);
+
+    AdjustmentReversal reversal = Reverse(first);
+    ASSERT_TRUE(reversal) << reversal.reason;
+    EXPECT_EQ(reversal.original.transaction_id, first.transaction_id);
+    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock"), 10 + 2 + 3 - 2);
+    EXPECT_DOUBLE_EQ(Query("SELECT reversed_by IS NULL FROM stock_tran WHERE id = " +
+                           std::to_string(second.transaction_id)),
+                     1);
+    AdjustmentReversal again = Reverse(first);
+    EXPECT_FALSE(again);
+    EXPECT_TRUE(again.already_reversed);
+    ASSERT_TRUE(Reverse(second)) << "the other row still stands";
+    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock"), 10);
+    EXPECT_EQ(Outs(), 2);
 }
 
 TEST(AdjustmentReferenceTest, AIAndSixDigits) {

@@ -121,10 +121,11 @@ TEST(ServerPostingTest, ALineIsReversedOnceAndTodaysLogShowsIt) {
 
     AdjustmentPosting posted = PostAdjustmentIn(library, "WIDGET", 4, 2.5, 4);
     ASSERT_TRUE(posted.posted) << posted.reason;
-    AdjustmentReversal reversal = ReverseAdjustment(library, posted.reference);
+    const LineToReverse line{posted.transaction_id, "WIDGET", "4.00"};
+    AdjustmentReversal reversal = ReverseAdjustment(library, line);
     EXPECT_TRUE(reversal.posted) << reversal.reason;
     EXPECT_TRUE(reversal.prices_left.empty());
-    AdjustmentReversal again = ReverseAdjustment(library, posted.reference);
+    AdjustmentReversal again = ReverseAdjustment(library, line);
     EXPECT_FALSE(again.posted);
     EXPECT_TRUE(again.already_reversed);
     Result<std::vector<LoggedAdjustment>> today =

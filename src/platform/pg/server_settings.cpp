@@ -27,6 +27,11 @@ std::string ServerSettings::Describe() const {
     return text;
 }
 
+bool IsSecretKeyword(std::string_view keyword) {
+    // The password of the server and the one that unlocks the client's key.
+    return keyword == "password" || keyword == "sslpassword";
+}
+
 Result<ServerSettings> ParseServerSettings(std::string_view text) {
     char* message = nullptr;
     std::string copy(text);
@@ -43,7 +48,7 @@ Result<ServerSettings> ParseServerSettings(std::string_view text) {
     for (PQconninfoOption* option = parsed; option->keyword; ++option) {
         if (!option->val) continue;
         std::string keyword = option->keyword;
-        if (keyword == "password") {
+        if (IsSecretKeyword(keyword)) {
             return Error{
                 "The server settings may not hold a password: keep it in a password file "
                 "(passfile=FILE, mode 0600) or in the file PGPASSFILE names"};

@@ -20,6 +20,9 @@ struct ServerSettings {
     std::string Describe() const;
 };
 
+// A keyword whose value is a secret, which settings never hold.
+bool IsSecretKeyword(std::string_view keyword);
+
 // Reads libpq's connection text ("host=/run/postgresql dbname=acme"). A password in it, an
 // unknown keyword or bad quoting is refused with the reason.
 Result<ServerSettings> ParseServerSettings(std::string_view text);

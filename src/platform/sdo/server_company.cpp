@@ -155,7 +155,7 @@ Result<pg::ServerSettings> ReadServerCompanyFile(const std::filesystem::path& fi
                          " is not keyword=value"};
         }
         std::string keyword = line.substr(0, equals);
-        if (keyword == "password") {
+        if (pg::IsSecretKeyword(keyword)) {
             return Error{file.string() + " holds a password; keep it in a password file instead"};
         }
         settings.keywords.emplace_back(keyword, line.substr(equals + 1));
