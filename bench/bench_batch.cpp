@@ -1,9 +1,9 @@
 // The batch poster: an adjustments file of 10,000 lines posted to a company of 100,000 products,
 // against the same count of bare SQLite transactions that each insert one row and update one
-// row with the same durability settings. The durable writes each posting makes are measured
-// alone too, to show where the time goes: the reference number saved in the settings store and
-// the journal saved beside the file (inside the company's write transaction), the transaction
-// itself, and the price update.
+// row with the same durability settings. A batch posts its lines in groups, each group one
+// company transaction and one journal write; the two durable writes a line would otherwise
+// cost on its own (a settings-store number and a journal save) are measured alone too, to show
+// what the groups save.
 
 #include <benchmark/benchmark.h>
 
@@ -87,8 +87,9 @@ void BM_StoreNumberAlone(benchmark::State& state) {
 void BM_JournalSaveAlone(benchmark::State& state) {
     std::filesystem::path journal = g_company->root() / "alone.csv.posted";
     std::string text =
-        "torvadin-batch journal 1\ncompany 0123456789abcdef0123456789abcdef /tmp/Accdata\n"
-        "posted 2 4711 1 0123456789abcdef\npending 4713 1 4712 0123456789abcdef\n";
+        "torvadin-batch journal 2\ncompany 0123456789abcdef0123456789abcdef /tmp/Accdata\n"
+        "posted 2 4711 1 0123456789abcdef\npending 4713 0123456789abcdef-0123456789abcdef"
+        " 0123456789abcdef\nend\n";
     for (auto _ : state) {
         for (int i = 0; i < kLines; ++i)
             (void)ovrin::WriteWholeFile(journal, text);

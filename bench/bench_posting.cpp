@@ -1,6 +1,7 @@
-// One whole Load on a company of a million products: connect, find, post, price update,
-// disconnect and the reference number's increment, against a bare SQLite transaction that
-// inserts one row and updates one row with the same durability settings.
+// One whole Load on a company of a million products: connect, find, the posting with its
+// number and prices in one durable commit, the user's record of the number, disconnect;
+// against a bare SQLite transaction that inserts one row and updates one row with the same
+// durability settings.
 
 #include <benchmark/benchmark.h>
 

@@ -10,9 +10,12 @@
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
 #include "platform/sdo/company_store.h"
+#include "platform/base/whole_file.h"
+#include "posting/adjustment_batch.h"
 #include "posting/adjustment_in.h"
 #include "posting/adjustment_log.h"
 #include "posting/adjustment_reversal.h"
+#include "posting/batch_journal.h"
 #include "support/library.h"
 #include "test_support/child_process.h"
 #include "test_support/pg_test_server.h"
@@ -145,6 +148,79 @@ TEST(ServerPostingTest, ALineIsReversedOnceAndTodaysLogShowsIt) {
                     "SELECT qty_in_stock = 5 AND sales_price = 3 AND"
                     " last_purchase_price = 1.5 FROM stock"),
               1);
+}
+
+// The server going away mid-run: a posting says the company cannot be reached rather than that
+// it refused, and a batch stops at once with exit 2, keeping what was pending; the next run asks
+// about it and posts every line exactly once.
+TEST(ServerPostingTest, ALostServerIsNeverTakenForANo) {
+    Result<std::string> database = ovrin::testing::FreshTestDatabase();
+    if (!database) GTEST_SKIP() << database.error();
+    ovrin::testing::TempHome home;
+    const fs::path company = home / "Accdata";
+    sdo::CompanyDefinition definition;
+    definition.name = "Shared Ltd";
+    definition.server = database.value();
+    ASSERT_TRUE(sdo::CreateCompany(company, definition).ok());
+    sdo::ProductRow widget;
+    widget.stock_code = "WIDGET";
+    ASSERT_TRUE(sdo::AddProducts(company, {widget}).ok());
+    auto store = registry::SettingsStore::Open(home / "config/settings.db");
+    ASSERT_TRUE(store.ok());
+    ovrin::testing::RecordingPrompts prompts;
+    Library library(std::move(store.value()), sdo::Installation(home / "install"), prompts);
+    library.values.Startup.ProductKey = "Ovrin AI";
+    library.values.Session.SageDataPath = company.string();
+    library.values.Session.SageUserName = definition.users.front().name;
+    // Ends every other session on the company's database, as a server restart would.
+    auto cut_the_link = [&] {
+        auto db = sdo::OpenCompany(company, sdo::Access::Read);
+        ASSERT_TRUE(db.ok()) << db.error();
+        auto ended = db::QueryInt(**db,
+                                  "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity"
+                                  " WHERE datname = current_database() AND pid <> pg_backend_pid()");
+        ASSERT_TRUE(ended.ok()) << ended.error();
+    };
+
+    ASSERT_TRUE(library.Connect());
+    cut_the_link();
+    AdjustmentPosting lost = PostAdjustmentIn(library, "WIDGET", 1, 1, 1);
+    library.Disconnect();
+    EXPECT_FALSE(lost.posted);
+    EXPECT_TRUE(lost.unreachable);
+    EXPECT_FALSE(lost.reason.empty() && lost.refusal.empty());
+    EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran"), 0);
+
+    const fs::path file = home / "delivery.csv";
+    ASSERT_TRUE(WriteWholeFile(file, "STOCK_CODE,QUANTITY,TOTAL_COST\n"
+                                     "WIDGET,1,1\nWIDGET,2,2\nWIDGET,3,3\n")
+                    .ok());
+    BatchOptions options;
+    options.group_size = 1;
+    BatchReport report;
+    bool cut = false;
+    report.progress = [&](std::size_t done, std::size_t) {
+        if (done == 1 && !cut) {
+            cut = true;
+            cut_the_link();
+        }
+    };
+    Result<BatchSummary> stopped = RunAdjustmentBatch(library, file, options, report);
+    ASSERT_TRUE(stopped.ok()) << stopped.error();
+    EXPECT_EQ(stopped->ExitStatus(), 2);
+    EXPECT_EQ(stopped->posted, 1u);
+    EXPECT_EQ(stopped->stopped.rfind("the company cannot be reached: ", 0), 0u)
+        << stopped->stopped;
+    EXPECT_NE(ReadWholeFile(BatchJournal::PathFor(file)).value().find("pending 3 "),
+              std::string::npos);
+
+    Result<BatchSummary> rerun = RunAdjustmentBatch(library, file, options, {});
+    ASSERT_TRUE(rerun.ok()) << rerun.error();
+    EXPECT_EQ(rerun->ExitStatus(), 0);
+    EXPECT_EQ(rerun->already_posted, 1u);
+    EXPECT_EQ(rerun->posted, 2u);
+    EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran"), 3);
+    EXPECT_EQ(Query(company, "SELECT count(DISTINCT quantity) FROM stock_tran"), 3);
 }
 
 }  // namespace
