@@ -50,9 +50,9 @@ void frmMain::cmdLoad_Click() {
         if (!code.empty()) {
             AdjustmentOptions options;
             if (!line.total.empty()) options.total_cost = ReadNumber(line.total);
-            posting = PostAdjustmentIn(library_, code, ReadNumber(line.quantity),
-                                       ReadNumber(line.unit_cost), ReadNumber(line.sale_price),
-                                       options);
+            posting =
+                PostAdjustmentIn(library_, code, ReadNumber(line.quantity),
+                                 ReadNumber(line.unit_cost), ReadNumber(line.sale_price), options);
             reason = posting.reason;
         }
         if (posting) {
@@ -62,8 +62,8 @@ void frmMain::cmdLoad_Click() {
             // Whether the line arrived is not known: it stays on screen, to be checked and sent
             // again once the company answers.
             keep_line = true;
-            std::string text = CompanyUnreachableText(!posting.reason.empty() ? posting.reason
-                                                                              : posting.refusal);
+            std::string text =
+                CompanyUnreachableText(!posting.reason.empty() ? posting.reason : posting.refusal);
             text[0] = 'T';
             failed(text);
         } else {

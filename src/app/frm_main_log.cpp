@@ -132,7 +132,8 @@ void frmMain::ReverseLine(QTreeWidgetItem* row) {
     AdjustmentReversal outcome;
     if (CompanyConnection connection(library_); connection) {
         ShowConnectionStatus(false);
-        outcome = ReverseAdjustment(library_, {line.transaction_id, line.stock_code, line.quantity});
+        outcome =
+            ReverseAdjustment(library_, {line.transaction_id, line.stock_code, line.quantity});
     } else {
         outcome.reason = "The company could not be opened";
     }

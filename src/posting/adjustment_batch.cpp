@@ -91,10 +91,9 @@ CheckedLine Check(const FileLine& line, CostColumn cost_column, sdo::StockRecord
     checked.unit_cost = cost_column == CostColumn::TotalCost
                             ? FormatQuotient(rounded_cost, checked.quantity, unit_decimals)
                             : rounded_cost;
-    checked.total_cost =
-        cost_column == CostColumn::TotalCost
-            ? rounded_cost
-            : FormatProductOf(checked.quantity, checked.unit_cost, unit_decimals);
+    checked.total_cost = cost_column == CostColumn::TotalCost
+                             ? rounded_cost
+                             : FormatProductOf(checked.quantity, checked.unit_cost, unit_decimals);
 
     if (!line.sale_price.empty()) {
         std::string sale;
@@ -204,8 +203,7 @@ Status WriteRejects(const std::filesystem::path& path, std::string_view text,
         std::string_view written = text.substr(line.begin, line.end - line.begin);
         Result<std::vector<sdo::CsvRecord>> fields =
             file.reason_column ? sdo::ParseCsv(written) : Error{""};
-        if (fields && fields->size() == 1 &&
-            *file.reason_column < fields->front().fields.size()) {
+        if (fields && fields->size() == 1 && *file.reason_column < fields->front().fields.size()) {
             std::vector<std::string>& row = fields->front().fields;
             row[*file.reason_column] = reason;
             for (std::size_t i = 0; i < row.size(); ++i)
@@ -283,8 +281,7 @@ class BatchRun {
         stopping_ = options_.stop_on_error && refusals > 0;
         // Nothing is posted unless the journal can be written; a run that posts nothing leaves
         // it as it is, or does not make one.
-        journal_kept_ =
-            !options_.dry_run && (journal_changed_ || (to_post > 0 && !stopping_));
+        journal_kept_ = !options_.dry_run && (journal_changed_ || (to_post > 0 && !stopping_));
         if (journal_kept_) {
             Status saved = journal_.Save();
             if (!saved) return Error{"the journal cannot be written: " + saved.error()};
@@ -326,8 +323,8 @@ class BatchRun {
         if (!record) return Error{workspace_.LastError().Text};
         for (std::size_t i = 0; i < lines_.size(); ++i) {
             if (!journal_.Reference(i).empty()) continue;
-            checked_[i] = Check(lines_[i], file_.cost_column, *record,
-                                library_.values.QtyDecimals, library_.values.UnitDecimals);
+            checked_[i] = Check(lines_[i], file_.cost_column, *record, library_.values.QtyDecimals,
+                                library_.values.UnitDecimals);
             const sdo::SdoError& error = workspace_.LastError();
             if (checked_[i].refusal.rfind("unknown product", 0) == 0 &&
                 error.Code != sdo::kRecordNotFound) {
@@ -437,8 +434,8 @@ class BatchRun {
             post.posting_key = PendingKey(i);
             post.remember_reference = false;
             AdjustmentPosting posting = PostAdjustmentIn(
-                library_, entry.stock_code, ReadNumber(entry.quantity),
-                ReadNumber(entry.unit_cost), ReadNumber(entry.sale_price.value_or("0")), post);
+                library_, entry.stock_code, ReadNumber(entry.quantity), ReadNumber(entry.unit_cost),
+                ReadNumber(entry.sale_price.value_or("0")), post);
             if (posting.unreachable) {
                 workspace_.AbandonGroup();
                 Stop(workspace_.LastError());
@@ -461,8 +458,8 @@ class BatchRun {
                 return;
             }
             for (auto& [i, posting] : posted)
-                refused.emplace_back(i, "the company refused the posting: " +
-                                            workspace_.LastError().Text);
+                refused.emplace_back(
+                    i, "the company refused the posting: " + workspace_.LastError().Text);
             posted.clear();
         }
         for (std::size_t i : group)
@@ -500,9 +497,7 @@ class BatchRun {
         return "";
     }
 
-    void Stop(const sdo::SdoError& error) {
-        summary_.stopped = CompanyUnreachableText(error.Text);
-    }
+    void Stop(const sdo::SdoError& error) { summary_.stopped = CompanyUnreachableText(error.Text); }
 
     Library& library_;
     sdo::Workspace& workspace_;

@@ -42,9 +42,9 @@ inline constexpr const char* kAdjustmentColumns =
 
 // Reads CSV text (UTF-8, a BOM allowed, LF or CR LF, quoted fields) whose header row names the
 // columns in any order, ASCII case ignored: STOCK_CODE and QUANTITY, one of TOTAL_COST and
-// UNIT_COST, and optionally SALE_PRICE, DETAILS and REASON (read past: a rejects file's). A file that cannot be used at all (no
-// header; a column unknown, nameless, repeated or missing; broken quoting) is an error; a line
-// with the wrong number of fields carries its problem instead.
+// UNIT_COST, and optionally SALE_PRICE, DETAILS and REASON (read past: a rejects file's). A file
+// that cannot be used at all (no header; a column unknown, nameless, repeated or missing; broken
+// quoting) is an error; a line with the wrong number of fields carries its problem instead.
 Result<AdjustmentFile> ReadAdjustmentFile(std::string_view text);
 
 // A number as a file must write it: digits, optionally a point followed by digits, a minus

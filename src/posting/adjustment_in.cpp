@@ -95,9 +95,8 @@ AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_co
     // The sales price the line sets goes with it, so the line can be told and undone later.
     if (options.set_sales_price) written = written && item.Set("SALES_PRICE", sale).ok();
     if (options.total_cost) {
-        written = written && item.Set("TOTAL_COST", Rounded(*options.total_cost,
-                                                            values.UnitDecimals))
-                                 .ok();
+        written = written &&
+                  item.Set("TOTAL_COST", Rounded(*options.total_cost, values.UnitDecimals)).ok();
     }
     if (!options.posting_key.empty()) {
         written = written && item.Set("POSTING_KEY", options.posting_key).ok();

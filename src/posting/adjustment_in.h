@@ -19,8 +19,8 @@ std::string AdjustmentReference(int number);
 
 // What became of one posting.
 struct AdjustmentPosting {
-    bool posted = false;    // the company accepted the stock transaction
-    std::string reference;  // the reference it was posted with ("" when not posted)
+    bool posted = false;              // the company accepted the stock transaction
+    std::string reference;            // the reference it was posted with ("" when not posted)
     std::int64_t transaction_id = 0;  // the company's own key of the posted row
     // The company did not answer: whether the posting reached it is not known.
     bool unreachable = false;

@@ -156,14 +156,13 @@ AdjustmentReversal ReverseAdjustment(Library& library, const LineToReverse& show
     });
     bool written = post->Header().Set("STOCK_CODE", line.stock_code).ok();
     sdo::FieldSet& item = post->Items().Add();
-    written = written && item.Set("STOCK_CODE", line.stock_code).ok() &&
-              item.Set("DATE", sdo::Date::Today()).ok() &&
-              item.Set("TYPE", sdo::kAdjustmentOut).ok() &&
-              item.Set("QUANTITY", line.quantity).ok() &&
-              item.Set("REFERENCE", line.reference).ok() &&
-              item.Set("DETAILS", ReversalDetails(line.reference)).ok() &&
-              item.Set("COST_PRICE", line.unit_cost).ok() &&
-              item.Set("REVERSES", static_cast<double>(line.transaction_id)).ok();
+    written =
+        written && item.Set("STOCK_CODE", line.stock_code).ok() &&
+        item.Set("DATE", sdo::Date::Today()).ok() && item.Set("TYPE", sdo::kAdjustmentOut).ok() &&
+        item.Set("QUANTITY", line.quantity).ok() && item.Set("REFERENCE", line.reference).ok() &&
+        item.Set("DETAILS", ReversalDetails(line.reference)).ok() &&
+        item.Set("COST_PRICE", line.unit_cost).ok() &&
+        item.Set("REVERSES", static_cast<double>(line.transaction_id)).ok();
     if (line.total_cost) written = written && item.Set("TOTAL_COST", *line.total_cost).ok();
     result.posted = written && post->Update();
     if (!result.posted) {

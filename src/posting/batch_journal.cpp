@@ -184,8 +184,8 @@ Result<BatchJournal> BatchJournal::Open(const std::filesystem::path& path,
         std::uint64_t hash = 0;
         if (!company_seen || !ParseWhole(first_text, first_line) ||
             !ParseWhole(count_text, count) || !ParseWhole(number_text, number) ||
-            !ParseWhole(hash_text, hash, 16) || hash_text.size() != 16 || number < 1 ||
-            count < 1 || static_cast<std::size_t>(number) + count - 1 > kLastAdjustmentRef) {
+            !ParseWhole(hash_text, hash, 16) || hash_text.size() != 16 || number < 1 || count < 1 ||
+            static_cast<std::size_t>(number) + count - 1 > kLastAdjustmentRef) {
             return damaged();
         }
         auto found = index_of_line.find(first_line);

@@ -14,6 +14,7 @@
 #include "dialogs/frm_login.h"
 #include "dialogs/frm_path.h"
 #include "main_window_fixture.h"
+#include "platform/base/sqlite_db.h"
 #include "platform/base/whole_file.h"
 #include "platform/sdo/company_store.h"
 #include "platform/sdo/csv.h"
@@ -191,7 +192,8 @@ TEST_F(DayLogTest, TodaysLinesComeBackAfterARestartAndAfterTheCompanyChanges) {
     KeepTodaysLog("Y");
     LoadWindow();
     EXPECT_EQ(Log()->topLevelItemCount(), 0);
-    Post("bol", "3", "16.5", "12");
+    // 10 for 3: the unit cost shows 3.33, and the total stays 10.00 after the restart.
+    Post("bol", "3", "10", "12");
     Post("nut", "2", "5", "4");
     SelectRow(0);
     scripted_.Press(QMessageBox::Yes).Press(QMessageBox::Ok);
@@ -207,7 +209,7 @@ TEST_F(DayLogTest, TodaysLinesComeBackAfterARestartAndAfterTheCompanyChanges) {
     EXPECT_EQ(nut->text(1), QStringLiteral("NUT - Nut"));
     EXPECT_TRUE(StruckThrough(0));
     const QStringList bolt_texts{QStringLiteral("3.00"), QString::fromUtf8(kBoltText),
-                                 QStringLiteral("16.50"), QStringLiteral("5.50"),
+                                 QStringLiteral("10.00"), QStringLiteral("3.33"),
                                  QStringLiteral("12.00")};
     for (int column = 0; column < 5; ++column)
         EXPECT_EQ(bolt->text(column), bolt_texts[column]) << column;
@@ -238,6 +240,67 @@ TEST_F(DayLogTest, TodaysLinesComeBackAfterARestartAndAfterTheCompanyChanges) {
     NewWindow();
     LoadWindow();
     EXPECT_EQ(Log()->topLevelItemCount(), 0);
+}
+
+// After the numbers came round again two lines share AI000001: the one the user picks is the one
+// reversed, found by its own row, and the other stands.
+TEST_F(DayLogTest, OfTwoLinesSharingAReferenceTheOnePickedIsReversed) {
+    LoadWindow();
+    Post("bol", "3", "16.5", "12");
+    {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadWrite);
+        ASSERT_TRUE(db->Exec("UPDATE setup SET last_adjustment_in = 0").ok());
+    }
+    Post("nut", "2", "5", "4");
+    ASSERT_EQ(Log()->topLevelItemCount(), 2);
+    ASSERT_EQ(Query("SELECT count(*) FROM stock_tran WHERE reference = 'AI000001'"), 2);
+    SelectRow(1);  // the bolts, posted first
+    scripted_.Press(QMessageBox::Yes).Press(QMessageBox::Ok);
+    QTest::keyClick(Log(), Qt::Key_Delete);
+    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock WHERE stock_code = 'BOLT'"), 10);
+    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock WHERE stock_code = 'NUT'"), 2);
+    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran WHERE type = 2 AND"
+                           " stock_code = 'BOLT'"),
+                     1);
+    EXPECT_TRUE(StruckThrough(1));
+    EXPECT_FALSE(StruckThrough(0));
+}
+
+// A company that does not answer the posting (here its file stays locked by another writer):
+// whether the line arrived is not known, so the window says so and keeps it on screen.
+TEST_F(DayLogTest, ALineTheCompanyDidNotAnswerStaysOnScreen) {
+    LoadWindow();
+    Box("txtProd")->setFocus();
+    QTest::keyClicks(Box("txtProd"), QStringLiteral("bol"));
+    ASSERT_TRUE(Picked());
+    QCoreApplication::processEvents();
+    QTest::keyClicks(Box("txtQty"), QStringLiteral("3"));
+    QTest::keyClick(Box("txtQty"), Qt::Key_Return);
+    QTest::keyClicks(Box("txtTotal"), QStringLiteral("6"));
+    QTest::keyClick(Box("txtTotal"), Qt::Key_Return);
+    QTest::keyClick(Box("txtSP"), Qt::Key_Return);
+    auto other =
+        sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadWrite);
+    ASSERT_TRUE(other->Exec("BEGIN IMMEDIATE").ok());
+    scripted_.Press(QMessageBox::Ok);
+    QTest::mouseClick(Button("cmdLoad"), Qt::LeftButton);
+    ASSERT_TRUE(other->Exec("ROLLBACK").ok());
+    ASSERT_EQ(scripted_.told.size(), 1u);
+    EXPECT_EQ(scripted_.told[0].rfind("Adjustment In Error|ERROR - Adjustment In Failed\n\n"
+                                      "The company cannot be reached: ",
+                                      0),
+              0u)
+        << scripted_.told[0];
+    EXPECT_EQ(Log()->topLevelItemCount(), 0);
+    EXPECT_EQ(Box("txtProd")->text(), QString::fromUtf8(kBoltText));
+    EXPECT_EQ(Box("txtQty")->text(), QStringLiteral("3.00"));
+    EXPECT_EQ(Box("txtTotal")->text(), QStringLiteral("6.00"));
+    // Once the company answers, the same line posts with one more press.
+    QTest::mouseClick(Button("cmdLoad"), Qt::LeftButton);
+    EXPECT_EQ(scripted_.told.size(), 1u);
+    EXPECT_EQ(Log()->topLevelItemCount(), 1);
+    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock WHERE stock_code = 'BOLT'"), 13);
 }
 
 TEST_F(DayLogTest, AnotherUserSignedInSeesTheirOwnLinesOfToday) {

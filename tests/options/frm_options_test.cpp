@@ -183,8 +183,8 @@ TEST(OptionsRulesTest, SelectionPositionsAndCaptions) {
     const struct {
         const char* stored;
         int length;
-    } lengths[] = {{"0", 1},  {"4x", 4}, {" 5", 5},  {"2.9", 2},
-                   {"x", 1},  {"", 1},   {"-3", 1}, {"99999999999999999999", 1000}};
+    } lengths[] = {{"0", 1}, {"4x", 4}, {" 5", 5}, {"2.9", 2},
+                   {"x", 1}, {"", 1},   {"-3", 1}, {"99999999999999999999", 1000}};
     for (const auto& c : lengths) {
         settings[SettingItem::MinSearchLength] = c.stored;
         EXPECT_EQ(settings.MinSearchLength(), c.length) << '"' << c.stored << '"';

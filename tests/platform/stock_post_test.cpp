@@ -266,7 +266,7 @@ TEST_P(StockPostTest, AGroupCommitsItsPostingsAsOneAndARefusalAlone) {
     EXPECT_EQ(taken, "G1");
     EXPECT_FALSE(post(1e9, 2, taken));  // below zero: refused alone
     EXPECT_TRUE(post(3, 1, taken));
-    EXPECT_EQ(taken, "G2");  // the refused one used no number
+    EXPECT_EQ(taken, "G2");                    // the refused one used no number
     EXPECT_DOUBLE_EQ(Transactions(), before);  // not before the commit
     ASSERT_TRUE(workspace.CommitGroup()) << workspace.LastError().Text;
     EXPECT_DOUBLE_EQ(Transactions(), before + 2);
@@ -494,16 +494,17 @@ TEST_P(StockPostTest, AnOlderCompanyCountsOnFromItsLastNumberAndKnowsItsReversal
     {
         auto db = OpenCompany(folder_, Access::Write);
         ASSERT_TRUE(db.ok()) << db.error();
-        ASSERT_TRUE((*db)->Exec(OnServer()
-                                    ? "DROP INDEX stock_tran_posting_key; ALTER TABLE stock_tran"
-                                      " DROP COLUMN total_cost, DROP COLUMN posting_key, DROP"
-                                      " COLUMN reversed_by; ALTER TABLE setup DROP COLUMN"
-                                      " last_adjustment_in; UPDATE company_schema SET version = 3"
-                                    : "DROP INDEX stock_tran_posting_key; ALTER TABLE stock_tran"
-                                      " DROP COLUMN total_cost; ALTER TABLE stock_tran DROP"
-                                      " COLUMN posting_key; ALTER TABLE stock_tran DROP COLUMN"
-                                      " reversed_by; ALTER TABLE setup DROP COLUMN"
-                                      " last_adjustment_in; PRAGMA user_version=3")
+        ASSERT_TRUE((*db)
+                        ->Exec(OnServer()
+                                   ? "DROP INDEX stock_tran_posting_key; ALTER TABLE stock_tran"
+                                     " DROP COLUMN total_cost, DROP COLUMN posting_key, DROP"
+                                     " COLUMN reversed_by; ALTER TABLE setup DROP COLUMN"
+                                     " last_adjustment_in; UPDATE company_schema SET version = 3"
+                                   : "DROP INDEX stock_tran_posting_key; ALTER TABLE stock_tran"
+                                     " DROP COLUMN total_cost; ALTER TABLE stock_tran DROP"
+                                     " COLUMN posting_key; ALTER TABLE stock_tran DROP COLUMN"
+                                     " reversed_by; ALTER TABLE setup DROP COLUMN"
+                                     " last_adjustment_in; PRAGMA user_version=3")
                         .ok());
     }
     Workspace& upgraded = Connected();
@@ -514,11 +515,11 @@ TEST_P(StockPostTest, AnOlderCompanyCountsOnFromItsLastNumberAndKnowsItsReversal
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT id FROM stock_tran WHERE reversed_by IS NOT NULL"), 4);
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT reversed_by FROM stock_tran WHERE id = 4"), 5);
     std::string taken;
-    ASSERT_TRUE(PostNumbered(upgraded,
-                             {6, [](std::int64_t number) -> Result<std::string> {
-                                  return "AI" + std::to_string(number);
-                              }},
-                             taken));
+    ASSERT_TRUE(PostNumbered(
+        upgraded,
+        {6,
+         [](std::int64_t number) -> Result<std::string> { return "AI" + std::to_string(number); }},
+        taken));
     EXPECT_EQ(taken, "AI2");
 }
 

@@ -404,19 +404,15 @@ TEST_F(BatchTest, StopOnErrorPostsNothingAfterARefusal) {
         "WIDGET,2,2\n";
     outcome = Run(csv, stop);
     ASSERT_TRUE(outcome.summary.ok());
-    EXPECT_EQ(
-        outcome.out,
-        Lines({"line 2: AI000001 posted WIDGET 1.00 @ 1.00",
-               "line 3: refused: Database step failed: gadgets are refused",
-               "line 4: not posted: stopped at a refused line"}));
+    EXPECT_EQ(outcome.out, Lines({"line 2: AI000001 posted WIDGET 1.00 @ 1.00",
+                                  "line 3: refused: Database step failed: gadgets are refused",
+                                  "line 4: not posted: stopped at a refused line"}));
     EXPECT_EQ(outcome.Status(), 1);
     std::filesystem::remove(Journal());
     outcome = Run(csv);
-    EXPECT_EQ(
-        outcome.out,
-        Lines({"line 2: AI000002 posted WIDGET 1.00 @ 1.00",
-               "line 3: refused: Database step failed: gadgets are refused",
-               "line 4: AI000003 posted WIDGET 2.00 @ 1.00"}));
+    EXPECT_EQ(outcome.out, Lines({"line 2: AI000002 posted WIDGET 1.00 @ 1.00",
+                                  "line 3: refused: Database step failed: gadgets are refused",
+                                  "line 4: AI000003 posted WIDGET 2.00 @ 1.00"}));
 }
 
 TEST_F(BatchTest, RunsThatPostNothingAreErrors) {
@@ -536,12 +532,12 @@ TEST_F(BatchTest, OnlyARegularFileIsRead) {
 TEST_F(BatchTest, RejectedLinesComeBackToBeMendedAndPosted) {
     BatchOptions options;
     options.rejects = home_ / "rejects.csv";
-    Outcome first = Run(
-        "stock_code,QUANTITY,TOTAL_COST,DETAILS\r\n"
-        "WIDGET,1,1,fine\r\n"
-        "NOSUCH,2,2,\"Pallet 3, damaged\"\r\n"
-        "GADGET,-1,2,\r\n",
-        options);
+    Outcome first =
+        Run("stock_code,QUANTITY,TOTAL_COST,DETAILS\r\n"
+            "WIDGET,1,1,fine\r\n"
+            "NOSUCH,2,2,\"Pallet 3, damaged\"\r\n"
+            "GADGET,-1,2,\r\n",
+            options);
     ASSERT_TRUE(first.summary.ok()) << first.summary.error();
     EXPECT_EQ(first.summary->refused, 2u);
     EXPECT_EQ(ReadWholeFile(options.rejects).value(),
@@ -561,8 +557,9 @@ TEST_F(BatchTest, RejectedLinesComeBackToBeMendedAndPosted) {
               "stock_code,QUANTITY,TOTAL_COST,DETAILS,REASON\r\n");
     EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 3);
     // Refused again, a line of a rejects file gets its new reason in the same column.
-    ASSERT_TRUE(WriteWholeFile(file_, "STOCK_CODE,REASON,QUANTITY,TOTAL_COST\n"
-                                      "WIDGET,\"old, reason\",0,1\n")
+    ASSERT_TRUE(WriteWholeFile(file_,
+                               "STOCK_CODE,REASON,QUANTITY,TOTAL_COST\n"
+                               "WIDGET,\"old, reason\",0,1\n")
                     .ok());
     std::filesystem::remove(Journal());
     ASSERT_TRUE(RunAgain(options).summary.ok());
@@ -608,8 +605,7 @@ TEST_F(BatchTest, PendingLineIsPostedOnlyWhenTheCompanyLacksIt) {
     Outcome unanswered = RunAgain();
     ASSERT_FALSE(unanswered.summary.ok());
     EXPECT_EQ(unanswered.Status(), 2);
-    EXPECT_NE(unanswered.summary.error().find("the company cannot be reached: "),
-              std::string::npos)
+    EXPECT_NE(unanswered.summary.error().find("the company cannot be reached: "), std::string::npos)
         << unanswered.summary.error();
     EXPECT_EQ(ReadWholeFile(Journal()).value(), pending);
     change("ALTER TABLE stock_tran RENAME COLUMN lost_key TO posting_key");
@@ -668,9 +664,9 @@ TEST_F(BatchTest, RunKilledAtRandomPointsPostsEveryLineExactlyOnce) {
     auto set_counter = [&](int last) {
         auto db =
             sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
-        ASSERT_TRUE(db->Exec(("UPDATE setup SET last_adjustment_in = " + std::to_string(last))
-                                 .c_str())
-                        .ok());
+        ASSERT_TRUE(
+            db->Exec(("UPDATE setup SET last_adjustment_in = " + std::to_string(last)).c_str())
+                .ok());
     };
     set_counter(999985);
     std::mt19937 random(20261212);

@@ -4,8 +4,8 @@
 
 #include "platform/base/sqlite_db.h"
 #include "platform/sdo/company_file.h"
-#include "platform/sdo/company_store.h"
 #include "platform/sdo/company_products.h"
+#include "platform/sdo/company_store.h"
 #include "platform/sdo/stock_post.h"
 #include "posting/price_lookup.h"
 #include "support/settings_io.h"

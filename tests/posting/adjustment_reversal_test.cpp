@@ -46,14 +46,11 @@ class ReversalTest : public ovrin::testing::LibraryTest {
             PostAdjustmentIn(library_, "widget", quantity, cost, sale, options);
         library_.Disconnect();
         EXPECT_TRUE(posting) << posting.reason << posting.refusal;
-        posted_[posting.reference] = {posting.transaction_id, "WIDGET",
-                                      FormatDecimal(quantity, 2)};
+        posted_[posting.reference] = {posting.transaction_id, "WIDGET", FormatDecimal(quantity, 2)};
         return posting.reference;
     }
     // The line as the window shows it, by its reference in this test.
-    AdjustmentReversal Reverse(const std::string& reference) {
-        return Reverse(posted_[reference]);
-    }
+    AdjustmentReversal Reverse(const std::string& reference) { return Reverse(posted_[reference]); }
     AdjustmentReversal Reverse(const LineToReverse& line) {
         EXPECT_TRUE(library_.Connect());
         AdjustmentReversal reversal = ReverseAdjustment(library_, line);
@@ -205,11 +202,12 @@ TEST_F(ReversalTest, ALineIsReversedOnceEvenWhenTheCompanyAllowsNegativeStock) {
 TEST_F(ReversalTest, OnlyTheRowShownOfThisProgramsAdjustmentsCanBeReversed) {
     std::string reference = PostIn(1, 1, 1);
     const LineToReverse line = posted_[reference];
-    Change("INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, quantity,"
-           " posted_by, posted_at) SELECT stock_id, stock_code, 1, date, 'PO1234', 1, posted_by,"
-           " posted_at FROM stock_tran LIMIT 1");
-    const std::int64_t hand_made = static_cast<std::int64_t>(
-        Query("SELECT id FROM stock_tran WHERE reference = 'PO1234'"));
+    Change(
+        "INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, quantity,"
+        " posted_by, posted_at) SELECT stock_id, stock_code, 1, date, 'PO1234', 1, posted_by,"
+        " posted_at FROM stock_tran LIMIT 1");
+    const std::int64_t hand_made =
+        static_cast<std::int64_t>(Query("SELECT id FROM stock_tran WHERE reference = 'PO1234'"));
     const std::string only_ours =
         "Only adjustments posted by this program (reference AI and six digits) can be reversed";
     struct Case {
@@ -220,11 +218,14 @@ TEST_F(ReversalTest, OnlyTheRowShownOfThisProgramsAdjustmentsCanBeReversed) {
     const Case cases[] = {
         {"no key", {0, "WIDGET", "1.00"}, only_ours},
         {"another program's", {hand_made, "WIDGET", "1.00"}, only_ours},
-        {"no such row", {line.transaction_id + 99, "WIDGET", "1.00"},
+        {"no such row",
+         {line.transaction_id + 99, "WIDGET", "1.00"},
          "The company holds no such adjustment in"},
-        {"another product shown", {line.transaction_id, "GADGET", "1.00"},
+        {"another product shown",
+         {line.transaction_id, "GADGET", "1.00"},
          "The company's line " + reference + " is 1.00 of WIDGET, not the line shown"},
-        {"another quantity shown", {line.transaction_id, "WIDGET", "2.00"},
+        {"another quantity shown",
+         {line.transaction_id, "WIDGET", "2.00"},
          "The company's line " + reference + " is 1.00 of WIDGET, not the line shown"},
     };
     for (const Case& c : cases) {

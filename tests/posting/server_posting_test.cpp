@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/whole_file.h"
 #include "platform/db/database.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
 #include "platform/sdo/company_store.h"
-#include "platform/base/whole_file.h"
 #include "posting/adjustment_batch.h"
 #include "posting/adjustment_in.h"
 #include "posting/adjustment_log.h"
@@ -176,9 +176,10 @@ TEST(ServerPostingTest, ALostServerIsNeverTakenForANo) {
     auto cut_the_link = [&] {
         auto db = sdo::OpenCompany(company, sdo::Access::Read);
         ASSERT_TRUE(db.ok()) << db.error();
-        auto ended = db::QueryInt(**db,
-                                  "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity"
-                                  " WHERE datname = current_database() AND pid <> pg_backend_pid()");
+        auto ended =
+            db::QueryInt(**db,
+                         "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity"
+                         " WHERE datname = current_database() AND pid <> pg_backend_pid()");
         ASSERT_TRUE(ended.ok()) << ended.error();
     };
 
@@ -192,8 +193,9 @@ TEST(ServerPostingTest, ALostServerIsNeverTakenForANo) {
     EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran"), 0);
 
     const fs::path file = home / "delivery.csv";
-    ASSERT_TRUE(WriteWholeFile(file, "STOCK_CODE,QUANTITY,TOTAL_COST\n"
-                                     "WIDGET,1,1\nWIDGET,2,2\nWIDGET,3,3\n")
+    ASSERT_TRUE(WriteWholeFile(file,
+                               "STOCK_CODE,QUANTITY,TOTAL_COST\n"
+                               "WIDGET,1,1\nWIDGET,2,2\nWIDGET,3,3\n")
                     .ok());
     BatchOptions options;
     options.group_size = 1;
@@ -209,8 +211,7 @@ TEST(ServerPostingTest, ALostServerIsNeverTakenForANo) {
     ASSERT_TRUE(stopped.ok()) << stopped.error();
     EXPECT_EQ(stopped->ExitStatus(), 2);
     EXPECT_EQ(stopped->posted, 1u);
-    EXPECT_EQ(stopped->stopped.rfind("the company cannot be reached: ", 0), 0u)
-        << stopped->stopped;
+    EXPECT_EQ(stopped->stopped.rfind("the company cannot be reached: ", 0), 0u) << stopped->stopped;
     EXPECT_NE(ReadWholeFile(BatchJournal::PathFor(file)).value().find("pending 3 "),
               std::string::npos);
 

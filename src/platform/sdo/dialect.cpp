@@ -23,31 +23,6 @@ std::string StartsWith(db::Kind kind, std::string_view column, int parameter) {
     return Folded(prefix) + " = " + Folded(Parameter(parameter));
 }
 
-std::string MatchesPattern(db::Kind kind, std::string_view column, int parameter) {
-    return std::string(column) + (kind == db::Kind::Sqlite ? " GLOB " : " ~ ") +
-           Parameter(parameter);
-}
-
-std::string DigitsPattern(db::Kind kind, std::string_view prefix, int digits) {
-    std::string pattern = kind == db::Kind::Sqlite ? "" : "^";
-    for (char c : prefix) {
-        bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-        if (plain || static_cast<unsigned char>(c) >= 0x80) {
-            pattern += c;
-        } else if (kind == db::Kind::Sqlite) {
-            pattern += std::string("[") + c + "]";
-        } else {
-            pattern += std::string("\\") + c;
-        }
-    }
-    if (kind == db::Kind::Sqlite) {
-        for (int i = 0; i < digits; ++i)
-            pattern += "[0-9]";
-        return pattern;
-    }
-    return pattern + "[0-9]{" + std::to_string(digits) + "}$";
-}
-
 std::string LockRows(db::Kind kind, std::string_view table) {
     if (kind == db::Kind::Sqlite) return {};
     return " FOR UPDATE OF " + std::string(table);

@@ -15,10 +15,6 @@ namespace ovrin::sdo::dialect {
 std::string SameName(db::Kind kind, std::string_view column, int parameter);
 // column starts with ?parameter, ignoring case.
 std::string StartsWith(db::Kind kind, std::string_view column, int parameter);
-// column matches the pattern bound as ?parameter (made by DigitsPattern).
-std::string MatchesPattern(db::Kind kind, std::string_view column, int parameter);
-// The pattern of prefix followed by exactly digits decimal digits.
-std::string DigitsPattern(db::Kind kind, std::string_view prefix, int digits);
 // Appended to a query inside a write transaction, to lock the rows of table it reads until the
 // commit. SQLite's writer already holds the whole file.
 std::string LockRows(db::Kind kind, std::string_view table);

@@ -126,8 +126,7 @@ bool StockPost::Update() {
     if (!Usable()) return false;
     Status posted = Post();
     if (!posted) {
-        return connection_->Fail(unreachable_ ? kCompanyUnreachable : kWriteFailed,
-                                 posted.error());
+        return connection_->Fail(unreachable_ ? kCompanyUnreachable : kWriteFailed, posted.error());
     }
     connection_->ClearError();
     return true;
@@ -287,9 +286,9 @@ Status StockPost::PostInTransaction() {
         if (item.reverses) {
             // The adjustment in is marked by the row that reverses it, once: a second reversal
             // finds the mark and changes nothing.
-            Result<db::Statement> mark =
-                db.Prepare("UPDATE stock_tran SET reversed_by = ?1 WHERE id = ?2 AND type = ?3 AND"
-                           " reversed_by IS NULL AND stock_id = ?4 RETURNING id");
+            Result<db::Statement> mark = db.Prepare(
+                "UPDATE stock_tran SET reversed_by = ?1 WHERE id = ?2 AND type = ?3 AND"
+                " reversed_by IS NULL AND stock_id = ?4 RETURNING id");
             if (!mark) return Error{mark.error()};
             mark->Bind(1, id).Bind(2, item.reverses).Bind(3, kAdjustmentIn).Bind(4, stock_id);
             Result<bool> marked = mark->Step();

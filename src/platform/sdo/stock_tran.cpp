@@ -126,8 +126,8 @@ bool StockTran::FindNext() {
 bool StockTran::FindAfter(std::int64_t id) {
     if (!Usable()) return false;
     if (!key_field_) {
-        return connection_->Fail(kMissingField,
-                                 "Write REFERENCE, DATE, TRANSACTION_ID or POSTING_KEY before Find");
+        return connection_->Fail(
+            kMissingField, "Write REFERENCE, DATE, TRANSACTION_ID or POSTING_KEY before Find");
     }
     Result<db::Statement> query = connection_->db().Prepare(QueryFor(*key_field_));
     if (!query) return connection_->Fail(kWriteFailed, query.error());
@@ -142,9 +142,8 @@ bool StockTran::FindAfter(std::int64_t id) {
     current_id_ = 0;
     row_.fill(Value());
     if (!row.value()) {
-        return connection_->Fail(kRecordNotFound,
-                                 std::string("No transaction has the ") + KeyName(*key_field_) +
-                                     key_);
+        return connection_->Fail(
+            kRecordNotFound, std::string("No transaction has the ") + KeyName(*key_field_) + key_);
     }
     current_id_ = query->ColumnInt(0);
     row_[0] = Value(std::string(query->ColumnText(1)));

@@ -11,7 +11,8 @@ namespace ovrin::sdo {
 
 // The company's stock transactions, read only. Write REFERENCE (or DATE, TRANSACTION_ID or
 // POSTING_KEY), then Find makes the first transaction with that value current and FindNext the
-// next one with it, in the order they were posted. Nothing stays open between calls: each look-up reads its row whole.
+// next one with it, in the order they were posted. Nothing stays open between calls: each look-up
+// reads its row whole.
 //
 // Besides the posted fields a transaction tells who posted it (USER_NAME), when (POSTED_AT,
 // UTC, "YYYY-MM-DDTHH:MM:SSZ"), the sales price its item set (SALES_PRICE, empty when it set
