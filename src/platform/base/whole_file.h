@@ -11,7 +11,8 @@ namespace ovrin {
 Result<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Writes the bytes to a temporary name beside the file, flushes them to disk and renames the
-// temporary over the file, so readers see the old content or the new one, never a mixture.
+// temporary over the file, so readers see the old content or the new one, never a mixture. A
+// replaced file keeps its mode; a new one is made 0644 less the umask.
 Status WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace ovrin
