@@ -242,6 +242,12 @@ TEST(CompanyFolderTest, ReadOnlyFolderIsToldAsReadOnly) {
                                 fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec;
     fs::permissions(home.path(), read_only | fs::perms::owner_write);
+    // A new company gives others nothing; here the others may read it, in a read-only folder.
+    for (const auto& entry : fs::directory_iterator(company)) {
+        if (entry.is_regular_file()) {
+            fs::permissions(entry.path(), fs::perms::others_read, fs::perm_options::add);
+        }
+    }
     fs::permissions(company, read_only);
     fs::permissions(empty, read_only);
     std::vector<std::string> listed = Listing(home.path());

@@ -275,7 +275,7 @@ TEST_P(CompanyToolTest, BatchPostsAsAnAddedUserWhileTheWindowIsSignedInAsAnother
     while (query->Step().value())
         rows.push_back(std::string(query->ColumnText(0)) + " " +
                        std::to_string(static_cast<int>(query->ColumnDouble(1))));
-    EXPECT_EQ(rows, (std::vector<std::string>{"MANAGER 2", "clerk 3"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"MANAGER 2", "CLERK 3"}));
 }
 
 TEST_P(CompanyToolTest, CompaniesGoOnTheListKeepingEveryOtherLine) {
