@@ -210,7 +210,8 @@ struct UserArguments {
 UserArguments ParseUserCommand(const char* name, const Arguments& args, bool with_password) {
     UserArguments user;
     user.parsed = ParseOptions(
-        args, {}, with_password ? std::vector<std::string>{"--password-stdin"} : std::vector<std::string>{});
+        args, {},
+        with_password ? std::vector<std::string>{"--password-stdin"} : std::vector<std::string>{});
     if (!user.parsed.error.empty()) {
         user.status = Misuse(user.parsed.error);
     } else if (user.parsed.positional.size() != 2) {
@@ -291,7 +292,8 @@ int ListUsers(const Arguments& args) {
 int ImportProducts(const Arguments& args) {
     Parsed parsed = ParseOptions(args, {}, {});
     if (!parsed.error.empty()) return Misuse(parsed.error);
-    if (parsed.positional.size() != 2) return Misuse("import-products takes a folder and a CSV file");
+    if (parsed.positional.size() != 2)
+        return Misuse("import-products takes a folder and a CSV file");
     const std::string& folder = parsed.positional[0];
     if (!ovrin::IsCompanyFolder(folder)) return NotACompany(folder);
     ovrin::Result<std::string> csv = ovrin::ReadWholeFile(parsed.positional[1]);
@@ -306,7 +308,8 @@ int ImportProducts(const Arguments& args) {
 int GenerateProducts(const Arguments& args) {
     Parsed parsed = ParseOptions(args, {"--seed"}, {});
     if (!parsed.error.empty()) return Misuse(parsed.error);
-    if (parsed.positional.size() != 2) return Misuse("generate-products takes a folder and a count");
+    if (parsed.positional.size() != 2)
+        return Misuse("generate-products takes a folder and a count");
     long long count = 0, seed = 1;
     if (!ParseNumber(parsed.positional[1], 0, 100000000, count)) {
         return Misuse("the count must be a whole number from 0 to 100000000");

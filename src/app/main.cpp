@@ -18,11 +18,18 @@ constexpr const char* kUsage =
     "  --version  show the version and exit\n";
 
 // Qt's own options, which it also takes with two dashes ("--platform offscreen").
-const std::vector<std::string> kQtOptions = {
-    "--platform", "--platformpluginpath", "--platformtheme", "--plugin",  "--qmljsdebugger",
-    "--qwindowgeometry", "--qwindowicon", "--qwindowtitle", "--reverse", "--session",
-    "--style", "--stylesheet", "--widgetcount", "--display", "--geometry", "--title",
-    "--name", "--nograb", "--dograb", "--sync", "--visual", "--fontengine", "--dialogs"};
+const std::vector<std::string> kQtOptions = {"--platform",      "--platformpluginpath",
+                                             "--platformtheme", "--plugin",
+                                             "--qmljsdebugger", "--qwindowgeometry",
+                                             "--qwindowicon",   "--qwindowtitle",
+                                             "--reverse",       "--session",
+                                             "--style",         "--stylesheet",
+                                             "--widgetcount",   "--display",
+                                             "--geometry",      "--title",
+                                             "--name",          "--nograb",
+                                             "--dograb",        "--sync",
+                                             "--visual",        "--fontengine",
+                                             "--dialogs"};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -39,9 +46,8 @@ int main(int argc, char** argv) {
         if (arg.rfind("--", 0) != 0) continue;  // Qt's single-dash options and their values
         std::string option = arg.substr(0, arg.find('='));
         if (std::find(kQtOptions.begin(), kQtOptions.end(), option) != kQtOptions.end()) continue;
-        return ovrin::tools::UsageError(kProgram,
-                                        ovrin::tools::UnknownOption(arg, {"--help", "--version"}),
-                                        kUsage);
+        return ovrin::tools::UsageError(
+            kProgram, ovrin::tools::UnknownOption(arg, {"--help", "--version"}), kUsage);
     }
     return ovrin::Main(argc, argv);
 }

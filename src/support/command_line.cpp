@@ -50,7 +50,8 @@ std::string Usage(const char* program, const CommandTable& commands) {
         std::string("usage: ") + program + " COMMAND [ARGS]   (COMMAND --help for more)\n\n";
     for (const auto& [name, command] : commands)
         text += std::string("  ") + command.usage + "\n";
-    return text + "\n  --help     show this help and exit\n  --version  show the version and exit\n";
+    return text +
+           "\n  --help     show this help and exit\n  --version  show the version and exit\n";
 }
 }  // namespace
 
@@ -147,9 +148,8 @@ int RunCommand(const char* program, const CommandTable& commands, int argc, char
         std::vector<std::string> names;
         for (const auto& [known, unused] : commands)
             names.push_back(known);
-        std::string message = name.rfind("-", 0) == 0
-                                  ? UnknownOption(name, {"--help", "--version"})
-                                  : UnknownCommand(name, names);
+        std::string message = name.rfind("-", 0) == 0 ? UnknownOption(name, {"--help", "--version"})
+                                                      : UnknownCommand(name, names);
         return UsageError(program, message, Usage(program, commands));
     }
     Arguments args(argv + 2, argv + argc);

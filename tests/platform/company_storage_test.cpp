@@ -481,7 +481,8 @@ TEST(CompanyToolTest, ToolRefusesDamageAndNamesTheTroubleInItsOwnWords) {
         {{"create", csv.string(), "--name", "X"},
          "torvadin-company: Could not create " + csv.string() + ": " + csv.string() +
              " is a file, not a folder\n"},
-        {{"list-products", csv.string()}, "torvadin-company: Invalid Data Path " + csv.string() + "\n"},
+        {{"list-products", csv.string()},
+         "torvadin-company: Invalid Data Path " + csv.string() + "\n"},
         {{"create", (home / "made/Accdata").string(), "--name", "X", "--user", ""},
          "torvadin-company: Could not create the company: A user needs a name\n"},
     };

@@ -72,7 +72,8 @@ std::vector<Example> ReadmeExamples() {
             ++number;
             // The build and install commands are how the programs come to be, not examples.
             bool builds = block.front().rfind("make ", 0) == 0;
-            if (!builds) examples.push_back({"README block " + std::to_string(number), StepsOf(block)});
+            if (!builds)
+                examples.push_back({"README block " + std::to_string(number), StepsOf(block)});
         } else if (inside) {
             block.push_back(line);
         }
@@ -164,12 +165,16 @@ class DocumentExamplesTest : public ::testing::Test {
                     continue;
                 }
                 // A server the documents name stands for a fresh database of the test server.
-                std::smatch server;
-                std::regex named(R"(--server "([^"]*)\")");
-                while (std::regex_search(step.command, server, named)) {
+                const std::string kServer = "--server \"";
+                for (std::size_t at = step.command.find(kServer); at != std::string::npos;
+                     at = step.command.find(kServer, at)) {
+                    at += kServer.size();
+                    std::size_t end = step.command.find('"', at);
+                    ASSERT_NE(end, std::string::npos) << step.command;
                     Result<std::string> database = testing::FreshTestDatabase();
                     if (!database) GTEST_SKIP() << database.error();
-                    step.command.replace(server.position(1), server.length(1), database.value());
+                    step.command.replace(at, end - at, database.value());
+                    at += database->size() + 1;
                 }
                 if (std::regex_match(step.command, std::regex(R"([A-Z_]+=\S+)"))) {
                     settings += step.command + "\n";
@@ -177,7 +182,8 @@ class DocumentExamplesTest : public ::testing::Test {
                 }
                 Ran ran = Shell(settings + step.command);
                 ++commands;
-                EXPECT_EQ(ran.status, 0) << example.where << ": " << step.command << "\n" << ran.err;
+                EXPECT_EQ(ran.status, 0) << example.where << ": " << step.command << "\n"
+                                         << ran.err;
                 if (step.shows_output) {
                     EXPECT_EQ(ran.out, step.output) << example.where << ": " << step.command;
                 }

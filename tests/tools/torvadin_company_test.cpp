@@ -43,8 +43,8 @@ struct Ran {
 
 // Runs a program with the arguments and standard input from the text; its two output streams
 // are kept apart.
-Ran RunProgram(const fs::path& scratch, const std::string& program, const std::vector<std::string>& args,
-        const std::string& input = "") {
+Ran RunProgram(const fs::path& scratch, const std::string& program,
+               const std::vector<std::string>& args, const std::string& input = "") {
     EXPECT_TRUE(WriteWholeFile(scratch / "stdin", input).ok());
     pid_t child = fork();
     if (child == 0) {
@@ -181,24 +181,33 @@ TEST_P(CompanyToolTest, UsersAreAddedChangedListedAndRemovedUnderTheNameRules) {
     const std::string dir = company_;
     const Case cases[] = {
         {{"add-user", dir, "Clerk", "--password-stdin"}, "first-pw\n", 0, "User Clerk added\n"},
-        {{"add-user", dir, "CLERK", "--password-stdin"}, "x\n", 1,
+        {{"add-user", dir, "CLERK", "--password-stdin"},
+         "x\n",
+         1,
          "already has a user named Clerk"},
-        {{"add-user", dir, "manager", "--password-stdin"}, "x\n", 1,
+        {{"add-user", dir, "manager", "--password-stdin"},
+         "x\n",
+         1,
          "already has a user named MANAGER"},
         {{"add-user", dir, "", "--password-stdin"}, "x\n", 1, "A user needs a name"},
-        {{"add-user", dir, std::string(31, 'N'), "--password-stdin"}, "x\n", 1,
+        {{"add-user", dir, std::string(31, 'N'), "--password-stdin"},
+         "x\n",
+         1,
          "is longer than 30 characters"},
         {{"add-user", dir, std::string(30, 'N'), "--password-stdin"}, "\n", 0, "added"},
-        {{"set-password", dir, "clerk", "--password-stdin"}, "second-pw\r\n", 0,
+        {{"set-password", dir, "clerk", "--password-stdin"},
+         "second-pw\r\n",
+         0,
          "Password of clerk changed\n"},
-        {{"set-password", dir, "NOBODY", "--password-stdin"}, "x\n", 1,
-         "has no user named NOBODY"},
+        {{"set-password", dir, "NOBODY", "--password-stdin"}, "x\n", 1, "has no user named NOBODY"},
         {{"remove-user", dir, std::string(30, 'n')}, "", 0, "removed"},
         {{"remove-user", dir, "NOBODY"}, "", 1, "has no user named NOBODY"},
         {{"add-user", dir, "CLERK"}, "", 2, "type the password on a terminal"},
         {{"add-user", dir}, "", 2, "add-user takes a folder and a user name"},
         {{"list-users", dir, "--all"}, "", 2, "unknown option --all"},
-        {{"list-users", (home_ / "nowhere").string()}, "", 1,
+        {{"list-users", (home_ / "nowhere").string()},
+         "",
+         1,
          "Invalid Data Path " + (home_ / "nowhere").string()},
         {{"list-users", dir}, "", 0, "MANAGER\nClerk\n"},
     };
@@ -254,17 +263,18 @@ TEST_P(CompanyToolTest, BatchPostsAsAnAddedUserWhileTheWindowIsSignedInAsAnother
     ASSERT_TRUE(post->Header().Set("STOCK_CODE", "WIDGET"));
     sdo::FieldSet& item = post->Items().Add();
     ASSERT_TRUE(item.Set("STOCK_CODE", "WIDGET").ok() && item.Set("TYPE", 1).ok() &&
-                item.Set("DATE", sdo::Date{2026, 12, 12}).ok() &&
-                item.Set("QUANTITY", 2.0).ok() && item.Set("REFERENCE", "AI000001").ok());
+                item.Set("DATE", sdo::Date{2026, 12, 12}).ok() && item.Set("QUANTITY", 2.0).ok() &&
+                item.Set("REFERENCE", "AI000001").ok());
     ASSERT_TRUE(post->Update());
 
-    ASSERT_TRUE(WriteWholeFile(home_ / "in.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,3,6\n").ok());
+    ASSERT_TRUE(
+        WriteWholeFile(home_ / "in.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,3,6\n").ok());
     const std::string csv = (home_ / "in.csv").string();
     Ran held = RunProgram(home_.path(), TORVADIN_BATCH, {"post", csv, "--company", company_}, "");
     EXPECT_EQ(held.status, 2) << held.out;  // the window's user is in use
-    Ran batch = RunProgram(home_.path(), TORVADIN_BATCH,
-                    {"post", csv, "--company", company_, "--user", "clerk", "--password-stdin"},
-                    "clerk-pw\n");
+    Ran batch = RunProgram(
+        home_.path(), TORVADIN_BATCH,
+        {"post", csv, "--company", company_, "--user", "clerk", "--password-stdin"}, "clerk-pw\n");
     EXPECT_EQ(batch.status, 0) << batch.err;
     EXPECT_TRUE(Says(batch.out, "posted WIDGET 3.00")) << batch.out;
 
@@ -323,8 +333,7 @@ TEST_P(CompanyToolTest, CompaniesGoOnTheListKeepingEveryOtherLine) {
               before + "\r\n" + line + made_line);
     Ran off = Tool({"unregister", company_});
     EXPECT_EQ(off.status, 0) << off.err;
-    EXPECT_EQ(ReadWholeFile(installation.CompanyListFile()).value(),
-              before + "\r\n" + made_line);
+    EXPECT_EQ(ReadWholeFile(installation.CompanyListFile()).value(), before + "\r\n" + made_line);
     Ran again = Tool({"unregister", company_});
     EXPECT_EQ(again.status, 1);
     EXPECT_TRUE(Says(again.err, company_ + " is not on the company list")) << again.err;
@@ -338,8 +347,9 @@ TEST(CompanyListTest, CreateOutsideAnInstallationMakesNoneAndMigrationKeepsTheEn
     testing::TempHome home;
     const sdo::Installation installation(home / "data/Sage/Accounts");
     const std::string company = (home / "Acc").string();
-    ASSERT_EQ(RunProgram(home.path(), TORVADIN_COMPANY, {"create", company, "--name", "Lone Ltd"}).status,
-              0);
+    ASSERT_EQ(
+        RunProgram(home.path(), TORVADIN_COMPANY, {"create", company, "--name", "Lone Ltd"}).status,
+        0);
     EXPECT_FALSE(fs::exists(installation.root()));
     Ran refused = RunProgram(home.path(), TORVADIN_COMPANY, {"register", company});
     EXPECT_EQ(refused.status, 1);
@@ -351,7 +361,7 @@ TEST(CompanyListTest, CreateOutsideAnInstallationMakesNoneAndMigrationKeepsTheEn
     ASSERT_EQ(RunProgram(home.path(), TORVADIN_COMPANY, {"register", company}).status, 0);
     const std::string listed = ReadWholeFile(installation.CompanyListFile()).value();
     Ran moved = RunProgram(home.path(), TORVADIN_COMPANY,
-                    {"migrate-to-server", company, "--server", database.value()});
+                           {"migrate-to-server", company, "--server", database.value()});
     ASSERT_EQ(moved.status, 0) << moved.err;
     EXPECT_EQ(ReadWholeFile(installation.CompanyListFile()).value(), listed);
     EXPECT_TRUE(Says(listed, "Lone Ltd\t31.0.378.0\t" + company + "\r\n")) << listed;
@@ -390,17 +400,25 @@ TEST(CommandLineTest, EveryProgramAnswersAndMisunderstandsTheSameWay) {
     };
     const std::string nowhere = (home / "nowhere").string();
     const Case mistakes[] = {
-        {TORVADIN_BATCH, {"psot", "a.csv"}, "torvadin-batch: unknown command psot; did you mean post?"},
-        {TORVADIN_COMPANY, {"lst-users"}, "torvadin-company: unknown command lst-users; did you mean list-users?"},
+        {TORVADIN_BATCH,
+         {"psot", "a.csv"},
+         "torvadin-batch: unknown command psot; did you mean post?"},
+        {TORVADIN_COMPANY,
+         {"lst-users"},
+         "torvadin-company: unknown command lst-users; did you mean list-users?"},
         {TORVADIN_COMPANY, {"frobnicate"}, "torvadin-company: unknown command frobnicate\n"},
-        {TORVADIN_BATCH, {"post", "a.csv", "--dryrun"},
+        {TORVADIN_BATCH,
+         {"post", "a.csv", "--dryrun"},
          "torvadin-batch: unknown option --dryrun; did you mean --dry-run?"},
-        {TORVADIN_COMPANY, {"create", "x", "--nmae", "X"},
+        {TORVADIN_COMPANY,
+         {"create", "x", "--nmae", "X"},
          "torvadin-company: unknown option --nmae; did you mean --name?"},
-        {TORVADIN_COMPANY, {"generate-products", "x", "3", "--sed"},
+        {TORVADIN_COMPANY,
+         {"generate-products", "x", "3", "--sed"},
          "torvadin-company: unknown option --sed; did you mean --seed?"},
         {TORVADIN_BATCH, {"post", "a.csv", "--company"}, "torvadin-batch: --company needs a value"},
-        {TORVADIN_COMPANY, {"migrate-to-server", "x", "--server"},
+        {TORVADIN_COMPANY,
+         {"migrate-to-server", "x", "--server"},
          "torvadin-company: --server needs a value"},
     };
     for (const Case& c : mistakes) {
@@ -412,7 +430,7 @@ TEST(CommandLineTest, EveryProgramAnswersAndMisunderstandsTheSameWay) {
     ASSERT_EQ(RunProgram(home.path(), TORVADIN_BATCH, {"licence", "--agree"}).status, 0);
     ASSERT_TRUE(WriteWholeFile(home / "a.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nW,1,1\n").ok());
     Ran batch = RunProgram(home.path(), TORVADIN_BATCH,
-                    {"post", (home / "a.csv").string(), "--company", nowhere, "--dry-run"});
+                           {"post", (home / "a.csv").string(), "--company", nowhere, "--dry-run"});
     Ran tool = RunProgram(home.path(), TORVADIN_COMPANY, {"list-products", nowhere});
     EXPECT_TRUE(Says(batch.err, "Invalid Data Path " + nowhere)) << batch.err;
     EXPECT_EQ(tool.err, "torvadin-company: Invalid Data Path " + nowhere + "\n");

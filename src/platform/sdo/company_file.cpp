@@ -320,8 +320,8 @@ Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinitio
     };
     remove_building();
     // Made here rather than by SQLite, with the company's mode; its logs take the same mode.
-    int made_file = ::open(building.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                           kCompanyFileMode);
+    int made_file =
+        ::open(building.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kCompanyFileMode);
     if (made_file < 0) {
         int why = errno;
         unmake();

@@ -159,8 +159,8 @@ Status RemoveUser(const std::filesystem::path& folder, const std::string& name) 
         if (!stored) return Error{stored.error()};
         if (stored->empty()) return Error{NoSuchUser(folder, name)};
         if (users <= 1) {
-            return Error{stored.value() + " is the only user of the company in " +
-                         folder.string() + "; add another user before removing it"};
+            return Error{stored.value() + " is the only user of the company in " + folder.string() +
+                         "; add another user before removing it"};
         }
         Result<db::Statement> remove =
             db.Prepare("DELETE FROM users WHERE " + dialect::SameName(db.kind(), "name", 1));

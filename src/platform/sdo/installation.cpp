@@ -91,16 +91,16 @@ std::string_view PathOfLine(std::string_view line) {
 
 // The list with every line that names path taken out, and replaced by the first of them by
 // line when one is given; every other line is kept byte for byte. Counts the lines taken out.
-std::size_t RewriteList(std::string_view text, const std::string& path,
-                        const std::string& line, std::string& out) {
+std::size_t RewriteList(std::string_view text, const std::string& path, const std::string& line,
+                        std::string& out) {
     const std::string wanted = ComparablePath(path);
     std::size_t removed = 0;
     while (!text.empty()) {
         std::size_t end = text.find('\n');
         std::string_view current = text.substr(0, end == std::string_view::npos ? end : end + 1);
         text.remove_prefix(current.size());
-        std::string_view listed = PathOfLine(current.substr(
-            0, current.size() - (current.back() == '\n' ? 1 : 0)));
+        std::string_view listed =
+            PathOfLine(current.substr(0, current.size() - (current.back() == '\n' ? 1 : 0)));
         if (!listed.empty() && ComparablePath(std::string(listed)) == wanted) {
             if (removed++ == 0) out += line;
             continue;
@@ -127,8 +127,8 @@ Status Installation::RegisterCompany(const InstalledCompany& company) const {
         if (!read) return Error{read.error()};
         text = std::move(read.value());
     }
-    std::string line =
-        Clean(company.name) + '\t' + Clean(company.data_version) + '\t' + Clean(company.path) + "\r\n";
+    std::string line = Clean(company.name) + '\t' + Clean(company.data_version) + '\t' +
+                       Clean(company.path) + "\r\n";
     std::string out;
     RewriteList(text, company.path, line, out);
     std::filesystem::create_directories(root_, error);
