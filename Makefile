@@ -30,8 +30,9 @@ build/release/build.ninja: | deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DOVRIN_BUILD_TESTS=OFF \
 	  -DOVRIN_BUILD_BENCH=ON
 
+# Only what it runs: the window and the company tool (the benchmarks are built by make bench).
 run: deps build/release/build.ninja
-	cmake --build build/release -j $(JOBS)
+	cmake --build build/release -j $(JOBS) --target torvadin torvadin-company
 	./build/release/tools/torvadin-company install-demo
 	./build/release/src/app/torvadin
 
@@ -42,7 +43,7 @@ test: deps
 	cd build/test && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: deps build/release/build.ninja
-	cmake --build build/release -j $(JOBS)
+	cmake --build build/release -j $(JOBS) --target benchmarks
 	for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
 fuzz: deps

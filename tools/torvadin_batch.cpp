@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "command_line.h"
 #include "platform/base/utf8.h"
 #include "platform/registry/settings_store.h"
 #include "posting/adjustment_batch.h"
 #include "posting/adjustment_file.h"
 #include "program_info.h"
+#include "support/command_line.h"
 #include "support/environment_checks.h"
 #include "support/library.h"
 #include "support/licence.h"
@@ -298,5 +298,5 @@ const ovrin::tools::CommandTable& Commands() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return ovrin::tools::RunCommand("torvadin-batch", Commands(), argc, argv, kUsageError);
+    return ovrin::tools::RunCommand("torvadin-batch", Commands(), argc, argv);
 }

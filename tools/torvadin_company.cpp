@@ -1,5 +1,9 @@
 // torvadin-company: creates and inspects the company data the program works on.
 
+#include <sodium.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -8,13 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
 #include "platform/base/whole_file.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
+#include "platform/sdo/company_store.h"
 #include "platform/sdo/demo_installation.h"
 #include "platform/sdo/installation.h"
 #include "platform/sdo/migrate_to_server.h"
+#include "support/command_line.h"
+#include "support/library_startup.h"
 
 namespace {
 
@@ -23,13 +29,25 @@ using ovrin::tools::Arguments;
 
 using ovrin::tools::Command;
 
+constexpr const char* kProgram = "torvadin-company";
+
 int Fail(const std::string& message) {
-    std::cerr << "torvadin-company: " << message << "\n";
+    std::cerr << kProgram << ": " << message << "\n";
     return 1;
+}
+
+// A mistake on the command line rather than a failure of the command.
+int Misuse(const std::string& message) {
+    return ovrin::tools::UsageError(kProgram, message, "");
 }
 
 int Finish(const Status& status) {
     return status ? 0 : Fail(status.error());
+}
+
+// A folder that holds no company, in the words the window and the batch use.
+int NotACompany(const std::string& folder) {
+    return Fail(ovrin::InvalidDataPathMessage(folder));
 }
 
 // Reads a whole number argument; false when the text is not one or is out of range.
@@ -42,26 +60,88 @@ bool ParseNumber(const std::string& text, long long low, long long high, long lo
 
 using ovrin::tools::Parsed;
 using ovrin::tools::ParseOptions;
+namespace fs = std::filesystem;
+
+void Forget(std::string& secret) {
+    sodium_memzero(secret.data(), secret.size());
+    secret.clear();
+}
+
+// One line of standard input, shown on a terminal as nothing at all.
+std::string ReadHiddenLine(const char* prompt) {
+    bool typed = ::isatty(STDIN_FILENO);
+    termios saved{};
+    if (typed && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+        std::cerr << prompt << std::flush;
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (typed) {
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        std::cerr << "\n";
+    }
+    return line;
+}
+
+// A user's new password: the first line of standard input with --password-stdin, otherwise typed
+// twice on the terminal. Never taken from the command line.
+ovrin::Result<std::string> NewPassword(bool from_stdin) {
+    if (from_stdin) return ReadHiddenLine("");
+    std::string first = ReadHiddenLine("Password: ");
+    std::string again = ReadHiddenLine("Password again: ");
+    bool same = first == again;
+    Forget(again);
+    if (!same) {
+        Forget(first);
+        return ovrin::Error{"the two passwords differ; nothing was changed"};
+    }
+    return first;
+}
+
+// Without --password-stdin the password is typed, which needs a terminal.
+bool CanReadPassword(const Parsed& parsed) {
+    return parsed.Has("--password-stdin") || ::isatty(STDIN_FILENO);
+}
+constexpr const char* kNoTerminal =
+    "type the password on a terminal, or give it on standard input with --password-stdin";
+
+// The installation's company list: where an installation exists, its company list names the
+// company, so opening it raises no warning. false when there is no installation.
+ovrin::Status ListCompany(const ovrin::sdo::Installation& installation, const std::string& folder) {
+    ovrin::Result<ovrin::sdo::CompanySummary> company = ovrin::sdo::ReadCompanySummary(folder);
+    if (!company) return ovrin::Error{company.error()};
+    return installation.RegisterCompany(
+        {company->name, company->data_version, ovrin::sdo::Installation::ListedPath(folder)});
+}
+
+bool InstallationExists(const ovrin::sdo::Installation& installation) {
+    std::error_code error;
+    return fs::is_directory(installation.root(), error);
+}
 
 int Create(const Arguments& args) {
     Parsed parsed = ParseOptions(
         args, {"--name", "--qty-dp", "--unit-dp", "--data-version", "--user", "--server"},
         {"--password-stdin"});
-    if (!parsed.error.empty()) return Fail(parsed.error);
-    if (parsed.positional.size() != 1) return Fail("create takes one folder");
-    if (!parsed.options.count("--name")) return Fail("create needs --name");
+    if (!parsed.error.empty()) return Misuse(parsed.error);
+    if (parsed.positional.size() != 1) return Misuse("create takes one folder");
+    if (!parsed.options.count("--name")) return Misuse("create needs --name");
     ovrin::sdo::CompanyDefinition definition;
     definition.name = parsed.options["--name"];
     long long number = 0;
     if (parsed.options.count("--qty-dp")) {
         if (!ParseNumber(parsed.options["--qty-dp"], 0, 6, number)) {
-            return Fail("--qty-dp must be a whole number from 0 to 6");
+            return Misuse("--qty-dp must be a whole number from 0 to 6");
         }
         definition.qty_decimals = static_cast<int>(number);
     }
     if (parsed.options.count("--unit-dp")) {
         if (!ParseNumber(parsed.options["--unit-dp"], 0, 6, number)) {
-            return Fail("--unit-dp must be a whole number from 0 to 6");
+            return Misuse("--unit-dp must be a whole number from 0 to 6");
         }
         definition.unit_decimals = static_cast<int>(number);
     }
@@ -69,20 +149,157 @@ int Create(const Arguments& args) {
         definition.data_version = parsed.options["--data-version"];
     std::string user = parsed.options.count("--user") ? parsed.options["--user"] : "MANAGER";
     std::string password;
-    if (parsed.options.count("--password-stdin")) {
-        std::getline(std::cin, password);
-        if (!password.empty() && password.back() == '\r') password.pop_back();
-    }
+    if (parsed.options.count("--password-stdin")) password = ReadHiddenLine("");
     definition.users = {{user, password}};
+    Forget(password);
     if (parsed.options.count("--server")) definition.server = parsed.options["--server"];
-    return Finish(ovrin::sdo::CreateCompany(parsed.positional[0], definition));
+    const std::string& folder = parsed.positional[0];
+    ovrin::Status created = ovrin::sdo::CreateCompany(folder, definition);
+    Forget(definition.users[0].password);
+    if (!created) return Fail(created.error());
+    ovrin::sdo::Installation installation = ovrin::sdo::Installation::ForUser();
+    if (!InstallationExists(installation)) return 0;
+    ovrin::Status listed = ListCompany(installation, folder);
+    if (!listed) {
+        return Fail("the company is made, but not on the company list of " +
+                    installation.root().string() + " (" + listed.error() +
+                    "); add it with torvadin-company register");
+    }
+    return 0;
+}
+
+int Register(const Arguments& args) {
+    Parsed parsed = ParseOptions(args, {}, {});
+    if (!parsed.error.empty()) return Misuse(parsed.error);
+    if (parsed.positional.size() != 1) return Misuse("register takes one folder");
+    const std::string& folder = parsed.positional[0];
+    if (!ovrin::IsCompanyFolder(folder)) return NotACompany(folder);
+    ovrin::sdo::Installation installation = ovrin::sdo::Installation::ForUser();
+    if (!InstallationExists(installation)) {
+        return Fail("there is no accounts installation in " + installation.root().string() +
+                    " (torvadin-company install-demo makes one)");
+    }
+    ovrin::Status listed = ListCompany(installation, folder);
+    if (!listed) return Fail(listed.error());
+    std::cout << "The company in " << folder << " is on the company list of "
+              << installation.root().string() << "\n";
+    return 0;
+}
+
+int Unregister(const Arguments& args) {
+    Parsed parsed = ParseOptions(args, {}, {});
+    if (!parsed.error.empty()) return Misuse(parsed.error);
+    if (parsed.positional.size() != 1) return Misuse("unregister takes one folder");
+    const std::string& folder = parsed.positional[0];
+    ovrin::sdo::Installation installation = ovrin::sdo::Installation::ForUser();
+    ovrin::Result<bool> removed = installation.UnregisterCompany(folder);
+    if (!removed) return Fail(removed.error());
+    if (!removed.value()) {
+        return Fail(folder + " is not on the company list of " + installation.root().string());
+    }
+    std::cout << folder << " is off the company list of " << installation.root().string() << "\n";
+    return 0;
+}
+
+// The folder and user name of a user command: DIR NAME [--password-stdin].
+struct UserArguments {
+    Parsed parsed;
+    int status = 0;  // non-zero: the command ends with it
+};
+
+UserArguments ParseUserCommand(const char* name, const Arguments& args, bool with_password) {
+    UserArguments user;
+    user.parsed = ParseOptions(
+        args, {},
+        with_password ? std::vector<std::string>{"--password-stdin"} : std::vector<std::string>{});
+    if (!user.parsed.error.empty()) {
+        user.status = Misuse(user.parsed.error);
+    } else if (user.parsed.positional.size() != 2) {
+        user.status = Misuse(std::string(name) + " takes a folder and a user name");
+    } else if (!ovrin::IsCompanyFolder(user.parsed.positional[0])) {
+        user.status = NotACompany(user.parsed.positional[0]);
+    } else if (with_password && !CanReadPassword(user.parsed)) {
+        user.status = Misuse(kNoTerminal);
+    }
+    return user;
+}
+
+int AddUser(const Arguments& args) {
+    UserArguments user = ParseUserCommand("add-user", args, true);
+    if (user.status) return user.status;
+    const std::string& folder = user.parsed.positional[0];
+    const std::string& name = user.parsed.positional[1];
+    // A name the company cannot take is refused before the password is asked for.
+    if (ovrin::Status named = ovrin::sdo::CheckUserName(name); !named) return Fail(named.error());
+    ovrin::Result<std::string> password = NewPassword(user.parsed.Has("--password-stdin"));
+    if (!password) return Fail(password.error());
+    ovrin::Status added = ovrin::sdo::AddUser(folder, name, password.value());
+    Forget(password.value());
+    if (!added) return Fail(added.error());
+    std::cout << "User " << name << " added\n";
+    return 0;
+}
+
+int SetPassword(const Arguments& args) {
+    UserArguments user = ParseUserCommand("set-password", args, true);
+    if (user.status) return user.status;
+    ovrin::Result<std::string> password = NewPassword(user.parsed.Has("--password-stdin"));
+    if (!password) return Fail(password.error());
+    ovrin::Status changed = ovrin::sdo::ChangeUserPassword(
+        user.parsed.positional[0], user.parsed.positional[1], password.value());
+    Forget(password.value());
+    if (!changed) return Fail(changed.error());
+    std::cout << "Password of " << user.parsed.positional[1] << " changed\n";
+    return 0;
+}
+
+int RemoveUser(const Arguments& args) {
+    UserArguments user = ParseUserCommand("remove-user", args, false);
+    if (user.status) return user.status;
+    ovrin::Status removed =
+        ovrin::sdo::RemoveUser(user.parsed.positional[0], user.parsed.positional[1]);
+    if (!removed) return Fail(removed.error());
+    std::cout << "User " << user.parsed.positional[1] << " removed\n";
+    return 0;
+}
+
+// The single folder of a command that takes nothing else; status non-zero when it is not given.
+std::string OneCompany(const char* name, const Arguments& args, int& status) {
+    Parsed parsed = ParseOptions(args, {}, {});
+    if (!parsed.error.empty()) {
+        status = Misuse(parsed.error);
+    } else if (parsed.positional.size() != 1) {
+        status = Misuse(std::string(name) + " takes one folder");
+    } else if (!ovrin::IsCompanyFolder(parsed.positional[0])) {
+        status = NotACompany(parsed.positional[0]);
+    } else {
+        return parsed.positional[0];
+    }
+    return "";
+}
+
+int ListUsers(const Arguments& args) {
+    int status = 0;
+    std::string folder = OneCompany("list-users", args, status);
+    if (status) return status;
+    ovrin::Result<std::vector<std::string>> users = ovrin::sdo::ListUsers(folder);
+    if (!users) return Fail(users.error());
+    for (const std::string& name : users.value())
+        std::cout << name << "\n";
+    return 0;
 }
 
 int ImportProducts(const Arguments& args) {
-    if (args.size() != 2) return Fail("import-products takes a folder and a CSV file");
-    ovrin::Result<std::string> csv = ovrin::ReadWholeFile(args[1]);
+    Parsed parsed = ParseOptions(args, {}, {});
+    if (!parsed.error.empty()) return Misuse(parsed.error);
+    if (parsed.positional.size() != 2)
+        return Misuse("import-products takes a folder and a CSV file");
+    const std::string& folder = parsed.positional[0];
+    if (!ovrin::IsCompanyFolder(folder)) return NotACompany(folder);
+    ovrin::Result<std::string> csv = ovrin::ReadWholeFile(parsed.positional[1]);
     if (!csv) return Fail(csv.error());
-    ovrin::Result<std::size_t> added = ovrin::sdo::ImportProductsCsv(args[0], csv.value(), args[1]);
+    ovrin::Result<std::size_t> added =
+        ovrin::sdo::ImportProductsCsv(folder, csv.value(), parsed.positional[1]);
     if (!added) return Fail(added.error());
     std::cout << added.value() << " products imported\n";
     return 0;
@@ -90,35 +307,42 @@ int ImportProducts(const Arguments& args) {
 
 int GenerateProducts(const Arguments& args) {
     Parsed parsed = ParseOptions(args, {"--seed"}, {});
-    if (!parsed.error.empty()) return Fail(parsed.error);
-    if (parsed.positional.size() != 2) return Fail("generate-products takes a folder and a count");
+    if (!parsed.error.empty()) return Misuse(parsed.error);
+    if (parsed.positional.size() != 2)
+        return Misuse("generate-products takes a folder and a count");
     long long count = 0, seed = 1;
     if (!ParseNumber(parsed.positional[1], 0, 100000000, count)) {
-        return Fail("the count must be a whole number from 0 to 100000000");
+        return Misuse("the count must be a whole number from 0 to 100000000");
     }
     if (parsed.options.count("--seed") &&
         !ParseNumber(parsed.options["--seed"], 0, 1LL << 62, seed)) {
-        return Fail("--seed must be a whole number");
+        return Misuse("--seed must be a whole number");
     }
+    if (!ovrin::IsCompanyFolder(parsed.positional[0])) return NotACompany(parsed.positional[0]);
     return Finish(ovrin::sdo::GenerateProducts(
         parsed.positional[0], static_cast<std::size_t>(count), static_cast<std::uint64_t>(seed)));
 }
 
 int ListProducts(const Arguments& args) {
-    if (args.size() != 1) return Fail("list-products takes one folder");
-    return Finish(ovrin::sdo::WriteProductsCsv(args[0], std::cout));
+    int status = 0;
+    std::string folder = OneCompany("list-products", args, status);
+    if (status) return status;
+    return Finish(ovrin::sdo::WriteProductsCsv(folder, std::cout));
 }
 
 int ListTransactions(const Arguments& args) {
-    if (args.size() != 1) return Fail("list-transactions takes one folder");
-    return Finish(ovrin::sdo::WriteTransactionsCsv(args[0], std::cout));
+    int status = 0;
+    std::string folder = OneCompany("list-transactions", args, status);
+    if (status) return status;
+    return Finish(ovrin::sdo::WriteTransactionsCsv(folder, std::cout));
 }
 
 int MigrateToServer(const Arguments& args) {
     Parsed parsed = ParseOptions(args, {"--server"}, {});
-    if (!parsed.error.empty()) return Fail(parsed.error);
-    if (parsed.positional.size() != 1) return Fail("migrate-to-server takes one folder");
-    if (!parsed.options.count("--server")) return Fail("migrate-to-server needs --server");
+    if (!parsed.error.empty()) return Misuse(parsed.error);
+    if (parsed.positional.size() != 1) return Misuse("migrate-to-server takes one folder");
+    if (!parsed.options.count("--server")) return Misuse("migrate-to-server needs --server");
+    if (!ovrin::IsCompanyFolder(parsed.positional[0])) return NotACompany(parsed.positional[0]);
     int result =
         Finish(ovrin::sdo::MigrateToServer(parsed.positional[0], parsed.options["--server"]));
     if (result == 0) {
@@ -130,7 +354,9 @@ int MigrateToServer(const Arguments& args) {
 }
 
 int InstallDemo(const Arguments& args) {
-    if (!args.empty()) return Fail("install-demo takes no arguments");
+    Parsed parsed = ParseOptions(args, {}, {});
+    if (!parsed.error.empty()) return Misuse(parsed.error);
+    if (!parsed.positional.empty()) return Misuse("install-demo takes no arguments");
     ovrin::sdo::Installation installation = ovrin::sdo::Installation::ForUser();
     int result = Finish(ovrin::sdo::InstallDemo(installation));
     if (result == 0) std::cout << "Installation ready in " << installation.root().string() << "\n";
@@ -147,8 +373,38 @@ const ovrin::tools::CommandTable& Commands() {
           "With --server the company is made in the empty PostgreSQL database CONNINFO\n"
           "names (\"host=... port=... dbname=... user=...\", never a password) and DIR\n"
           "holds only the file that names it.\n"
-          "When it fails, the folders it made are removed again.",
+          "A new company's folders and file give other users no access; the group has what\n"
+          "the umask allows. Where an accounts installation exists, the company is added to\n"
+          "its company list. When it fails, the folders it made are removed again.",
           Create}},
+        {"register",
+         {"register DIR",
+          "Adds the company in DIR to the accounts installation's company list (name, version\n"
+          "and path), or brings its entry up to date; for a company made elsewhere or moved.\n"
+          "The other lines of the list are kept as they are.",
+          Register}},
+        {"unregister",
+         {"unregister DIR",
+          "Takes DIR off the accounts installation's company list; the company itself is left\n"
+          "alone, and DIR need not exist any more.",
+          Unregister}},
+        {"add-user",
+         {"add-user DIR NAME [--password-stdin]",
+          "Adds a user to the company. The password is typed twice on the terminal, never\n"
+          "shown, or read from the first line of standard input with --password-stdin. A\n"
+          "name is at most 30 characters; names compare ignoring case, and one in use is\n"
+          "refused.",
+          AddUser}},
+        {"set-password",
+         {"set-password DIR NAME [--password-stdin]",
+          "Gives a user of the company a new password, read as add-user reads it.", SetPassword}},
+        {"remove-user",
+         {"remove-user DIR NAME",
+          "Removes a user from the company; its postings keep its name. The company's last\n"
+          "user is never removed.",
+          RemoveUser}},
+        {"list-users",
+         {"list-users DIR", "Writes the names of the company's users, one a line.", ListUsers}},
         {"import-products",
          {"import-products DIR FILE.csv",
           "Adds the products of a CSV file whose header row names the fields, each once\n"
@@ -188,5 +444,5 @@ const ovrin::tools::CommandTable& Commands() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return ovrin::tools::RunCommand("torvadin-company", Commands(), argc, argv, 2);
+    return ovrin::tools::RunCommand(kProgram, Commands(), argc, argv);
 }

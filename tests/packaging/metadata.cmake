@@ -1,6 +1,6 @@
 # The version the build says, the newest release of the AppStream metadata and the top entry
-# of the package changelog are one and the same, and the metadata names every program of
-# PROGRAMS (comma-separated) that the package installs.
+# of the package changelog are one and the same, and the metadata and the package's description
+# DESCRIPTION name every program of PROGRAMS (comma-separated) that the package installs.
 file(READ ${METAINFO} metainfo)
 if(NOT metainfo MATCHES "<release version=\"([^\"]+)\"")
     message(FATAL_ERROR "${METAINFO} names no release")
@@ -17,7 +17,11 @@ if(NOT release STREQUAL VERSION OR NOT changelog STREQUAL VERSION)
 endif()
 
 string(REPLACE "," ";" programs "${PROGRAMS}")
+file(READ ${DESCRIPTION} description)
 foreach(program IN LISTS programs)
+    if(NOT description MATCHES "\\(${program}\\)")
+        message(SEND_ERROR "${DESCRIPTION} does not name ${program}")
+    endif()
     if(NOT metainfo MATCHES "<binary>${program}</binary>")
         message(SEND_ERROR "${METAINFO} does not name ${program} among the binaries it provides")
     endif()

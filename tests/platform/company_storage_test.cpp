@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -193,6 +194,44 @@ TEST(CompanyFolderTest, FileWhereTheFolderShouldBeIsNamed) {
               "The folder " + (home / "missing").string() + " does not exist");
 }
 
+mode_t ModeOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+TEST(CompanyFolderTest, NewCompanyGivesOthersNoAccessAndTheGroupWhatTheUmaskAllows) {
+    ovrin::testing::TempHome home;
+    struct Case {
+        mode_t umask, folder, file;
+    };
+    for (const Case& c : {Case{022, 0750, 0640}, Case{002, 0770, 0660}, Case{077, 0700, 0600}}) {
+        const fs::path parent = home / ("made" + std::to_string(c.umask));
+        const fs::path company = parent / "Accdata";
+        mode_t before = ::umask(c.umask);
+        CompanyDefinition definition;
+        definition.name = "Private Ltd";
+        Status created = CreateCompany(company, definition);
+        ASSERT_TRUE(created.ok()) << created.error();
+        Result<sql::Database> held = OpenCompanyFile(company);  // its logs exist while open
+        ::umask(before);
+        ASSERT_TRUE(held.ok()) << held.error();
+        for (const fs::path& folder : {parent, company, company / "Locks"})
+            EXPECT_EQ(ModeOf(folder), c.folder) << folder;
+        for (const char* name : {"setup.dta", "setup.dta-wal", "setup.dta-shm"})
+            EXPECT_EQ(ModeOf(company / name), c.file) << name;
+    }
+    // A folder that was there before keeps its mode.
+    const fs::path open_folder = home / "open";
+    fs::create_directory(open_folder);
+    ASSERT_EQ(::chmod(open_folder.c_str(), 0755), 0);
+    CompanyDefinition definition;
+    definition.name = "Open Folder Ltd";
+    ASSERT_TRUE(CreateCompany(open_folder, definition).ok());
+    EXPECT_EQ(ModeOf(open_folder), 0755u);
+    EXPECT_EQ(ModeOf(open_folder / "setup.dta") & 07, 0u);
+}
+
 TEST(CompanyFolderTest, ReadOnlyFolderIsToldAsReadOnly) {
     ovrin::testing::TempHome home;
     const fs::path company = home / "ro";
@@ -203,6 +242,12 @@ TEST(CompanyFolderTest, ReadOnlyFolderIsToldAsReadOnly) {
                                 fs::perms::group_read | fs::perms::group_exec |
                                 fs::perms::others_read | fs::perms::others_exec;
     fs::permissions(home.path(), read_only | fs::perms::owner_write);
+    // A new company gives others nothing; here the others may read it, in a read-only folder.
+    for (const auto& entry : fs::directory_iterator(company)) {
+        if (entry.is_regular_file()) {
+            fs::permissions(entry.path(), fs::perms::others_read, fs::perm_options::add);
+        }
+    }
     fs::permissions(company, read_only);
     fs::permissions(empty, read_only);
     std::vector<std::string> listed = Listing(home.path());
@@ -437,7 +482,7 @@ TEST(CompanyToolTest, ToolRefusesDamageAndNamesTheTroubleInItsOwnWords) {
          "torvadin-company: Could not create " + csv.string() + ": " + csv.string() +
              " is a file, not a folder\n"},
         {{"list-products", csv.string()},
-         "torvadin-company: " + csv.string() + " is a file, not a folder\n"},
+         "torvadin-company: Invalid Data Path " + csv.string() + "\n"},
         {{"create", (home / "made/Accdata").string(), "--name", "X", "--user", ""},
          "torvadin-company: Could not create the company: A user needs a name\n"},
     };

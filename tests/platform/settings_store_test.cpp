@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,6 +33,44 @@ class SettingsStoreTest : public ::testing::Test {
     TempHome home_;
     std::filesystem::path file_ = home_ / "config/settings.db";
 };
+
+mode_t ModeOf(const std::filesystem::path& file) {
+    struct stat info {};
+    EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
+    return info.st_mode & 07777;
+}
+
+TEST_F(SettingsStoreTest, NewStoreIsTheOwnersAloneAndAnExistingOneKeepsItsMode) {
+    for (mode_t mask : {mode_t{022}, mode_t{002}}) {
+        std::filesystem::remove_all(file_.parent_path());
+        mode_t before = ::umask(mask);
+        {
+            SettingsStore store = OpenStore();
+            ASSERT_TRUE(store.Save("App", "Section", "Key", "value").ok());
+            // Its log files, while it is open, are the owner's alone too.
+            for (const char* suffix : {"", "-wal", "-shm"}) {
+                EXPECT_EQ(ModeOf(file_.string() + suffix), 0600u) << suffix << " umask " << mask;
+            }
+        }
+        ::umask(before);
+    }
+    ASSERT_EQ(::chmod(file_.c_str(), 0640), 0);
+    ASSERT_TRUE(OpenStore().Save("App", "Section", "Key", "again").ok());
+    EXPECT_EQ(ModeOf(file_), 0640u);
+}
+
+TEST_F(SettingsStoreTest, RewrittenFileKeepsItsModeAndANewOneFollowsTheUmask) {
+    std::filesystem::path kept = home_ / "kept.ini", fresh = home_ / "fresh.ini";
+    ASSERT_TRUE(WriteWholeFile(kept, "old").ok());
+    ASSERT_EQ(::chmod(kept.c_str(), 0600), 0);
+    mode_t before = ::umask(027);
+    ASSERT_TRUE(WriteWholeFile(kept, "new").ok());
+    ASSERT_TRUE(WriteWholeFile(fresh, "new").ok());
+    ::umask(before);
+    EXPECT_EQ(ModeOf(kept), 0600u);
+    EXPECT_EQ(ReadWholeFile(kept).value(), "new");
+    EXPECT_EQ(ModeOf(fresh), 0640u);
+}
 
 TEST_F(SettingsStoreTest, EmptyNamesGiveTheStoreMessages) {
     SettingsStore store = OpenStore();

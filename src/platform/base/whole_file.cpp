@@ -107,6 +107,9 @@ Status WriteWholeFile(const std::filesystem::path& path, std::string_view bytes,
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                     static_cast<mode_t>(mode));
     if (fd < 0) return SystemError("Could not create", temporary);
+    // A file that is replaced keeps its own mode: a rewrite never opens it to more readers.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
     if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
         Error error = SystemError("Could not write", temporary);
         ::close(fd);

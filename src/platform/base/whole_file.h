@@ -11,8 +11,8 @@ namespace ovrin {
 Result<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Writes the bytes to a temporary name beside the file, flushes them to disk and renames the
-// temporary over the file, so readers see the old content or the new one, never a mixture.
-// A new file gets mode (less the umask).
+// temporary over the file, so readers see the old content or the new one, never a mixture. A
+// replaced file keeps its mode; a new one is made mode less the umask.
 Status WriteWholeFile(const std::filesystem::path& path, std::string_view bytes,
                       unsigned mode = 0644);
 

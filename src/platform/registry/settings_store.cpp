@@ -1,6 +1,8 @@
 #include "settings_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <system_error>
 
@@ -33,6 +35,10 @@ Error WithDetail(const char* message, const std::string& detail) {
 Result<SettingsStore> SettingsStore::Open(const std::filesystem::path& file) {
     std::error_code ignored;
     std::filesystem::create_directories(file.parent_path(), ignored);
+    // The store is one user's: a new one is readable by its owner only, and SQLite gives its log
+    // files the same mode. An existing file keeps the mode it has.
+    int made = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made >= 0) ::close(made);
     Result<sql::Database> db =
         sql::Database::Open(file.string(), sql::Database::Mode::ReadWriteCreate);
     if (!db) return WithDetail(kCouldNotCreateSection, db.error());

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,10 @@ namespace {
 // Marks our company databases apart from any other SQLite file ("OVRT").
 constexpr std::int64_t kApplicationId = 0x4F565254;
 constexpr int kBusyTimeoutMs = 10000;
+// A company holds its users' password hashes: others get no access to what create makes, while
+// the owner's and the group's bits follow the umask, so clerks sharing it through a group can.
+constexpr mode_t kCompanyFolderMode = 0770;
+constexpr mode_t kCompanyFileMode = 0660;
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE setup(
@@ -319,10 +324,12 @@ Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinitio
             std::filesystem::remove(part, ignored);  // only ever an empty folder
     };
 
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        unmake();
-        return CreateError(folder, ClassifySystemError(error.value()), existing, error.message());
+    for (auto part = made.rbegin(); part != made.rend(); ++part) {
+        if (::mkdir(part->c_str(), kCompanyFolderMode) != 0 && errno != EEXIST) {
+            int why = errno;
+            unmake();
+            return CreateError(folder, ClassifySystemError(why), existing, std::strerror(why));
+        }
     }
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) {
         int why = errno;
@@ -343,6 +350,15 @@ Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinitio
             std::filesystem::remove(building.string() + suffix, ignored);
     };
     remove_building();
+    // Made here rather than by SQLite, with the company's mode; its logs take the same mode.
+    int made_file =
+        ::open(building.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kCompanyFileMode);
+    if (made_file < 0) {
+        int why = errno;
+        unmake();
+        return CreateError(folder, ClassifySystemError(why), folder, std::strerror(why));
+    }
+    ::close(made_file);
     Status built = BuildCompanyFile(folder, building, definition);
     if (built) std::filesystem::rename(building, SetupFileOf(folder), error);
     if (!built || error) {
@@ -353,7 +369,7 @@ Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinitio
         return CreateError(folder, ClassifySystemError(why), folder,
                            "the file " + SetupFileOf(folder).string() + " could not be made");
     }
-    std::filesystem::create_directories(folder / "Locks", error);
+    ::mkdir((folder / "Locks").c_str(), kCompanyFolderMode);
     return {};
 }
 

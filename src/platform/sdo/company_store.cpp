@@ -1,7 +1,10 @@
 #include "company_store.h"
 
+#include <functional>
+
 #include "dialect.h"
 #include "password_hash.h"
+#include "platform/base/utf8.h"
 #include "platform/db/sqlite_database.h"
 #include "server_company.h"
 
@@ -29,8 +32,21 @@ Result<std::unique_ptr<db::Database>> OpenCompany(const std::filesystem::path& f
         std::make_unique<db::SqliteDatabase>(std::move(file.value())));
 }
 
+Status CheckUserName(const std::string& name) {
+    if (name.empty()) return Error{"A user needs a name"};
+    if (!IsValidUtf8(name)) return Error{"The user name " + name + " is not valid UTF-8"};
+    if (CountCharacters(name) > kLongestUserName) {
+        return Error{"The user name " + name + " is longer than " +
+                     std::to_string(kLongestUserName) + " characters"};
+    }
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F) return Error{"A user name may not hold a control character"};
+    }
+    return {};
+}
+
 Status SetUserPassword(db::Database& db, const std::string& user, const std::string& password) {
-    if (user.empty()) return Error{"A user needs a name"};
+    if (Status named = CheckUserName(user); !named) return named;
     Result<std::string> hash = HashPassword(password);
     if (!hash) return Error{hash.error()};
     Result<db::Statement> upsert = db.Prepare(dialect::UpsertUser(db.kind()));
@@ -54,6 +70,104 @@ Status WriteCompanySetup(db::Database& db, const CompanyDefinition& definition) 
         if (steps) steps = SetUserPassword(db, user.name, user.password);
     }
     return steps;
+}
+
+namespace {
+// The user's name as stored, found ignoring case; "" when there is none.
+Result<std::string> StoredUserName(db::Database& db, const std::string& name) {
+    Result<db::Statement> query =
+        db.Prepare("SELECT name FROM users WHERE " + dialect::SameName(db.kind(), "name", 1) +
+                   dialect::LockRows(db.kind(), "users"));
+    if (!query) return Error{query.error()};
+    query->Bind(1, name);
+    Result<bool> row = query->Step();
+    if (!row) return Error{row.error()};
+    return row.value() ? std::string(query->ColumnText(0)) : std::string();
+}
+
+std::string NoSuchUser(const std::filesystem::path& folder, const std::string& name) {
+    return "The company in " + folder.string() + " has no user named " + name;
+}
+
+// Runs change on the company in one write transaction: all of it is kept, or none.
+Status ChangeUsers(const std::filesystem::path& folder,
+                   const std::function<Status(db::Database&)>& change) {
+    Result<std::unique_ptr<db::Database>> db = OpenCompany(folder, Access::Write);
+    if (!db) return Error{db.error()};
+    Result<db::Transaction> transaction = db::Transaction::Begin(**db);
+    if (!transaction) return CompanyWriteError(folder, **db, transaction.error());
+    Status changed = change(**db);
+    if (!changed) return changed;
+    Status committed = transaction->Commit();
+    if (!committed) return CompanyWriteError(folder, **db, committed.error());
+    return {};
+}
+}  // namespace
+
+Result<std::vector<std::string>> ListUsers(const std::filesystem::path& folder) {
+    Result<std::unique_ptr<db::Database>> db = OpenCompany(folder, Access::Read);
+    if (!db) return Error{db.error()};
+    Result<db::Statement> query = (*db)->Prepare("SELECT name FROM users ORDER BY id");
+    if (!query) return Error{query.error()};
+    std::vector<std::string> names;
+    for (;;) {
+        Result<bool> row = query->Step();
+        if (!row) return Error{row.error()};
+        if (!row.value()) return names;
+        names.emplace_back(query->ColumnText(0));
+    }
+}
+
+Status AddUser(const std::filesystem::path& folder, const std::string& name,
+               const std::string& password) {
+    if (Status named = CheckUserName(name); !named) return named;
+    return ChangeUsers(folder, [&](db::Database& db) -> Status {
+        Result<std::string> stored = StoredUserName(db, name);
+        if (!stored) return Error{stored.error()};
+        if (!stored->empty()) {
+            return Error{"The company in " + folder.string() + " already has a user named " +
+                         stored.value()};
+        }
+        return SetUserPassword(db, name, password);
+    });
+}
+
+Status ChangeUserPassword(const std::filesystem::path& folder, const std::string& name,
+                          const std::string& password) {
+    return ChangeUsers(folder, [&](db::Database& db) -> Status {
+        Result<std::string> stored = StoredUserName(db, name);
+        if (!stored) return Error{stored.error()};
+        if (stored->empty()) return Error{NoSuchUser(folder, name)};
+        return SetUserPassword(db, stored.value(), password);
+    });
+}
+
+Status RemoveUser(const std::filesystem::path& folder, const std::string& name) {
+    return ChangeUsers(folder, [&](db::Database& db) -> Status {
+        // Every user's row is locked first, so two removals at once cannot leave none.
+        Result<db::Statement> all =
+            db.Prepare("SELECT id FROM users" + dialect::LockRows(db.kind(), "users"));
+        if (!all) return Error{all.error()};
+        std::size_t users = 0;
+        for (;;) {
+            Result<bool> row = all->Step();
+            if (!row) return Error{row.error()};
+            if (!row.value()) break;
+            ++users;
+        }
+        Result<std::string> stored = StoredUserName(db, name);
+        if (!stored) return Error{stored.error()};
+        if (stored->empty()) return Error{NoSuchUser(folder, name)};
+        if (users <= 1) {
+            return Error{stored.value() + " is the only user of the company in " + folder.string() +
+                         "; add another user before removing it"};
+        }
+        Result<db::Statement> remove =
+            db.Prepare("DELETE FROM users WHERE " + dialect::SameName(db.kind(), "name", 1));
+        if (!remove) return Error{remove.error()};
+        remove->Bind(1, name);
+        return remove->Run();
+    });
 }
 
 StorageProblem LastStorageProblem(db::Database& db) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "company_file.h"
 #include "platform/base/result.h"
@@ -28,6 +29,22 @@ Status WriteCompanySetup(db::Database& db, const CompanyDefinition& definition);
 
 // Adds a user, or gives an existing one a new password. Only a salted slow hash is stored.
 Status SetUserPassword(db::Database& db, const std::string& user, const std::string& password);
+
+// The longest user name, in characters.
+inline constexpr std::size_t kLongestUserName = 30;
+// Why name cannot be a user's name: empty, too long, not UTF-8 or holding a control character.
+Status CheckUserName(const std::string& name);
+
+// The company's users, by name, in the order they were added. Names compare ignoring ASCII case.
+Result<std::vector<std::string>> ListUsers(const std::filesystem::path& folder);
+// Adds a user; a name in use (in any case) is refused.
+Status AddUser(const std::filesystem::path& folder, const std::string& name,
+               const std::string& password);
+// Gives an existing user a new password.
+Status ChangeUserPassword(const std::filesystem::path& folder, const std::string& name,
+                          const std::string& password);
+// Removes a user; the company's last user is refused.
+Status RemoveUser(const std::filesystem::path& folder, const std::string& name);
 
 // What kept db from being written, where the user can do something about it (SQLite files only:
 // a server reports its own reasons).

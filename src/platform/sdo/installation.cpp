@@ -69,25 +69,82 @@ Result<std::vector<InstalledCompany>> Installation::Companies() const {
     return companies;
 }
 
-Status Installation::RegisterCompany(const InstalledCompany& company) const {
-    Result<std::vector<InstalledCompany>> companies = Companies();
-    if (!companies) return Error{companies.error()};
-    bool listed = false;
-    for (InstalledCompany& known : companies.value()) {
-        if (known.path == company.path) {
-            known = company;
-            listed = true;
-        }
-    }
-    if (!listed) companies->push_back(company);
-    std::string text;
-    for (const InstalledCompany& known : companies.value()) {
-        text += Clean(known.name) + '\t' + Clean(known.data_version) + '\t' + Clean(known.path) +
-                "\r\n";
-    }
+namespace {
+// A listed path and a given one name the same folder: both made absolute, with no trailing
+// separator and no "." or ".." parts.
+std::string ComparablePath(const std::string& path) {
     std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    std::string text = (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+// The path of one line of the list; empty when the line names no company.
+std::string_view PathOfLine(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::size_t first = line.find('\t');
+    std::size_t second = first == std::string_view::npos ? first : line.find('\t', first + 1);
+    return second == std::string_view::npos ? std::string_view() : line.substr(second + 1);
+}
+
+// The list with every line that names path taken out, and replaced by the first of them by
+// line when one is given; every other line is kept byte for byte. Counts the lines taken out.
+std::size_t RewriteList(std::string_view text, const std::string& path, const std::string& line,
+                        std::string& out) {
+    const std::string wanted = ComparablePath(path);
+    std::size_t removed = 0;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view current = text.substr(0, end == std::string_view::npos ? end : end + 1);
+        text.remove_prefix(current.size());
+        std::string_view listed =
+            PathOfLine(current.substr(0, current.size() - (current.back() == '\n' ? 1 : 0)));
+        if (!listed.empty() && ComparablePath(std::string(listed)) == wanted) {
+            if (removed++ == 0) out += line;
+            continue;
+        }
+        out += current;
+    }
+    if (removed == 0 && !line.empty()) {
+        if (!out.empty() && out.back() != '\n') out += "\r\n";  // a last line left open
+        out += line;
+    }
+    return removed;
+}
+}  // namespace
+
+std::string Installation::ListedPath(const std::string& path) {
+    return ComparablePath(path);
+}
+
+Status Installation::RegisterCompany(const InstalledCompany& company) const {
+    std::error_code error;
+    std::string text;
+    if (std::filesystem::exists(CompanyListFile(), error)) {
+        Result<std::string> read = ReadWholeFile(CompanyListFile());
+        if (!read) return Error{read.error()};
+        text = std::move(read.value());
+    }
+    std::string line = Clean(company.name) + '\t' + Clean(company.data_version) + '\t' +
+                       Clean(company.path) + "\r\n";
+    std::string out;
+    RewriteList(text, company.path, line, out);
     std::filesystem::create_directories(root_, error);
-    return WriteWholeFile(CompanyListFile(), text);
+    return WriteWholeFile(CompanyListFile(), out);
+}
+
+Result<bool> Installation::UnregisterCompany(const std::string& path) const {
+    std::error_code error;
+    if (!std::filesystem::exists(CompanyListFile(), error)) return false;
+    Result<std::string> text = ReadWholeFile(CompanyListFile());
+    if (!text) return Error{text.error()};
+    std::string out;
+    if (RewriteList(text.value(), path, "", out) == 0) return false;
+    Status written = WriteWholeFile(CompanyListFile(), out);
+    if (!written) return Error{written.error()};
+    return true;
 }
 
 Result<std::string> Installation::ProgramVersion() const {

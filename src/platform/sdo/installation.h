@@ -38,8 +38,15 @@ class Installation {
     Status SetLastDataPath(const std::string& data_path) const;
 
     Result<std::vector<InstalledCompany>> Companies() const;
-    // Adds the company to the list, or updates its name and version when its path is listed.
+    // path as the list holds it: absolute, with no "." or ".." parts and no separator at the end.
+    static std::string ListedPath(const std::string& path);
+
+    // Adds the company to the list, or updates its name and version when its path is listed
+    // (paths compare as absolute folders). Every other line stays as it was; the list is
+    // replaced whole, through a temporary file.
     Status RegisterCompany(const InstalledCompany& company) const;
+    // Takes the company of that path off the list; false when it was not on it.
+    Result<bool> UnregisterCompany(const std::string& path) const;
 
     // "VERSION=" of myver.ini; "" when not installed.
     Result<std::string> ProgramVersion() const;

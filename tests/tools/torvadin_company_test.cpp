@@ -1,0 +1,448 @@
+// The company tool as a manager runs it: users, the installation's company list and the
+// command-line convention the three programs share.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <strings.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "platform/base/whole_file.h"
+#include "platform/db/database.h"
+#include "platform/registry/settings_store.h"
+#include "platform/sdo/company_file.h"
+#include "platform/sdo/company_products.h"
+#include "platform/sdo/company_store.h"
+#include "platform/sdo/installation.h"
+#include "platform/sdo/password_hash.h"
+#include "platform/sdo/stock_post.h"
+#include "platform/sdo/workspace.h"
+#include "program_info.h"
+#include "support/environment_checks.h"
+#include "support/library.h"
+#include "support/licence.h"
+#include "test_support/pg_test_server.h"
+#include "test_support/recording_prompts.h"
+#include "test_support/temp_home.h"
+
+namespace ovrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ran {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program with the arguments and standard input from the text; its two output streams
+// are kept apart.
+Ran RunProgram(const fs::path& scratch, const std::string& program,
+               const std::vector<std::string>& args, const std::string& input = "") {
+    EXPECT_TRUE(WriteWholeFile(scratch / "stdin", input).ok());
+    pid_t child = fork();
+    if (child == 0) {
+        int in = open((scratch / "stdin").c_str(), O_RDONLY);
+        int out = open((scratch / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open((scratch / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    Ran ran;
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    ran.out = ReadWholeFile(scratch / "stdout").value();
+    ran.err = ReadWholeFile(scratch / "stderr").value();
+    return ran;
+}
+
+// Runs the company tool on a terminal, answering each prompt with its line once the prompt is
+// shown; out holds all the terminal showed.
+Ran RunTyping(const std::vector<std::string>& args,
+              const std::vector<std::pair<std::string, std::string>>& answers) {
+    int master = -1, slave = -1;
+    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        close(master);
+        setsid();
+        dup2(slave, 0);
+        dup2(slave, 1);
+        dup2(slave, 2);
+        std::vector<char*> argv{const_cast<char*>(TORVADIN_COMPANY)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(TORVADIN_COMPANY, argv.data());
+        _exit(127);
+    }
+    close(slave);
+    Ran ran;
+    std::size_t answered = 0, seen = 0;
+    char buffer[4096];
+    for (;;) {
+        if (answered < answers.size()) {
+            std::size_t prompt = ran.out.find(answers[answered].first, seen);
+            if (prompt != std::string::npos) {
+                seen = prompt + answers[answered].first.size();
+                std::string line = answers[answered++].second + "\n";
+                EXPECT_EQ(write(master, line.data(), line.size()),
+                          static_cast<ssize_t>(line.size()));
+                continue;
+            }
+        }
+        ssize_t got = read(master, buffer, sizeof buffer);
+        if (got > 0) {
+            ran.out.append(buffer, static_cast<std::size_t>(got));
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;  // EIO once the program has ended
+        }
+    }
+    close(master);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ran;
+}
+
+bool Says(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+enum class Backend { Sqlite, Postgres };
+
+std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
+    return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
+}
+
+// A temporary home with one company in it, on either backend, with one product.
+class CompanyToolTest : public ::testing::TestWithParam<Backend> {
+  protected:
+    void SetUp() override {
+        if (GetParam() == Backend::Postgres) {
+            Result<std::string> database = testing::FreshTestDatabase();
+            if (!database) GTEST_SKIP() << database.error();
+            server_ = database.value();
+        }
+        std::vector<std::string> args = {"create", company_, "--name", "Users Ltd"};
+        if (!server_.empty()) args.insert(args.end(), {"--server", server_});
+        Ran created = Tool(args);
+        ASSERT_EQ(created.status, 0) << created.err;
+        sdo::ProductRow widget;
+        widget.stock_code = "WIDGET";
+        ASSERT_TRUE(sdo::AddProducts(company_, {widget}).ok());
+    }
+
+    Ran Tool(const std::vector<std::string>& args, const std::string& input = "") {
+        return RunProgram(home_.path(), TORVADIN_COMPANY, args, input);
+    }
+
+    // The stored hash of a user, found ignoring case; "" when there is none.
+    std::string HashOf(const std::string& name) {
+        auto db = sdo::OpenCompany(company_, sdo::Access::Read);
+        EXPECT_TRUE(db.ok()) << db.error();
+        auto query = (*db)->Prepare("SELECT name, password_hash FROM users");
+        while (query->Step().value()) {
+            std::string stored(query->ColumnText(0));
+            if (strcasecmp(stored.c_str(), name.c_str()) == 0)
+                return std::string(query->ColumnText(1));
+        }
+        return "";
+    }
+
+    testing::TempHome home_;
+    std::string company_ = (home_ / "Users/Accdata").string();
+    std::string server_;
+};
+
+TEST_P(CompanyToolTest, UsersAreAddedChangedListedAndRemovedUnderTheNameRules) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string says;  // on standard output when the command succeeds, else standard error
+    };
+    const std::string dir = company_;
+    const Case cases[] = {
+        {{"add-user", dir, "Clerk", "--password-stdin"}, "first-pw\n", 0, "User Clerk added\n"},
+        {{"add-user", dir, "CLERK", "--password-stdin"},
+         "x\n",
+         1,
+         "already has a user named Clerk"},
+        {{"add-user", dir, "manager", "--password-stdin"},
+         "x\n",
+         1,
+         "already has a user named MANAGER"},
+        {{"add-user", dir, "", "--password-stdin"}, "x\n", 1, "A user needs a name"},
+        {{"add-user", dir, std::string(31, 'N'), "--password-stdin"},
+         "x\n",
+         1,
+         "is longer than 30 characters"},
+        {{"add-user", dir, std::string(30, 'N'), "--password-stdin"}, "\n", 0, "added"},
+        {{"set-password", dir, "clerk", "--password-stdin"},
+         "second-pw\r\n",
+         0,
+         "Password of clerk changed\n"},
+        {{"set-password", dir, "NOBODY", "--password-stdin"}, "x\n", 1, "has no user named NOBODY"},
+        {{"remove-user", dir, std::string(30, 'n')}, "", 0, "removed"},
+        {{"remove-user", dir, "NOBODY"}, "", 1, "has no user named NOBODY"},
+        {{"add-user", dir, "CLERK"}, "", 2, "type the password on a terminal"},
+        {{"add-user", dir}, "", 2, "add-user takes a folder and a user name"},
+        {{"list-users", dir, "--all"}, "", 2, "unknown option --all"},
+        {{"list-users", (home_ / "nowhere").string()},
+         "",
+         1,
+         "Invalid Data Path " + (home_ / "nowhere").string()},
+        {{"list-users", dir}, "", 0, "MANAGER\nClerk\n"},
+    };
+    for (const Case& c : cases) {
+        Ran ran = Tool(c.args, c.input);
+        EXPECT_EQ(ran.status, c.status) << c.args[0] << " " << c.args[1] << ": " << ran.err;
+        EXPECT_TRUE(Says(c.status == 0 ? ran.out : ran.err, c.says))
+            << c.args[0] << ": " << ran.out << ran.err;
+        EXPECT_EQ((ran.out + ran.err).find("first-pw"), std::string::npos);
+    }
+    std::string hash = HashOf("CLERK");
+    EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+    EXPECT_TRUE(sdo::PasswordMatches(hash, "second-pw"));
+    EXPECT_FALSE(sdo::PasswordMatches(hash, "first-pw"));
+
+    // The last user stays.
+    ASSERT_EQ(Tool({"remove-user", company_, "clerk"}).status, 0);
+    Ran last = Tool({"remove-user", company_, "MANAGER"});
+    EXPECT_EQ(last.status, 1);
+    EXPECT_TRUE(Says(last.err, "MANAGER is the only user of the company")) << last.err;
+    EXPECT_EQ(Tool({"list-users", company_}).out, "MANAGER\n");
+}
+
+TEST_P(CompanyToolTest, PasswordTypedOnATerminalIsAskedTwiceAndNeverShown) {
+    Ran typed = RunTyping({"add-user", company_, "CLERK"},
+                          {{"Password: ", "typed-secret"}, {"Password again: ", "typed-secret"}});
+    EXPECT_EQ(typed.status, 0) << typed.out;
+    EXPECT_FALSE(Says(typed.out, "typed-secret")) << typed.out;
+    EXPECT_TRUE(sdo::PasswordMatches(HashOf("CLERK"), "typed-secret"));
+
+    Ran differ = RunTyping({"set-password", company_, "CLERK"},
+                           {{"Password: ", "new-one"}, {"Password again: ", "new-0ne"}});
+    EXPECT_EQ(differ.status, 1);
+    EXPECT_TRUE(Says(differ.out, "the two passwords differ; nothing was changed")) << differ.out;
+    EXPECT_FALSE(Says(differ.out, "new-one")) << differ.out;
+    EXPECT_TRUE(sdo::PasswordMatches(HashOf("CLERK"), "typed-secret"));
+}
+
+TEST_P(CompanyToolTest, BatchPostsAsAnAddedUserWhileTheWindowIsSignedInAsAnother) {
+    ASSERT_EQ(Tool({"add-user", company_, "CLERK", "--password-stdin"}, "clerk-pw\n").status, 0);
+    testing::RecordingPrompts prompts;
+    {
+        Library library(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
+                        sdo::Installation(home_ / "install"), prompts);
+        library.values.Startup.ProductKey = kProductKey;
+        ASSERT_TRUE(RecordLicenceAgreement(library).ok());
+    }
+    // The window's user stays signed in for the whole run.
+    sdo::SdoEngine engine;
+    sdo::Workspace& window = engine.Workspaces().Add("MainSpace");
+    ASSERT_TRUE(window.Connect(company_, "MANAGER", ""));
+    auto post = window.CreateObjectAs<sdo::StockPost>("StockPost");
+    ASSERT_TRUE(post->Header().Set("STOCK_CODE", "WIDGET"));
+    sdo::FieldSet& item = post->Items().Add();
+    ASSERT_TRUE(item.Set("STOCK_CODE", "WIDGET").ok() && item.Set("TYPE", 1).ok() &&
+                item.Set("DATE", sdo::Date{2026, 12, 12}).ok() && item.Set("QUANTITY", 2.0).ok() &&
+                item.Set("REFERENCE", "AI000001").ok());
+    ASSERT_TRUE(post->Update());
+
+    ASSERT_TRUE(
+        WriteWholeFile(home_ / "in.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,3,6\n").ok());
+    const std::string csv = (home_ / "in.csv").string();
+    Ran held = RunProgram(home_.path(), TORVADIN_BATCH, {"post", csv, "--company", company_}, "");
+    EXPECT_EQ(held.status, 2) << held.out;  // the window's user is in use
+    Ran batch = RunProgram(
+        home_.path(), TORVADIN_BATCH,
+        {"post", csv, "--company", company_, "--user", "clerk", "--password-stdin"}, "clerk-pw\n");
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_TRUE(Says(batch.out, "posted WIDGET 3.00")) << batch.out;
+
+    auto db = sdo::OpenCompany(company_, sdo::Access::Read);
+    ASSERT_TRUE(db.ok()) << db.error();
+    auto query = (*db)->Prepare("SELECT posted_by, quantity FROM stock_tran ORDER BY id");
+    std::vector<std::string> rows;
+    while (query->Step().value())
+        rows.push_back(std::string(query->ColumnText(0)) + " " +
+                       std::to_string(static_cast<int>(query->ColumnDouble(1))));
+    EXPECT_EQ(rows, (std::vector<std::string>{"MANAGER 2", "CLERK 3"}));
+}
+
+TEST_P(CompanyToolTest, CompaniesGoOnTheListKeepingEveryOtherLine) {
+    // No installation: create lists nothing and makes none.
+    const sdo::Installation installation(home_ / "data/Sage/Accounts");
+    EXPECT_FALSE(fs::exists(installation.root()));
+    ASSERT_EQ(Tool({"install-demo"}).status, 0);
+    const std::string before = ReadWholeFile(installation.CompanyListFile()).value() +
+                               "a note the list keeps\n"
+                               "Old Ltd\t30.0.170.0\t/old/place";
+    ASSERT_TRUE(WriteWholeFile(installation.CompanyListFile(), before).ok());
+
+    // A company made elsewhere is registered by hand, with its own name, version and path.
+    testing::RecordingPrompts prompts;
+    Library library(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
+                    installation, prompts);
+    auto warned = [&](const std::string& folder) {
+        for (const CheckFinding& finding : CompanyEnvironmentFindings(library, folder)) {
+            if (Says(finding.text, "Company name was not found")) return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(warned(company_));
+    Ran registered = Tool({"register", company_ + "/"});
+    ASSERT_EQ(registered.status, 0) << registered.err;
+    const std::string line = "Users Ltd\t31.0.378.0\t" + company_ + "\r\n";
+    EXPECT_EQ(ReadWholeFile(installation.CompanyListFile()).value(), before + "\r\n" + line);
+    EXPECT_FALSE(warned(company_));
+    ASSERT_EQ(Tool({"register", company_}).status, 0);  // listed once, whatever its spelling
+    EXPECT_EQ(ReadWholeFile(installation.CompanyListFile()).value(), before + "\r\n" + line);
+
+    // A company created now is listed at once; unregister takes one entry off and no other.
+    const std::string made = (home_ / "Made/Accdata").string();
+    std::vector<std::string> create = {"create", made, "--name", "Made Ltd"};
+    std::string made_server;
+    if (GetParam() == Backend::Postgres) {
+        Result<std::string> database = testing::FreshTestDatabase();
+        ASSERT_TRUE(database.ok()) << database.error();
+        create.insert(create.end(), {"--server", database.value()});
+    }
+    ASSERT_EQ(Tool(create).status, 0);
+    EXPECT_FALSE(warned(made));
+    const std::string made_line = "Made Ltd\t31.0.378.0\t" + made + "\r\n";
+    EXPECT_EQ(ReadWholeFile(installation.CompanyListFile()).value(),
+              before + "\r\n" + line + made_line);
+    Ran off = Tool({"unregister", company_});
+    EXPECT_EQ(off.status, 0) << off.err;
+    EXPECT_EQ(ReadWholeFile(installation.CompanyListFile()).value(), before + "\r\n" + made_line);
+    Ran again = Tool({"unregister", company_});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(Says(again.err, company_ + " is not on the company list")) << again.err;
+}
+
+// The PostgreSQL cases skip, with the reason, when the test server could not start.
+INSTANTIATE_TEST_SUITE_P(Backends, CompanyToolTest,
+                         ::testing::Values(Backend::Sqlite, Backend::Postgres), BackendName);
+
+TEST(CompanyListTest, CreateOutsideAnInstallationMakesNoneAndMigrationKeepsTheEntry) {
+    testing::TempHome home;
+    const sdo::Installation installation(home / "data/Sage/Accounts");
+    const std::string company = (home / "Acc").string();
+    ASSERT_EQ(
+        RunProgram(home.path(), TORVADIN_COMPANY, {"create", company, "--name", "Lone Ltd"}).status,
+        0);
+    EXPECT_FALSE(fs::exists(installation.root()));
+    Ran refused = RunProgram(home.path(), TORVADIN_COMPANY, {"register", company});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(Says(refused.err, "there is no accounts installation in")) << refused.err;
+
+    Result<std::string> database = testing::FreshTestDatabase();
+    if (!database) GTEST_SKIP() << database.error();
+    ASSERT_EQ(RunProgram(home.path(), TORVADIN_COMPANY, {"install-demo"}).status, 0);
+    ASSERT_EQ(RunProgram(home.path(), TORVADIN_COMPANY, {"register", company}).status, 0);
+    const std::string listed = ReadWholeFile(installation.CompanyListFile()).value();
+    Ran moved = RunProgram(home.path(), TORVADIN_COMPANY,
+                           {"migrate-to-server", company, "--server", database.value()});
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    EXPECT_EQ(ReadWholeFile(installation.CompanyListFile()).value(), listed);
+    EXPECT_TRUE(Says(listed, "Lone Ltd\t31.0.378.0\t" + company + "\r\n")) << listed;
+}
+
+// --version, --help and the words of a mistake, alike from the three programs.
+TEST(CommandLineTest, EveryProgramAnswersAndMisunderstandsTheSameWay) {
+    testing::TempHome home;
+    struct Program {
+        std::string path, name;
+    };
+    std::vector<Program> programs = {{TORVADIN_COMPANY, "torvadin-company"},
+                                     {TORVADIN_BATCH, "torvadin-batch"}};
+#ifdef TORVADIN_WINDOW
+    programs.push_back({TORVADIN_WINDOW, "torvadin"});
+#endif
+    for (const Program& program : programs) {
+        Ran version = RunProgram(home.path(), program.path, {"--version"});
+        EXPECT_EQ(version.status, 0) << program.name;
+        EXPECT_EQ(version.out,
+                  program.name + " (Ovrin Torvadin Adjustments In) " + kVersionText + "\n");
+        Ran help = RunProgram(home.path(), program.path, {"--help"});
+        EXPECT_EQ(help.status, 0) << program.name;
+        EXPECT_EQ(help.out.rfind("usage: " + program.name + " ", 0), 0u) << help.out;
+        EXPECT_TRUE(Says(help.out, "--version")) << help.out;
+        Ran typo = RunProgram(home.path(), program.path, {"--verison"});
+        EXPECT_EQ(typo.status, 2) << program.name;
+        EXPECT_EQ(typo.err.substr(0, typo.err.find('\n')),
+                  program.name + ": unknown option --verison; did you mean --version?");
+    }
+
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        std::string says;
+    };
+    const std::string nowhere = (home / "nowhere").string();
+    const Case mistakes[] = {
+        {TORVADIN_BATCH,
+         {"psot", "a.csv"},
+         "torvadin-batch: unknown command psot; did you mean post?"},
+        {TORVADIN_COMPANY,
+         {"lst-users"},
+         "torvadin-company: unknown command lst-users; did you mean list-users?"},
+        {TORVADIN_COMPANY, {"frobnicate"}, "torvadin-company: unknown command frobnicate\n"},
+        {TORVADIN_BATCH,
+         {"post", "a.csv", "--dryrun"},
+         "torvadin-batch: unknown option --dryrun; did you mean --dry-run?"},
+        {TORVADIN_COMPANY,
+         {"create", "x", "--nmae", "X"},
+         "torvadin-company: unknown option --nmae; did you mean --name?"},
+        {TORVADIN_COMPANY,
+         {"generate-products", "x", "3", "--sed"},
+         "torvadin-company: unknown option --sed; did you mean --seed?"},
+        {TORVADIN_BATCH, {"post", "a.csv", "--company"}, "torvadin-batch: --company needs a value"},
+        {TORVADIN_COMPANY,
+         {"migrate-to-server", "x", "--server"},
+         "torvadin-company: --server needs a value"},
+    };
+    for (const Case& c : mistakes) {
+        Ran ran = RunProgram(home.path(), c.program, c.args);
+        EXPECT_EQ(ran.status, 2) << c.args[0];
+        EXPECT_EQ(ran.err.rfind(c.says, 0), 0u) << ran.err;
+    }
+    // A folder that holds no company, in the batch's words and the tool's alike.
+    ASSERT_EQ(RunProgram(home.path(), TORVADIN_BATCH, {"licence", "--agree"}).status, 0);
+    ASSERT_TRUE(WriteWholeFile(home / "a.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nW,1,1\n").ok());
+    Ran batch = RunProgram(home.path(), TORVADIN_BATCH,
+                           {"post", (home / "a.csv").string(), "--company", nowhere, "--dry-run"});
+    Ran tool = RunProgram(home.path(), TORVADIN_COMPANY, {"list-products", nowhere});
+    EXPECT_TRUE(Says(batch.err, "Invalid Data Path " + nowhere)) << batch.err;
+    EXPECT_EQ(tool.err, "torvadin-company: Invalid Data Path " + nowhere + "\n");
+    for (const char* command : {"add-user", "register", "list-users", "post", "licence"}) {
+        std::string program = std::string(command) == "post" || std::string(command) == "licence"
+                                  ? TORVADIN_BATCH
+                                  : TORVADIN_COMPANY;
+        Ran help = RunProgram(home.path(), program, {command, "--help"});
+        EXPECT_EQ(help.status, 0) << command;
+        EXPECT_TRUE(Says(help.out, std::string(" ") + command)) << help.out;
+    }
+}
+
+}  // namespace
+}  // namespace ovrin
