@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/core/status_texts.h"
+#include "catalogue/stock_level.h"
 #include "entry/number_text.h"
 #include "entry_row_panel.h"
 #include "frm_main.h"
@@ -30,6 +31,7 @@ void frmMain::cmdLoad_Click() {
         prompts_.Tell(this, text, QStringLiteral("Adjustment In Error"), QMessageBox::Critical);
     };
     const EntryRowPanel::Line line = entry_->CurrentLine();
+    QString result;
     const std::string product = search_->PickedText();
     if (CompanyConnection connection(library_); connection) {
         ShowConnectionStatus(false);
@@ -54,6 +56,14 @@ void frmMain::cmdLoad_Click() {
         if (posting) {
             LogPosted(line.quantity, product, line.total, line.unit_cost, line.sale_price, code,
                       posting.reference);
+            // What the line did, said without a dialog: the reference and the stock it left.
+            std::optional<double> stock = QuantityInStock(connection, code);
+            std::string in_stock =
+                stock ? FormatDecimal(*stock, library_.values.QtyDecimals) : std::string();
+            if (!in_stock.empty())
+                lviMain->AddNote(lviMain->topLevelItem(0),
+                                 ui::ToQt(in_stock) + QStringLiteral(" in stock after it"));
+            result = ui::ToQt(PostedMessage(posting.reference, code, in_stock));
         } else {
             failed(reason);
         }
@@ -62,6 +72,7 @@ void frmMain::cmdLoad_Click() {
     }
     ShowConnectionStatus(false);
     StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
+    if (!result.isEmpty()) ShowForAWhile(result);
     SetBusy(false);
     QApplication::restoreOverrideCursor();
     search_->Clear();

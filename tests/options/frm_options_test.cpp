@@ -125,13 +125,13 @@ TEST_F(OptionsTest, TabFollowsTheDesignedOrderAndTheArrowsStepFromTheKeyboard) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     dialog.chkCache->setFocus(Qt::TabFocusReason);
     std::vector<std::string> order;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 11; ++i) {
         order.push_back(QApplication::focusWidget()->objectName().toStdString());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    EXPECT_EQ(order,
-              (std::vector<std::string>{"chkCache", "cobField", "chkDesc", "txtStk", "updStk",
-                                        "chkExact", "txtBurst", "chkToday", "cmdOk", "cmdCancel"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"chkCache", "cobField", "chkDesc", "txtStk",
+                                               "updStk", "chkExact", "txtBurst", "txtReflex",
+                                               "chkToday", "cmdOk", "cmdCancel"}));
     dialog.updStk->setFocus(Qt::TabFocusReason);
     QTest::keyClick(dialog.updStk, Qt::Key_Up);
     EXPECT_EQ(dialog.txtStk->text(), QStringLiteral("4"));
