@@ -300,8 +300,8 @@ bool ProductSearch::SearchBoxEvent(QEvent* event) {
             // Alt or Ctrl with a key is a command, never a character for the search; the box
             // keeps its own editing commands (Ctrl+C, Ctrl+V, ...). Ctrl and Alt together are
             // AltGr on some keyboards, which types.
-            Qt::KeyboardModifiers command = key->modifiers() & (Qt::ControlModifier |
-                                                                Qt::AltModifier | Qt::MetaModifier);
+            Qt::KeyboardModifiers command =
+                key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
             if (command && command != (Qt::ControlModifier | Qt::AltModifier))
                 return !IsEditingCommand(key);
             if (pick_pending_) return true;

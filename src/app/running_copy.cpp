@@ -49,7 +49,8 @@ QPixmap DrawnIcon(int size) {
     };
     painter.setPen(pen("#7a4f1d", 6));
     painter.setBrush(Downward(118, 246, "#d9a45b", "#b97c34"));
-    painter.drawPath(Outline({{28, 118}, {128, 150}, {228, 118}, {228, 214}, {128, 246}, {28, 214}}));
+    painter.drawPath(
+        Outline({{28, 118}, {128, 150}, {228, 118}, {228, 214}, {128, 246}, {28, 214}}));
     painter.drawLine(QPointF(128, 150), QPointF(128, 246));
     painter.setBrush(QColor(QLatin1String("#f0c98a")));
     painter.drawPath(Outline({{28, 118}, {128, 86}, {228, 118}, {128, 150}}));
@@ -113,8 +114,7 @@ void RunningCopy::Answer() {
             }
             // On Wayland only the token the launcher gave the second start lets a window take
             // the focus; Qt reads it from the environment when the window asks.
-            if (words.size() > 1 && !words[1].isEmpty())
-                qputenv("XDG_ACTIVATION_TOKEN", words[1]);
+            if (words.size() > 1 && !words[1].isEmpty()) qputenv("XDG_ACTIVATION_TOKEN", words[1]);
             window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
             window_->show();
             window_->raise();

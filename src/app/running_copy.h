@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QIcon>
 #include <QObject>
 #include <QPointer>
-#include <QIcon>
 #include <QString>
 
 class QLocalServer;

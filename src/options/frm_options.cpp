@@ -82,10 +82,10 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
     txtStk->setToolTip(QString::fromUtf8(kMinimumTip));
     ui::PlaceInTwips(txtStk, 1920, 1395, 240, 285);
     // Two digits and the box's own margins, in whatever font stands in for the designed one.
-    txtStk->resize(std::max(txtStk->width(),
-                            QFontMetrics(body).horizontalAdvance(QStringLiteral("99")) +
-                                ui::TwipsToPixels(180, this)),
-                   txtStk->height());
+    txtStk->resize(
+        std::max(txtStk->width(), QFontMetrics(body).horizontalAdvance(QStringLiteral("99")) +
+                                      ui::TwipsToPixels(180, this)),
+        txtStk->height());
     updStk = new ui::UpDown(fraMain);
     updStk->setObjectName(QStringLiteral("updStk"));
     updStk->setToolTip(QString::fromUtf8(kMinimumTip));
@@ -104,8 +104,8 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
     fraReceiving->setObjectName(QStringLiteral("fraReceiving"));
     fraReceiving->setFont(bold);
     // As in the frame beside it: each caption on the left, its box in one column to the right.
-    const char* receiving[] = {"Pick on exact code", "Keystroke burst (ms)", "Reflex Enter guard (ms)",
-                               "Show today's adjustments at start"};
+    const char* receiving[] = {"Pick on exact code", "Keystroke burst (ms)",
+                               "Reflex Enter guard (ms)", "Show today's adjustments at start"};
     int column = 0;
     for (int i = 0; i < 4; ++i) {
         lblReceiving[i] = new QLabel(QString::fromUtf8(receiving[i]), fraReceiving);
@@ -163,9 +163,9 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
     // OK and Cancel under the whole dialog, their right edge 120 twips inside the frames'.
     picButtons = new QWidget(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
-    picButtons->setGeometry(fraReceiving->geometry().right() + 1 - ui::TwipsToPixels(120 + 2895, this),
-                            ui::TwipsToPixels(2160, this), ui::TwipsToPixels(2895, this),
-                            ui::TwipsToPixels(375, this));
+    picButtons->setGeometry(
+        fraReceiving->geometry().right() + 1 - ui::TwipsToPixels(120 + 2895, this),
+        ui::TwipsToPixels(2160, this), ui::TwipsToPixels(2895, this), ui::TwipsToPixels(375, this));
     cmdOk = new QPushButton(QStringLiteral("OK"), picButtons);
     cmdOk->setObjectName(QStringLiteral("cmdOk"));
     cmdOk->setToolTip(
@@ -245,8 +245,8 @@ void frmOptions::cmdOk_Click() {
     settings[SettingItem::ScanBurstMs] =
         std::to_string(std::min<std::int64_t>(burst, kLongestScanBurstMs));
     settings[SettingItem::ShowTodaysAdjustments] = chkToday->isChecked() ? "Y" : "N";
-    std::int64_t reflex = ReadStoredNumber(txtReflex->text().toStdString(), 0, 9999)
-                              .value_or(kDefaultReflexEnterMs);
+    std::int64_t reflex =
+        ReadStoredNumber(txtReflex->text().toStdString(), 0, 9999).value_or(kDefaultReflexEnterMs);
     settings[SettingItem::ReflexEnterMs] =
         std::to_string(std::min<std::int64_t>(reflex, kLongestReflexEnterMs));
     Status saved = SaveSettings(library_.values, library_.store);

@@ -175,8 +175,8 @@ TEST_F(DayLogTest, RightClickOnALineOffersReverseAdjustmentBeforeTheMenu) {
     EXPECT_EQ(scripted_.told.size(), 3u);  // the question only
     EXPECT_EQ(Panel(2), QStringLiteral("AI000001 is reversed. Left as it is: the sales price (it "
                                        "was changed after the line: 14.00)"));
-    EXPECT_TRUE(Tip(0).endsWith(QStringLiteral(
-        "\nLeft as it is: the sales price (it was changed after the line: 14.00)")))
+    EXPECT_TRUE(Tip(0).endsWith(
+        QStringLiteral("\nLeft as it is: the sales price (it was changed after the line: 14.00)")))
         << Tip(0).toStdString();
     EXPECT_EQ(Outs(), 1);
     EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock WHERE stock_code = 'BOLT'"), 14);

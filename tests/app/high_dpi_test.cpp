@@ -17,8 +17,8 @@ TEST_F(HighDpiTest, OpensInsideTheScreenWithEveryControlOnIt) {
     LoadWindow();
     const QRect free = window_->screen()->availableGeometry();
     EXPECT_TRUE(free.contains(window_->frameGeometry()))
-        << "window " << window_->frameGeometry().width() << "x"
-        << window_->frameGeometry().height() << " on " << free.width() << "x" << free.height();
+        << "window " << window_->frameGeometry().width() << "x" << window_->frameGeometry().height()
+        << " on " << free.width() << "x" << free.height();
     // As designed (11175 x 4500 twips) where the screen has room; narrower where it has not.
     const int designed = ui::TwipsToPixels(11175, window_.get());
     const int frame = window_->frameGeometry().width() - window_->width();

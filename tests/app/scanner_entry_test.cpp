@@ -291,13 +291,13 @@ TEST_F(ScannerEntryTest, AReflexEnterAfterThePickStaysInTheQuantity) {
     AddProduct("PAP5002", "Card", 2, 1);
     Start("N");
     struct Case {
-        const char* guard;      // "": the default, 400 ms
-        std::uint64_t key_ms;   // between the keys of the code
-        std::uint64_t enter_ms; // from the pick to the Enter
-        const char* focused;    // after that Enter
+        const char* guard;       // "": the default, 400 ms
+        std::uint64_t key_ms;    // between the keys of the code
+        std::uint64_t enter_ms;  // from the pick to the Enter
+        const char* focused;     // after that Enter
     };
     const Case cases[] = {
-        {"", 180, 180, "txtQty"}, {"", 0, 0, "txtQty"},        {"", 180, 400, "txtQty"},
+        {"", 180, 180, "txtQty"},   {"", 0, 0, "txtQty"},        {"", 180, 400, "txtQty"},
         {"", 180, 401, "txtTotal"}, {"0", 180, 180, "txtTotal"}, {"1000", 180, 900, "txtQty"},
     };
     for (const Case& c : cases) {
@@ -321,8 +321,8 @@ TEST_F(ScannerEntryTest, AReflexEnterAfterThePickStaysInTheQuantity) {
     for (QChar key : QStringLiteral("pap5001\n12\n60\n\n\n"))
         Type(QString(key), 180);
     EXPECT_EQ(Posted(), "PAP5001=12@5");
-    EXPECT_EQ(LogRow(0), (std::vector<std::string>{"12.00", "PAP5001 - Paper", "60.00", "5.00",
-                                                   "2.00"}));
+    EXPECT_EQ(LogRow(0),
+              (std::vector<std::string>{"12.00", "PAP5001 - Paper", "60.00", "5.00", "2.00"}));
 }
 
 // Scanner-first entry: a blank Total CP is the quantity at the default unit cost, so a scan and

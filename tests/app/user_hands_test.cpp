@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <cmath>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <cmath>
 
 #include "app/module1.h"
 #include "main_window_fixture.h"
@@ -221,7 +221,8 @@ TEST_F(UserHandsTest, DesktopKeysRunTheirCommandsAndTheMenuOpensUnderItsButton) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialog);
-        for (QWidget* from : {static_cast<QWidget*>(Box("txtProd")), static_cast<QWidget*>(Log())}) {
+        for (QWidget* from :
+             {static_cast<QWidget*>(Box("txtProd")), static_cast<QWidget*>(Log())}) {
             from->setFocus();
             const long before = Opened(c.dialog);
             scripted_.InDialog(ovrin::testing::Rejected);
@@ -234,8 +235,8 @@ TEST_F(UserHandsTest, DesktopKeysRunTheirCommandsAndTheMenuOpensUnderItsButton) 
     const QPoint under = menu->mapToGlobal(QPoint(0, menu->height()));
     scripted_.Choose(QString());
     OpenMenu();
-    EXPECT_EQ(scripted_.last_menu_keys, (std::vector<std::string>{
-                                            "mnuSaveLog=Ctrl+S", "mnuPrintLog=Ctrl+P", "mnuHelp=F1"}));
+    EXPECT_EQ(scripted_.last_menu_keys,
+              (std::vector<std::string>{"mnuSaveLog=Ctrl+S", "mnuPrintLog=Ctrl+P", "mnuHelp=F1"}));
     EXPECT_EQ(scripted_.last_menu_at, under);
     menu->setFocus();
     scripted_.Choose(QString());
@@ -259,7 +260,7 @@ TEST_F(UserHandsTest, AltAndCtrlCombinationsNeverTypeIntoTheSearch) {
         Qt::KeyboardModifiers modifiers;
     };
     const Case cases[] = {
-        {Qt::Key_S, Qt::AltModifier},  {Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier},
+        {Qt::Key_S, Qt::AltModifier},     {Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier},
         {Qt::Key_B, Qt::ControlModifier}, {Qt::Key_7, Qt::AltModifier},
         {Qt::Key_K, Qt::MetaModifier},
     };
@@ -273,9 +274,9 @@ TEST_F(UserHandsTest, AltAndCtrlCombinationsNeverTypeIntoTheSearch) {
         search->clear();
         Pick();
         QTest::keyClick(search, c.key, c.modifiers);
-        EXPECT_EQ(search->text().indexOf(QLatin1Char(QTest::keyToAscii(c.key)), 0,
-                                         Qt::CaseInsensitive),
-                  -1);
+        EXPECT_EQ(
+            search->text().indexOf(QLatin1Char(QTest::keyToAscii(c.key)), 0, Qt::CaseInsensitive),
+            -1);
     }
     search->setText(QStringLiteral("QQ"));  // no product's
     search->selectAll();

@@ -219,7 +219,7 @@ TEST_F(OptionsTest, CaptionsLeftBoxesRightButtonsUnderTheWholeDialog) {
     EXPECT_GT(buttons.top(), frames.bottom());
     EXPECT_LE(buttons.bottom(), dialog.height());
     EXPECT_GT(buttons.left(), rect_in_dialog(dialog.fraReceiving).left());  // under both frames'
-    EXPECT_LE(buttons.right(), frames.right());                              // right end
+    EXPECT_LE(buttons.right(), frames.right());                             // right end
     EXPECT_GT(buttons.right(), frames.right() - dialog.cmdOk->width());
 }
 
