@@ -30,9 +30,8 @@ constexpr const char* kMinimumTip =
 
 frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), library_(library) {
     setObjectName(QStringLiteral("frmOptions"));
-    // Wider than designed by the receiving frame on the right; the designed controls keep their
-    // places, but for the minimum's box, which takes two digits.
-    setFixedSize(ui::TwipsToPixels(8670, this), ui::TwipsToPixels(2670, this));
+    // Wider than designed by the receiving frame on the right (sized at its end); the designed
+    // controls keep their places, but for the minimum's box, which takes two digits.
     fraMain = new QGroupBox(QStringLiteral("Options"), this);
     fraMain->setObjectName(QStringLiteral("fraMain"));
     QFont bold = fraMain->font();

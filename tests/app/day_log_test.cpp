@@ -153,6 +153,10 @@ TEST_F(DayLogTest, RightClickOnALineOffersReverseAdjustmentBeforeTheMenu) {
     scripted_.Choose(QStringLiteral("mnuReverse")).Press(QMessageBox::Yes).Press(QMessageBox::Ok);
     QTest::mouseClick(Log()->viewport(), Qt::RightButton, Qt::NoModifier, RowAt(0));
     EXPECT_EQ(scripted_.menus, 1);
+    // Delete shown beside the line's entry, as the window's keys beside theirs.
+    EXPECT_EQ(scripted_.last_menu_keys,
+              (std::vector<std::string>{"mnuReverse=Del", "mnuSaveLog=Ctrl+S", "mnuPrintLog=Ctrl+P",
+                                        "mnuHelp=F1"}));
     EXPECT_EQ(Box("txtProd")->text(), QString());  // emptied as by every right-click menu
     ASSERT_EQ(scripted_.told.size(), 2u);
     EXPECT_EQ(scripted_.told[1],
