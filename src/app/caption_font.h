@@ -20,11 +20,25 @@ inline QColor LightYellow() {
     return QColor(255, 255, 192);
 }
 
+// A background of its own, and text colours that read on it in any desktop theme: a dark
+// theme's light text would vanish on the light yellow.
 inline void SetBackground(QWidget* widget, const QColor& colour) {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Base, colour);
-    palette.setColor(QPalette::Window, colour);
+    const bool light = colour.lightnessF() >= 0.5;
+    const QColor text = light ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor disabled = light ? QColor(96, 96, 96) : QColor(176, 176, 176);
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window})
+        palette.setColor(role, colour);
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText}) {
+        palette.setColor(role, text);
+        palette.setColor(QPalette::Disabled, role, disabled);
+    }
     widget->setPalette(palette);
+}
+
+// Back to the desktop's own colours, which follow a change of theme.
+inline void UseDesktopColours(QWidget* widget) {
+    widget->setPalette(QPalette());
 }
 
 }  // namespace ovrin

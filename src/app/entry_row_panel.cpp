@@ -185,8 +185,11 @@ void EntryRowPanel::Refresh() {
     for (QWidget* control : std::initializer_list<QWidget*>{txtQty, updQty, txtTotal, txtSP})
         control->setEnabled(row.fields_enabled);
     for (QLineEdit* box : {txtQty, txtTotal, txtSP}) {
-        SetBackground(box, row.fields_enabled ? QApplication::palette().color(QPalette::Base)
-                                              : LightYellow());
+        if (row.fields_enabled) {
+            UseDesktopColours(box);
+        } else {
+            SetBackground(box, LightYellow());
+        }
     }
     if (row.load_enabled != load_ready_) emit loadReadyChanged(load_ready_ = row.load_enabled);
 }

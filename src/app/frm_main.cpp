@@ -11,7 +11,9 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 
 #include "app/core/status_texts.h"
 #include "dialogs/frm_about.h"
@@ -44,6 +46,8 @@ namespace {
 constexpr double kClientWidth = 11175;
 constexpr double kClientHeight = 4500;
 constexpr double kStatusHeight = 375;
+// Long enough to read a line's result after a glance back at the screen.
+constexpr int kMessageMs = 6000;
 
 QLabel* Label(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
@@ -83,6 +87,15 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     BuildMenu();
+    message_timer_ = new QTimer(this);
+    message_timer_->setObjectName(QStringLiteral("tmrMessage"));
+    message_timer_->setSingleShot(true);
+    message_timer_->setInterval(kMessageMs);
+    connect(message_timer_, &QTimer::timeout, this, [this] {
+        // Unless something else has been shown since, the designed text comes back.
+        if (StatusBar->Text(2) == message_)
+            StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
+    });
 
     setTabOrder(search_->SearchBox(), entry_->findChild<QWidget*>(QStringLiteral("txtQty")));
     setTabOrder(entry_->findChild<QWidget*>(QStringLiteral("txtSP")), cmdLoad);
@@ -103,6 +116,9 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
     connect(search_, &ProductSearch::picked, this, &frmMain::ProductPicked);
     connect(search_, &ProductSearch::pickCleared, this, [this] { entry_->SetProduct(false); });
     connect(search_, &ProductSearch::entryWanted, entry_, &EntryRowPanel::FocusQuantity);
+    connect(search_, &ProductSearch::codeNotFound, this, [this](const QString& code) {
+        ShowForAWhile(ui::ToQt(NoProductMessage(code.toStdString())));
+    });
     connect(entry_, &EntryRowPanel::loadReadyChanged, cmdLoad, &QPushButton::setEnabled);
     connect(entry_, &EntryRowPanel::searchWanted, search_, &ProductSearch::FocusSearch);
     connect(lviMain, &PostedLog::reverseWanted, this, &frmMain::ReverseLine);
@@ -120,6 +136,12 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
             return PickedStockCode.empty() ? StockCodeOf(search_->PickedText()) : PickedStockCode;
         },
         this);
+    // Ctrl+Q closes as Exit does, and only when Exit could be pressed.
+    auto* quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
+    connect(quit, &QShortcut::activated, this, [this] {
+        if (!library_.values.AppBusy) close();
+    });
+    cmdExit->setToolTip(QStringLiteral("Close the program (Ctrl+Q)"));
     auto* global = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+G")), this);
     connect(global, &QShortcut::activated, this, [this] {
         if (library_.values.AppBusy) return;
@@ -174,10 +196,17 @@ void frmMain::BuildMenu() {
         QAction* action = mnuMenu->addAction(QString::fromUtf8(caption));
         action->setObjectName(QString::fromUtf8(name));
         connect(action, &QAction::triggered, this, [this, handler] {
+            if (library_.values.AppBusy) return;  // a shortcut while a load runs
             (this->*handler)();
             FocusSearchAfterCommand();
         });
         return action;
+    };
+    // Shown beside the entry, and working with the menu closed.
+    auto shortcut = [this](QAction* action, const char* keys) {
+        action->setShortcut(QKeySequence(QString::fromUtf8(keys)));
+        action->setShortcutVisibleInContextMenu(true);
+        addAction(action);
     };
     mnuRefresh = add("mnuRefresh", "&Refresh", &frmMain::mnuRefresh_Click);
     mnuOptions = add("mnuOptions", "&Options", &frmMain::mnuOptions_Click);
@@ -187,6 +216,9 @@ void frmMain::BuildMenu() {
     mnuPrintLog = add("mnuPrintLog", "&Print Log...", &frmMain::mnuPrintLog_Click);
     mnuAbout = add("mnuAbout", "&About", &frmMain::mnuAbout_Click);
     mnuHelp = add("mnuHelp", "&Help", &frmMain::mnuHelp_Click);
+    shortcut(mnuSaveLog, "Ctrl+S");
+    shortcut(mnuPrintLog, "Ctrl+P");
+    shortcut(mnuHelp, "F1");
 }
 
 void frmMain::FocusSearchAfterCommand() {
@@ -205,7 +237,9 @@ void frmMain::Load() {
     layout_.lstProd.top = layout_.txtProd.top + layout_.txtProd.height;
     mnuRefresh->setVisible(values.Settings.CacheProductList());
     search_->Reset();
+    FitToScreen();
     show();
+    FitToScreen();  // the frame the desktop gave the window counts too
     ApplyLayout();
     values.MainWindowLoaded = true;
     picBulbR->move(picBulbY->x(), picBulbR->y());
@@ -296,6 +330,26 @@ void frmMain::SetBusy(bool busy) {
     search_->SetBusy(busy);
 }
 
+void frmMain::ShowForAWhile(const QString& text) {
+    message_ = text;
+    StatusBar->SetText(2, text);
+    message_timer_->start();
+}
+
+void frmMain::FitToScreen() {
+    QScreen* screen = this->screen();
+    if (!screen) return;
+    const QRect free = screen->availableGeometry();
+    const QSize frame = frameGeometry().size() - size();
+    const QSize room = free.size() - frame;
+    if (width() > room.width() || height() > room.height())
+        resize(std::min(width(), room.width()), std::min(height(), room.height()));
+    const QRect outer = frameGeometry();
+    int x = std::max(free.left(), std::min(outer.left(), free.right() + 1 - outer.width()));
+    int y = std::max(free.top(), std::min(outer.top(), free.bottom() + 1 - outer.height()));
+    if (x != outer.left() || y != outer.top()) move(x, y);
+}
+
 void frmMain::CheckConnection() {
     CompanyConnection connection(library_);
 }
@@ -330,8 +384,8 @@ void frmMain::ApplyLayout() {
 
 // Menu, buttons and pointer handling
 
-void frmMain::OpenPopupMenu() {
-    prompts_.Run(*mnuMenu, QCursor::pos());
+void frmMain::OpenPopupMenu(const QPoint& at) {
+    prompts_.Run(*mnuMenu, at);
     FocusSearchAfterCommand();  // chosen or not, typing goes on in the search box
 }
 
@@ -339,7 +393,7 @@ void frmMain::PointerHandling(int button) {
     search_->CloseList();
     if (button == 2 && !library_.values.AppBusy) {
         search_->Clear();
-        OpenPopupMenu();
+        OpenPopupMenu(QCursor::pos());
     }
 }
 
@@ -398,7 +452,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
 void frmMain::cmdMenu_Click() {
     search_->CloseList();
     search_->Clear();
-    if (!library_.values.AppBusy) OpenPopupMenu();
+    // Under the button, wherever the pointer is: the keyboard opens it too.
+    if (!library_.values.AppBusy) OpenPopupMenu(cmdMenu->mapToGlobal(QPoint(0, cmdMenu->height())));
 }
 
 void frmMain::cmdRefresh_Click() {

@@ -14,6 +14,7 @@ class QMenu;
 class QPrinter;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 class QTreeWidgetItem;
 
 namespace ovrin {
@@ -68,6 +69,10 @@ class frmMain : public QWidget {
     void ShowConnectionStatus(bool showMessage);
     void SetBusy(bool busy);
     void CheckConnection();
+    // A result in status panel 2 for a few seconds; then the product count comes back.
+    void ShowForAWhile(const QString& text);
+    // Sized and placed inside the screen's free area, however large the designed size is.
+    void FitToScreen();
 
     // Products: the loads and the pick.
     void LoadProductsFromSage();
@@ -79,7 +84,7 @@ class frmMain : public QWidget {
 
     // Buttons, menu and pointer.
     void PointerHandling(int button);
-    void OpenPopupMenu();
+    void OpenPopupMenu(const QPoint& at);
     void cmdMenu_Click();
     void cmdRefresh_Click();
     void cmdExit_Click();
@@ -140,6 +145,8 @@ class frmMain : public QWidget {
     QAction* mnuPrintLog;
     QAction* mnuAbout;
     QAction* mnuHelp;
+    QTimer* message_timer_;
+    QString message_;  // what ShowForAWhile put in panel 2
     // The last mouse release handled, so one that bubbles up from a child is not handled twice.
     quint64 handled_release_ = ~quint64{0};
 };

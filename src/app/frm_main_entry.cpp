@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/core/status_texts.h"
+#include "catalogue/stock_level.h"
 #include "entry/number_text.h"
 #include "entry_row_panel.h"
 #include "frm_main.h"
@@ -31,6 +32,7 @@ void frmMain::cmdLoad_Click() {
     };
     const EntryRowPanel::Line line = entry_->CurrentLine();
     bool keep_line = false;
+    QString result;
     const std::string product = search_->PickedText();
     if (CompanyConnection connection(library_); connection) {
         ShowConnectionStatus(false);
@@ -58,6 +60,14 @@ void frmMain::cmdLoad_Click() {
         if (posting) {
             LogPosted(line.quantity, product, line.total, line.unit_cost, line.sale_price, code,
                       posting.reference, posting.transaction_id);
+            // What the line did, said without a dialog: the reference and the stock it left.
+            std::optional<double> stock = QuantityInStock(connection, code);
+            std::string in_stock =
+                stock ? FormatDecimal(*stock, library_.values.QtyDecimals) : std::string();
+            if (!in_stock.empty())
+                lviMain->AddNote(lviMain->topLevelItem(0),
+                                 ui::ToQt(in_stock) + QStringLiteral(" in stock after it"));
+            result = ui::ToQt(PostedMessage(posting.reference, code, in_stock));
         } else if (posting.unreachable) {
             // Whether the line arrived is not known: it stays on screen, to be checked and sent
             // again once the company answers.
@@ -74,6 +84,7 @@ void frmMain::cmdLoad_Click() {
     }
     ShowConnectionStatus(false);
     StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
+    if (!result.isEmpty()) ShowForAWhile(result);
     SetBusy(false);
     QApplication::restoreOverrideCursor();
     if (keep_line) {

@@ -90,6 +90,8 @@ void frmMain::OpenLineMenu(QTreeWidgetItem* row) {
     menu.setObjectName(QStringLiteral("mnuLine"));
     QAction* reverse = menu.addAction(kReverseTitle);
     reverse->setObjectName(QStringLiteral("mnuReverse"));
+    reverse->setShortcut(QKeySequence(Qt::Key_Delete));  // as on a selected line
+    reverse->setShortcutVisibleInContextMenu(true);
     reverse->setEnabled(IsAdjustmentReference(line.reference) && line.transaction_id != 0 &&
                         !line.reversed);
     connect(reverse, &QAction::triggered, this, [this, row] { ReverseLine(row); });
@@ -149,13 +151,10 @@ void frmMain::ReverseLine(QTreeWidgetItem* row) {
         lviMain->MarkReversed(row);  // by someone else, at a time this window does not know
     }
     if (outcome.posted) {
-        QString text = reference + QStringLiteral(" is reversed.");
-        if (!outcome.prices_left.empty()) {
-            text += QStringLiteral("\n\nLeft as it is:");
-            for (const std::string& price : outcome.prices_left)
-                text += QStringLiteral("\n") + ui::ToQt(price);
-        }
-        prompts_.Tell(this, text, kReverseTitle, QMessageBox::Information);
+        // The struck-through row says it; the status bar and the row's tool tip tell the rest.
+        for (const std::string& price : outcome.prices_left)
+            lviMain->AddNote(row, QStringLiteral("Left as it is: ") + ui::ToQt(price));
+        ShowForAWhile(ui::ToQt(ReversedMessage(line.reference, outcome.prices_left)));
     } else {
         prompts_.Tell(this,
                       QStringLiteral("ERROR - %1 was not reversed\n\n%2")

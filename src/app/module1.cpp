@@ -10,6 +10,7 @@
 #include "frm_main.h"
 #include "platform/ui/prompts.h"
 #include "program_info.h"
+#include "running_copy.h"
 #include "startup_dialogs.h"
 #include "support/library.h"
 #include "support/library_startup.h"
@@ -23,8 +24,7 @@ int RunMainWindow(frmMain& window) {
 
 int Main(int argc, char** argv) {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(kProgramTitle));
-    QApplication::setApplicationVersion(QString::fromUtf8(kVersionText));
+    SetProgramIdentity();
 
     Result<registry::SettingsStore> store = registry::SettingsStore::OpenForUser();
     if (!store) {
@@ -67,6 +67,7 @@ int Main(int argc, char** argv) {
             check->Start();
         };
         frmMain window(library, screen, version_check);
+        RunningCopy running(window);  // a second start brings this window forward
         prompts.SetParent(&window);
         status = RunMainWindow(window);
         prompts.SetParent(nullptr);

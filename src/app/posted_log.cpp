@@ -20,6 +20,7 @@ class LogRow : public QTreeWidgetItem {
 };
 
 constexpr int kReversedRole = Qt::UserRole + 1;
+constexpr int kNotesRole = Qt::UserRole + 2;  // the tool tip's lines as written
 }  // namespace
 
 PostedLog::PostedLog(QWidget* parent) : QTreeWidget(parent) {
@@ -35,6 +36,11 @@ PostedLog::PostedLog(QWidget* parent) : QTreeWidget(parent) {
 void PostedLog::AddLine(const LoggedAdjustment& line) {
     auto* row = new LogRow(line);
     insertTopLevelItem(0, row);
+    if (!line.reference.empty()) {
+        QString tip = ui::ToQt(line.reference);
+        if (!line.posted_at.empty()) tip += QStringLiteral(", posted ") + ui::ToQt(line.posted_at);
+        AddNote(row, tip);
+    }
     if (line.reversed) MarkReversed(row, line.reversed_at, line.reversed_by);
 }
 
@@ -85,8 +91,20 @@ void PostedLog::MarkReversed(QTreeWidgetItem* row, const std::string& when, cons
     for (int column = 0; column < columnCount(); ++column) {
         row->setFont(column, font);
         row->setForeground(column, palette().brush(QPalette::Disabled, QPalette::Text));
-        row->setToolTip(column, QStringLiteral("Reversed"));
     }
+    QString note = QStringLiteral("Reversed");
+    if (!when.empty()) note += QStringLiteral(" ") + ui::ToQt(when);
+    if (!by.empty()) note += QStringLiteral(" by ") + ui::ToQt(by);
+    AddNote(row, note);
+}
+
+void PostedLog::AddNote(QTreeWidgetItem* row, const QString& note) {
+    if (!row) return;
+    QString tip = row->data(0, kNotesRole).toString();
+    tip += (tip.isEmpty() ? QString() : QStringLiteral("\n")) + note;
+    row->setData(0, kNotesRole, tip);
+    for (int column = 0; column < columnCount(); ++column)
+        row->setToolTip(column, ui::PlainToolTip(tip));
 }
 
 bool PostedLog::IsReversed(const QTreeWidgetItem* row) {

@@ -26,6 +26,8 @@ class PostedLog : public QTreeWidget {
     // when and by whom, where known.
     void MarkReversed(QTreeWidgetItem* row, const std::string& when = {},
                       const std::string& by = {});
+    // One more line for the row's tool tip, which starts with its reference and time.
+    void AddNote(QTreeWidgetItem* row, const QString& note);
     static bool IsReversed(const QTreeWidgetItem* row);
 
   signals:

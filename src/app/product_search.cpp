@@ -21,6 +21,14 @@ namespace ovrin {
 
 namespace {
 constexpr double kListBottomMargin = 270;  // twips kept free under the pick list
+
+bool IsEditingCommand(const QKeyEvent* key) {
+    for (QKeySequence::StandardKey command :
+         {QKeySequence::Copy, QKeySequence::Cut, QKeySequence::Paste, QKeySequence::Undo,
+          QKeySequence::Redo, QKeySequence::SelectAll})
+        if (key->matches(command)) return true;
+    return false;
+}
 }  // namespace
 
 ProductSearch::ProductSearch(Library& library, const ProductCatalogue& products, QWidget* overlay,
@@ -212,6 +220,15 @@ bool ProductSearch::PickTypedCode() {
     return true;
 }
 
+void ProductSearch::NoProductForEnter() {
+    QString code = txtProd->text().trimmed();
+    if (code.isEmpty()) return;
+    CloseList();
+    QApplication::beep();
+    txtProd->selectAll();  // the next scan replaces the code instead of joining it
+    emit codeNotFound(code);
+}
+
 void ProductSearch::lstProd_Click() {
     QModelIndex current = lstProd->currentIndex();
     if ((!list_keyboard_mode_ || list_mouse_down_) && current.isValid() && lstProd->isVisible()) {
@@ -259,11 +276,19 @@ bool ProductSearch::SearchBoxEvent(QEvent* event) {
                 return true;
             }
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                // A scanned code ends in Enter at once; a scanner-first user who sees a list
+                // and presses Enter chooses from it.
+                bool scanned = enter_ends_scan_ && library_.values.Settings.PickOnExactCode();
+                enter_ends_scan_ = false;
                 if (Picked()) {
                     emit entryWanted();
-                } else if (!PickTypedCode() && lstProd->isVisible()) {
-                    list_keyboard_mode_ = true;
-                    lstProd->setFocus();
+                } else if (!PickTypedCode()) {
+                    if (lstProd->isVisible() && !scanned) {
+                        list_keyboard_mode_ = true;
+                        lstProd->setFocus();
+                    } else {
+                        NoProductForEnter();
+                    }
                 }
                 return true;
             }
@@ -272,6 +297,13 @@ bool ProductSearch::SearchBoxEvent(QEvent* event) {
             if (Picked()) txtProd->clear();
             QString text = key->text();
             if (text.isEmpty() || text.at(0).unicode() < 32) return false;
+            // Alt or Ctrl with a key is a command, never a character for the search; the box
+            // keeps its own editing commands (Ctrl+C, Ctrl+V, ...). Ctrl and Alt together are
+            // AltGr on some keyboards, which types.
+            Qt::KeyboardModifiers command =
+                key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+            if (command && command != (Qt::ControlModifier | Qt::AltModifier))
+                return !IsEditingCommand(key);
             if (pick_pending_) return true;
             QChar c = text.at(0);
             if (text.size() == 1 && c >= QLatin1Char('a') && c <= QLatin1Char('z')) {

@@ -40,6 +40,8 @@ class ProductSearch : public QWidget {
     void Reset();
     void SetBusy(bool busy);
     void FocusSearch();
+    // The Enter about to reach the search box ends a burst of keys, as a scanner sends a code.
+    void SetEnterEndsScan(bool scan) { enter_ends_scan_ = scan; }
     // Places the row and the pick list; an open list keeps the height its matches gave it.
     void ApplyLayout(const MainLayout& layout);
 
@@ -56,6 +58,8 @@ class ProductSearch : public QWidget {
     void entryWanted();
     // The typing picked the only product that matched typed; the pick has ended.
     void pickedByTyping(const QString& typed);
+    // Enter found no product for the typed code; the text is selected for the next scan.
+    void codeNotFound(const QString& code);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,6 +72,8 @@ class ProductSearch : public QWidget {
     void PickProduct(int product);
     // Enter without a pick: in scanner-first entry the product whose code was typed.
     bool PickTypedCode();
+    // Enter with nothing picked and nothing to choose from: said aloud and on the status bar.
+    void NoProductForEnter();
     void lstProd_Click();
     bool SearchBoxEvent(QEvent* event);
     bool ListEvent(QEvent* event);
@@ -86,6 +92,7 @@ class ProductSearch : public QWidget {
     bool list_keyboard_mode_ = false;
     bool list_mouse_down_ = false;
     bool list_sized_ = false;
+    bool enter_ends_scan_ = false;
 };
 
 }  // namespace ovrin

@@ -70,11 +70,13 @@ bool ScanKeys::Key(QObject* watched, QKeyEvent* key) {
     // The platform stamps each key when it is pressed; only a key made up by a program has none.
     std::uint64_t ms = key->timestamp() != 0 ? key->timestamp() : clock();
     burst_.SetBurstMs(library_.values.Settings.ScanBurstMs());
+    burst_.SetReflexMs(library_.values.Settings.ReflexEnterMs());
+    bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (watched == search_box_) {
-        burst_.SearchKey(ms);
+        bool same = burst_.SearchKey(ms);
+        if (enter) search_.SetEnterEndsScan(same);
         return false;
     }
-    bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     QString text = key->text();
     bool character = !enter && !text.isEmpty() && text.at(0).unicode() >= 32 &&
                      !(key->modifiers() & Qt::ControlModifier);

@@ -5,6 +5,7 @@
 #include "dialogs/frm_path.h"
 #include "options/frm_options.h"
 #include "platform/ui/prompts.h"
+#include "running_copy.h"
 #include "support/environment_checks.h"
 
 namespace ovrin {
@@ -28,6 +29,10 @@ bool QtStartupDialogs::AgreeToLicence(Library& library) {
     frmHelp dialog(library, prompts_, ResolveFolderIdentifier("APPPATH"), frmHelp::Mode::Agreement);
     prompts_.Run(dialog);
     return dialog.Agreed();
+}
+
+bool QtStartupDialogs::BringRunningCopyForward() {
+    return RunningCopy::BringForward();
 }
 
 }  // namespace ovrin

@@ -16,6 +16,7 @@ class QtStartupDialogs : public StartupDialogs {
     bool Login(Library& library) override;
     void ShowOptions(Library& library) override;
     bool AgreeToLicence(Library& library) override;
+    bool BringRunningCopyForward() override;
 
   private:
     ui::Prompts& prompts_;

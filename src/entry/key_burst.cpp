@@ -39,9 +39,11 @@ bool IsStockCode(std::string_view typed, std::string_view code) {
     return !wanted.empty() && UpperAscii(wanted) == UpperAscii(Trim(code));
 }
 
-void KeyBurst::SearchKey(std::uint64_t ms) {
+bool KeyBurst::SearchKey(std::uint64_t ms) {
+    bool same = has_last_ && SameBurst(last_ms_, ms, burst_ms_);
     has_last_ = true;
     last_ms_ = ms;
+    return same;
 }
 
 void KeyBurst::PickedWhileTyping(std::string_view typed, std::string_view shown, bool anywhere) {
@@ -49,6 +51,8 @@ void KeyBurst::PickedWhileTyping(std::string_view typed, std::string_view shown,
     typed_ = typed;
     shown_ = shown;
     anywhere_ = anywhere;
+    reflex_open_ = has_last_;
+    picked_ms_ = last_ms_;
 }
 
 void KeyBurst::SetPickedCode(std::string_view code, bool count_repeats) {
@@ -59,6 +63,7 @@ void KeyBurst::SetPickedCode(std::string_view code, bool count_repeats) {
 
 void KeyBurst::Unpicked() {
     following_ = false;
+    reflex_open_ = false;
     code_.clear();
     count_repeats_ = false;
     burst_.clear();
@@ -67,6 +72,7 @@ void KeyBurst::Unpicked() {
 }
 
 void KeyBurst::ControlChanged() {
+    reflex_open_ = false;
     burst_.clear();
     burst_open_ = false;
     next_starts_ = true;
@@ -95,8 +101,20 @@ KeyBurst::Decision KeyBurst::EntryKey(std::string_view text, bool enter, std::ui
     bool same = has_last_ && SameBurst(last_ms_, ms, burst_ms_);
     has_last_ = true;
     last_ms_ = ms;
+    bool after_pick = reflex_open_;
+    reflex_open_ = false;  // the search has one Enter, and a key typed touches the quantity
     if (Follows(text, enter, same)) {
+        // Still the search's typing: the user looks up from the last of it.
+        if (after_pick && !enter) {
+            reflex_open_ = true;
+            picked_ms_ = ms;
+        }
         next_starts_ = true;  // the entry row's own bursts begin after the search's keys
+        return {Fate::Search, false};
+    }
+    if (after_pick && enter && reflex_ms_ > 0 && ms >= picked_ms_ &&
+        ms - picked_ms_ <= static_cast<unsigned>(reflex_ms_)) {
+        next_starts_ = true;
         return {Fate::Search, false};
     }
     Decision decision;

@@ -24,6 +24,8 @@ bool IsStockCode(std::string_view typed, std::string_view code);
 // the search box and the entry row, it tells what becomes of a key that reaches the entry row:
 // - right after a product was picked by typing, keys of the same burst that continue its text
 //   belong to the search (the user could not yet have seen the pick), and so does an Enter;
+// - an Enter that comes as the first key after a pick by typing, sooner than a person can have
+//   seen the pick, is the Enter that ends the search, not the quantity's;
 // - in scanner-first entry, a burst that spells the picked product's code and ends with Enter
 //   is the same product scanned again.
 class KeyBurst {
@@ -43,9 +45,12 @@ class KeyBurst {
 
     explicit KeyBurst(int burst_ms = 0) : burst_ms_(burst_ms) {}
     void SetBurstMs(int burst_ms) { burst_ms_ = burst_ms; }
+    // How soon after a pick by typing an Enter is still the search's; 0 turns this off.
+    void SetReflexMs(int reflex_ms) { reflex_ms_ = reflex_ms; }
 
-    // A key pressed in the search box; only its time counts.
-    void SearchKey(std::uint64_t ms);
+    // A key pressed in the search box; only its time counts. true when it belongs to the burst
+    // of the key before it.
+    bool SearchKey(std::uint64_t ms);
     // The typing picked a product: typed is the search text that did it, shown the product's
     // text as the search box shows it after the pick.
     void PickedWhileTyping(std::string_view typed, std::string_view shown, bool anywhere);
@@ -64,6 +69,7 @@ class KeyBurst {
     bool Follows(std::string_view text, bool enter, bool same);
 
     int burst_ms_;
+    int reflex_ms_ = 0;
     bool has_last_ = false;
     std::uint64_t last_ms_ = 0;
     // The search text that picked, and what followed it in the same burst.
@@ -71,6 +77,9 @@ class KeyBurst {
     std::string typed_;
     std::string shown_;
     bool anywhere_ = false;
+    // A pick by typing that no key of the entry row has followed yet, and when it came.
+    bool reflex_open_ = false;
+    std::uint64_t picked_ms_ = 0;
     // The picked code, for a second scan.
     std::string code_;
     bool count_repeats_ = false;

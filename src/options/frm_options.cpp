@@ -30,9 +30,8 @@ constexpr const char* kMinimumTip =
 
 frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), library_(library) {
     setObjectName(QStringLiteral("frmOptions"));
-    // Wider than designed by the receiving frame on the right; the designed controls keep their
-    // places.
-    setFixedSize(ui::TwipsToPixels(8670, this), ui::TwipsToPixels(2670, this));
+    // Wider than designed by the receiving frame on the right (sized at its end); the designed
+    // controls keep their places, but for the minimum's box, which takes two digits.
     fraMain = new QGroupBox(QStringLiteral("Options"), this);
     fraMain->setObjectName(QStringLiteral("fraMain"));
     QFont bold = fraMain->font();
@@ -81,55 +80,91 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
     txtStk->setFont(body);
     txtStk->setToolTip(QString::fromUtf8(kMinimumTip));
     ui::PlaceInTwips(txtStk, 1920, 1395, 240, 285);
+    // Two digits and the box's own margins, in whatever font stands in for the designed one.
+    txtStk->resize(
+        std::max(txtStk->width(), QFontMetrics(body).horizontalAdvance(QStringLiteral("99")) +
+                                      ui::TwipsToPixels(180, this)),
+        txtStk->height());
     updStk = new ui::UpDown(fraMain);
     updStk->setObjectName(QStringLiteral("updStk"));
     updStk->setToolTip(QString::fromUtf8(kMinimumTip));
     ui::PlaceInTwips(updStk, 2160, 1410, 255, 285);
+    updStk->move(txtStk->geometry().right() + 1, updStk->y());  // against the box, as designed
     // The boxes have no caption of their own: the label beside each names it for screen readers.
     ui::LabelControl(lblLabel[0], chkCache);
     ui::LabelControl(lblLabel[1], cobField);
     ui::LabelControl(lblLabel[2], chkDesc);
     ui::LabelControl(lblLabel[3], txtStk);
+    ui::ClickThrough(lblLabel[0], chkCache);
+    ui::ClickThrough(lblLabel[2], chkDesc);
     updStk->setAccessibleName(lblLabel[3]->text());
 
     fraReceiving = new QGroupBox(QStringLiteral("Receiving"), this);
     fraReceiving->setObjectName(QStringLiteral("fraReceiving"));
     fraReceiving->setFont(bold);
-    ui::PlaceInTwips(fraReceiving, 4575, 120, 3960, 1935);
-    chkExact = new QCheckBox(QStringLiteral("Pick on exact code"), fraReceiving);
-    chkExact->setObjectName(QStringLiteral("chkExact"));
-    chkExact->setFont(body);
-    chkExact->setToolTip(QStringLiteral(
-        "Tick this box to pick a product by pressing Enter after its exact stock code, as a "
-        "barcode scanner does."));
-    chkExact->adjustSize();
-    ui::MoveInTwips(chkExact, 240, 360);
-    lblBurst = new QLabel(QStringLiteral("Keystroke burst (ms)"), fraReceiving);
-    lblBurst->setObjectName(QStringLiteral("lblBurst"));
-    lblBurst->setFont(body);
-    lblBurst->adjustSize();
-    ui::MoveInTwips(lblBurst, 240, 735);
-    txtBurst = new QLineEdit(fraReceiving);
-    txtBurst->setObjectName(QStringLiteral("txtBurst"));
-    txtBurst->setFont(body);
-    txtBurst->setValidator(new QIntValidator(0, kLongestScanBurstMs, txtBurst));
-    txtBurst->setToolTip(QStringLiteral(
-        "Keys typed closer together than this many milliseconds after a product is picked go "
-        "to the search, not to the quantity. 0 turns this off."));
-    ui::PlaceInTwips(txtBurst, 2880, 705, 720, 285);
-    ui::LabelControl(lblBurst, txtBurst);
-    chkToday = new QCheckBox(QStringLiteral("Show today's adjustments at start"), fraReceiving);
-    chkToday->setObjectName(QStringLiteral("chkToday"));
-    chkToday->setFont(body);
-    chkToday->setToolTip(QStringLiteral(
-        "Tick this box to list the adjustments you booked today in this company when the "
-        "program starts."));
-    chkToday->adjustSize();
-    ui::MoveInTwips(chkToday, 240, 1080);
+    // As in the frame beside it: each caption on the left, its box in one column to the right.
+    const char* receiving[] = {"Pick on exact code", "Keystroke burst (ms)",
+                               "Reflex Enter guard (ms)", "Show today's adjustments at start"};
+    int column = 0;
+    for (int i = 0; i < 4; ++i) {
+        lblReceiving[i] = new QLabel(QString::fromUtf8(receiving[i]), fraReceiving);
+        lblReceiving[i]->setObjectName(QStringLiteral("lblReceiving"));
+        lblReceiving[i]->setFont(body);
+        lblReceiving[i]->adjustSize();
+        ui::MoveInTwips(lblReceiving[i], 240, 360 + 360 * i);
+        column = std::max(column, lblReceiving[i]->geometry().right() + 1);
+    }
+    column += ui::TwipsToPixels(120, this);
+    auto number_box = [&](const char* name, int highest, int row, const char* tip) {
+        auto* box = new QLineEdit(fraReceiving);
+        box->setObjectName(QString::fromUtf8(name));
+        box->setFont(body);
+        box->setValidator(new QIntValidator(0, highest, box));
+        box->setToolTip(QString::fromUtf8(tip));
+        box->setGeometry(column, ui::TwipsToPixels(315 + 360 * row, this),
+                         ui::TwipsToPixels(600, this), ui::TwipsToPixels(285, this));
+        return box;
+    };
+    auto tick_box = [&](const char* name, int row, const char* tip) {
+        auto* box = new QCheckBox(fraReceiving);
+        box->setObjectName(QString::fromUtf8(name));
+        box->setToolTip(QString::fromUtf8(tip));
+        box->adjustSize();
+        box->move(column, ui::TwipsToPixels(360 + 360 * row, this));
+        ui::ClickThrough(lblReceiving[row], box);
+        return box;
+    };
+    chkExact = tick_box("chkExact", 0,
+                        "Tick this box to pick a product by pressing Enter after its exact stock "
+                        "code, as a barcode scanner does.");
+    txtBurst = number_box("txtBurst", kLongestScanBurstMs, 1,
+                          "Keys typed closer together than this many milliseconds after a product "
+                          "is picked go to the search, not to the quantity. 0 turns this off.");
+    txtReflex = number_box("txtReflex", kLongestReflexEnterMs, 2,
+                           "An Enter pressed this many milliseconds or less after a product is "
+                           "picked by typing, before the quantity is touched, is taken as the "
+                           "search's own Enter and stays in Quantity. 0 turns this off.");
+    chkToday = tick_box("chkToday", 3,
+                        "Tick this box to list the adjustments you booked today in this company "
+                        "when the program starts.");
+    ui::LabelControl(lblReceiving[0], chkExact);
+    ui::LabelControl(lblReceiving[1], txtBurst);
+    ui::LabelControl(lblReceiving[2], txtReflex);
+    ui::LabelControl(lblReceiving[3], chkToday);
+    // The frame, and the dialog with it, take whatever width the captions need.
+    int frame_width = std::max(ui::TwipsToPixels(3960, this),
+                               txtBurst->geometry().right() + 1 + ui::TwipsToPixels(240, this));
+    fraReceiving->setGeometry(ui::TwipsToPixels(4575, this), ui::TwipsToPixels(120, this),
+                              frame_width, ui::TwipsToPixels(1935, this));
+    const int dialog_width = fraReceiving->geometry().right() + 1 + ui::TwipsToPixels(135, this);
+    setFixedSize(dialog_width, ui::TwipsToPixels(2670, this));
 
+    // OK and Cancel under the whole dialog, their right edge 120 twips inside the frames'.
     picButtons = new QWidget(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
-    ui::PlaceInTwips(picButtons, 1440, 2160, 2895, 375);
+    picButtons->setGeometry(
+        fraReceiving->geometry().right() + 1 - ui::TwipsToPixels(120 + 2895, this),
+        ui::TwipsToPixels(2160, this), ui::TwipsToPixels(2895, this), ui::TwipsToPixels(375, this));
     cmdOk = new QPushButton(QStringLiteral("OK"), picButtons);
     cmdOk->setObjectName(QStringLiteral("cmdOk"));
     cmdOk->setToolTip(
@@ -148,7 +183,8 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
     setTabOrder(txtStk, updStk);
     setTabOrder(updStk, chkExact);
     setTabOrder(chkExact, txtBurst);
-    setTabOrder(txtBurst, chkToday);
+    setTabOrder(txtBurst, txtReflex);
+    setTabOrder(txtReflex, chkToday);
     setTabOrder(chkToday, cmdOk);
     setTabOrder(cmdOk, cmdCancel);
 
@@ -176,6 +212,7 @@ void frmOptions::Form_Load() {
     txtStk->setText(QString::fromStdString(settings[SettingItem::MinSearchLength]));
     chkExact->setChecked(settings.PickOnExactCode());
     txtBurst->setText(QString::number(settings.ScanBurstMs()));
+    txtReflex->setText(QString::number(settings.ReflexEnterMs()));
     chkToday->setChecked(settings.ShowTodaysAdjustments());
     lblCache->setText(QString::fromStdString(RecordsCachedCaption(settings.RecordsCached())));
     // A count longer than the designed four digits widens the caption rather than cutting it.
@@ -207,6 +244,10 @@ void frmOptions::cmdOk_Click() {
     settings[SettingItem::ScanBurstMs] =
         std::to_string(std::min<std::int64_t>(burst, kLongestScanBurstMs));
     settings[SettingItem::ShowTodaysAdjustments] = chkToday->isChecked() ? "Y" : "N";
+    std::int64_t reflex =
+        ReadStoredNumber(txtReflex->text().toStdString(), 0, 9999).value_or(kDefaultReflexEnterMs);
+    settings[SettingItem::ReflexEnterMs] =
+        std::to_string(std::min<std::int64_t>(reflex, kLongestReflexEnterMs));
     Status saved = SaveSettings(library_.values, library_.store);
     if (!saved) library_.prompts.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
     accept();

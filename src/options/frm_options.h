@@ -32,9 +32,11 @@ class frmOptions : public QDialog {
     QLineEdit* txtStk;
     ui::UpDown* updStk;
     QGroupBox* fraReceiving;
+    // Captions of the receiving options: exact code, keystroke burst, reflex Enter, today's.
+    QLabel* lblReceiving[4];
     QCheckBox* chkExact;
-    QLabel* lblBurst;
     QLineEdit* txtBurst;
+    QLineEdit* txtReflex;
     QCheckBox* chkToday;
     QWidget* picButtons;
     QPushButton* cmdOk;

@@ -83,7 +83,9 @@ StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
     if (!library.single_instance.held()) {
         Result<FileLock> lock = ClaimSingleInstance(AppPaths::FromEnvironment().config);
         if (!lock) {
-            library.prompts.Message(lock.error(), kProgramTitle, MessageIcon::Exclamation);
+            // The user sees the copy they already have instead of a message about it.
+            if (lock.error() != AlreadyRunningMessage() || !dialogs.BringRunningCopyForward())
+                library.prompts.Message(lock.error(), kProgramTitle, MessageIcon::Exclamation);
             return StartupResult::Ended;
         }
         library.single_instance = std::move(lock.value());

@@ -19,13 +19,17 @@ class StartupDialogs {
     virtual bool AgreeToLicence(Library& library) = 0;
     // Shows the options dialog, which saves the options it shows.
     virtual void ShowOptions(Library& library) = 0;
+    // Another copy of the program runs: asks it to bring its window to the front. true once it
+    // has; false when it could not be asked.
+    virtual bool BringRunningCopyForward() { return false; }
 };
 
 enum class StartupResult { MainWindowClosed, Ended };
 
 // Settles the company, the user, CacheTag, the decimal places and the options, then runs
 // open_main_window (which shows the window and returns when the program is done). Ended: the
-// program stops before the main window, a second copy was found or a dialog was cancelled.
+// program stops before the main window, a second copy was found (its window is brought to the
+// front, or the user is told it runs) or a dialog was cancelled.
 StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
                              const std::function<void()>& open_main_window);
 

@@ -10,7 +10,7 @@ constexpr SettingItem kAllItems[] = {
     SettingItem::SearchDescriptions,    SettingItem::MinSearchLength,
     SettingItem::RecordsCached,         SettingItem::LastAdjustmentRef,
     SettingItem::PickOnExactCode,       SettingItem::ScanBurstMs,
-    SettingItem::ShowTodaysAdjustments,
+    SettingItem::ShowTodaysAdjustments, SettingItem::ReflexEnterMs,
 };
 }  // namespace
 

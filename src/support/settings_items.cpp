@@ -24,6 +24,8 @@ const char* SettingItemName(SettingItem item) {
             return "ScanBurstMs";
         case SettingItem::ShowTodaysAdjustments:
             return "ShowTodaysAdjustments";
+        case SettingItem::ReflexEnterMs:
+            return "ReflexEnterMs";
     }
     return "";
 }
@@ -49,6 +51,12 @@ int Settings::ScanBurstMs() const {
     return static_cast<int>(
         ReadStoredNumber((*this)[SettingItem::ScanBurstMs], 0, kLongestScanBurstMs)
             .value_or(kDefaultScanBurstMs));
+}
+
+int Settings::ReflexEnterMs() const {
+    return static_cast<int>(
+        ReadStoredNumber((*this)[SettingItem::ReflexEnterMs], 0, kLongestReflexEnterMs)
+            .value_or(kDefaultReflexEnterMs));
 }
 
 std::optional<std::int64_t> ReadStoredNumber(std::string_view text, std::int64_t lowest,

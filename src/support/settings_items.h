@@ -19,14 +19,19 @@ enum class SettingItem {
     PickOnExactCode = 7,
     ScanBurstMs = 8,
     ShowTodaysAdjustments = 9,
+    ReflexEnterMs = 10,
 };
 
-inline constexpr int kSettingItemCount = 9;
+inline constexpr int kSettingItemCount = 10;
 
 // Keystrokes closer together than this belong to one burst (a scanner, or fast typing) unless
 // the option says otherwise.
 inline constexpr int kDefaultScanBurstMs = 150;
 inline constexpr int kLongestScanBurstMs = 2000;
+// An Enter this soon after a product was picked by typing is the search's own, unless the
+// option says otherwise.
+inline constexpr int kDefaultReflexEnterMs = 400;
+inline constexpr int kLongestReflexEnterMs = 2000;
 
 // The name each item is stored under.
 const char* SettingItemName(SettingItem item);
@@ -55,6 +60,9 @@ class Settings {
     bool PickOnExactCode() const { return (*this)[SettingItem::PickOnExactCode] == "Y"; }
     // The longest gap, in milliseconds, between keystrokes of one burst; 0 turns bursts off.
     int ScanBurstMs() const;
+    // How long, in milliseconds, after a pick by typing an Enter in the untouched quantity is
+    // still the search's own; 0 turns this off.
+    int ReflexEnterMs() const;
     // The log starts with the signed-in user's adjustments of today.
     bool ShowTodaysAdjustments() const {
         return (*this)[SettingItem::ShowTodaysAdjustments] == "Y";

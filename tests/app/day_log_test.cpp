@@ -9,6 +9,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "dialogs/frm_login.h"
@@ -69,6 +70,15 @@ class DayLogTest : public ovrin::testing::MainWindowTest {
         ASSERT_TRUE(Log()->topLevelItem(row)->isSelected());
     }
     bool StruckThrough(int row) { return Log()->topLevelItem(row)->font(1).strikeOut(); }
+    QString Tip(int row) { return Log()->topLevelItem(row)->toolTip(1); }
+    // A result stays in the status bar a few seconds; then the product count comes back.
+    void ExpectTheCountBack() {
+        auto* timer = Child<QTimer>("tmrMessage");
+        ASSERT_TRUE(timer->isActive());
+        EXPECT_GE(timer->interval(), 3000);
+        QMetaObject::invokeMethod(timer, "timeout");
+        EXPECT_EQ(Panel(2), QStringLiteral("There are 2 Products"));
+    }
     double Query(const char* sql) { return ovrin::testing::QueryNumber(first_, sql); }
     double Outs() { return Query("SELECT count(*) FROM stock_tran WHERE type = 2"); }
 };
@@ -78,6 +88,12 @@ TEST_F(DayLogTest, DeleteOnASelectedLineReversesItOnceAfterTheConfirmation) {
     Post("bol", "3", "16.5", "12");
     ASSERT_EQ(Log()->topLevelItemCount(), 1);
     EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock WHERE stock_code = 'BOLT'"), 13);
+    // The line's result without a dialog: its reference and the stock it left.
+    EXPECT_EQ(Panel(2), QStringLiteral("AI000001 posted - BOLT: 13.00 in stock"));
+    EXPECT_TRUE(Tip(0).startsWith(QStringLiteral("AI000001, posted 20"))) << Tip(0).toStdString();
+    EXPECT_TRUE(Tip(0).endsWith(QStringLiteral("\n13.00 in stock after it")))
+        << Tip(0).toStdString();
+    ExpectTheCountBack();
 
     // Delete in the search box, or on the log with no line selected, reverses nothing.
     QTest::keyClick(Box("txtProd"), Qt::Key_Delete);
@@ -101,10 +117,13 @@ TEST_F(DayLogTest, DeleteOnASelectedLineReversesItOnceAfterTheConfirmation) {
     SelectRow(0);
     QTest::keyClick(Log(), Qt::Key_Delete, Qt::ShiftModifier);
     ASSERT_EQ(scripted_.told.size(), 1u);
-    scripted_.Press(QMessageBox::Yes).Press(QMessageBox::Ok);
+    scripted_.Press(QMessageBox::Yes);
     QTest::keyClick(Log(), Qt::Key_Delete, Qt::KeypadModifier);
-    ASSERT_EQ(scripted_.told.size(), 3u);
-    EXPECT_EQ(scripted_.told[2], "Reverse Adjustment|AI000001 is reversed.");
+    // No box to dismiss: the struck-through row, its tool tip and the status bar say it.
+    ASSERT_EQ(scripted_.told.size(), 2u);
+    EXPECT_EQ(Panel(2), QStringLiteral("AI000001 is reversed."));
+    EXPECT_TRUE(Tip(0).contains(QStringLiteral("\nReversed 20"))) << Tip(0).toStdString();
+    EXPECT_TRUE(Tip(0).endsWith(QStringLiteral(" by MANAGER"))) << Tip(0).toStdString();
     EXPECT_EQ(Outs(), 1);
     EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock WHERE stock_code = 'BOLT'"), 10);
     EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock WHERE stock_code = 'BOLT'"), 9);
@@ -112,7 +131,7 @@ TEST_F(DayLogTest, DeleteOnASelectedLineReversesItOnceAfterTheConfirmation) {
     EXPECT_TRUE(StruckThrough(0));
     EXPECT_EQ(Log()->topLevelItem(0)->text(0), QStringLiteral("3.00"));  // the texts stay
     EXPECT_TRUE(Box("txtProd")->hasFocus());
-    EXPECT_EQ(Panel(2), QStringLiteral("There are 2 Products"));
+    ExpectTheCountBack();
 
     // A second Delete is refused by the window, before any question.
     SelectRow(0);
@@ -135,6 +154,10 @@ TEST_F(DayLogTest, RightClickOnALineOffersReverseAdjustmentBeforeTheMenu) {
     scripted_.Choose(QStringLiteral("mnuReverse")).Press(QMessageBox::Yes).Press(QMessageBox::Ok);
     QTest::mouseClick(Log()->viewport(), Qt::RightButton, Qt::NoModifier, RowAt(0));
     EXPECT_EQ(scripted_.menus, 1);
+    // Delete shown beside the line's entry, as the window's keys beside theirs.
+    EXPECT_EQ(scripted_.last_menu_keys,
+              (std::vector<std::string>{"mnuReverse=Del", "mnuSaveLog=Ctrl+S", "mnuPrintLog=Ctrl+P",
+                                        "mnuHelp=F1"}));
     EXPECT_EQ(Box("txtProd")->text(), QString());  // emptied as by every right-click menu
     ASSERT_EQ(scripted_.told.size(), 2u);
     EXPECT_EQ(scripted_.told[1],
@@ -152,11 +175,14 @@ TEST_F(DayLogTest, RightClickOnALineOffersReverseAdjustmentBeforeTheMenu) {
                              "stock_code = 'BOLT'")
                         .ok());
     }
-    scripted_.Choose(QStringLiteral("mnuReverse")).Press(QMessageBox::Yes).Press(QMessageBox::Ok);
+    scripted_.Choose(QStringLiteral("mnuReverse")).Press(QMessageBox::Yes);
     QTest::mouseClick(Log()->viewport(), Qt::RightButton, Qt::NoModifier, RowAt(0));
-    EXPECT_EQ(scripted_.told.back(),
-              "Reverse Adjustment|AI000001 is reversed.\n\nLeft as it is:\nthe sales price (it "
-              "was changed after the line: 14.00)");
+    EXPECT_EQ(scripted_.told.size(), 3u);  // the question only
+    EXPECT_EQ(Panel(2), QStringLiteral("AI000001 is reversed. Left as it is: the sales price (it "
+                                       "was changed after the line: 14.00)"));
+    EXPECT_TRUE(Tip(0).endsWith(
+        QStringLiteral("\nLeft as it is: the sales price (it was changed after the line: 14.00)")))
+        << Tip(0).toStdString();
     EXPECT_EQ(Outs(), 1);
     EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock WHERE stock_code = 'BOLT'"), 14);
     EXPECT_DOUBLE_EQ(Query("SELECT last_purchase_price FROM stock WHERE stock_code = 'BOLT'"), 4);
@@ -196,7 +222,7 @@ TEST_F(DayLogTest, TodaysLinesComeBackAfterARestartAndAfterTheCompanyChanges) {
     Post("bol", "3", "10", "12");
     Post("nut", "2", "5", "4");
     SelectRow(0);
-    scripted_.Press(QMessageBox::Yes).Press(QMessageBox::Ok);
+    scripted_.Press(QMessageBox::Yes);
     QTest::keyClick(Log(), Qt::Key_Delete);
     ASSERT_EQ(Outs(), 1);
 
@@ -256,7 +282,7 @@ TEST_F(DayLogTest, OfTwoLinesSharingAReferenceTheOnePickedIsReversed) {
     ASSERT_EQ(Log()->topLevelItemCount(), 2);
     ASSERT_EQ(Query("SELECT count(*) FROM stock_tran WHERE reference = 'AI000001'"), 2);
     SelectRow(1);  // the bolts, posted first
-    scripted_.Press(QMessageBox::Yes).Press(QMessageBox::Ok);
+    scripted_.Press(QMessageBox::Yes);
     QTest::keyClick(Log(), Qt::Key_Delete);
     EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock WHERE stock_code = 'BOLT'"), 10);
     EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock WHERE stock_code = 'NUT'"), 2);
@@ -333,7 +359,7 @@ TEST_F(DayLogTest, SaveLogAsWritesTheCsvAndAsksBeforeReplacing) {
     Post("bol", "3", "16.5", "12");
     Post("nut", "2", "5", "4");
     SelectRow(0);
-    scripted_.Press(QMessageBox::Yes).Press(QMessageBox::Ok);
+    scripted_.Press(QMessageBox::Yes);
     QTest::keyClick(Log(), Qt::Key_Delete);
     const std::filesystem::path file = home_ / "day.csv";
     auto choose_file = [&] {

@@ -84,7 +84,8 @@ TEST_F(EntryRowWindowTest, LoadPostsAndLogsNewestFirst) {
     EXPECT_EQ(Box("txtQty")->text(), QStringLiteral("1.00"));
     EXPECT_FALSE(Button("cmdLoad")->isEnabled());
     EXPECT_TRUE(Box("txtProd")->hasFocus());
-    EXPECT_EQ(Panel(2), QStringLiteral("There is 1 Product"));
+    // The status bar tells what the line did before the count comes back.
+    EXPECT_EQ(Panel(2), QStringLiteral("AI000001 posted - WIDGET: 4.00 in stock"));
 
     QTest::keyClicks(Box("txtProd"), QStringLiteral("wid"));
     enter("1", "7", "8");

@@ -199,7 +199,8 @@ TEST_F(ScannerEntryTest, KeysAreTimedByTheirOwnTimestamps) {
 }
 
 // Scanner-first entry: the typing never picks by itself; Enter picks the product whose code is
-// the typed text, even among several matches, and otherwise does what Enter always did.
+// the typed text, even among several matches. Without one, a person's Enter goes into the list
+// of matches; a scan's Enter, or one with nothing to choose from, is told.
 TEST_F(ScannerEntryTest, EnterPicksTheExactCodeAmongSeveralMatches) {
     AddProduct("ABC1", "One", 2, 1);
     AddProduct("ABC10", "Ten", 2, 1);
@@ -207,27 +208,31 @@ TEST_F(ScannerEntryTest, EnterPicksTheExactCodeAmongSeveralMatches) {
     Start("Y");
     struct Case {
         const char* typed;
-        int rows_before_enter;  // 0: no list
-        const char* picked;     // "": nothing picked, the list takes the keyboard
+        std::uint64_t enter_after_ms;  // 0: a scanner's Enter
+        int rows_before_enter;         // 0: no list
+        const char* picked;            // "": nothing picked
+        const char* focused;           // where Enter leaves the focus without a pick
     };
     const Case cases[] = {
-        {"abc10\n", 2, "ABC10 - Ten"},
-        {" ABC1 \n", 3, "ABC1 - One"},
-        {"ABC100\n", 1, "ABC100 - Hundred"},  // one match waits for Enter
-        {"abc\n", 3, ""},
-        {"ab1\n", 0, ""},  // no match, no list: Enter does nothing
+        {"abc10", 0, 2, "ABC10 - Ten", ""},
+        {" ABC1 ", 0, 3, "ABC1 - One", ""},
+        {"ABC100", 180, 1, "ABC100 - Hundred", ""},  // one match waits for Enter
+        {"abc", 180, 3, "", "lstProd"},
+        {"abc", 0, 3, "", "txtProd"},  // a scanned code that is no product's
+        {"ab1", 180, 0, "", "txtProd"},
+        {"ab1", 0, 0, "", "txtProd"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(std::string(c.typed) + ", Enter after " + std::to_string(c.enter_after_ms));
         Box("txtProd")->setFocus();
         Box("txtProd")->clear();
-        QString typed = QString::fromLatin1(c.typed);
-        Type(typed.chopped(1));
+        Type(QString::fromLatin1(c.typed));
         EXPECT_FALSE(Picked());
         EXPECT_EQ(List()->isVisible(), c.rows_before_enter > 0);
         if (c.rows_before_enter > 0) {
             EXPECT_EQ(List()->model()->rowCount(), c.rows_before_enter);
         }
+        now_ += c.enter_after_ms;
         Scan(QStringLiteral("\n"));
         if (*c.picked) {
             EXPECT_TRUE(Picked());
@@ -237,9 +242,87 @@ TEST_F(ScannerEntryTest, EnterPicksTheExactCodeAmongSeveralMatches) {
             EXPECT_FALSE(List()->isVisible());
         } else {
             EXPECT_FALSE(Picked());
-            EXPECT_EQ(Focused(), c.rows_before_enter > 0 ? "lstProd" : "txtProd");
+            EXPECT_EQ(Focused(), c.focused);
         }
     }
+}
+
+// An Enter that finds no product is never silent: the bell, the status bar names the code, and
+// the code is selected so the next scan replaces it instead of joining it. The next scan posts.
+TEST_F(ScannerEntryTest, AnUnknownScanIsToldAndTheNextScanReplacesIt) {
+    AddProduct("ABC10", "Ten", 2, 1.15);
+    AddProduct("MRK000011", "Marker", 3, 2);
+    struct Case {
+        const char* pick_on_exact_code;
+        const char* next_scan;  // what picks and posts one unit after the unknown code
+        const char* posted;
+    };
+    const Case cases[] = {
+        {"Y", "MRK000011\n\n\n", "MRK000011=1@2"},
+        {"N", "MRK000011\n\n60\n\n\n", "MRK000011=1@60"},  // the pick comes as it is typed
+    };
+    bool started = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("pick on exact code ") + c.pick_on_exact_code);
+        if (!started) {
+            Start(c.pick_on_exact_code);
+            started = true;
+        }
+        library_.values.Settings[SettingItem::PickOnExactCode] = c.pick_on_exact_code;
+        ASSERT_EQ(Focused(), "txtProd");
+        const std::string before = Posted();
+        Type(QStringLiteral("ZZZ999999\n"));
+        EXPECT_FALSE(Picked());
+        EXPECT_EQ(Focused(), "txtProd");
+        EXPECT_EQ(Panel(2), QStringLiteral("No Product has the code ZZZ999999"));
+        EXPECT_EQ(Box("txtProd")->selectedText(), QStringLiteral("ZZZ999999"));
+        EXPECT_EQ(Posted(), before);
+        Type(QString::fromLatin1(c.next_scan));
+        EXPECT_EQ(Posted(), before + (before.empty() ? "" : ",") + c.posted);
+        EXPECT_EQ(Focused(), "txtProd");
+    }
+}
+
+// Typing a whole code at a person's pace picks at its last key; the Enter pressed right after,
+// to confirm the code, stays in the untouched quantity, so the figures typed next land where
+// they are meant. The same at a scanner's speed; later, or with the guard off, Enter moves on.
+TEST_F(ScannerEntryTest, AReflexEnterAfterThePickStaysInTheQuantity) {
+    AddProduct("PAP5001", "Paper", 2, 1);
+    AddProduct("PAP5002", "Card", 2, 1);
+    Start("N");
+    struct Case {
+        const char* guard;       // "": the default, 400 ms
+        std::uint64_t key_ms;    // between the keys of the code
+        std::uint64_t enter_ms;  // from the pick to the Enter
+        const char* focused;     // after that Enter
+    };
+    const Case cases[] = {
+        {"", 180, 180, "txtQty"},   {"", 0, 0, "txtQty"},        {"", 180, 400, "txtQty"},
+        {"", 180, 401, "txtTotal"}, {"0", 180, 180, "txtTotal"}, {"1000", 180, 900, "txtQty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("guard \"") + c.guard + "\", keys every " +
+                     std::to_string(c.key_ms) + " ms, Enter after " + std::to_string(c.enter_ms));
+        library_.values.Settings[SettingItem::ReflexEnterMs] = c.guard;
+        Box("txtProd")->setFocus();
+        Box("txtProd")->clear();
+        for (QChar key : QStringLiteral("pap5001"))
+            Type(QString(key), c.key_ms);
+        ASSERT_TRUE(Picked());
+        ASSERT_EQ(Focused(), "txtQty");
+        Type(QStringLiteral("\n"), c.enter_ms);
+        EXPECT_EQ(Focused(), c.focused);
+        EXPECT_EQ(Text("txtQty"), "1.00");
+    }
+    // The whole line at a person's pace: the quantity typed is the quantity posted.
+    library_.values.Settings[SettingItem::ReflexEnterMs] = "";
+    Box("txtProd")->setFocus();
+    Box("txtProd")->clear();
+    for (QChar key : QStringLiteral("pap5001\n12\n60\n\n\n"))
+        Type(QString(key), 180);
+    EXPECT_EQ(Posted(), "PAP5001=12@5");
+    EXPECT_EQ(LogRow(0),
+              (std::vector<std::string>{"12.00", "PAP5001 - Paper", "60.00", "5.00", "2.00"}));
 }
 
 // Scanner-first entry: a blank Total CP is the quantity at the default unit cost, so a scan and

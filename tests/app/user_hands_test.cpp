@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -11,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <cmath>
 
 #include "app/module1.h"
 #include "main_window_fixture.h"
@@ -203,6 +205,141 @@ TEST_F(UserHandsTest, EscapeClosesThePickList) {
     EXPECT_FALSE(List()->isVisible());
     EXPECT_TRUE(Box("txtProd")->hasFocus());
     EXPECT_TRUE(Child<QLabel>("lblUnit")->font().bold());
+}
+
+// The keys a desktop user tries first open their commands from anywhere in the window, and the
+// menu shows them beside its entries; the menu opens under its button, however it was pressed.
+TEST_F(UserHandsTest, DesktopKeysRunTheirCommandsAndTheMenuOpensUnderItsButton) {
+    struct Case {
+        QKeySequence keys;
+        const char* dialog;
+    };
+    const Case cases[] = {
+        {QKeySequence(Qt::Key_F1), "frmHelp"},
+        {QKeySequence(Qt::CTRL | Qt::Key_S), "dlgSaveLog"},
+        {QKeySequence(Qt::CTRL | Qt::Key_P), "dlgPrintLog"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        for (QWidget* from :
+             {static_cast<QWidget*>(Box("txtProd")), static_cast<QWidget*>(Log())}) {
+            from->setFocus();
+            const long before = Opened(c.dialog);
+            scripted_.InDialog(ovrin::testing::Rejected);
+            QTest::keySequence(from, c.keys);
+            EXPECT_EQ(Opened(c.dialog), before + 1);
+            EXPECT_EQ(Box("txtProd")->text(), QString());  // no key typed into the search
+        }
+    }
+    QPushButton* menu = Button("cmdMenu");
+    const QPoint under = menu->mapToGlobal(QPoint(0, menu->height()));
+    scripted_.Choose(QString());
+    OpenMenu();
+    EXPECT_EQ(scripted_.last_menu_keys,
+              (std::vector<std::string>{"mnuSaveLog=Ctrl+S", "mnuPrintLog=Ctrl+P", "mnuHelp=F1"}));
+    EXPECT_EQ(scripted_.last_menu_at, under);
+    menu->setFocus();
+    scripted_.Choose(QString());
+    QTest::keyClick(menu, Qt::Key_Space);
+    EXPECT_EQ(scripted_.menus, 2);
+    EXPECT_EQ(scripted_.last_menu_at, under);
+    EXPECT_TRUE(Button("cmdExit")->toolTip().contains(QStringLiteral("Ctrl+Q")));
+
+    // Ctrl+Q leaves as Exit does, through the window's own close.
+    library_.values.MainWindowLoaded = true;
+    QTest::keySequence(Box("txtProd"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_FALSE(library_.values.MainWindowLoaded);
+}
+
+// Alt or Ctrl with a letter or digit is a command: it never types into the search box, picked
+// or not; the box's own editing keys still work.
+TEST_F(UserHandsTest, AltAndCtrlCombinationsNeverTypeIntoTheSearch) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {Qt::Key_S, Qt::AltModifier},     {Qt::Key_X, Qt::AltModifier | Qt::ShiftModifier},
+        {Qt::Key_B, Qt::ControlModifier}, {Qt::Key_7, Qt::AltModifier},
+        {Qt::Key_K, Qt::MetaModifier},
+    };
+    QLineEdit* search = Box("txtProd");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key | c.modifiers).toString().toStdString());
+        search->setFocus();
+        search->setText(QStringLiteral("AB"));
+        QTest::keyClick(search, c.key, c.modifiers);
+        EXPECT_EQ(search->text(), QStringLiteral("AB"));
+        search->clear();
+        Pick();
+        QTest::keyClick(search, c.key, c.modifiers);
+        EXPECT_EQ(
+            search->text().indexOf(QLatin1Char(QTest::keyToAscii(c.key)), 0, Qt::CaseInsensitive),
+            -1);
+    }
+    search->setText(QStringLiteral("QQ"));  // no product's
+    search->selectAll();
+    QTest::keyClick(search, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("QQ"));
+}
+
+// WCAG's contrast ratio of two colours: 1 (the same) to 21 (black on white).
+double Contrast(const QColor& a, const QColor& b) {
+    auto luminance = [](const QColor& c) {
+        auto linear = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+    };
+    double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// In a dark desktop theme, chosen while the window is open or before it opens, every box with a
+// background of its own shows text that reads on it, enabled or not; the others follow the
+// theme.
+TEST_F(UserHandsTest, ColouredBoxesReadInADarkTheme) {
+    struct RestorePalette {
+        QPalette palette = QApplication::palette();
+        ~RestorePalette() { QApplication::setPalette(palette); }
+    } restore;
+    QPalette dark;
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button})
+        dark.setColor(role, QColor(53, 53, 53));
+    dark.setColor(QPalette::Base, QColor(35, 35, 35));
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        dark.setColor(role, Qt::white);
+        dark.setColor(QPalette::Disabled, role, QColor(127, 127, 127));
+    }
+    auto check = [this](const char* when) {
+        for (const char* name : {"lblUnit", "txtQty", "txtTotal", "txtSP"}) {
+            QWidget* box = Child(name);
+            bool text_box = qobject_cast<QLineEdit*>(box) != nullptr;
+            QPalette::ColorRole text = text_box ? QPalette::Text : QPalette::WindowText;
+            QPalette::ColorRole ground = text_box ? QPalette::Base : QPalette::Window;
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Disabled}) {
+                if (text_box && (group == QPalette::Active) != box->isEnabled()) continue;
+                EXPECT_GE(Contrast(box->palette().color(group, text),
+                                   box->palette().color(group, ground)),
+                          4.5)
+                    << name << " " << when << (group == QPalette::Disabled ? ", disabled" : "");
+            }
+        }
+        EXPECT_EQ(Child("lblUnit")->palette().color(QPalette::Window), QColor(255, 255, 192));
+    };
+    QApplication::setPalette(dark);
+    QCoreApplication::processEvents();
+    check("after the theme changed, nothing picked");
+    Pick();
+    check("after the theme changed, picked");
+    EXPECT_EQ(Box("txtTotal")->palette().color(QPalette::Base), QColor(35, 35, 35));
+    NewWindow();
+    LoadWindow();
+    check("opened in the theme, nothing picked");
+    Box("txtProd")->setFocus();
+    Pick();
+    check("opened in the theme, picked");
 }
 
 // A close while the load still works (here from inside it) ends the program: the load runs

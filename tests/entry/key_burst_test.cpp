@@ -231,5 +231,53 @@ TEST(KeyBurstTest, AMoveToAnotherControlOrTheEndOfThePickStartsAfresh) {
     EXPECT_EQ(burst.EntryKey("", true, 1020).fate, Fate::Pass);    // and no code counts
 }
 
+// An Enter as the first key after a pick by typing, sooner than a person sees the pick, is the
+// search's; later, after a key that touched the quantity, or after a move, it is the quantity's.
+TEST(KeyBurstTest, AReflexEnterAfterAPickByTypingIsTheSearchs) {
+    struct Case {
+        const char* name;
+        int reflex_ms;
+        std::vector<Key> keys;  // the pick comes from the search key at 1000
+        bool moved = false;     // the focus moved on before the keys
+    };
+    const Fate P = Fate::Pass, S = Fate::Search;
+    const Case cases[] = {
+        {"at a person's pace, right after the pick", 400, {{"\n", 1180, S, false}}},
+        {"at the limit", 400, {{"\n", 1400, S, false}}},
+        {"after the limit", 400, {{"\n", 1401, P, true}}},
+        {"only one Enter is the search's", 400, {{"\n", 1180, S, false}, {"\n", 1300, P, true}}},
+        {"a digit first touches the quantity", 400, {{"1", 1180, P, true}, {"\n", 1200, P, false}}},
+        {"a key without text touches it too", 400, {{"", 1180, P, true}, {"\n", 1200, P, false}}},
+        {"off", 0, {{"\n", 1180, P, true}}},
+        {"the rest of the code counts as the search's typing",
+         400,
+         {{"1", 1100, S, false}, {"\n", 1450, S, false}, {"5", 1500, P, true}}},
+        {"a move to another control ends it", 400, {{"\n", 1180, P, true}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyBurst burst(150);
+        burst.SetReflexMs(c.reflex_ms);
+        burst.SearchKey(1000);
+        burst.PickedWhileTyping("INK00000", "INK000001 - Ink", false);
+        burst.SetPickedCode("INK000001", false);
+        if (c.moved) burst.ControlChanged();
+        for (const Key& key : c.keys) {
+            std::string text = key.text;
+            bool enter = text == "\n";
+            KeyBurst::Decision decision = burst.EntryKey(enter ? "" : text, enter, key.ms);
+            EXPECT_EQ(decision.fate, key.fate) << "key \"" << key.text << "\" at " << key.ms;
+            EXPECT_EQ(decision.burst_starts, key.starts)
+                << "key \"" << key.text << "\" at " << key.ms;
+        }
+    }
+    // A pick made otherwise (Enter on an exact code, the list) has no reflex Enter after it.
+    KeyBurst burst(150);
+    burst.SetReflexMs(400);
+    burst.SearchKey(1000);
+    burst.SetPickedCode("INK000001", true);
+    EXPECT_EQ(burst.EntryKey("", true, 1100).fate, Fate::Pass);
+}
+
 }  // namespace
 }  // namespace ovrin

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,6 +78,9 @@ TEST_F(OptionsTest, OkSavesWhatIsShownAndTheNextOpeningShowsIt) {
         dialog.txtBurst->selectAll();
         QTest::keyClicks(dialog.txtBurst, QStringLiteral("x90000"));  // held to 2000
         QTest::mouseClick(dialog.chkToday, Qt::LeftButton);
+        EXPECT_EQ(dialog.txtReflex->text(), QStringLiteral("400"));
+        dialog.txtReflex->selectAll();
+        QTest::keyClicks(dialog.txtReflex, QStringLiteral("250"));
         QTest::mouseClick(dialog.cmdOk, Qt::LeftButton);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
@@ -89,7 +93,9 @@ TEST_F(OptionsTest, OkSavesWhatIsShownAndTheNextOpeningShowsIt) {
     EXPECT_EQ(stored[SettingItem::PickOnExactCode], "Y");
     EXPECT_EQ(stored[SettingItem::ScanBurstMs], "2000");
     EXPECT_EQ(stored[SettingItem::ShowTodaysAdjustments], "Y");
+    EXPECT_EQ(stored[SettingItem::ReflexEnterMs], "250");
     frmOptions again(library_);
+    EXPECT_EQ(again.txtReflex->text(), QStringLiteral("250"));
     EXPECT_EQ(again.cobField->currentIndex(), 4);
     EXPECT_TRUE(again.chkCache->isChecked());
     EXPECT_TRUE(again.chkExact->isChecked());
@@ -125,13 +131,13 @@ TEST_F(OptionsTest, TabFollowsTheDesignedOrderAndTheArrowsStepFromTheKeyboard) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     dialog.chkCache->setFocus(Qt::TabFocusReason);
     std::vector<std::string> order;
-    for (int i = 0; i < 10; ++i) {
+    for (int i = 0; i < 11; ++i) {
         order.push_back(QApplication::focusWidget()->objectName().toStdString());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    EXPECT_EQ(order,
-              (std::vector<std::string>{"chkCache", "cobField", "chkDesc", "txtStk", "updStk",
-                                        "chkExact", "txtBurst", "chkToday", "cmdOk", "cmdCancel"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"chkCache", "cobField", "chkDesc", "txtStk",
+                                               "updStk", "chkExact", "txtBurst", "txtReflex",
+                                               "chkToday", "cmdOk", "cmdCancel"}));
     dialog.updStk->setFocus(Qt::TabFocusReason);
     QTest::keyClick(dialog.updStk, Qt::Key_Up);
     EXPECT_EQ(dialog.txtStk->text(), QStringLiteral("4"));
@@ -159,6 +165,62 @@ TEST_F(OptionsTest, NoTextIsCutOff) {
                   std::string("(") + count + " Records Cached)");
         EXPECT_EQ(ovrin::testing::CutOffTexts(dialog), std::vector<std::string>{});
     }
+}
+
+// One layout throughout: every caption on the left with its box to its right, in a column of
+// its frame; a click on a caption ticks its box; the minimum's box holds two digits; OK and
+// Cancel stand under the whole dialog, at its right. Run at every scale.
+TEST_F(OptionsTest, CaptionsLeftBoxesRightButtonsUnderTheWholeDialog) {
+    frmOptions dialog(library_);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto rect_in_dialog = [&](QWidget* widget) {
+        return QRect(widget->mapTo(&dialog, QPoint(0, 0)), widget->size());
+    };
+    struct Row {
+        QLabel* caption;
+        QWidget* box;
+    };
+    const Row main_rows[] = {{dialog.lblLabel[0], dialog.chkCache},
+                             {dialog.lblLabel[1], dialog.cobField},
+                             {dialog.lblLabel[2], dialog.chkDesc},
+                             {dialog.lblLabel[3], dialog.txtStk}};
+    const Row receiving_rows[] = {{dialog.lblReceiving[0], dialog.chkExact},
+                                  {dialog.lblReceiving[1], dialog.txtBurst},
+                                  {dialog.lblReceiving[2], dialog.txtReflex},
+                                  {dialog.lblReceiving[3], dialog.chkToday}};
+    for (const auto& rows : {main_rows, receiving_rows}) {
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(rows[i].caption->text().toStdString());
+            QRect caption = rect_in_dialog(rows[i].caption);
+            QRect box = rect_in_dialog(rows[i].box);
+            EXPECT_GT(box.left(), caption.right());
+            EXPECT_EQ(box.left(), rect_in_dialog(rows[0].box).left());  // one column
+            EXPECT_LT(std::abs(box.center().y() - caption.center().y()), box.height());
+        }
+    }
+    for (QCheckBox* box : {dialog.chkCache, dialog.chkDesc, dialog.chkExact, dialog.chkToday})
+        EXPECT_EQ(box->text(), QString());
+    // The caption stands for its box.
+    const bool ticked = dialog.chkExact->isChecked();
+    QTest::mouseClick(dialog.lblReceiving[0], Qt::LeftButton);
+    EXPECT_NE(dialog.chkExact->isChecked(), ticked);
+    const bool cached = dialog.chkCache->isChecked();
+    QTest::mouseClick(dialog.lblLabel[0], Qt::LeftButton);
+    EXPECT_NE(dialog.chkCache->isChecked(), cached);
+
+    // Two digits and the box's margins; the arrows stay against it.
+    const int two_digits = dialog.txtStk->fontMetrics().horizontalAdvance(QStringLiteral("99"));
+    EXPECT_GE(dialog.txtStk->width(), two_digits + 8);
+    EXPECT_EQ(rect_in_dialog(dialog.updStk).left(), rect_in_dialog(dialog.txtStk).right() + 1);
+
+    QRect buttons = rect_in_dialog(dialog.cmdOk).united(rect_in_dialog(dialog.cmdCancel));
+    QRect frames = rect_in_dialog(dialog.fraMain).united(rect_in_dialog(dialog.fraReceiving));
+    EXPECT_GT(buttons.top(), frames.bottom());
+    EXPECT_LE(buttons.bottom(), dialog.height());
+    EXPECT_GT(buttons.left(), rect_in_dialog(dialog.fraReceiving).left());  // under both frames'
+    EXPECT_LE(buttons.right(), frames.right());                             // right end
+    EXPECT_GT(buttons.right(), frames.right() - dialog.cmdOk->width());
 }
 
 TEST(OptionsRulesTest, SelectionPositionsAndCaptions) {

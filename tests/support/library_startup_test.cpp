@@ -44,6 +44,12 @@ class ScriptedDialogs : public StartupDialogs {
         ++licence_shown;
         return agree;
     }
+    bool BringRunningCopyForward() override {
+        ++forward_asked;
+        return running_copy_answers;
+    }
+    bool running_copy_answers = false;
+    int forward_asked = 0;
     bool agree = true;
     int licence_shown = 0;
     std::string choose_path;
@@ -253,9 +259,18 @@ TEST_F(LibraryStartupTest, SecondCopyIsRefused) {
     MakeCompany(library_.installation.DemoCompany());
     Result<FileLock> first = ClaimSingleInstance(home_ / "config");
     ASSERT_TRUE(first.ok());
+    // The running copy cannot be asked to come forward: the user is told it runs.
     EXPECT_EQ(Start(), StartupResult::Ended);
     EXPECT_EQ(prompts_.messages, (std::vector<std::string>{std::string(kProgramTitle) + "|" +
                                                            AlreadyRunningMessage()}));
+    EXPECT_EQ(dialogs_.forward_asked, 1);
+    // It shows its window instead: nothing to tell, and still no second window.
+    dialogs_.running_copy_answers = true;
+    prompts_.messages.clear();
+    EXPECT_EQ(Start(), StartupResult::Ended);
+    EXPECT_EQ(prompts_.messages, std::vector<std::string>{});
+    EXPECT_EQ(dialogs_.forward_asked, 2);
+    EXPECT_EQ(windows_opened_, 0);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ TEST_F(SettingsIoTest, SavedOptionsLoadBackForTheSameCompanyOnly) {
     values_.Settings[SettingItem::PickOnExactCode] = "Y";
     values_.Settings[SettingItem::ScanBurstMs] = "90";
     values_.Settings[SettingItem::ShowTodaysAdjustments] = "Y";
+    values_.Settings[SettingItem::ReflexEnterMs] = "250";
     std::string section = CompanySettingsSection(values_.Session.SageDataPath);
     ASSERT_TRUE(store_.Save("Ovrin AI", section, "LastAdjustmentRef", "41").ok());
     ASSERT_TRUE(SaveSettings(values_, store_).ok());

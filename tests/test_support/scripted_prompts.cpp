@@ -4,8 +4,15 @@
 
 namespace ovrin::testing {
 
-QAction* ScriptedPrompts::Run(QMenu& menu, const QPoint&) {
+QAction* ScriptedPrompts::Run(QMenu& menu, const QPoint& at) {
     ++menus;
+    last_menu_at = at;
+    last_menu_keys.clear();
+    for (QAction* action : menu.actions()) {
+        if (!action->shortcut().isEmpty() && action->isShortcutVisibleInContextMenu())
+            last_menu_keys.push_back(action->objectName().toStdString() + "=" +
+                                     action->shortcut().toString().toStdString());
+    }
     auto* choice = Next<MenuChoice>("pop-up menu " + menu.objectName().toStdString());
     if (!choice || choice->entry.isEmpty()) return nullptr;
     for (QAction* action : menu.actions()) {

@@ -54,6 +54,10 @@ class ScriptedPrompts : public ui::Prompts {
     std::vector<std::string> told;
     std::vector<std::string> dialogs;
     int menus = 0;
+    // The last pop-up menu: where it opened, and its entries that show a shortcut, as
+    // "name=keys".
+    QPoint last_menu_at;
+    std::vector<std::string> last_menu_keys;
 
     QMessageBox::StandardButton Ask(QWidget*, const QString& text, const QString& title,
                                     QMessageBox::Icon icon, QMessageBox::StandardButtons) override {

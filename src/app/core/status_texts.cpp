@@ -11,6 +11,25 @@ std::string ProductCountMessage(long count) {
            " Product" + (count == 1 ? "" : "s");
 }
 
+std::string NoProductMessage(const std::string& code) {
+    return "No Product has the code " + code;
+}
+
+std::string PostedMessage(const std::string& reference, const std::string& stock_code,
+                          const std::string& in_stock) {
+    std::string text = reference + " posted - " + stock_code;
+    if (!in_stock.empty()) text += ": " + in_stock + " in stock";
+    return text;
+}
+
+std::string ReversedMessage(const std::string& reference,
+                            const std::vector<std::string>& prices_left) {
+    std::string text = reference + " is reversed.";
+    for (std::size_t i = 0; i < prices_left.size(); ++i)
+        text += (i == 0 ? " Left as it is: " : "; ") + prices_left[i];
+    return text;
+}
+
 std::string MainCaption(const std::string& company_name) {
     return std::string(kProgramTitle) + " v" + std::to_string(kVersionMajor) + "." +
            std::to_string(kVersionMinor) + "." + std::to_string(kVersionRevision) + " - " +

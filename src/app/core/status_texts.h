@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "support/program_values.h"
 
@@ -8,6 +9,18 @@ namespace ovrin {
 
 // "There is 1 Product", "There are 0 Products", "There are 250 Products".
 std::string ProductCountMessage(long count);
+
+// Enter found no product for the typed code: "No Product has the code ZZZ999999".
+std::string NoProductMessage(const std::string& code);
+
+// A line posted: "AI000001 posted - BOLT: 13.00 in stock"; without the stock when it is not
+// known ("").
+std::string PostedMessage(const std::string& reference, const std::string& stock_code,
+                          const std::string& in_stock);
+
+// A line reversed: "AI000001 is reversed.", then each price it left as it was.
+std::string ReversedMessage(const std::string& reference,
+                            const std::vector<std::string>& prices_left);
 
 // The main window caption: program title, version and the company's display name.
 std::string MainCaption(const std::string& company_name);
