@@ -63,18 +63,8 @@ bool Workspace::Connect(const std::string& data_path, const std::string& user_na
         }
         return Fail(kBadCompany, lock.error());
     }
-    bool company_file = (*db)->kind() == db::Kind::Sqlite;
     connection_ = std::make_shared<Connection>(std::move(db.value()), std::move(lock.value()),
                                                AsciiUpper(user_name), errors_);
-    if (company_file && warm_path_ != data_path) {
-        warm_.reset();
-        warm_path_.clear();
-        // Without it each connection costs a write-back of the log; with none, only speed is lost.
-        if (Result<std::unique_ptr<db::Database>> kept = OpenCompany(folder, Access::Write)) {
-            warm_ = std::move(kept.value());
-            warm_path_ = data_path;
-        }
-    }
     *errors_ = {};
     return true;
 }

@@ -59,11 +59,6 @@ class Workspace {
     LoginVerifier& verifier_;
     std::shared_ptr<SdoError> errors_ = std::make_shared<SdoError>();
     std::shared_ptr<Connection> connection_;
-    // A company file stays open between connections, so closing one is not the file's last close:
-    // that would write its whole log back and make the next connection start it afresh. Only the
-    // file of the last company connected to is kept; it is closed with the workspace.
-    std::string warm_path_;
-    std::unique_ptr<db::Database> warm_;
 };
 
 // The data-objects engine: the owner of the workspaces and of the sign-in memory they share.
