@@ -190,7 +190,8 @@ TEST_F(PostingTest, AStoreThatCannotBeWrittenDoesNotStopThePosting) {
 }
 
 // Three users post at once, two of them sharing one settings store and the third with a store
-// of its own (another computer): every posting lands and no reference is used twice.
+// of its own (another computer), across the wrap of the numbers: every posting lands and no
+// reference is used twice.
 TEST_F(PostingTest, UsersOnSeveralComputersPostingAtOnceNeverShareAReference) {
     constexpr int kEach = 40;
     {
@@ -198,6 +199,12 @@ TEST_F(PostingTest, UsersOnSeveralComputersPostingAtOnceNeverShareAReference) {
         ASSERT_TRUE(db.ok()) << db.error();
         for (const char* user : {"CLERK1", "CLERK2"})
             ASSERT_TRUE(sdo::SetUserPassword(*db.value(), user, "").ok());
+    }
+    {
+        // Across the wrap: no number is used twice before it.
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        ASSERT_TRUE(db->Exec("UPDATE setup SET last_adjustment_in = 999990").ok());
     }
     ovrin::testing::TempHome other_home;
     struct Poster {
@@ -230,7 +237,11 @@ TEST_F(PostingTest, UsersOnSeveralComputersPostingAtOnceNeverShareAReference) {
         EXPECT_EQ(ovrin::testing::WaitChild(child), 0);
     EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 3 * kEach);
     EXPECT_DOUBLE_EQ(Query("SELECT count(DISTINCT reference) FROM stock_tran"), 3 * kEach);
-    EXPECT_EQ(QueryText("SELECT max(reference) FROM stock_tran"), "AI000120");
+    EXPECT_EQ(QueryText("SELECT min(reference) FROM stock_tran"), "AI000001");
+    EXPECT_EQ(QueryText("SELECT max(reference) FROM stock_tran WHERE reference < 'AI9'"),
+              "AI000111");
+    EXPECT_EQ(QueryText("SELECT min(reference) FROM stock_tran WHERE reference > 'AI9'"),
+              "AI999991");
 }
 
 TEST_F(PostingTest, ProductListedByTextIsFoundByItsOwnCode) {

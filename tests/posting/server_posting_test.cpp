@@ -59,6 +59,12 @@ TEST(ServerPostingTest, TwoComputersPostingAtOnceLoseNothingAndNeverShareARefere
     fs::create_directories(computers[1] / "Accdata");
     fs::copy_file(sdo::SetupFileOf(computers[0] / "Accdata"),
                   sdo::SetupFileOf(computers[1] / "Accdata"));
+    {
+        // The numbers wrap while they post: none is used twice before the wrap.
+        auto db = sdo::OpenCompany(computers[0] / "Accdata", sdo::Access::Write);
+        ASSERT_TRUE(db.ok()) << db.error();
+        ASSERT_TRUE((*db)->Exec("UPDATE setup SET last_adjustment_in = 999900").ok());
+    }
 
     std::vector<pid_t> children;
     for (int worker = 0; worker < kWorkers; ++worker) {
@@ -92,7 +98,11 @@ TEST(ServerPostingTest, TwoComputersPostingAtOnceLoseNothingAndNeverShareARefere
               0);
     EXPECT_EQ(Query(company, "SELECT qty_in_stock FROM stock WHERE stock_code = 'WIDGET'"),
               5 + kPostings * (1 + 2 + 3 + 4));
-    EXPECT_EQ(Query(company, "SELECT max(reference) = 'AI001000' FROM stock_tran"), 1);
+    EXPECT_EQ(Query(company, "SELECT max(reference) = 'AI999999' FROM stock_tran"), 1);
+    EXPECT_EQ(Query(company,
+                    "SELECT max(reference) = 'AI000901' FROM stock_tran"
+                    " WHERE reference < 'AI9'"),
+              1);
 }
 
 // A line posted to a server company is found in today's log and reversed in one step there: the

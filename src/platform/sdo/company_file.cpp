@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "company_store.h"
+#include "dialect.h"
 #include "platform/db/sqlite_database.h"
 #include "server_company.h"
 
@@ -92,23 +93,14 @@ constexpr const char* kVersion3 =
 // (not the highest: numbers wrap after 999999); the total each line was posted with; the unique
 // key a batch line is marked with; and, on an adjustment in, the row that reversed it, matched
 // for older data by the reversal's DETAILS to the latest line of its reference and product.
-constexpr const char* kVersion4 = R"sql(
+const std::string kVersion4 = R"sql(
 ALTER TABLE setup ADD COLUMN last_adjustment_in INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE stock_tran ADD COLUMN total_cost REAL;
 ALTER TABLE stock_tran ADD COLUMN posting_key TEXT;
 ALTER TABLE stock_tran ADD COLUMN reversed_by INTEGER;
 CREATE UNIQUE INDEX IF NOT EXISTS stock_tran_posting_key ON stock_tran(posting_key);
-UPDATE setup SET last_adjustment_in = coalesce((SELECT CAST(substr(reference, 3) AS INTEGER)
-    FROM stock_tran WHERE type = 1 AND reference GLOB 'AI[0-9][0-9][0-9][0-9][0-9][0-9]'
-    ORDER BY id DESC LIMIT 1), 0);
-UPDATE stock_tran SET reversed_by = (SELECT min(o.id) FROM stock_tran o
-    WHERE o.reference = stock_tran.reference AND o.type = 2 AND o.id > stock_tran.id
-      AND o.details = 'Reversal of ' || stock_tran.reference
-      AND lower(o.stock_code) = lower(stock_tran.stock_code)
-      AND NOT EXISTS (SELECT 1 FROM stock_tran i WHERE i.reference = stock_tran.reference
-          AND i.type = 1 AND i.id > stock_tran.id AND i.id < o.id
-          AND lower(i.stock_code) = lower(stock_tran.stock_code)))
-  WHERE type = 1 AND reference GLOB 'AI[0-9][0-9][0-9][0-9][0-9][0-9]';
+)sql" + dialect::CountOnFromOlderAdjustments(db::Kind::Sqlite) +
+                              R"sql(
 PRAGMA user_version=4;
 )sql";
 
@@ -134,7 +126,7 @@ Status Upgrade(sql::Database& db) {
         if (Status done = db.Exec(kVersion3); !done) return done;
     }
     if (version.value() < 4) {
-        if (Status done = db.Exec(kVersion4); !done) return done;
+        if (Status done = db.Exec(kVersion4.c_str()); !done) return done;
     }
     return transaction->Commit();
 }

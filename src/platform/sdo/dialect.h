@@ -18,6 +18,10 @@ std::string StartsWith(db::Kind kind, std::string_view column, int parameter);
 // Appended to a query inside a write transaction, to lock the rows of table it reads until the
 // commit. SQLite's writer already holds the whole file.
 std::string LockRows(db::Kind kind, std::string_view table);
+// For a company of the layout before the company kept its own counter: sets the counter from
+// the AI number it recorded last, and marks each adjustment in that an older reversal reversed
+// (the latest one of its reference and product before the reversal).
+std::string CountOnFromOlderAdjustments(db::Kind kind);
 // Adds a user, or gives an existing one (by name, ignoring case) a new hash: ?1 name, ?2 hash.
 const char* UpsertUser(db::Kind kind);
 

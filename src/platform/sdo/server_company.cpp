@@ -4,6 +4,7 @@
 
 #include "company_file.h"
 #include "company_store.h"
+#include "dialect.h"
 #include "platform/base/whole_file.h"
 #include "platform/pg/pg_database.h"
 
@@ -58,7 +59,7 @@ INSERT INTO company_schema(version) VALUES (1);
 )sql";
 
 // What each later layout adds to the one before: kUpgrades[i] brings version i + 1 to i + 2.
-constexpr const char* kUpgrades[] = {
+const std::string kUpgrades[] = {
     // 2: the reference numbering finds the highest reference through an index.
     "CREATE INDEX stock_tran_reference ON stock_tran(reference);"
     " UPDATE company_schema SET version = 2",
@@ -78,17 +79,8 @@ ALTER TABLE setup ADD COLUMN last_adjustment_in bigint NOT NULL DEFAULT 0;
 ALTER TABLE stock_tran ADD COLUMN total_cost double precision, ADD COLUMN posting_key text,
     ADD COLUMN reversed_by bigint;
 CREATE UNIQUE INDEX stock_tran_posting_key ON stock_tran(posting_key);
-UPDATE setup SET last_adjustment_in = coalesce((SELECT CAST(substr(reference, 3) AS bigint)
-    FROM stock_tran WHERE type = 1 AND reference ~ '^AI[0-9]{6}$'
-    ORDER BY id DESC LIMIT 1), 0);
-UPDATE stock_tran SET reversed_by = (SELECT min(o.id) FROM stock_tran o
-    WHERE o.reference = stock_tran.reference AND o.type = 2 AND o.id > stock_tran.id
-      AND o.details = 'Reversal of ' || stock_tran.reference
-      AND lower(o.stock_code) = lower(stock_tran.stock_code)
-      AND NOT EXISTS (SELECT 1 FROM stock_tran i WHERE i.reference = stock_tran.reference
-          AND i.type = 1 AND i.id > stock_tran.id AND i.id < o.id
-          AND lower(i.stock_code) = lower(stock_tran.stock_code)))
-  WHERE type = 1 AND reference ~ '^AI[0-9]{6}$';
+)sql" + dialect::CountOnFromOlderAdjustments(db::Kind::Postgres) +
+        R"sql(
 UPDATE company_schema SET version = 4)sql",
 };
 static_assert(std::size(kUpgrades) + 1 == kServerSchemaVersion);
