@@ -113,7 +113,8 @@ TEST_F(EntryRowWindowTest, FailedPostingShowsTheMessageAndLogsNothing) {
     EXPECT_EQ(scripted_.last_icon, QMessageBox::Critical);
     EXPECT_EQ(Log()->topLevelItemCount(), 0);
     EXPECT_EQ(Box("txtProd")->text(), QString());
-    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 3);  // the prices followed anyway
+    // The prices go with the line: a line the company refused changes none.
+    EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 9.5);
 }
 
 // "AB" and "AB - 1" side by side: the dashed product must be posted to itself, whether the list

@@ -1,5 +1,7 @@
 #include "sqlite_db.h"
 
+#include <chrono>
+
 #include <sqlite3.h>
 
 #include <string>
@@ -185,10 +187,14 @@ Result<Transaction> Transaction::Begin(Database& db) {
     // once (a snapshot gone stale under a statement another object left open on this
     // connection, or a log being recovered) is tried again for a while before giving up.
     constexpr int kAttempts = 200;
+    constexpr auto kAtOnce = std::chrono::milliseconds(100);
     for (int attempt = 1;; ++attempt) {
+        auto started = std::chrono::steady_clock::now();
         int rc = sqlite3_exec(db.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) return Transaction(&db);
-        if ((rc & 0xFF) != SQLITE_BUSY || attempt == kAttempts) {
+        // A busy answer after the whole timeout is a writer that kept the lock: not tried again.
+        bool waited = std::chrono::steady_clock::now() - started >= kAtOnce;
+        if ((rc & 0xFF) != SQLITE_BUSY || waited || attempt == kAttempts) {
             return SqlError(db.handle(), "The write could not begin");
         }
         sqlite3_sleep(10);
