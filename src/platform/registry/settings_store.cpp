@@ -1,5 +1,8 @@
 #include "settings_store.h"
 
+#include <chrono>
+#include <thread>
+
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -33,6 +36,17 @@ Error WithDetail(const char* message, const std::string& detail) {
 }  // namespace
 
 Result<SettingsStore> SettingsStore::Open(const std::filesystem::path& file) {
+    // Two programs starting at once may both be making a new store: the one that finds the other
+    // half-way through switching it to its log tries again a moment later.
+    constexpr int kAttempts = 20;
+    for (int attempt = 1;; ++attempt) {
+        Result<SettingsStore> store = OpenOnce(file);
+        if (store || attempt == kAttempts) return store;
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+}
+
+Result<SettingsStore> SettingsStore::OpenOnce(const std::filesystem::path& file) {
     std::error_code ignored;
     std::filesystem::create_directories(file.parent_path(), ignored);
     // The store is one user's: a new one is readable by its owner only, and SQLite gives its log

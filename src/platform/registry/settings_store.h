@@ -46,6 +46,7 @@ class SettingsStore {
     const std::filesystem::path& file() const { return file_; }
 
   private:
+    static Result<SettingsStore> OpenOnce(const std::filesystem::path& file);
     SettingsStore(sql::Database db, std::filesystem::path file)
         : db_(std::move(db)), file_(std::move(file)) {}
     Result<std::optional<std::string>> Read(const std::string& app, const std::string& section,
