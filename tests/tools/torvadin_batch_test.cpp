@@ -200,6 +200,24 @@ TEST_F(BatchProgramTest, LicenceIsReadAndAgreedWhereTheWindowLooks) {
     EXPECT_EQ(Postings(), 1);
 }
 
+// --rejects gives back the refused lines to be mended; the mended file posts cleanly.
+TEST_F(BatchProgramTest, TheRejectsFilePostsCleanlyOnceMended) {
+    AgreeToLicence();
+    std::string csv = File("in.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,1,1\nWIDGTE,2,2\n");
+    const std::string rejects = (home_ / "rejects.csv").string();
+    Ran first = Run({"post", csv, "--company", folder_.string(), "--rejects", rejects});
+    EXPECT_EQ(first.status, 1) << first.err;
+    EXPECT_EQ(ReadWholeFile(rejects).value(),
+              "STOCK_CODE,QUANTITY,TOTAL_COST,REASON\r\nWIDGTE,2,2,"
+              "\"unknown product \"\"WIDGTE\"\"\"\r\n");
+    std::string mended = ReadWholeFile(rejects).value();
+    mended.replace(mended.find("WIDGTE,"), 6, "WIDGET");
+    std::string again = File("mended.csv", mended);
+    Ran second = Run({"post", again, "--company", folder_.string()});
+    EXPECT_EQ(second.status, 0) << second.err << second.out;
+    EXPECT_EQ(Postings(), 2);
+}
+
 TEST_F(BatchProgramTest, RemembersTheWindowsCompanyAndUserAndNeverShowsThePassword) {
     AgreeToLicence();
     std::string good = File("good.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,4,10\n");
