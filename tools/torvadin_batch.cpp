@@ -1,8 +1,6 @@
 // torvadin-batch: posts adjustments in from a CSV file, through the same posting, settings store
 // and rounding as the window.
 
-#include <sodium.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,6 +23,7 @@
 #include "support/environment_checks.h"
 #include "support/library.h"
 #include "support/licence.h"
+#include "terminal_input.h"
 
 namespace {
 
@@ -67,8 +66,10 @@ class ConsolePrompts : public ovrin::UserPrompts {
     }
 };
 
+using ovrin::tools::Forget;
 using ovrin::tools::Parsed;
 using ovrin::tools::ParseOptions;
+using ovrin::tools::ReadHiddenLine;
 
 // The library over the user's own settings store and accounts installation, as the window's.
 struct Session {
@@ -93,31 +94,6 @@ struct Session {
         return value ? value.value() : "";
     }
 };
-
-// The first line of standard input, read without showing it when a person types it.
-std::string ReadPassword() {
-    bool typed = ::isatty(STDIN_FILENO);
-    termios saved{};
-    if (typed && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-        std::cerr << "Password: " << std::flush;
-    }
-    std::string password;
-    std::getline(std::cin, password);
-    if (!password.empty() && password.back() == '\r') password.pop_back();
-    if (typed) {
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        std::cerr << "\n";
-    }
-    return password;
-}
-
-void Forget(std::string& secret) {
-    sodium_memzero(secret.data(), secret.size());
-    secret.clear();
-}
 
 // A count, a bar and a rate on standard error, redrawn a few times a second; cleared before a
 // line goes to standard output, so the two never mix on one terminal.
@@ -181,7 +157,7 @@ int Post(const Arguments& args) {
     sage.SageUserName =
         parsed.Has("--user") ? parsed.options["--user"] : session.Remembered(ovrin::kUserNameKey);
     if (sage.SageUserName.empty()) sage.SageUserName = "MANAGER";  // as the window starts
-    if (parsed.Has("--password-stdin")) sage.SagePassword = ReadPassword();
+    if (parsed.Has("--password-stdin")) sage.SagePassword = ReadHiddenLine("Password: ");
 
     ProgressBar bar(::isatty(STDERR_FILENO));
     ovrin::BatchOptions options;

@@ -1,7 +1,5 @@
 // torvadin-company: creates and inspects the company data the program works on.
 
-#include <sodium.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +19,7 @@
 #include "platform/sdo/migrate_to_server.h"
 #include "support/command_line.h"
 #include "support/library_startup.h"
+#include "terminal_input.h"
 
 namespace {
 
@@ -58,34 +57,11 @@ bool ParseNumber(const std::string& text, long long low, long long high, long lo
     return *end == '\0' && number >= low && number <= high;
 }
 
+using ovrin::tools::Forget;
 using ovrin::tools::Parsed;
 using ovrin::tools::ParseOptions;
+using ovrin::tools::ReadHiddenLine;
 namespace fs = std::filesystem;
-
-void Forget(std::string& secret) {
-    sodium_memzero(secret.data(), secret.size());
-    secret.clear();
-}
-
-// One line of standard input, shown on a terminal as nothing at all.
-std::string ReadHiddenLine(const char* prompt) {
-    bool typed = ::isatty(STDIN_FILENO);
-    termios saved{};
-    if (typed && ::tcgetattr(STDIN_FILENO, &saved) == 0) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-        std::cerr << prompt << std::flush;
-    }
-    std::string line;
-    std::getline(std::cin, line);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (typed) {
-        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        std::cerr << "\n";
-    }
-    return line;
-}
 
 // A user's new password: the first line of standard input with --password-stdin, otherwise typed
 // twice on the terminal. Never taken from the command line.
