@@ -107,29 +107,41 @@ TEST(ServerPostingTest, TwoComputersPostingAtOnceLoseNothingAndNeverShareARefere
 
 // A line posted to a server company is found in today's log and reversed in one step there: the
 // adjustment out, the stock and the prices, and only once.
-TEST(ServerPostingTest, ALineIsReversedOnceAndTodaysLogShowsIt) {
-    Result<std::string> database = ovrin::testing::FreshTestDatabase();
-    if (!database) GTEST_SKIP() << database.error();
+// One company on a fresh database of the test server, with WIDGET (5 in stock, sold at 3, last
+// bought at 1.5), and a library signed in to it as its first user.
+class OneServerCompanyTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Result<std::string> database = ovrin::testing::FreshTestDatabase();
+        if (!database) GTEST_SKIP() << database.error();
+        sdo::CompanyDefinition definition;
+        definition.name = "Shared Ltd";
+        definition.server = database.value();
+        ASSERT_TRUE(sdo::CreateCompany(company, definition).ok());
+        sdo::ProductRow widget;
+        widget.stock_code = "WIDGET";
+        widget.description = "Widget";
+        widget.qty_in_stock = 5;
+        widget.sales_price = 3;
+        widget.last_purchase_price = 1.5;
+        ASSERT_TRUE(sdo::AddProducts(company, {widget}).ok());
+        auto store = registry::SettingsStore::Open(home / "config/settings.db");
+        ASSERT_TRUE(store.ok());
+        library_ = std::make_unique<Library>(std::move(store.value()),
+                                             sdo::Installation(home / "install"), prompts_);
+        library_->values.Startup.ProductKey = "Ovrin AI";
+        library_->values.Session.SageDataPath = company.string();
+        library_->values.Session.SageUserName = definition.users.front().name;
+    }
+
     ovrin::testing::TempHome home;
     const fs::path company = home / "Accdata";
-    sdo::CompanyDefinition definition;
-    definition.name = "Shared Ltd";
-    definition.server = database.value();
-    ASSERT_TRUE(sdo::CreateCompany(company, definition).ok());
-    sdo::ProductRow widget;
-    widget.stock_code = "WIDGET";
-    widget.description = "Widget";
-    widget.qty_in_stock = 5;
-    widget.sales_price = 3;
-    widget.last_purchase_price = 1.5;
-    ASSERT_TRUE(sdo::AddProducts(company, {widget}).ok());
-    auto store = registry::SettingsStore::Open(home / "config/settings.db");
-    ASSERT_TRUE(store.ok());
-    ovrin::testing::RecordingPrompts prompts;
-    Library library(std::move(store.value()), sdo::Installation(home / "install"), prompts);
-    library.values.Startup.ProductKey = "Ovrin AI";
-    library.values.Session.SageDataPath = company.string();
-    library.values.Session.SageUserName = definition.users.front().name;
+    ovrin::testing::RecordingPrompts prompts_;
+    std::unique_ptr<Library> library_;
+};
+
+TEST_F(OneServerCompanyTest, ALineIsReversedOnceAndTodaysLogShowsIt) {
+    Library& library = *library_;
     ASSERT_TRUE(library.Connect());
 
     AdjustmentPosting posted = PostAdjustmentIn(library, "WIDGET", 4, 2.5, 4);
@@ -163,25 +175,8 @@ TEST(ServerPostingTest, ALineIsReversedOnceAndTodaysLogShowsIt) {
 // The server going away mid-run: a posting says the company cannot be reached rather than that
 // it refused, and a batch stops at once with exit 2, keeping what was pending; the next run asks
 // about it and posts every line exactly once.
-TEST(ServerPostingTest, ALostServerIsNeverTakenForANo) {
-    Result<std::string> database = ovrin::testing::FreshTestDatabase();
-    if (!database) GTEST_SKIP() << database.error();
-    ovrin::testing::TempHome home;
-    const fs::path company = home / "Accdata";
-    sdo::CompanyDefinition definition;
-    definition.name = "Shared Ltd";
-    definition.server = database.value();
-    ASSERT_TRUE(sdo::CreateCompany(company, definition).ok());
-    sdo::ProductRow widget;
-    widget.stock_code = "WIDGET";
-    ASSERT_TRUE(sdo::AddProducts(company, {widget}).ok());
-    auto store = registry::SettingsStore::Open(home / "config/settings.db");
-    ASSERT_TRUE(store.ok());
-    ovrin::testing::RecordingPrompts prompts;
-    Library library(std::move(store.value()), sdo::Installation(home / "install"), prompts);
-    library.values.Startup.ProductKey = "Ovrin AI";
-    library.values.Session.SageDataPath = company.string();
-    library.values.Session.SageUserName = definition.users.front().name;
+TEST_F(OneServerCompanyTest, ALostServerIsNeverTakenForANo) {
+    Library& library = *library_;
     // Ends every other session on the company's database, as a server restart would.
     auto cut_the_link = [&] {
         auto db = sdo::OpenCompany(company, sdo::Access::Read);
