@@ -49,6 +49,13 @@ class DayLogTest : public ovrin::testing::MainWindowTest {
     // Picks the one product the text matches and posts it as a hand would, leaving each box with
     // Enter so it shows its figure at the company's places.
     void Post(const char* search, const char* quantity, const char* total, const char* sale) {
+        EnterLine(search, quantity, total, sale);
+        if (HasFatalFailure()) return;
+        QTest::mouseClick(Button("cmdLoad"), Qt::LeftButton);
+        ASSERT_TRUE(scripted_.told.empty()) << scripted_.told.front();
+    }
+    // The line as a hand types it, up to the Load button, which then has the focus.
+    void EnterLine(const char* search, const char* quantity, const char* total, const char* sale) {
         Box("txtProd")->setFocus();
         QTest::keyClicks(Box("txtProd"), QString::fromUtf8(search));
         ASSERT_TRUE(Picked());
@@ -61,8 +68,6 @@ class DayLogTest : public ovrin::testing::MainWindowTest {
         QTest::keyClicks(Box("txtSP"), QString::fromUtf8(sale));
         QTest::keyClick(Box("txtSP"), Qt::Key_Return);
         ASSERT_TRUE(Button("cmdLoad")->hasFocus());
-        QTest::mouseClick(Button("cmdLoad"), Qt::LeftButton);
-        ASSERT_TRUE(scripted_.told.empty()) << scripted_.told.front();
     }
     QPoint RowAt(int row) { return Log()->visualItemRect(Log()->topLevelItem(row)).center(); }
     void SelectRow(int row) {
@@ -297,15 +302,8 @@ TEST_F(DayLogTest, OfTwoLinesSharingAReferenceTheOnePickedIsReversed) {
 // whether the line arrived is not known, so the window says so and keeps it on screen.
 TEST_F(DayLogTest, ALineTheCompanyDidNotAnswerStaysOnScreen) {
     LoadWindow();
-    Box("txtProd")->setFocus();
-    QTest::keyClicks(Box("txtProd"), QStringLiteral("bol"));
-    ASSERT_TRUE(Picked());
-    QCoreApplication::processEvents();
-    QTest::keyClicks(Box("txtQty"), QStringLiteral("3"));
-    QTest::keyClick(Box("txtQty"), Qt::Key_Return);
-    QTest::keyClicks(Box("txtTotal"), QStringLiteral("6"));
-    QTest::keyClick(Box("txtTotal"), Qt::Key_Return);
-    QTest::keyClick(Box("txtSP"), Qt::Key_Return);
+    EnterLine("bol", "3", "6", "9");
+    ASSERT_FALSE(HasFatalFailure());
     auto other =
         sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadWrite);
     ASSERT_TRUE(other->Exec("BEGIN IMMEDIATE").ok());
