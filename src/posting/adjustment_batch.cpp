@@ -254,8 +254,9 @@ namespace {
 // One run's state, from the checks to the last group.
 class BatchRun {
   public:
-    BatchRun(Library& library, const AdjustmentFile& file, BatchJournal& journal,
-             const BatchOptions& options, const BatchReport& report, std::string file_tag)
+    BatchRun(Library& library, std::string_view text, const AdjustmentFile& file,
+             BatchJournal& journal, const BatchOptions& options, const BatchReport& report,
+             std::string file_tag)
         : library_(library),
           workspace_(*library.values.Session.SdoWorkspace),
           file_(file),
@@ -264,6 +265,7 @@ class BatchRun {
           options_(options),
           report_(report),
           file_tag_(std::move(file_tag)),
+          text_(text),
           checked_(lines_.size()),
           recovered_(lines_.size()) {
         summary_.dry_run = options.dry_run;
@@ -312,8 +314,6 @@ class BatchRun {
         }
         return summary_;
     }
-
-    void set_text(std::string_view text) { text_ = text; }
 
   private:
     // Every line is checked before anything is posted. A question the company does not
@@ -558,9 +558,8 @@ Result<BatchSummary> RunAdjustmentBatch(Library& library, const std::filesystem:
         Library& library;
         ~Disconnect() { library.Disconnect(); }
     } disconnect{library};
-    BatchRun run(library, read.value(), opened.value(), options, report,
+    BatchRun run(library, text.value(), read.value(), opened.value(), options, report,
                  BatchJournal::FileTag(Canonical(file.string())));
-    run.set_text(text.value());
     return run.Run();
 }
 

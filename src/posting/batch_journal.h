@@ -45,8 +45,6 @@ class BatchJournal {
     // lock, so no running save's temporary is taken.
     static void RemoveLeftovers(const std::filesystem::path& path);
 
-    bool existed() const { return existed_; }
-
     // The reference line index was posted with; "" when it is not known to be posted.
     std::string Reference(std::size_t index) const;
     const std::vector<Pending>& pending() const { return pending_; }
