@@ -7,6 +7,7 @@
 
 PACKAGES := g++ cmake ninja-build pkg-config ccache qt6-base-dev libsqlite3-dev libsodium-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core postgresql libpq-dev \
+            libzint-dev libzxing-dev \
             dpkg-dev librsvg2-bin lintian desktop-file-utils appstream
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= 2
@@ -51,8 +52,8 @@ fuzz: deps
 	  ($(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y clang libclang-rt-14-dev)
 	CCACHE_DISABLE=1 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DOVRIN_FUZZ=ON -DOVRIN_BUILD_TESTS=OFF
-	cmake --build build/fuzz -j $(JOBS) --target fuzz_rtf fuzz_feed
-	for t in rtf feed; do mkdir -p build/fuzz/corpus-$$t && cp -n fuzz/corpus/$$t/* build/fuzz/corpus-$$t/; \
+	cmake --build build/fuzz -j $(JOBS) --target fuzz_rtf fuzz_feed fuzz_gs1
+	for t in rtf feed gs1; do mkdir -p build/fuzz/corpus-$$t && cp -n fuzz/corpus/$$t/* build/fuzz/corpus-$$t/; \
 	  ./build/fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build/fuzz/corpus-$$t || exit 1; done
 
 package: deps
