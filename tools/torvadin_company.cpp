@@ -14,9 +14,11 @@
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
 #include "platform/sdo/company_store.h"
+#include "platform/sdo/csv.h"
 #include "platform/sdo/demo_installation.h"
 #include "platform/sdo/installation.h"
 #include "platform/sdo/migrate_to_server.h"
+#include "platform/sdo/product_barcodes.h"
 #include "support/command_line.h"
 #include "support/library_startup.h"
 #include "terminal_input.h"
@@ -281,6 +283,38 @@ int ImportProducts(const Arguments& args) {
     return 0;
 }
 
+// The folder, product and barcode of add-barcode and remove-barcode.
+int ChangeBarcode(const char* name, const Arguments& args, bool add) {
+    Parsed parsed = ParseOptions(args, {}, {});
+    if (!parsed.error.empty()) return Misuse(parsed.error);
+    if (parsed.positional.size() != 3)
+        return Misuse(std::string(name) + " takes a folder, a stock code and a barcode");
+    const std::string& folder = parsed.positional[0];
+    if (!ovrin::IsCompanyFolder(folder)) return NotACompany(folder);
+    const std::string& code = parsed.positional[1];
+    const std::string& barcode = parsed.positional[2];
+    ovrin::Status changed = add ? ovrin::sdo::AddBarcode(folder, code, barcode)
+                                : ovrin::sdo::RemoveBarcode(folder, code, barcode);
+    if (!changed) return Fail(changed.error());
+    std::cout << "Barcode " << barcode << (add ? " added to " : " removed from ") << code << "\n";
+    return 0;
+}
+
+int ListBarcodes(const Arguments& args) {
+    Parsed parsed = ParseOptions(args, {}, {});
+    if (!parsed.error.empty()) return Misuse(parsed.error);
+    if (parsed.positional.empty() || parsed.positional.size() > 2)
+        return Misuse("list-barcodes takes a folder and, optionally, a stock code");
+    if (!ovrin::IsCompanyFolder(parsed.positional[0])) return NotACompany(parsed.positional[0]);
+    std::string code = parsed.positional.size() == 2 ? parsed.positional[1] : "";
+    auto barcodes = ovrin::sdo::ListBarcodes(parsed.positional[0], code);
+    if (!barcodes) return Fail(barcodes.error());
+    std::cout << "STOCK_CODE,BARCODE\r\n";
+    for (const ovrin::sdo::ProductBarcode& one : barcodes.value())
+        std::cout << ovrin::sdo::CsvField(one.stock_code) << "," << one.barcode << "\r\n";
+    return 0;
+}
+
 int GenerateProducts(const Arguments& args) {
     Parsed parsed = ParseOptions(args, {"--seed"}, {});
     if (!parsed.error.empty()) return Misuse(parsed.error);
@@ -385,15 +419,31 @@ const ovrin::tools::CommandTable& Commands() {
          {"import-products DIR FILE.csv",
           "Adds the products of a CSV file whose header row names the fields, each once\n"
           "(STOCK_CODE, DESCRIPTION, SALES_PRICE, LAST_PURCHASE_PRICE, CUSTOM_1, CUSTOM_2,\n"
-          "CUSTOM_3, WEB_PUBLISH, QTY_IN_STOCK). A byte order mark at the start is skipped,\n"
+          "CUSTOM_3, WEB_PUBLISH, QTY_IN_STOCK, BARCODE). BARCODE holds the product's\n"
+          "barcodes separated by \"|\"; a GTIN (8, 12, 13 or 14 digits) must have the right\n"
+          "check digit and is kept as its GTIN-14. A byte order mark at the start is skipped,\n"
           "blanks around a stock code are dropped, and codes and descriptions must be UTF-8\n"
           "without control characters (line breaks, tabs). A bad row is reported by its line\n"
           "and nothing is added. A damaged company file is refused before any change.",
           ImportProducts}},
+        {"add-barcode",
+         {"add-barcode DIR CODE BARCODE",
+          "Gives the product CODE one more barcode. A GTIN (8, 12, 13 or 14 digits) must\n"
+          "have the right check digit and is kept as its GTIN-14, so its UPC-A and EAN-13\n"
+          "forms are one barcode; a barcode another product has is refused.",
+          [](const Arguments& args) { return ChangeBarcode("add-barcode", args, true); }}},
+        {"remove-barcode",
+         {"remove-barcode DIR CODE BARCODE", "Takes a barcode off the product CODE.",
+          [](const Arguments& args) { return ChangeBarcode("remove-barcode", args, false); }}},
+        {"list-barcodes",
+         {"list-barcodes DIR [CODE]",
+          "Writes the barcodes of every product, or of the product CODE, as CSV\n"
+          "(STOCK_CODE,BARCODE).",
+          ListBarcodes}},
         {"generate-products",
          {"generate-products DIR N [--seed S]",
-          "Adds N made-up products, the same ones for the same seed. A damaged company file\n"
-          "is refused before any change.",
+          "Adds N made-up products, each with one GTIN-13, the same ones for the same seed.\n"
+          "A damaged company file is refused before any change.",
           GenerateProducts}},
         {"list-products",
          {"list-products DIR", "Writes the company's products as CSV.", ListProducts}},

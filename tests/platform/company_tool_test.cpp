@@ -9,6 +9,7 @@
 #include "platform/sdo/demo_installation.h"
 #include "platform/sdo/ini_file.h"
 #include "platform/sdo/installation.h"
+#include "platform/sdo/server_company.h"
 #include "platform/sdo/stock_record.h"
 
 namespace ovrin::sdo {
@@ -67,6 +68,31 @@ class ImportTest : public ovrin::testing::CompanyTest {
         return out.str();
     }
 };
+
+TEST_P(ImportTest, ACompanyOfTheLayoutBeforeBarcodesGainsThemWhenOpenedForAChange) {
+    {
+        auto db = OpenCompany(folder_, Access::Write);
+        ASSERT_TRUE(db.ok()) << db.error();
+        ASSERT_TRUE((*db)
+                        ->Exec(OnServer() ? "DROP TABLE barcode; ALTER TABLE stock_tran DROP COLUMN"
+                                            " lot, DROP COLUMN expiry;"
+                                            " UPDATE company_schema SET version = 4"
+                                          : "DROP TABLE barcode; ALTER TABLE stock_tran DROP COLUMN"
+                                            " lot; ALTER TABLE stock_tran DROP COLUMN expiry;"
+                                            " PRAGMA user_version=4")
+                        .ok());
+    }
+    auto added = ImportProductsCsv(folder_, "STOCK_CODE,BARCODE\nW1,96385074\n");
+    ASSERT_TRUE(added.ok()) << added.error();
+    EXPECT_DOUBLE_EQ(
+        QueryNumber(OnServer() ? "SELECT version FROM company_schema" : "PRAGMA user_version"),
+        OnServer() ? kServerSchemaVersion : kCompanySchemaVersion);
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT count(*) FROM barcode WHERE barcode = '00000096385074'"),
+                     1);
+    EXPECT_DOUBLE_EQ(
+        QueryNumber("SELECT count(*) FROM stock_tran WHERE lot IS NOT NULL OR expiry IS NOT NULL"),
+        0);
+}
 
 TEST_P(ImportTest, GoodFileIsImportedWhole) {
     auto added = ImportProductsCsv(folder_,

@@ -15,6 +15,7 @@
 #include "platform/pg/pg_database.h"
 #include "platform/pg/server_settings.h"
 #include "platform/sdo/migrate_to_server.h"
+#include "platform/sdo/product_barcodes.h"
 #include "platform/sdo/server_company.h"
 #include "platform/sdo/stock_post.h"
 #include "platform/sdo/stock_record.h"
@@ -166,6 +167,8 @@ TEST_P(ServerCompanyTest, FolderHoldsOnlyTheFileThatNamesTheServer) {
 TEST_P(ServerCompanyTest, OlderLayoutIsUpgradedWhenOpenedForWritingOnly) {
     // The first layout: no reference or date index, no prices kept with the items.
     ASSERT_TRUE(Exec("DROP INDEX stock_tran_reference; DROP INDEX stock_tran_date;"
+                     " DROP TABLE barcode; ALTER TABLE stock_tran DROP COLUMN lot,"
+                     " DROP COLUMN expiry;"
                      " ALTER TABLE setup DROP COLUMN last_adjustment_in;"
                      " ALTER TABLE stock_tran DROP COLUMN total_cost, DROP COLUMN posting_key,"
                      " DROP COLUMN reversed_by, DROP COLUMN sales_price,"
@@ -314,6 +317,12 @@ class MigrateTest : public ovrin::testing::CompanyTest {
         std::ostringstream out;
         EXPECT_TRUE(WriteProductsCsv(folder_, out).ok());
         EXPECT_TRUE(WriteTransactionsCsv(folder_, out).ok());
+        Result<std::vector<ProductBarcode>> barcodes = ListBarcodes(folder_);
+        EXPECT_TRUE(barcodes.ok() && barcodes->size() == 40);
+        if (barcodes) {
+            for (const ProductBarcode& one : barcodes.value())
+                out << one.stock_code << " " << one.barcode << "\n";
+        }
         return out.str();
     }
 };

@@ -448,6 +448,8 @@ TEST_P(StockPostTest, ACompanyOfTheLayoutBeforeIsUpgradedOnItsFirstConnection) {
         auto db =
             sql::Database::Open(SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
         ASSERT_TRUE(db->Exec("DROP INDEX stock_tran_date; DROP INDEX stock_tran_posting_key;"
+                             " DROP TABLE barcode; ALTER TABLE stock_tran DROP COLUMN lot;"
+                             " ALTER TABLE stock_tran DROP COLUMN expiry;"
                              " ALTER TABLE stock_tran DROP COLUMN total_cost;"
                              " ALTER TABLE stock_tran DROP COLUMN posting_key;"
                              " ALTER TABLE stock_tran DROP COLUMN reversed_by;"
@@ -496,11 +498,15 @@ TEST_P(StockPostTest, AnOlderCompanyCountsOnFromItsLastNumberAndKnowsItsReversal
         ASSERT_TRUE(db.ok()) << db.error();
         ASSERT_TRUE((*db)
                         ->Exec(OnServer()
-                                   ? "DROP INDEX stock_tran_posting_key; ALTER TABLE stock_tran"
+                                   ? "DROP TABLE barcode; ALTER TABLE stock_tran DROP COLUMN"
+                                     " lot, DROP COLUMN expiry;"
+                                     " DROP INDEX stock_tran_posting_key; ALTER TABLE stock_tran"
                                      " DROP COLUMN total_cost, DROP COLUMN posting_key, DROP"
                                      " COLUMN reversed_by; ALTER TABLE setup DROP COLUMN"
                                      " last_adjustment_in; UPDATE company_schema SET version = 3"
-                                   : "DROP INDEX stock_tran_posting_key; ALTER TABLE stock_tran"
+                                   : "DROP TABLE barcode; ALTER TABLE stock_tran DROP COLUMN"
+                                     " lot; ALTER TABLE stock_tran DROP COLUMN expiry;"
+                                     " DROP INDEX stock_tran_posting_key; ALTER TABLE stock_tran"
                                      " DROP COLUMN total_cost; ALTER TABLE stock_tran DROP"
                                      " COLUMN posting_key; ALTER TABLE stock_tran DROP COLUMN"
                                      " reversed_by; ALTER TABLE setup DROP COLUMN"

@@ -231,6 +231,68 @@ TEST_P(CompanyToolTest, UsersAreAddedChangedListedAndRemovedUnderTheNameRules) {
     EXPECT_EQ(Tool({"list-users", company_}).out, "MANAGER\n");
 }
 
+TEST_P(CompanyToolTest, BarcodesAreImportedAddedListedAndRemovedAsGtin14) {
+    const fs::path lamp = home_ / "lamp.csv", bad = home_ / "bad.csv", taken = home_ / "taken.csv";
+    ASSERT_TRUE(WriteWholeFile(lamp,
+                               "STOCK_CODE,DESCRIPTION,BARCODE\n"
+                               "LAMP,Desk lamp,036000291452| LAMP-BOX \n")
+                    .ok());
+    ASSERT_TRUE(WriteWholeFile(bad, "STOCK_CODE,BARCODE\nB1,96385074\nB2,96385075\n").ok());
+    ASSERT_TRUE(WriteWholeFile(taken, "BARCODE,STOCK_CODE\n05012345678900,B1\n").ok());
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string says;  // on standard output when the command succeeds, else standard error
+    };
+    const std::string dir = company_;
+    const Case cases[] = {
+        {.args = {"import-products", dir, lamp.string()}, .status = 0, .says = "1 products"},
+        // The EAN-13 of the item whose UPC-A the lamp has is the same barcode.
+        {.args = {"add-barcode", dir, "WIDGET", "0036000291452"},
+         .status = 1,
+         .says = "the barcode 00036000291452 belongs to LAMP"},
+        {.args = {"add-barcode", dir, "widget", "5012345678901"},
+         .status = 1,
+         .says = "has the check digit 1, it should be 0"},
+        {.args = {"add-barcode", dir, "NOPE", "5012345678900"},
+         .status = 1,
+         .says = "there is no product NOPE"},
+        {.args = {"add-barcode", dir, "widget", "5012345678900"},
+         .status = 0,
+         .says = "Barcode 5012345678900 added to widget"},
+        {.args = {"import-products", dir, bad.string()},
+         .status = 1,
+         .says = "line 3: BARCODE: the GTIN 96385075 has the check digit 5, it should be 4"},
+        {.args = {"import-products", dir, taken.string()},
+         .status = 1,
+         .says = "line 2: the barcode 05012345678900 belongs to WIDGET"},
+        {.args = {"list-barcodes", dir},
+         .status = 0,
+         .says = "STOCK_CODE,BARCODE\r\nWIDGET,05012345678900\r\nLAMP,00036000291452\r\n"
+                 "LAMP,LAMP-BOX\r\n"},
+        {.args = {"remove-barcode", dir, "LAMP", "0036000291452"},
+         .status = 0,
+         .says = "removed from LAMP"},
+        {.args = {"remove-barcode", dir, "LAMP", "0036000291452"},
+         .status = 1,
+         .says = "LAMP has no barcode 0036000291452"},
+        {.args = {"add-barcode", dir, "WIDGET"},
+         .status = 2,
+         .says = "add-barcode takes a folder, a stock code and a barcode"},
+        {.args = {"list-barcodes", dir, "lamp"},
+         .status = 0,
+         .says = "STOCK_CODE,BARCODE\r\nLAMP,LAMP-BOX\r\n"},
+    };
+    for (const Case& c : cases) {
+        Ran ran = Tool(c.args);
+        EXPECT_EQ(ran.status, c.status) << c.args[0] << " " << c.args.back() << ": " << ran.err;
+        EXPECT_TRUE(Says(c.status == 0 ? ran.out : ran.err, c.says))
+            << c.args[0] << " " << c.args.back() << ": " << ran.out << ran.err;
+    }
+    // The refused files added no product.
+    EXPECT_FALSE(Says(Tool({"list-products", company_}).out, "B1"));
+}
+
 TEST_P(CompanyToolTest, PasswordTypedOnATerminalIsAskedTwiceAndNeverShown) {
     Ran typed = RunTyping({"add-user", company_, "CLERK"},
                           {{"Password: ", "typed-secret"}, {"Password again: ", "typed-secret"}});

@@ -25,6 +25,11 @@ constexpr int kBusyTimeoutMs = 10000;
 constexpr mode_t kCompanyFolderMode = 0770;
 constexpr mode_t kCompanyFileMode = 0660;
 
+// The barcodes on the products' boxes: any number a product, each of one product.
+#define BARCODE_TABLE                                                                              \
+    "CREATE TABLE barcode(id INTEGER PRIMARY KEY, stock_id INTEGER NOT NULL REFERENCES stock(id)," \
+    " barcode TEXT NOT NULL UNIQUE); CREATE INDEX barcode_stock ON barcode(stock_id);"
+
 constexpr const char* kSchema = R"sql(
 CREATE TABLE setup(
     id INTEGER PRIMARY KEY CHECK (id = 1),
@@ -70,12 +75,14 @@ CREATE TABLE stock_tran(
     prior_last_purchase_price REAL,
     total_cost REAL,
     posting_key TEXT,
-    reversed_by INTEGER);
+    reversed_by INTEGER,
+    lot TEXT,
+    expiry TEXT);
 CREATE INDEX stock_tran_stock ON stock_tran(stock_id);
 CREATE INDEX stock_tran_reference ON stock_tran(reference);
 CREATE INDEX stock_tran_date ON stock_tran(date);
 CREATE UNIQUE INDEX stock_tran_posting_key ON stock_tran(posting_key);
-)sql";
+)sql" BARCODE_TABLE;
 
 // What each later layout adds to the one before, by the version it brings the file to.
 constexpr const char* kVersion2 =
@@ -103,6 +110,11 @@ CREATE UNIQUE INDEX IF NOT EXISTS stock_tran_posting_key ON stock_tran(posting_k
                               R"sql(
 PRAGMA user_version=4;
 )sql";
+// The products' barcodes, and the lot and expiry date a scanned box gave its line.
+constexpr const char* kVersion5 = BARCODE_TABLE
+    " ALTER TABLE stock_tran ADD COLUMN lot TEXT;"
+    " ALTER TABLE stock_tran ADD COLUMN expiry TEXT;"
+    " PRAGMA user_version=5";
 
 Result<std::int64_t> PragmaNumber(sql::Database& db, const char* pragma) {
     Result<sql::Statement> query = db.Prepare(pragma);
@@ -127,6 +139,9 @@ Status Upgrade(sql::Database& db) {
     }
     if (version.value() < 4) {
         if (Status done = db.Exec(kVersion4.c_str()); !done) return done;
+    }
+    if (version.value() < 5) {
+        if (Status done = db.Exec(kVersion5); !done) return done;
     }
     return transaction->Commit();
 }

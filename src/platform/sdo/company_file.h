@@ -12,7 +12,7 @@ namespace ovrin::sdo {
 // The file that marks a folder as company data; it is the company's one SQLite database.
 inline constexpr const char* kSetupFileName = "setup.dta";
 // The layout of the company database this build writes. Older files are brought up to it.
-inline constexpr int kCompanySchemaVersion = 4;
+inline constexpr int kCompanySchemaVersion = 5;
 
 struct CompanyUser {
     std::string name;

@@ -7,10 +7,12 @@
 #include <random>
 
 #include "ascii_case.h"
+#include "barcode/gtin.h"
 #include "company_file.h"
 #include "company_store.h"
 #include "csv.h"
 #include "platform/base/utf8.h"
+#include "product_barcodes.h"
 #include "value.h"
 
 namespace ovrin::sdo {
@@ -20,8 +22,15 @@ constexpr const char* kInsertProduct =
     "INSERT INTO stock(stock_code, description, sales_price, last_purchase_price, custom_1,"
     " custom_2, custom_3, web_publish, qty_in_stock) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
 
-Status InsertRow(db::Statement& insert, const ProductRow& row) {
-    insert.Bind(1, row.stock_code)
+struct ProductInsert {
+    db::Database& db;
+    db::Statement& product;
+    db::Statement& barcode;
+    db::Statement& owner;  // the product that has a barcode
+};
+
+Status InsertRow(ProductInsert& insert, const ProductRow& row) {
+    insert.product.Bind(1, row.stock_code)
         .Bind(2, row.description)
         .Bind(3, row.sales_price)
         .Bind(4, row.last_purchase_price)
@@ -30,13 +39,26 @@ Status InsertRow(db::Statement& insert, const ProductRow& row) {
         .Bind(7, row.custom_3)
         .Bind(8, row.web_publish)
         .Bind(9, row.qty_in_stock);
-    return insert.Run();
+    if (Status added = insert.product.Run(); !added) return added;
+    if (row.barcodes.empty()) return {};
+    Result<std::int64_t> id = insert.db.LastInsertId();
+    if (!id) return Error{id.error()};
+    for (const std::string& barcode : row.barcodes) {
+        // Asked first: on a server a refused insert would end the whole transaction.
+        insert.owner.Bind(1, barcode);
+        Result<bool> taken = insert.owner.Step();
+        if (!taken) return Error{taken.error()};
+        std::string owner = taken.value() ? std::string(insert.owner.ColumnText(0)) : "";
+        insert.owner.Reset();
+        if (taken.value()) return Error{"the barcode " + barcode + " belongs to " + owner};
+        insert.barcode.Bind(1, id.value()).Bind(2, barcode);
+        if (Status added = insert.barcode.Run(); !added) return added;
+    }
+    return {};
 }
 
-// Runs fill inside one write transaction on the company's database, with a prepared insert. The
-// file is checked whole first, so nothing is ever added to a damaged company.
 Status WithProductInsert(const std::filesystem::path& folder,
-                         const std::function<Status(db::Database&, db::Statement&)>& fill) {
+                         const std::function<Status(db::Database&, ProductInsert&)>& fill) {
     Result<std::unique_ptr<db::Database>> opened = OpenCompany(folder, Access::Change);
     if (!opened) return Error{opened.error()};
     db::Database& db = *opened.value();
@@ -44,7 +66,15 @@ Status WithProductInsert(const std::filesystem::path& folder,
     if (!transaction) return CompanyWriteError(folder, db, transaction.error());
     Result<db::Statement> insert = db.Prepare(kInsertProduct);
     if (!insert) return CompanyWriteError(folder, db, insert.error());
-    Status filled = fill(db, insert.value());
+    Result<db::Statement> barcode =
+        db.Prepare("INSERT INTO barcode(stock_id, barcode) VALUES (?1, ?2)");
+    if (!barcode) return CompanyWriteError(folder, db, barcode.error());
+    Result<db::Statement> owner = db.Prepare(
+        "SELECT s.stock_code FROM barcode b JOIN stock s ON s.id = b.stock_id WHERE b.barcode = "
+        "?1");
+    if (!owner) return CompanyWriteError(folder, db, owner.error());
+    ProductInsert inserts{db, insert.value(), barcode.value(), owner.value()};
+    Status filled = fill(db, inserts);
     // A full disk, a read-only file or damage met on the way is told as such, not as a row's fault.
     if (!filled && LastStorageProblem(db) != StorageProblem::Other) {
         return CompanyWriteError(folder, db, filled.error());
@@ -64,14 +94,15 @@ enum class Column {
     Custom2,
     Custom3,
     WebPublish,
-    QtyInStock
+    QtyInStock,
+    Barcode
 };
 constexpr std::pair<const char*, Column> kCsvColumns[] = {
     {"STOCK_CODE", Column::Code},         {"DESCRIPTION", Column::Description},
     {"SALES_PRICE", Column::SalesPrice},  {"LAST_PURCHASE_PRICE", Column::LastPurchasePrice},
     {"CUSTOM_1", Column::Custom1},        {"CUSTOM_2", Column::Custom2},
     {"CUSTOM_3", Column::Custom3},        {"WEB_PUBLISH", Column::WebPublish},
-    {"QTY_IN_STOCK", Column::QtyInStock},
+    {"QTY_IN_STOCK", Column::QtyInStock}, {"BARCODE", Column::Barcode},
 };
 
 Result<double> NumberField(const std::string& text, const char* name) {
@@ -118,6 +149,17 @@ Result<ProductRow> RowFromCsv(const CsvRecord& record, const std::vector<Column>
                 number = NumberField(text, "QTY_IN_STOCK");
                 if (number) row.qty_in_stock = number.value();
                 break;
+            case Column::Barcode:
+                for (std::size_t start = 0; start <= text.size();) {
+                    std::size_t bar = std::min(text.find('|', start), text.size());
+                    std::string one = text.substr(start, bar - start);
+                    start = bar + 1;
+                    if (one.find_first_not_of(' ') == std::string::npos) continue;
+                    Result<std::string> stored = barcode::StoredBarcode(one);
+                    if (!stored) return Error{"BARCODE: " + stored.error()};
+                    row.barcodes.push_back(std::move(stored.value()));
+                }
+                break;
             case Column::WebPublish:
                 number = NumberField(text, "WEB_PUBLISH");
                 if (number)
@@ -157,7 +199,7 @@ Status CheckProductText(std::string_view field, std::string_view text) {
 }
 
 Status AddProducts(const std::filesystem::path& folder, const std::vector<ProductRow>& rows) {
-    return WithProductInsert(folder, [&](db::Database&, db::Statement& insert) -> Status {
+    return WithProductInsert(folder, [&](db::Database&, ProductInsert& insert) -> Status {
         for (const ProductRow& row : rows) {
             Status added = InsertRow(insert, row);
             if (!added) return Error{row.stock_code + ": " + added.error()};
@@ -203,12 +245,14 @@ Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::
     }
     // The row whose insert failed, with what the insert said about it.
     std::optional<std::pair<std::size_t, std::string>> failed_row;
-    Status added = WithProductInsert(folder, [&](db::Database&, db::Statement& insert) -> Status {
+    Status added = WithProductInsert(folder, [&](db::Database&, ProductInsert& insert) -> Status {
         for (const auto& [line, row] : rows) {
             Status one = InsertRow(insert, row);
             if (!one) {
-                std::string why = (one.error().find("UNIQUE") != std::string::npos ||
-                                   one.error().find("duplicate key") != std::string::npos)
+                bool duplicate = one.error().find("UNIQUE") != std::string::npos ||
+                                 one.error().find("duplicate key") != std::string::npos;
+                std::string why = one.error().starts_with("the barcode ") ? one.error()
+                                  : duplicate
                                       ? "the stock code " + row.stock_code + " already exists"
                                       : one.error();
                 failed_row.emplace(line, why);
@@ -275,6 +319,9 @@ std::vector<ProductRow> MakeProducts(std::size_t count, std::uint64_t seed,
         row.custom_3 = family.category;
         row.web_publish = static_cast<std::int64_t>(pick(2));
         row.qty_in_stock = static_cast<double>(pick(200));
+        // A GTIN-13 of a made-up company under the prefix 506, its item number the code's.
+        std::snprintf(code, sizeof code, "506%09zu", number % 1000000000);
+        row.barcodes.push_back("0" + std::string(code) + barcode::GtinCheckDigit(code));
         rows.push_back(std::move(row));
     }
     return rows;
@@ -283,7 +330,7 @@ std::vector<ProductRow> MakeProducts(std::size_t count, std::uint64_t seed,
 Status GenerateProducts(const std::filesystem::path& folder, std::size_t count,
                         std::uint64_t seed) {
     constexpr std::size_t kBatch = 50000;
-    return WithProductInsert(folder, [&](db::Database& db, db::Statement& insert) -> Status {
+    return WithProductInsert(folder, [&](db::Database& db, ProductInsert& insert) -> Status {
         // Numbers continue after the products already there, so codes stay unique.
         std::size_t next = 0;
         {

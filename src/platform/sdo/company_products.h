@@ -22,6 +22,8 @@ struct ProductRow {
     std::string custom_3;
     std::int64_t web_publish = 0;
     double qty_in_stock = 0;
+    // Its barcodes as the company keeps them (see barcode::StoredBarcode).
+    std::vector<std::string> barcodes;
 };
 
 // Adds the products to the company in one transaction: all of them, or none when any fails.
@@ -34,16 +36,18 @@ Status AddProducts(const std::filesystem::path& folder, const std::vector<Produc
 Status CheckProductText(std::string_view field, std::string_view text);
 
 // Imports products from CSV text whose header row names the fields (STOCK_CODE is required;
-// DESCRIPTION, SALES_PRICE, LAST_PURCHASE_PRICE, CUSTOM_1..3, WEB_PUBLISH, QTY_IN_STOCK may
-// follow in any order, each once). Stock codes lose the blanks around them; codes and
+// DESCRIPTION, SALES_PRICE, LAST_PURCHASE_PRICE, CUSTOM_1..3, WEB_PUBLISH, QTY_IN_STOCK and
+// BARCODE, several barcodes separated by "|", may follow in any order, each once; a GTIN's check
+// digit is checked). Stock codes lose the blanks around them; codes and
 // descriptions must pass CheckProductText. A bad row is reported by its line number and nothing
 // is imported. source, when given, names the file in the messages about its text. Returns the
 // number of products added.
 Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::string_view csv,
                                       std::string_view source = {});
 
-// Makes count believable products (codes, descriptions, prices, selection fields), the same for
-// the same seed. Codes are unique within one call for a given first_number.
+// Makes count believable products (codes, descriptions, prices, selection fields, one GTIN-13
+// each, numbered as the code), the same for the same seed. Codes are unique within one call for a
+// given first_number.
 std::vector<ProductRow> MakeProducts(std::size_t count, std::uint64_t seed,
                                      std::size_t first_number = 1);
 

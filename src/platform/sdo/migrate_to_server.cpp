@@ -33,8 +33,9 @@ constexpr Table kTables[] = {
     {"stock_tran",
      "id, stock_id, stock_code, type, date, reference, details, quantity, cost_price, posted_by,"
      " posted_at, sales_price, prior_sales_price, prior_last_purchase_price, total_cost,"
-     " posting_key, reversed_by",
-     "iititttrrttnnnnTI", true},
+     " posting_key, reversed_by, lot, expiry",
+     "iititttrrttnnnnTITT", true},
+    {"barcode", "id, stock_id, barcode", "iit", true},
 };
 
 Status CopyTable(db::Database& from, db::Database& to, const Table& table) {

@@ -1,0 +1,124 @@
+#include "product_barcodes.h"
+
+#include <functional>
+
+#include "barcode/gtin.h"
+#include "company_store.h"
+#include "dialect.h"
+
+namespace ovrin::sdo {
+
+namespace {
+// The product that has the barcode; "" when none has.
+Result<std::string> OwnerOf(db::Database& db, const std::string& barcode) {
+    Result<db::Statement> query = db.Prepare(
+        "SELECT s.stock_code FROM barcode b JOIN stock s ON s.id = b.stock_id WHERE b.barcode = "
+        "?1");
+    if (!query) return Error{query.error()};
+    query->Bind(1, barcode);
+    Result<bool> row = query->Step();
+    if (!row) return Error{row.error()};
+    return row.value() ? std::string(query->ColumnText(0)) : std::string();
+}
+
+Result<std::int64_t> ProductId(db::Database& db, const std::string& stock_code) {
+    Result<db::Statement> query =
+        db.Prepare("SELECT id FROM stock WHERE " + dialect::SameName(db.kind(), "stock_code", 1));
+    if (!query) return Error{query.error()};
+    query->Bind(1, stock_code);
+    Result<bool> row = query->Step();
+    if (!row) return Error{row.error()};
+    if (!row.value()) return Error{"there is no product " + stock_code};
+    return query->ColumnInt(0);
+}
+
+// Runs change in one write transaction of the company in folder.
+Status InCompany(const std::filesystem::path& folder,
+                 const std::function<Status(db::Database&)>& change) {
+    Result<std::unique_ptr<db::Database>> opened = OpenCompany(folder, Access::Write);
+    if (!opened) return Error{opened.error()};
+    db::Database& db = *opened.value();
+    Result<db::Transaction> transaction = db::Transaction::Begin(db);
+    if (!transaction) return CompanyWriteError(folder, db, transaction.error());
+    if (Status changed = change(db); !changed) return changed;
+    Status committed = transaction->Commit();
+    if (!committed) return CompanyWriteError(folder, db, committed.error());
+    return {};
+}
+}  // namespace
+
+Status InsertBarcode(db::Database& db, std::int64_t stock_id, const std::string& barcode) {
+    Result<std::string> owner = OwnerOf(db, barcode);
+    if (!owner) return Error{owner.error()};
+    if (!owner->empty()) return Error{"the barcode " + barcode + " belongs to " + owner.value()};
+    Result<db::Statement> insert =
+        db.Prepare("INSERT INTO barcode(stock_id, barcode) VALUES (?1, ?2)");
+    if (!insert) return Error{insert.error()};
+    insert->Bind(1, stock_id).Bind(2, barcode);
+    return insert->Run();
+}
+
+Status AddBarcode(const std::filesystem::path& folder, const std::string& stock_code,
+                  const std::string& barcode) {
+    Result<std::string> stored = barcode::StoredBarcode(barcode);
+    if (!stored) return Error{stored.error()};
+    return InCompany(folder, [&](db::Database& db) -> Status {
+        Result<std::int64_t> product = ProductId(db, stock_code);
+        if (!product) return Error{product.error()};
+        return InsertBarcode(db, product.value(), stored.value());
+    });
+}
+
+Status RemoveBarcode(const std::filesystem::path& folder, const std::string& stock_code,
+                     const std::string& barcode) {
+    // A GTIN is found in any of its lengths; a code the company could not hold is simply absent.
+    Result<std::string> stored = barcode::StoredBarcode(barcode);
+    std::string wanted = stored ? stored.value() : barcode;
+    return InCompany(folder, [&](db::Database& db) -> Status {
+        Result<std::int64_t> product = ProductId(db, stock_code);
+        if (!product) return Error{product.error()};
+        Result<std::vector<ProductBarcode>> has = ReadBarcodes(db, product.value());
+        if (!has) return Error{has.error()};
+        bool found = false;
+        for (const ProductBarcode& one : has.value())
+            found = found || one.barcode == wanted;
+        if (!found) return Error{stock_code + " has no barcode " + barcode};
+        Result<db::Statement> remove =
+            db.Prepare("DELETE FROM barcode WHERE stock_id = ?1 AND barcode = ?2");
+        if (!remove) return Error{remove.error()};
+        remove->Bind(1, product.value()).Bind(2, wanted);
+        return remove->Run();
+    });
+}
+
+Result<std::vector<ProductBarcode>> ReadBarcodes(db::Database& db, std::int64_t stock_id) {
+    Result<db::Statement> query = db.Prepare(
+        "SELECT s.stock_code, b.barcode FROM barcode b JOIN stock s ON s.id = b.stock_id"
+        " WHERE ?1 = 0 OR b.stock_id = ?1 ORDER BY s.id, b.id");
+    if (!query) return Error{query.error()};
+    query->Bind(1, stock_id);
+    std::vector<ProductBarcode> barcodes;
+    for (;;) {
+        Result<bool> row = query->Step();
+        if (!row) return Error{row.error()};
+        if (!row.value()) break;
+        barcodes.push_back({std::string(query->ColumnText(0)), std::string(query->ColumnText(1))});
+    }
+    return barcodes;
+}
+
+Result<std::vector<ProductBarcode>> ListBarcodes(const std::filesystem::path& folder,
+                                                 const std::string& stock_code) {
+    Result<std::unique_ptr<db::Database>> opened = OpenCompany(folder, Access::Read);
+    if (!opened) return Error{opened.error()};
+    db::Database& db = *opened.value();
+    std::int64_t stock_id = 0;
+    if (!stock_code.empty()) {
+        Result<std::int64_t> product = ProductId(db, stock_code);
+        if (!product) return Error{product.error()};
+        stock_id = product.value();
+    }
+    return ReadBarcodes(db, stock_id);
+}
+
+}  // namespace ovrin::sdo
