@@ -237,6 +237,12 @@ void EntryRowPanel::AddOneToQuantity() {
     txtQty->setSelection(length, -length);
 }
 
+void EntryRowPanel::SetQuantity(double quantity) {
+    Show(txtQty, FormatDecimal(quantity, library_.values.QtyDecimals));
+    int length = static_cast<int>(txtQty->text().size());
+    txtQty->setSelection(length, -length);
+}
+
 void EntryRowPanel::Step(int direction) {
     double value = RoundHalfEven(ReadNumber(Text(txtQty))) + direction;
     value = std::clamp(value, 0.0, kHighestQuantity);

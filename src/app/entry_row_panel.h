@@ -46,6 +46,8 @@ class EntryRowPanel : public QWidget {
     void FocusQuantity();
     // The same product scanned again: one more of it.
     void AddOneToQuantity();
+    // The count a scanned box gave, as the quantity; the next figure typed replaces it.
+    void SetQuantity(double quantity);
     void ApplyLayout(const MainLayout& layout);
     bool LoadReady() const { return load_ready_; }
 

@@ -114,7 +114,20 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
     picButtons->setMouseTracking(true);
 
     connect(search_, &ProductSearch::picked, this, &frmMain::ProductPicked);
-    connect(search_, &ProductSearch::pickCleared, this, [this] { entry_->SetProduct(false); });
+    connect(search_, &ProductSearch::pickCleared, this, [this] {
+        entry_->SetProduct(false);
+        PickedLot.clear();
+        PickedExpiry.clear();
+    });
+    connect(search_, &ProductSearch::boxScanned, this,
+            [this](qint64 count, const QString& lot, const QString& expiry) {
+                if (count > 0) entry_->SetQuantity(static_cast<double>(count));
+                PickedLot = lot.toStdString();
+                PickedExpiry = expiry.toStdString();
+            });
+    connect(search_, &ProductSearch::scanRefused, this, [this](const QString& reason) {
+        ShowForAWhile(ui::ToQt(RefusedScanMessage(reason.toStdString())));
+    });
     connect(search_, &ProductSearch::entryWanted, entry_, &EntryRowPanel::FocusQuantity);
     connect(search_, &ProductSearch::codeNotFound, this, [this](const QString& code) {
         ShowForAWhile(ui::ToQt(NoProductMessage(code.toStdString())));

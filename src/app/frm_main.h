@@ -122,6 +122,9 @@ class frmMain : public QWidget {
     std::string DefaultSalePrice;
     // The picked product's code as the company holds it; "" until it is known.
     std::string PickedStockCode;
+    // The lot and expiry date (YYYY-MM-DD) of the scanned box the picked product came from.
+    std::string PickedLot;
+    std::string PickedExpiry;
 
     ProductSearch* search_;
     EntryRowPanel* entry_;

@@ -52,6 +52,8 @@ void frmMain::cmdLoad_Click() {
         if (!code.empty()) {
             AdjustmentOptions options;
             if (!line.total.empty()) options.total_cost = ReadNumber(line.total);
+            options.lot = PickedLot;
+            options.expiry = PickedExpiry;
             posting =
                 PostAdjustmentIn(library_, code, ReadNumber(line.quantity),
                                  ReadNumber(line.unit_cost), ReadNumber(line.sale_price), options);
@@ -93,6 +95,8 @@ void frmMain::cmdLoad_Click() {
     }
     search_->Clear();
     PickedStockCode.clear();
+    PickedLot.clear();
+    PickedExpiry.clear();
     entry_->Reset();
     search_->FocusSearch();
 }

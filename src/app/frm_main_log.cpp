@@ -59,6 +59,8 @@ void frmMain::LogPosted(const std::string& quantity, const std::string& product,
     line.sale_price = sale_price;
     line.user = AsciiUpper(library_.values.Session.SageUserName);
     line.company = CompanyName(library_);
+    line.lot = PickedLot;
+    line.expiry = PickedExpiry;
     lviMain->AddLine(line);
 }
 

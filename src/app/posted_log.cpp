@@ -41,6 +41,8 @@ void PostedLog::AddLine(const LoggedAdjustment& line) {
         if (!line.posted_at.empty()) tip += QStringLiteral(", posted ") + ui::ToQt(line.posted_at);
         AddNote(row, tip);
     }
+    if (!line.lot.empty()) AddNote(row, QStringLiteral("Lot ") + ui::ToQt(line.lot));
+    if (!line.expiry.empty()) AddNote(row, QStringLiteral("Expiry ") + ui::ToQt(line.expiry));
     if (line.reversed) MarkReversed(row, line.reversed_at, line.reversed_by);
 }
 

@@ -1,6 +1,7 @@
 #include "product_search.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QListView>
 #include <QMouseEvent>
 
+#include "barcode/gs1_element_string.h"
 #include "caption_font.h"
 #include "catalogue/product_catalogue.h"
 #include "match_list_model.h"
@@ -21,6 +23,8 @@ namespace ovrin {
 
 namespace {
 constexpr double kListBottomMargin = 270;  // twips kept free under the pick list
+// How the search box shows FNC1 (the group separator): the symbol for it, U+241D.
+const QString kShownFnc1 = QString(QChar(0x241D));
 
 bool IsEditingCommand(const QKeyEvent* key) {
     for (QKeySequence::StandardKey command :
@@ -212,6 +216,52 @@ void ProductSearch::PickProduct(int product) {
     if (pick_pending_) txtProd_Change();
 }
 
+std::string ProductSearch::ScannedText() const {
+    QString text = txtProd->text();
+    text.replace(kShownFnc1, QChar(char16_t(barcode::kGroupSeparator)));
+    return text.toStdString();
+}
+
+bool ProductSearch::KeepsCase() const {
+    const QString text = txtProd->text();
+    return text.startsWith(QLatin1Char(']')) || text.startsWith(kShownFnc1);
+}
+
+bool ProductSearch::PickElementString() {
+    const std::string scan = ScannedText();
+    const barcode::Gs1Options options{.separators = {"<GS>", "{GS}", "~"}};
+    if (!barcode::IsElementString(scan, options)) return false;
+    Result<barcode::Gs1Reading> reading = barcode::ParseElementString(scan, options);
+    std::string refusal;
+    int product = 0;
+    if (!reading) {
+        refusal = reading.error();
+    } else if (reading->gtin.empty()) {
+        refusal = "it names no product: it has no GTIN, (01) or (02)";
+    } else if ((product = products_.FindBarcode(reading->gtin)) == 0) {
+        refusal = "no product has the GTIN " + reading->gtin;
+    }
+    if (!refusal.empty()) {
+        CloseList();
+        QApplication::beep();
+        txtProd->selectAll();  // the next scan replaces this one
+        emit scanRefused(QString::fromStdString(refusal));
+        return true;
+    }
+    PickProduct(product);
+    const int this_year = QDate::currentDate().year();
+    emit boxScanned(reading->count.value_or(0), QString::fromStdString(reading->lot),
+                    QString::fromStdString(barcode::Gs1DateIso(reading->expiry, this_year)));
+    return true;
+}
+
+bool ProductSearch::PickBarcode() {
+    int product = products_.FindBarcode(txtProd->text().toStdString());
+    if (product == 0) return false;
+    PickProduct(product);
+    return true;
+}
+
 bool ProductSearch::PickTypedCode() {
     if (!library_.values.Settings.PickOnExactCode()) return false;
     int product = products_.FindCode(txtProd->text().toStdString());
@@ -282,7 +332,7 @@ bool ProductSearch::SearchBoxEvent(QEvent* event) {
                 enter_ends_scan_ = false;
                 if (Picked()) {
                     emit entryWanted();
-                } else if (!PickTypedCode()) {
+                } else if (!PickElementString() && !PickTypedCode() && !PickBarcode()) {
                     if (lstProd->isVisible() && !scanned) {
                         list_keyboard_mode_ = true;
                         lstProd->setFocus();
@@ -296,6 +346,11 @@ bool ProductSearch::SearchBoxEvent(QEvent* event) {
             if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) return false;
             if (Picked()) txtProd->clear();
             QString text = key->text();
+            // FNC1 from a scanner is ASCII 29, which a line edit drops: the box shows its symbol.
+            if (text == QChar(char16_t(barcode::kGroupSeparator))) {
+                txtProd->insert(kShownFnc1);
+                return true;
+            }
             if (text.isEmpty() || text.at(0).unicode() < 32) return false;
             // Alt or Ctrl with a key is a command, never a character for the search; the box
             // keeps its own editing commands (Ctrl+C, Ctrl+V, ...). Ctrl and Alt together are
@@ -306,7 +361,8 @@ bool ProductSearch::SearchBoxEvent(QEvent* event) {
                 return !IsEditingCommand(key);
             if (pick_pending_) return true;
             QChar c = text.at(0);
-            if (text.size() == 1 && c >= QLatin1Char('a') && c <= QLatin1Char('z')) {
+            if (text.size() == 1 && c >= QLatin1Char('a') && c <= QLatin1Char('z') &&
+                !KeepsCase()) {
                 txtProd->insert(QString(c.toUpper()));
                 return true;
             }

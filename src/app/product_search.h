@@ -60,6 +60,12 @@ class ProductSearch : public QWidget {
     void pickedByTyping(const QString& typed);
     // Enter found no product for the typed code; the text is selected for the next scan.
     void codeNotFound(const QString& code);
+    // A GS1 element string was scanned and picked its product: what it said of the box (count
+    // 0 when it gave none; expiry as YYYY-MM-DD).
+    void boxScanned(qint64 count, const QString& lot, const QString& expiry);
+    // A scanned element string was malformed or named no listed product; the text is selected
+    // for the next scan.
+    void scanRefused(const QString& reason);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -72,6 +78,15 @@ class ProductSearch : public QWidget {
     void PickProduct(int product);
     // Enter without a pick: in scanner-first entry the product whose code was typed.
     bool PickTypedCode();
+    // Enter on a GS1 element string: its product picked, or the scan refused. false when the
+    // text is no element string.
+    bool PickElementString();
+    // Enter on a barcode of a listed product (a GTIN in any of its lengths): that product.
+    bool PickBarcode();
+    // The scanned text as the element string reader takes it: FNC1 where the box shows it.
+    std::string ScannedText() const;
+    // An element string keeps the case its scanner sent (its symbology identifier and lot).
+    bool KeepsCase() const;
     // Enter with nothing picked and nothing to choose from: said aloud and on the status bar.
     void NoProductForEnter();
     void lstProd_Click();

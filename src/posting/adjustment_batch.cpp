@@ -26,6 +26,7 @@ namespace ovrin {
 
 namespace {
 constexpr std::size_t kDetailsCharacters = 60;
+constexpr std::size_t kLotCharacters = 20;  // as a GS1 lot
 
 // A line as it will be posted, or why it will not.
 struct CheckedLine {
@@ -36,6 +37,8 @@ struct CheckedLine {
     std::string total_cost;  // at its unit decimals: as given, or quantity × unit cost
     std::optional<std::string> sale_price;  // nullopt leaves the product's sales price
     std::optional<std::string> details;     // nullopt posts the product's description
+    std::string lot;                        // "" keeps none
+    std::string expiry;                     // YYYY-MM-DD; "" keeps none
 };
 
 void Tell(const std::function<void(const std::string&)>& to, const std::string& text) {
@@ -112,6 +115,21 @@ CheckedLine Check(const FileLine& line, CostColumn cost_column, sdo::StockRecord
             return refuse("DETAILS is longer than 60 characters");
         }
         checked.details = line.details;
+    }
+    if (!line.lot.empty()) {
+        if (line.lot.size() > kLotCharacters) return refuse("LOT is longer than 20 characters");
+        for (char c : line.lot) {
+            if (c < 0x21 || c > 0x7E)
+                return refuse("LOT holds a character that is not printable ASCII");
+        }
+        checked.lot = line.lot;
+    }
+    if (!line.expiry.empty()) {
+        std::optional<sdo::Date> expiry = sdo::Date::Parse(line.expiry);
+        if (!expiry || expiry->ToIso() != line.expiry) {
+            return refuse("EXPIRY " + Quoted(line.expiry) + " is not a date (YYYY-MM-DD)");
+        }
+        checked.expiry = line.expiry;
     }
 
     if (!record.Set("STOCK_CODE", line.stock_code) || !record.Find(false)) {
@@ -432,6 +450,8 @@ class BatchRun {
             post.set_sales_price = entry.sale_price.has_value();
             post.total_cost = ReadNumber(entry.total_cost);
             post.posting_key = PendingKey(i);
+            post.lot = entry.lot;
+            post.expiry = entry.expiry;
             post.remember_reference = false;
             AdjustmentPosting posting = PostAdjustmentIn(
                 library_, entry.stock_code, ReadNumber(entry.quantity), ReadNumber(entry.unit_cost),

@@ -23,10 +23,13 @@ enum Column {
     kSalePrice,
     kDetails,
     kReason,
+    kLot,
+    kExpiry,
     kColumns
 };
 constexpr std::array<const char*, kColumns> kColumnNames = {
-    "STOCK_CODE", "QUANTITY", "TOTAL_COST", "UNIT_COST", "SALE_PRICE", "DETAILS", "REASON",
+    "STOCK_CODE", "QUANTITY", "TOTAL_COST", "UNIT_COST", "SALE_PRICE",
+    "DETAILS",    "REASON",   "LOT",        "EXPIRY",
 };
 
 // FNV-1a, 64 bits: stable across builds and machines, which a journal on disk needs.
@@ -46,6 +49,11 @@ std::uint64_t Fingerprint(const FileLine& line, CostColumn cost) {
     add(line.cost);
     add(line.sale_price);
     add(line.details);
+    // Only when given, so a journal of a file without them still knows its lines.
+    if (!line.lot.empty() || !line.expiry.empty()) {
+        add(line.lot);
+        add(line.expiry);
+    }
     return hash;
 }
 
@@ -143,6 +151,8 @@ Result<AdjustmentFile> ReadAdjustmentFile(std::string_view text) {
             line.cost = field(cost);
             line.sale_price = field(kSalePrice);
             line.details = field(kDetails);
+            line.lot = field(kLot);
+            line.expiry = field(kExpiry);
         }
         line.fingerprint = Fingerprint(line, file.cost_column);
         file.lines.push_back(std::move(line));

@@ -21,6 +21,8 @@ struct FileLine {
     std::string cost;
     std::string sale_price;  // "" leaves the product's sales price as it is
     std::string details;     // "" posts the product's description, as the window does
+    std::string lot;         // the box's lot; "" keeps none
+    std::string expiry;      // its expiry date, YYYY-MM-DD; "" keeps none
     std::string problem;     // why the line cannot be read at all; "" when it can
     std::size_t begin = 0;   // the record exactly as written: text.substr(begin, end - begin)
     std::size_t end = 0;
@@ -38,13 +40,14 @@ struct AdjustmentFile {
 
 // The columns a file may have.
 inline constexpr const char* kAdjustmentColumns =
-    "STOCK_CODE, QUANTITY, TOTAL_COST or UNIT_COST, SALE_PRICE, DETAILS";
+    "STOCK_CODE, QUANTITY, TOTAL_COST or UNIT_COST, SALE_PRICE, DETAILS, LOT, EXPIRY";
 
 // Reads CSV text (UTF-8, a BOM allowed, LF or CR LF, quoted fields) whose header row names the
 // columns in any order, ASCII case ignored: STOCK_CODE and QUANTITY, one of TOTAL_COST and
-// UNIT_COST, and optionally SALE_PRICE, DETAILS and REASON (read past: a rejects file's). A file
-// that cannot be used at all (no header; a column unknown, nameless, repeated or missing; broken
-// quoting) is an error; a line with the wrong number of fields carries its problem instead.
+// UNIT_COST, and optionally SALE_PRICE, DETAILS, LOT, EXPIRY and REASON (read past: a rejects
+// file's). A file that cannot be used at all (no header; a column unknown, nameless, repeated or
+// missing; broken quoting) is an error; a line with the wrong number of fields carries its problem
+// instead.
 Result<AdjustmentFile> ReadAdjustmentFile(std::string_view text);
 
 // A number as a file must write it: digits, optionally a point followed by digits, a minus

@@ -101,6 +101,11 @@ AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_co
     if (!options.posting_key.empty()) {
         written = written && item.Set("POSTING_KEY", options.posting_key).ok();
     }
+    if (!options.lot.empty()) written = written && item.Set("LOT", options.lot).ok();
+    if (!options.expiry.empty()) {
+        std::optional<sdo::Date> expiry = sdo::Date::Parse(options.expiry);
+        written = written && expiry && item.Set("EXPIRY", *expiry).ok();
+    }
     result.posted = written && post->Update();
     if (!result.posted) {
         result.refusal = workspace->LastError().Text;

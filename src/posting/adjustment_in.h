@@ -42,6 +42,10 @@ struct AdjustmentOptions {
     // A key unique to this line, written into the transaction row with it, by which a rerun
     // asks the company whether the line arrived; "" writes none.
     std::string posting_key;
+    // The lot and the expiry date (YYYY-MM-DD) of the box the line came from, kept with the
+    // transaction; "" keeps none.
+    std::string lot;
+    std::string expiry;
     // false: the user's record of the last number taken is left to the caller (a group of
     // postings records it once, after the group commits).
     bool remember_reference = true;

@@ -18,7 +18,7 @@ namespace ovrin {
 namespace {
 constexpr const char* kHeader =
     "Date and time,Reference,Stock code,Description,Quantity,Total cost,Unit cost,Sale price,"
-    "User,Company";
+    "User,Company,Lot,Expiry";
 
 // A decimal text as its digits and the count of them after the point.
 struct Digits {
@@ -152,6 +152,8 @@ Result<std::vector<LoggedAdjustment>> TodaysAdjustments(Library& library, const 
         }
         line.user = FieldText(*tran, "USER_NAME");
         line.company = company;
+        line.lot = FieldText(*tran, "LOT");
+        line.expiry = FieldText(*tran, "EXPIRY");
         reversals.push_back(
             static_cast<std::int64_t>(FieldNumber(*tran, "REVERSED_BY").value_or(0)));
         lines.push_back(std::move(line));
@@ -187,9 +189,10 @@ Result<std::vector<LoggedAdjustment>> TodaysAdjustments(Library& library, const 
 std::string AdjustmentLogCsv(const std::vector<LoggedAdjustment>& lines) {
     std::string csv = std::string(kHeader) + "\r\n";
     auto write = [&csv](const LoggedAdjustment& line) {
-        const std::string* fields[] = {
-            &line.posted_at,  &line.reference, &line.stock_code, &line.description, &line.quantity,
-            &line.total_cost, &line.unit_cost, &line.sale_price, &line.user,        &line.company};
+        const std::string* fields[] = {&line.posted_at,   &line.reference,  &line.stock_code,
+                                       &line.description, &line.quantity,   &line.total_cost,
+                                       &line.unit_cost,   &line.sale_price, &line.user,
+                                       &line.company,     &line.lot,        &line.expiry};
         bool first = true;
         for (const std::string* field : fields) {
             if (!first) csv += ',';

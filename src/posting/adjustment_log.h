@@ -28,6 +28,8 @@ struct LoggedAdjustment {
     bool reversed = false;
     std::string reversed_at;  // when it was reversed, as posted_at; "" when not known
     std::string reversed_by;  // who reversed it; "" when not known
+    std::string lot;          // the lot of the scanned box; "" when not known
+    std::string expiry;       // its expiry date, YYYY-MM-DD; "" when not known
 };
 
 // "YYYY-MM-DD HH:MM:SS" in local time.

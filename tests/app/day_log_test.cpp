@@ -378,20 +378,21 @@ TEST_F(DayLogTest, SaveLogAsWritesTheCsvAndAsksBeforeReplacing) {
     EXPECT_EQ(csv->at(0).fields,
               (std::vector<std::string>{"Date and time", "Reference", "Stock code", "Description",
                                         "Quantity", "Total cost", "Unit cost", "Sale price", "User",
-                                        "Company"}));
+                                        "Company", "Lot", "Expiry"}));
     std::vector<std::string> bolt = csv->at(3).fields;  // the oldest is last
-    ASSERT_EQ(bolt.size(), 10u);
+    ASSERT_EQ(bolt.size(), 12u);
     EXPECT_EQ(bolt[0].size(), 19u) << bolt[0];
-    EXPECT_EQ(std::vector<std::string>(bolt.begin() + 1, bolt.end()),
-              (std::vector<std::string>{"AI000001", "BOLT", "Bolt, \"hex\" \xC3\xA9", "3.00",
-                                        "16.50", "5.50", "12.00", "MANAGER", "Window Test Ltd"}));
+    EXPECT_EQ(
+        std::vector<std::string>(bolt.begin() + 1, bolt.end()),
+        (std::vector<std::string>{"AI000001", "BOLT", "Bolt, \"hex\" \xC3\xA9", "3.00", "16.50",
+                                  "5.50", "12.00", "MANAGER", "Window Test Ltd", "", ""}));
     // The nut's line, and above it its reversal.
     std::vector<std::string> reversal = csv->at(1).fields;
-    ASSERT_EQ(reversal.size(), 10u);
+    ASSERT_EQ(reversal.size(), 12u);
     EXPECT_EQ(reversal[0].size(), 19u) << reversal[0];
     EXPECT_EQ(std::vector<std::string>(reversal.begin() + 1, reversal.end()),
               (std::vector<std::string>{"AI000002", "NUT", "Reversal of AI000002", "-2.00", "-5.00",
-                                        "2.50", "", "MANAGER", "Window Test Ltd"}));
+                                        "2.50", "", "MANAGER", "Window Test Ltd", "", ""}));
     EXPECT_EQ(csv->at(2).fields.at(1), "AI000002");
     EXPECT_EQ(csv->at(2).fields.at(4), "2.00");
 

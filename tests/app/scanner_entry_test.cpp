@@ -46,7 +46,12 @@ class ScannerEntryTest : public ovrin::testing::MainWindowTest {
         for (QChar c : keys) {
             QWidget* focused = QApplication::focusWidget();
             ASSERT_NE(focused, nullptr);
-            if (c == QLatin1Char('\n')) {
+            if (c.unicode() == 0x1D) {
+                // FNC1 as a scanner types it: Ctrl+], whose text is the group separator.
+                QKeyEvent gs(QEvent::KeyPress, Qt::Key_BracketRight, Qt::ControlModifier,
+                             QString(c));
+                QApplication::sendEvent(focused, &gs);
+            } else if (c == QLatin1Char('\n')) {
                 QTest::keyClick(focused, Qt::Key_Return);
             } else {
                 QTest::keyClick(focused, c.toLatin1());
@@ -400,6 +405,133 @@ TEST_F(ScannerEntryTest, ASecondScanOfTheSameCodeAddsOne) {
     Box("txtQty")->setFocus();
     Type(QStringLiteral("abc10\n"));
     EXPECT_EQ(Text("txtQty"), "10.00");
+}
+
+// A box's barcode picks its product as a scan of its code does, whichever way the search looks
+// and whether or not Enter waits for the whole code; its UPC-A and EAN-13 are one barcode.
+TEST_F(ScannerEntryTest, ABarcodeOnTheBoxPicksItsProductInEveryMode) {
+    AddProduct("LAMP", "Desk lamp", 30, 12);
+    rows_.back().barcodes = {"00036000291452"};
+    AddProduct("DESK", "Oak desk", 200, 90);
+    rows_.back().barcodes = {"05012345678900", "KIT-DESK"};
+    Start("N");
+    struct Case {
+        const char* pick_on_exact_code;
+        const char* descriptions;
+        const char* scanned;
+        const char* picked;
+    };
+    const Case cases[] = {
+        {.pick_on_exact_code = "N",
+         .descriptions = "N",
+         .scanned = "036000291452",
+         .picked = "LAMP"},
+        {.pick_on_exact_code = "N",
+         .descriptions = "Y",
+         .scanned = "0036000291452",
+         .picked = "LAMP"},
+        {.pick_on_exact_code = "Y",
+         .descriptions = "N",
+         .scanned = "00036000291452",
+         .picked = "LAMP"},
+        {.pick_on_exact_code = "Y",
+         .descriptions = "Y",
+         .scanned = "5012345678900",
+         .picked = "DESK"},
+        {.pick_on_exact_code = "N", .descriptions = "N", .scanned = "KIT-DESK", .picked = "DESK"},
+        {.pick_on_exact_code = "Y", .descriptions = "N", .scanned = "desk", .picked = "DESK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scanned) + ", pick on exact code " + c.pick_on_exact_code +
+                     ", descriptions " + c.descriptions);
+        library_.values.Settings[SettingItem::PickOnExactCode] = c.pick_on_exact_code;
+        library_.values.Settings[SettingItem::SearchDescriptions] = c.descriptions;
+        Box("txtProd")->setFocus();
+        Box("txtProd")->clear();
+        Type(QString::fromLatin1(c.scanned) + QLatin1Char('\n'));
+        ASSERT_TRUE(Picked());
+        EXPECT_EQ(Text("txtProd").substr(0, std::string(c.picked).size() + 3),
+                  std::string(c.picked) + " - ");
+        EXPECT_EQ(Focused(), "txtQty");
+    }
+    // A GTIN no product has is told as an unknown code is.
+    Box("txtProd")->setFocus();
+    Box("txtProd")->clear();
+    Type(QStringLiteral("96385074\n"));
+    EXPECT_FALSE(Picked());
+    EXPECT_EQ(Panel(2), QStringLiteral("No Product has the code 96385074"));
+}
+
+// One GS1 scan: the product by its GTIN, the count as the quantity, and the lot and expiry
+// posted with the line, kept in the company and shown on the log row.
+TEST_F(ScannerEntryTest, AnElementStringFillsTheLineAndItsLotAndExpiryArePostedWithIt) {
+    AddProduct("LAMP", "Desk lamp", 30, 12);
+    rows_.back().barcodes = {"00036000291452"};
+    Start("Y");
+    Type(
+        QStringLiteral("]C1"
+                       "0100036000291452"
+                       "3712"
+                       "\x1D"
+                       "10Lot-7b"
+                       "\x1D"
+                       "17260200\n"));
+    ASSERT_TRUE(Picked());
+    EXPECT_EQ(Text("txtProd"), "LAMP - Desk lamp");
+    EXPECT_EQ(Text("txtQty"), "12.00");
+    EXPECT_EQ(Focused(), "txtQty");
+    Type(QStringLiteral("\n"));  // the count stays
+    Type(QStringLiteral("24\n"));
+    Type(QStringLiteral("\n"));
+    ASSERT_EQ(Focused(), "cmdLoad");
+    Type(QStringLiteral("\n"));
+    EXPECT_EQ(Posted(), "LAMP=12@2");
+    EXPECT_EQ(ovrin::testing::QueryText(first_, "SELECT lot || ' ' || expiry FROM stock_tran"),
+              "Lot-7b 2026-02-28");
+    QString tip = Log()->topLevelItem(0)->toolTip(0);
+    EXPECT_TRUE(tip.contains(QStringLiteral("Lot Lot-7b"))) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("Expiry 2026-02-28"))) << tip.toStdString();
+
+    // The next line, typed by hand, keeps no lot.
+    Type(QStringLiteral("lamp\n"));
+    Type(QStringLiteral("1\n"));
+    Type(QStringLiteral("3\n"));
+    Type(QStringLiteral("\n"));
+    Type(QStringLiteral("\n"));
+    EXPECT_EQ(ovrin::testing::QueryText(
+                  first_, "SELECT count(*) FROM stock_tran WHERE lot IS NULL AND expiry IS NULL"),
+              "1");
+}
+
+TEST_F(ScannerEntryTest, AMalformedElementStringIsRefusedWithWhatIsWrong) {
+    AddProduct("LAMP", "Desk lamp", 30, 12);
+    rows_.back().barcodes = {"00036000291452"};
+    Start("N");
+    struct Case {
+        const char* scanned;
+        const char* told;
+    };
+    const Case cases[] = {
+        {.scanned = "]C10100036000291453",
+         .told = "The scan was refused: (01) 00036000291453 has the check digit 3, it should be 2"},
+        {.scanned = "]C10195012345678903",
+         .told = "The scan was refused: no product has the GTIN 95012345678903"},
+        {.scanned = "]C117261399",
+         .told = "The scan was refused: (17) 261399 is not a date (YYMMDD)"},
+        {.scanned = "]C11012",
+         .told = "The scan was refused: it names no product: it has no GTIN, (01) or (02)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scanned);
+        Box("txtProd")->setFocus();
+        Box("txtProd")->clear();
+        Type(QString::fromLatin1(c.scanned) + QLatin1Char('\n'));
+        EXPECT_FALSE(Picked());
+        EXPECT_EQ(Focused(), "txtProd");
+        EXPECT_EQ(Panel(2).toStdString(), c.told);
+        EXPECT_EQ(Box("txtProd")->selectedText(), Box("txtProd")->text());
+    }
+    EXPECT_EQ(Posted(), "");
 }
 
 }  // namespace

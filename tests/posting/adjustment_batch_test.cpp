@@ -88,7 +88,7 @@ TEST(ReadAdjustmentFileTest, FilesThatCannotBeUsedAtAllAreErrors) {
         {"\n\n", "the file has no header row"},
         {"STOCK_CODE,QUANTITY,TOTAL_COST,COLOUR\n",
          "line 1: unknown column \"COLOUR\" (the columns are STOCK_CODE, QUANTITY, TOTAL_COST or "
-         "UNIT_COST, SALE_PRICE, DETAILS)"},
+         "UNIT_COST, SALE_PRICE, DETAILS, LOT, EXPIRY)"},
         {"STOCK_CODE,QUANTITY,TOTAL_COST,\n", "line 1: column 4 of the header has no name"},
         {"STOCK_CODE,quantity,TOTAL_COST,Quantity\n", "line 1: the column QUANTITY appears twice"},
         {"QUANTITY,TOTAL_COST\n", "line 1: the header has no STOCK_CODE column"},
@@ -182,8 +182,9 @@ class BatchTest : public ovrin::testing::LibraryTest {
         auto db =
             sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadOnly);
         auto statement = db->Prepare(
-            "SELECT reference, stock_code, quantity, cost_price, details FROM stock_tran ORDER BY "
-            "id");
+            "SELECT reference, stock_code, quantity, cost_price, details,"
+            " coalesce(' lot ' || lot, '') || coalesce(' expiry ' || expiry, '')"
+            " FROM stock_tran ORDER BY id");
         std::string text;
         while (statement->Step().value()) {
             char figures[64];
@@ -191,7 +192,8 @@ class BatchTest : public ovrin::testing::LibraryTest {
                           statement->ColumnDouble(3));
             text += std::string(statement->ColumnText(0)) + " " +
                     std::string(statement->ColumnText(1)) + figures +
-                    std::string(statement->ColumnText(4)) + "\n";
+                    std::string(statement->ColumnText(4)) + std::string(statement->ColumnText(5)) +
+                    "\n";
         }
         return text;
     }
@@ -299,6 +301,24 @@ TEST_F(BatchTest, TableOfFiles) {
          Lines({"WIDGET 2 5", "GADGET 3 7"})},
         {"a header alone", "STOCK_CODE,QUANTITY,TOTAL_COST\n", "", 0, "",
          Lines({"WIDGET 4 9", "GADGET 3 7"})},
+        {"a box's lot and expiry; a bad one refuses its line",
+         "STOCK_CODE,QUANTITY,TOTAL_COST,LOT,EXPIRY\n"
+         "WIDGET,1,2,L-7,2026-02-28\n"
+         "GADGET,1,1,,\n"
+         "WIDGET,1,2,L 7,\n"
+         "WIDGET,1,2,,2026-02-30\n"
+         "WIDGET,1,2,ABCDEFGHIJKLMNOPQRSTU,\n"
+         "WIDGET,1,2,,28/02/2026\n",
+         Lines({"line 2: AI000001 posted WIDGET 1.00 @ 2.00",
+                "line 3: AI000002 posted GADGET 1.00 @ 1.00",
+                "line 4: refused: LOT holds a character that is not printable ASCII",
+                "line 5: refused: EXPIRY \"2026-02-30\" is not a date (YYYY-MM-DD)",
+                "line 6: refused: LOT is longer than 20 characters",
+                "line 7: refused: EXPIRY \"28/02/2026\" is not a date (YYYY-MM-DD)"}),
+         1,
+         Lines({"AI000001 WIDGET 1 2 Widget, blue lot L-7 expiry 2026-02-28",
+                "AI000002 GADGET 1 1 " + kGadgetDetails}),
+         Lines({"WIDGET 2 9", "GADGET 1 7"})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -57,8 +57,8 @@ TEST(AdjustmentLogCsvTest, FieldsAreQuotedOnlyWhereTheyMustBe) {
         std::string csv = AdjustmentLogCsv({line});
         EXPECT_EQ(csv,
                   "Date and time,Reference,Stock code,Description,Quantity,Total cost,Unit cost,"
-                  "Sale price,User,Company\r\n2026-12-13 09:15:00,AI000001,W1," +
-                      std::string(c.written) + ",2.00,7.00,3.50,4.00,MANAGER,\"Acme, Ltd\"\r\n");
+                  "Sale price,User,Company,Lot,Expiry\r\n2026-12-13 09:15:00,AI000001,W1," +
+                      std::string(c.written) + ",2.00,7.00,3.50,4.00,MANAGER,\"Acme, Ltd\",,\r\n");
         // A reader of RFC 4180 gets every field back as it was.
         Result<std::vector<sdo::CsvRecord>> read = sdo::ParseCsv(csv);
         ASSERT_TRUE(read.ok()) << read.error();
@@ -68,7 +68,7 @@ TEST(AdjustmentLogCsvTest, FieldsAreQuotedOnlyWhereTheyMustBe) {
     }
     EXPECT_EQ(AdjustmentLogCsv({}),
               "Date and time,Reference,Stock code,Description,Quantity,Total cost,Unit cost,"
-              "Sale price,User,Company\r\n");
+              "Sale price,User,Company,Lot,Expiry\r\n");
 }
 
 // The file's figures add up to what the company holds: a reversal is a row of its own.
@@ -81,15 +81,19 @@ TEST(AdjustmentLogCsvTest, AReversedLineIsFollowedByItsReversal) {
     free_line.reference = "AI000005";
     free_line.reversed = false;
     free_line.total_cost = "0.00";
+    // A scanned box's lot and expiry go with the line and with its reversal.
+    line.lot = "L-7";
+    line.expiry = "2026-02-28";
     const std::string header =
         "Date and time,Reference,Stock code,Description,Quantity,Total cost,Unit cost,Sale "
-        "price,User,Company\r\n";
+        "price,User,Company,Lot,Expiry\r\n";
     EXPECT_EQ(AdjustmentLogCsv({free_line, line}),
               header +
-                  "2026-12-13 09:15:00,AI000005,W1,Widget,2.50,0.00,2.80,4.00,MANAGER,Acme\r\n"
+                  "2026-12-13 09:15:00,AI000005,W1,Widget,2.50,0.00,2.80,4.00,MANAGER,Acme,,\r\n"
                   "2026-12-13 10:00:00,AI000004,W1,Reversal of AI000004,-2.50,-7.00,2.80,,CLERK,"
-                  "Acme\r\n"
-                  "2026-12-13 09:15:00,AI000004,W1,Widget,2.50,7.00,2.80,4.00,MANAGER,Acme\r\n");
+                  "Acme,L-7,2026-02-28\r\n"
+                  "2026-12-13 09:15:00,AI000004,W1,Widget,2.50,7.00,2.80,4.00,MANAGER,Acme,L-7,"
+                  "2026-02-28\r\n");
 }
 
 TEST(AdjustmentLogCsvTest, SavingReplacesTheFileWholeAndLeavesNothingBeside) {

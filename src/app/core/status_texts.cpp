@@ -15,6 +15,10 @@ std::string NoProductMessage(const std::string& code) {
     return "No Product has the code " + code;
 }
 
+std::string RefusedScanMessage(const std::string& reason) {
+    return "The scan was refused: " + reason;
+}
+
 std::string PostedMessage(const std::string& reference, const std::string& stock_code,
                           const std::string& in_stock) {
     std::string text = reference + " posted - " + stock_code;

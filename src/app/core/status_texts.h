@@ -12,6 +12,8 @@ std::string ProductCountMessage(long count);
 
 // Enter found no product for the typed code: "No Product has the code ZZZ999999".
 std::string NoProductMessage(const std::string& code);
+// A scanned element string that could not be read, or whose GTIN no product has.
+std::string RefusedScanMessage(const std::string& reason);
 
 // A line posted: "AI000001 posted - BOLT: 13.00 in stock"; without the stock when it is not
 // known ("").

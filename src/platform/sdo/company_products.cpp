@@ -392,10 +392,11 @@ Status WriteProductsCsv(const std::filesystem::path& folder, std::ostream& out) 
 
 Status WriteTransactionsCsv(const std::filesystem::path& folder, std::ostream& out) {
     return WriteQueryCsv(
-        folder, "STOCK_CODE,TYPE,DATE,REFERENCE,DETAILS,QUANTITY,COST_PRICE,POSTED_BY,POSTED_AT",
+        folder,
+        "STOCK_CODE,TYPE,DATE,REFERENCE,DETAILS,QUANTITY,COST_PRICE,POSTED_BY,POSTED_AT,LOT,EXPIRY",
         "SELECT stock_code, type, date, reference, details, quantity, cost_price, posted_by,"
-        " posted_at FROM stock_tran ORDER BY id",
-        out, {false, true, false, false, false, true, true, false, false});
+        " posted_at, coalesce(lot, ''), coalesce(expiry, '') FROM stock_tran ORDER BY id",
+        out, {false, true, false, false, false, true, true, false, false, false, false});
 }
 
 }  // namespace ovrin::sdo

@@ -18,9 +18,11 @@ constexpr FieldInfo kItemFields[] = {
     {"REFERENCE", FieldType::Text},    {"DETAILS", FieldType::Text},
     {"COST_PRICE", FieldType::Number}, {"SALES_PRICE", FieldType::Number},
     {"TOTAL_COST", FieldType::Number}, {"POSTING_KEY", FieldType::Text},
-    {"REVERSES", FieldType::Number},
+    {"REVERSES", FieldType::Number},   {"LOT", FieldType::Text},
+    {"EXPIRY", FieldType::Date},
 };
 constexpr std::size_t kPostingKeyLimit = 64;
+constexpr std::size_t kLotLimit = 20;  // the longest batch or lot a GS1 element holds
 constexpr std::size_t kReferenceLimit = 30;
 constexpr std::size_t kDetailsLimit = 60;
 
@@ -46,6 +48,8 @@ struct CheckedItem {
     std::optional<double> total_cost;   // the total the line was entered with, when given
     std::string posting_key;            // "" when none: the caller's unique mark of the line
     std::int64_t reverses = 0;          // the adjustment in this item reverses, 0 when none
+    std::string lot;                    // the box's lot; "" when not known
+    std::string expiry;                 // its expiry date, YYYY-MM-DD; "" when not known
 };
 
 Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code,
@@ -92,6 +96,15 @@ Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code,
     if (const auto& key = item.Written("POSTING_KEY")) checked.posting_key = key->ToText();
     if (checked.posting_key.size() > kPostingKeyLimit) {
         return Error{where + "POSTING_KEY is longer than 64 characters"};
+    }
+    if (const auto& lot = item.Written("LOT")) checked.lot = lot->ToText();
+    if (CountCharacters(checked.lot) > kLotLimit) {
+        return Error{where + "LOT is longer than 20 characters"};
+    }
+    if (const auto& expiry = item.Written("EXPIRY")) {
+        std::optional<Date> date = expiry->ToDate();
+        if (!date) return Error{where + "EXPIRY is not a date"};
+        checked.expiry = date->ToIso();
     }
     if (const auto& reverses = item.Written("REVERSES")) {
         std::optional<double> id = reverses->ToNumber();
@@ -237,8 +250,8 @@ Status StockPost::PostInTransaction() {
     Result<db::Statement> insert = db.Prepare(
         "INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details, quantity,"
         " cost_price, posted_by, posted_at, sales_price, prior_sales_price,"
-        " prior_last_purchase_price, total_cost, posting_key) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7,"
-        " ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15) RETURNING id");
+        " prior_last_purchase_price, total_cost, posting_key, lot, expiry) VALUES (?1, ?2, ?3, ?4,"
+        " ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17) RETURNING id");
     Result<db::Statement> move =
         db.Prepare("UPDATE stock SET qty_in_stock = qty_in_stock + ?1 WHERE id = ?2");
     if (!insert) return Error{insert.error()};
@@ -276,6 +289,13 @@ Status StockPost::PostInTransaction() {
             insert->Bind(15, item.posting_key);
         } else {
             insert->BindNull(15);
+        }
+        for (auto [parameter, text] : {std::pair{16, &item.lot}, std::pair{17, &item.expiry}}) {
+            if (text->empty()) {
+                insert->BindNull(parameter);
+            } else {
+                insert->Bind(parameter, *text);
+            }
         }
         Result<bool> inserted = insert->Step();
         if (!inserted) return Error{inserted.error()};

@@ -21,6 +21,8 @@ constexpr FieldInfo kTranFields[] = {
     {"TOTAL_COST", FieldType::Number},
     {"POSTING_KEY", FieldType::Text},
     {"REVERSED_BY", FieldType::Number},
+    {"LOT", FieldType::Text},
+    {"EXPIRY", FieldType::Text},
 };
 constexpr std::size_t kDate = 1;
 constexpr std::size_t kReference = 4;
@@ -33,7 +35,7 @@ std::string QueryFor(std::size_t key) {
     std::string query =
         "SELECT id, stock_code, date, type, quantity, reference, details, cost_price,"
         " sales_price, posted_by, posted_at, prior_sales_price, prior_last_purchase_price, id,"
-        " total_cost, posting_key, reversed_by FROM stock_tran WHERE ";
+        " total_cost, posting_key, reversed_by, lot, expiry FROM stock_tran WHERE ";
     switch (key) {
         case kDate:
             return query + "date = ?1 AND id > ?2 ORDER BY id LIMIT 1";
@@ -163,6 +165,8 @@ bool StockTran::FindAfter(std::int64_t id) {
     row_[13] = NumberOrEmpty(*query, 14);
     row_[14] = Value(std::string(query->ColumnText(15)));
     row_[15] = NumberOrEmpty(*query, 16);
+    row_[16] = Value(std::string(query->ColumnText(17)));
+    row_[17] = Value(std::string(query->ColumnText(18)));
     query->Reset();
     connection_->ClearError();
     return true;

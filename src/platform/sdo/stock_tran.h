@@ -33,7 +33,7 @@ class StockTran : public SdoObject {
     bool FindNext();
 
   private:
-    static constexpr std::size_t kFieldCount = 16;
+    static constexpr std::size_t kFieldCount = 18;
 
     bool FindAfter(std::int64_t id);
 

@@ -8,6 +8,7 @@
 #include "company_store.h"
 #include "dialect.h"
 #include "setup_data.h"
+#include "stock_barcode.h"
 #include "stock_post.h"
 #include "stock_record.h"
 #include "stock_tran.h"
@@ -115,6 +116,7 @@ std::unique_ptr<SdoObject> Workspace::CreateObject(std::string_view name) {
     if (SameIgnoringCase(name, "StockPost")) return std::make_unique<StockPost>(connection_);
     if (SameIgnoringCase(name, "SetupData")) return std::make_unique<SetupData>(connection_);
     if (SameIgnoringCase(name, "StockTran")) return std::make_unique<StockTran>(connection_);
+    if (SameIgnoringCase(name, "StockBarcode")) return std::make_unique<StockBarcode>(connection_);
     Fail(kUnknownObject, "There is no object called " + std::string(name));
     return nullptr;
 }

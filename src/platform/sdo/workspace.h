@@ -38,8 +38,8 @@ class Workspace {
     bool CommitGroup();
     void AbandonGroup();
 
-    // "StockRecord", "StockPost", "StockTran" or "SetupData"; nullptr (with LastError) for any
-    // other name or when not connected.
+    // "StockRecord", "StockPost", "StockTran", "StockBarcode" or "SetupData"; nullptr (with
+    // LastError) for any other name or when not connected.
     std::unique_ptr<SdoObject> CreateObject(std::string_view name);
     // The same, typed: CreateObjectAs<StockRecord>("StockRecord").
     template <class T>
