@@ -9,12 +9,14 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/base/utf8.h"
+#include "platform/base/whole_file.h"
 #include "platform/registry/settings_store.h"
 #include "posting/adjustment_batch.h"
 #include "posting/adjustment_file.h"
@@ -24,6 +26,15 @@
 #include "support/library.h"
 #include "support/licence.h"
 #include "terminal_input.h"
+
+// The labels draw with Qt: built only with the windows.
+#ifdef OVRIN_LABELS
+#include <QGuiApplication>
+
+#include "labels/label_layout.h"
+#include "labels/label_painter.h"
+#include "labels/label_source.h"
+#endif
 
 namespace {
 
@@ -232,6 +243,50 @@ int Licence(const Arguments& args) {
 
 using ovrin::tools::Command;
 
+#ifdef OVRIN_LABELS
+int Labels(const Arguments& args) {
+    Parsed parsed = ParseOptions(args, {"--output", "--company", "--per", "--stock"}, {});
+    if (!parsed.error.empty()) return Fail(parsed.error);
+    if (parsed.positional.size() != 1) return Fail("labels takes one CSV file");
+    if (!parsed.Has("--output")) return Fail("labels needs --output FILE.pdf");
+    std::string per = parsed.Has("--per") ? parsed.options["--per"] : "line";
+    if (per != "line" && per != "unit") return Fail("--per is line or unit");
+    std::string stock_name = parsed.Has("--stock") ? parsed.options["--stock"] : "a4-3x8";
+    std::optional<ovrin::labels::LabelStock> stock = ovrin::labels::StockNamed(stock_name);
+    if (!stock) return Fail("--stock is a4-3x8, a4-2x7 or roll-62");
+    std::string company;
+    if (parsed.Has("--company")) {
+        company = parsed.options["--company"];
+    } else {
+        Session session;
+        if (!session.library) return Fail(session.error);
+        company = session.Remembered(ovrin::kDataPathKey);
+        if (company.empty()) {
+            return Fail("no company is remembered: open one in the program, or give --company DIR");
+        }
+    }
+    ovrin::Result<std::string> text = ovrin::ReadWholeFile(parsed.positional[0]);
+    if (!text) return Fail(text.error());
+    auto lines = ovrin::labels::ReceivedLinesOf(text.value());
+    if (!lines) return Fail(parsed.positional[0] + ": " + lines.error());
+    auto labels = ovrin::labels::LabelsForLines(
+        company, lines.value(),
+        per == "unit" ? ovrin::labels::LabelCount::PerUnit : ovrin::labels::LabelCount::PerLine);
+    if (!labels) return Fail(labels.error());
+    // Fonts need a GUI application; it never shows a window, so needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int argc = 1;
+    char name[] = "torvadin-batch";
+    char* argv[] = {name, nullptr};
+    QGuiApplication application(argc, argv);
+    ovrin::Status written =
+        ovrin::labels::WriteLabelsPdf(parsed.options["--output"], *stock, labels.value());
+    if (!written) return Fail(written.error());
+    std::cout << labels->size() << " labels written to " << parsed.options["--output"] << "\n";
+    return 0;
+}
+#endif
+
 const ovrin::tools::CommandTable& Commands() {
     static const ovrin::tools::CommandTable commands = {
         {"post",
@@ -262,6 +317,21 @@ const ovrin::tools::CommandTable& Commands() {
           "sign-in error (nothing posted), or the company stopped answering (the lines being\n"
           "posted are asked about on the next run).",
           Post}},
+#ifdef OVRIN_LABELS
+        {"labels",
+         {"labels FILE.csv --output FILE.pdf [--per line|unit] [--stock a4-3x8|a4-2x7|roll-62] "
+          "[--company DIR]",
+          "Writes the shelf labels of the products of FILE.csv (a file as post reads it) to a\n"
+          "PDF: each label shows the stock code, the description, the sales price and a\n"
+          "barcode, the product's GTIN as EAN-13 when it has one, else Code 128 of its code.\n"
+          "\n"
+          "  --output FILE.pdf  where the labels go\n"
+          "  --per line|unit    one label for each line (default), or for each unit received\n"
+          "  --stock NAME       a4-3x8 (A4, 24 labels of 70 x 37 mm; the default), a4-2x7\n"
+          "                     (A4, 14 of 99.1 x 38.1 mm) or roll-62 (62 x 29 mm labels)\n"
+          "  --company DIR      the company folder (default: the one the program remembers)",
+          Labels}},
+#endif
         {"licence",
          {"licence [--agree]",
           "Prints the End User Licence Agreement. With --agree, records that you agree to it,\n"

@@ -1,0 +1,202 @@
+#include "label_painter.h"
+
+#include <zint.h>
+
+#include <QFile>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+namespace ovrin::labels {
+
+namespace {
+constexpr double kMmPerInch = 25.4;
+constexpr double kPadding = 2;  // mm inside the label's edge
+// Quiet zone either side of the bars, in modules: EAN-13 asks 11 and 7, Code 128 asks 10.
+constexpr double kQuietModules = 11;
+
+struct SymbolDeleter {
+    void operator()(zint_symbol* symbol) const { ZBarcode_Delete(symbol); }
+};
+
+QString Shown(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+Result<BarPattern> EncodeBarcode(const Label& label) {
+    std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
+    if (!symbol) return Error{"the barcode could not be made"};
+    symbol->symbology = label.symbology == Symbology::Ean13 ? BARCODE_EANX : BARCODE_CODE128;
+    symbol->show_hrt = 0;  // the label prints its own text
+    symbol->height = 40;
+    const auto* data = reinterpret_cast<const unsigned char*>(label.barcode_data.data());
+    int encoded = ZBarcode_Encode(symbol.get(), data, static_cast<int>(label.barcode_data.size()));
+    if (encoded >= ZINT_ERROR) {
+        return Error{"the barcode of " + label.stock_code +
+                     " could not be made: " + symbol->errtxt};
+    }
+    if (ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector) {
+        return Error{"the barcode of " + label.stock_code +
+                     " could not be drawn: " + symbol->errtxt};
+    }
+    // The narrowest bar is one module: the pattern is measured in modules from its first bar,
+    // whatever units zint drew in.
+    double module = 0, first = 0, last = 0, low = 0, high = 0;
+    bool any = false;
+    for (zint_vector_rect* rect = symbol->vector->rectangles; rect; rect = rect->next) {
+        if (!any || rect->width < module) module = rect->width;
+        if (!any || rect->x < first) first = rect->x;
+        if (!any || rect->x + rect->width > last) last = rect->x + rect->width;
+        if (!any || rect->y < low) low = rect->y;
+        if (!any || rect->y + rect->height > high) high = rect->y + rect->height;
+        any = true;
+    }
+    BarPattern pattern;
+    if (!any || module <= 0) return Error{"the barcode of " + label.stock_code + " has no bars"};
+    for (zint_vector_rect* rect = symbol->vector->rectangles; rect; rect = rect->next) {
+        pattern.bars.emplace_back((rect->x - first) / module, rect->y - low, rect->width / module,
+                                  rect->height);
+    }
+    pattern.size = QSizeF((last - first) / module, high - low);
+    if (pattern.bars.empty()) return Error{"the barcode of " + label.stock_code + " has no bars"};
+    return pattern;
+}
+
+Status PaintLabel(QPainter& painter, const QRectF& place_mm, double dots_per_mm,
+                  const Label& label) {
+    Result<BarPattern> pattern = EncodeBarcode(label);
+    if (!pattern) return Error{pattern.error()};
+    const QRectF place(place_mm.x() * dots_per_mm, place_mm.y() * dots_per_mm,
+                       place_mm.width() * dots_per_mm, place_mm.height() * dots_per_mm);
+    const double padding = kPadding * dots_per_mm;
+    const QRectF inside = place.adjusted(padding, padding, -padding, -padding);
+    painter.save();
+    painter.setPen(Qt::black);
+
+    // Point sizes: the device's own resolution turns them into dots.
+    QFont code_font(QStringLiteral("DejaVu Sans"));
+    code_font.setPointSizeF(9);
+    code_font.setBold(true);
+    QFont text_font = code_font;
+    text_font.setBold(false);
+    text_font.setPointSizeF(7);
+    const QFontMetricsF code_metrics(code_font, painter.device());
+    const QFontMetricsF text_metrics(text_font, painter.device());
+    const double line = code_metrics.height();
+    const double small_line = text_metrics.height();
+
+    painter.setFont(code_font);
+    QString price = Shown(label.sales_price);
+    double price_width = code_metrics.horizontalAdvance(price);
+    double code_width = std::max(0.0, inside.width() - price_width - padding);
+    painter.drawText(QRectF(inside.left(), inside.top(), code_width, line),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     code_metrics.elidedText(Shown(label.stock_code), Qt::ElideRight, code_width));
+    painter.drawText(QRectF(inside.left(), inside.top(), inside.width(), line),
+                     Qt::AlignRight | Qt::AlignVCenter, price);
+    painter.setFont(text_font);
+    painter.drawText(
+        QRectF(inside.left(), inside.top() + line, inside.width(), small_line),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        text_metrics.elidedText(Shown(label.description), Qt::ElideRight, inside.width()));
+
+    // The barcode fills the rest, as wide as the label allows with its quiet zones; each
+    // module a whole number of dots where the device allows, so bars keep their proportions.
+    const double top = inside.top() + line + small_line + 0.5 * dots_per_mm;
+    const double height = inside.bottom() - top - small_line;
+    const double modules = pattern->size.width() + 2 * kQuietModules;
+    double module = place.width() / modules;
+    if (module >= 2) module = std::floor(module);
+    const double left = place.left() + (place.width() - pattern->size.width() * module) / 2;
+    const double scale_y = height / pattern->size.height();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (const QRectF& bar : pattern->bars) {
+        painter.drawRect(QRectF(left + bar.x() * module, top + bar.y() * scale_y,
+                                bar.width() * module, bar.height() * scale_y));
+    }
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(inside.left(), top + height, inside.width(), small_line),
+                     Qt::AlignHCenter | Qt::AlignVCenter, Shown(label.barcode_data));
+    painter.restore();
+    return {};
+}
+
+int PageCount(LabelStock stock, std::size_t labels) {
+    std::vector<LabelPlace> places = PlaceLabels(stock, labels);
+    return places.empty() ? 0 : places.back().page + 1;
+}
+
+Status PaintPage(QPainter& painter, double dots_per_mm, LabelStock stock,
+                 const std::vector<Label>& labels, int page) {
+    std::vector<LabelPlace> places = PlaceLabels(stock, labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const LabelPlace& place = places[i];
+        if (place.page != page) continue;
+        Status painted = PaintLabel(painter, QRectF(place.x, place.y, place.width, place.height),
+                                    dots_per_mm, labels[i]);
+        if (!painted) return painted;
+    }
+    return {};
+}
+
+Result<QImage> RenderPage(LabelStock stock, const std::vector<Label>& labels, int page, int dpi) {
+    PageSize size = PageOf(stock);
+    QImage image(static_cast<int>(size.width / kMmPerInch * dpi),
+                 static_cast<int>(size.height / kMmPerInch * dpi), QImage::Format_RGB32);
+    image.setDotsPerMeterX(static_cast<int>(dpi / kMmPerInch * 1000));
+    image.setDotsPerMeterY(static_cast<int>(dpi / kMmPerInch * 1000));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    Status painted = PaintPage(painter, dpi / kMmPerInch, stock, labels, page);
+    painter.end();
+    if (!painted) return Error{painted.error()};
+    return image;
+}
+
+Status WriteLabelsPdf(const std::string& path, LabelStock stock, const std::vector<Label>& labels) {
+    if (labels.empty()) return Error{"there are no labels to print"};
+    const QString target = QString::fromStdString(path);
+    const QString building = target + QStringLiteral(".new");
+    QFile::remove(building);
+    {
+        QPdfWriter pdf(building);
+        PageSize size = PageOf(stock);
+        pdf.setPageLayout(
+            QPageLayout(QPageSize(QSizeF(size.width, size.height), QPageSize::Millimeter),
+                        QPageLayout::Portrait, QMarginsF()));
+        pdf.setResolution(600);
+        pdf.setCreator(QStringLiteral("Ovrin Torvadin Adjustments In"));
+        QPainter painter;
+        if (!painter.begin(&pdf)) return Error{"the file " + path + " could not be written"};
+        int pages = PageCount(stock, labels.size());
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0) pdf.newPage();
+            Status painted = PaintPage(painter, pdf.resolution() / kMmPerInch, stock, labels, page);
+            if (!painted) {
+                painter.end();
+                QFile::remove(building);
+                return painted;
+            }
+        }
+        painter.end();
+    }
+    std::error_code error;
+    std::filesystem::rename(building.toStdString(), path, error);
+    if (error) {
+        QFile::remove(building);
+        return Error{"the file " + path + " could not be written: " + error.message()};
+    }
+    return {};
+}
+
+}  // namespace ovrin::labels

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+#include <string>
+#include <vector>
+
+#include "label_content.h"
+#include "label_layout.h"
+#include "platform/base/result.h"
+
+class QPainter;
+
+namespace ovrin::labels {
+
+// The bars of the label's barcode as zint lays them out, in zint's units (one module = 1 wide),
+// with the symbol's whole size: drawn scaled into any rectangle.
+struct BarPattern {
+    std::vector<QRectF> bars;
+    QSizeF size;
+};
+Result<BarPattern> EncodeBarcode(const Label& label);
+
+// Paints one label into place (millimetres) on a device of dots_per_mm: the code, the
+// description, the price, and the barcode with a quiet zone either side.
+Status PaintLabel(QPainter& painter, const QRectF& place, double dots_per_mm, const Label& label);
+
+// Paints page (from 0) of the labels on the stock.
+Status PaintPage(QPainter& painter, double dots_per_mm, LabelStock stock,
+                 const std::vector<Label>& labels, int page);
+int PageCount(LabelStock stock, std::size_t labels);
+
+// The page as an image at dpi, painted by the same code as the PDF and the printer.
+Result<QImage> RenderPage(LabelStock stock, const std::vector<Label>& labels, int page, int dpi);
+
+// Writes every page to a PDF at path, whole: written under a temporary name, then renamed.
+Status WriteLabelsPdf(const std::string& path, LabelStock stock, const std::vector<Label>& labels);
+
+}  // namespace ovrin::labels

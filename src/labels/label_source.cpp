@@ -1,0 +1,66 @@
+#include "label_source.h"
+
+#include <cmath>
+
+#include "entry/number_text.h"
+#include "platform/sdo/company_store.h"
+#include "platform/sdo/dialect.h"
+#include "platform/sdo/product_barcodes.h"
+#include "posting/adjustment_file.h"
+
+namespace ovrin::labels {
+
+Result<std::vector<Label>> LabelsForLines(const std::filesystem::path& folder,
+                                          const std::vector<ReceivedLine>& lines,
+                                          LabelCount count) {
+    Result<std::unique_ptr<db::Database>> opened = sdo::OpenCompany(folder, sdo::Access::Read);
+    if (!opened) return Error{opened.error()};
+    db::Database& db = *opened.value();
+    Result<std::int64_t> decimals = db::QueryInt(db, "SELECT stock_unitdp FROM setup WHERE id = 1");
+    if (!decimals) return Error{decimals.error()};
+    Result<db::Statement> product =
+        db.Prepare("SELECT id, stock_code, description, sales_price FROM stock WHERE " +
+                   sdo::dialect::SameName(db.kind(), "stock_code", 1));
+    if (!product) return Error{product.error()};
+    std::vector<Label> labels;
+    for (const ReceivedLine& line : lines) {
+        product->Bind(1, line.stock_code);
+        Result<bool> found = product->Step();
+        if (!found) return Error{found.error()};
+        if (!found.value()) return Error{"unknown product \"" + line.stock_code + "\""};
+        std::int64_t id = product->ColumnInt(0);
+        std::string code(product->ColumnText(1));
+        std::string description(product->ColumnText(2));
+        std::string price = FormatDecimal(product->ColumnDouble(3), static_cast<int>(*decimals));
+        product->Reset();
+        Result<std::vector<sdo::ProductBarcode>> barcodes = sdo::ReadBarcodes(db, id);
+        if (!barcodes) return Error{barcodes.error()};
+        std::vector<std::string> texts;
+        for (const sdo::ProductBarcode& one : barcodes.value())
+            texts.push_back(one.barcode);
+        Label label = LabelOf(code, description, price, texts);
+        double copies = count == LabelCount::PerUnit ? std::ceil(line.quantity - 1e-9) : 1;
+        if (copies < 1) copies = 1;
+        if (labels.size() + copies > kMostLabels) {
+            return Error{"more than " + std::to_string(kMostLabels) + " labels"};
+        }
+        labels.insert(labels.end(), static_cast<std::size_t>(copies), label);
+    }
+    return labels;
+}
+
+Result<std::vector<ReceivedLine>> ReceivedLinesOf(std::string_view csv) {
+    Result<AdjustmentFile> file = ReadAdjustmentFile(csv);
+    if (!file) return Error{file.error()};
+    std::vector<ReceivedLine> lines;
+    for (const FileLine& line : file->lines) {
+        std::string where = "line " + std::to_string(line.line) + ": ";
+        if (!line.problem.empty()) return Error{where + line.problem};
+        Result<std::string> quantity = ReadFileNumber(line.quantity);
+        if (!quantity) return Error{where + "QUANTITY " + quantity.error()};
+        lines.push_back({line.stock_code, ReadNumber(quantity.value())});
+    }
+    return lines;
+}
+
+}  // namespace ovrin::labels

@@ -1,0 +1,169 @@
+// The printed labels read back by an independent decoder (ZXing): every label's barcode says
+// what it should, on every label stock, from the same painting code the PDF and the printer use.
+
+#define ZX_USE_UTF8
+#include <ZXing/ReadBarcode.h>
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <string>
+#include <vector>
+
+#include "labels/label_layout.h"
+#include "labels/label_painter.h"
+#include "labels/label_source.h"
+#include "platform/base/whole_file.h"
+#include "platform/sdo/company_file.h"
+#include "platform/sdo/company_products.h"
+#include "test_support/temp_home.h"
+
+namespace ovrin::labels {
+namespace {
+
+constexpr int kDpi = 300;
+
+struct Read {
+    std::string text;
+    ZXing::BarcodeFormat format = ZXing::BarcodeFormat::None;
+    std::size_t count = 0;
+};
+
+// What ZXing reads in the label's place on the page.
+Read ReadPlace(const QImage& page, const LabelPlace& place) {
+    const double dots = kDpi / 25.4;
+    QImage label =
+        page.copy(static_cast<int>(place.x * dots), static_cast<int>(place.y * dots),
+                  static_cast<int>(place.width * dots), static_cast<int>(place.height * dots))
+            .convertToFormat(QImage::Format_Grayscale8);
+    ZXing::ImageView view(label.constBits(), label.width(), label.height(), ZXing::ImageFormat::Lum,
+                          static_cast<int>(label.bytesPerLine()));
+    ZXing::DecodeHints hints;
+    // Without UPC-A among the formats, an EAN-13 starting with 0 is read as the EAN-13 it is.
+    hints.setFormats(ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::Code128);
+    hints.setTryHarder(true);
+    ZXing::Results results = ZXing::ReadBarcodes(view, hints);
+    Read read;
+    read.count = results.size();
+    if (!results.empty()) {
+        read.text = results.front().text();
+        read.format = results.front().format();
+    }
+    return read;
+}
+
+struct LabelCase {
+    const char* name;
+    Label label;
+    ZXing::BarcodeFormat format;
+};
+
+const LabelCase kCases[] = {
+    {.name = "EAN-13 of a GTIN-13",
+     .label = LabelOf("DSK000011", "Oak desk", "199.00", {"05012345678900"}),
+     .format = ZXing::BarcodeFormat::EAN13},
+    {.name = "EAN-13 of a UPC-A",
+     .label = LabelOf("LMP000013", "Desk lamp, black", "27.50", {"KIT-9", "00036000291452"}),
+     .format = ZXing::BarcodeFormat::EAN13},
+    {.name = "a case's ITF-14 is no EAN-13: the code",
+     .label = LabelOf("BOX000015", "Archive box - Case of 12", "3.60", {"95012345678903"}),
+     .format = ZXing::BarcodeFormat::Code128},
+    {.name = "no barcode: Code 128 of the code",
+     .label = LabelOf("Ab-12/x", "Caf\xC3\xA9 mug with a description far too long for any label",
+                      "4.80", {}),
+     .format = ZXing::BarcodeFormat::Code128},
+};
+
+TEST(LabelReadBack, EveryLabelOnEveryStockDecodesToWhatItShows) {
+    std::vector<Label> labels;
+    for (const LabelCase& c : kCases)
+        labels.push_back(c.label);
+    // Enough labels to run onto a second A4 sheet of 14.
+    while (labels.size() < 17)
+        labels.push_back(kCases[labels.size() % std::size(kCases)].label);
+    for (LabelStock stock : {LabelStock::A4_3x8, LabelStock::A4_2x7, LabelStock::Roll62}) {
+        SCOPED_TRACE(StockName(stock));
+        std::vector<LabelPlace> places = PlaceLabels(stock, labels.size());
+        int pages = PageCount(stock, labels.size());
+        ASSERT_EQ(pages, places.back().page + 1);
+        for (int page = 0; page < pages; ++page) {
+            Result<QImage> image = RenderPage(stock, labels, page, kDpi);
+            ASSERT_TRUE(image) << image.error();
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                if (places[i].page != page) continue;
+                const LabelCase& c = kCases[i % std::size(kCases)];
+                SCOPED_TRACE(std::string(c.name) + ", label " + std::to_string(i));
+                Read read = ReadPlace(image.value(), places[i]);
+                EXPECT_EQ(read.count, 1u);
+                EXPECT_EQ(read.text, c.label.barcode_data);
+                EXPECT_EQ(read.format, c.format);
+            }
+        }
+    }
+}
+
+TEST(LabelReadBack, EmptyPlacesOfALastSheetHoldNoBarcode) {
+    std::vector<Label> labels(2, kCases[0].label);
+    Result<QImage> image = RenderPage(LabelStock::A4_3x8, labels, 0, kDpi);
+    ASSERT_TRUE(image) << image.error();
+    std::vector<LabelPlace> places = PlaceLabels(LabelStock::A4_3x8, 24);
+    EXPECT_EQ(ReadPlace(image.value(), places[1]).text, "5012345678900");
+    EXPECT_EQ(ReadPlace(image.value(), places[2]).count, 0u);
+    EXPECT_EQ(ReadPlace(image.value(), places[23]).count, 0u);
+}
+
+TEST(LabelsForLines, OneLabelALineOrAUnitWithTheProductsOwnTexts) {
+    testing::TempHome home;
+    const std::filesystem::path company = home / "Labels/Accdata";
+    sdo::CompanyDefinition definition;
+    definition.name = "Labels Ltd";
+    definition.unit_decimals = 3;
+    ASSERT_TRUE(sdo::CreateCompany(company, definition).ok());
+    auto added = sdo::ImportProductsCsv(company,
+                                        "STOCK_CODE,DESCRIPTION,SALES_PRICE,BARCODE\n"
+                                        "LAMP,Desk lamp,27.5,036000291452|L-1\n"
+                                        "CUP,Mug,4.8,\n");
+    ASSERT_TRUE(added.ok()) << added.error();
+    Result<std::vector<ReceivedLine>> lines =
+        ReceivedLinesOf("STOCK_CODE,QUANTITY,TOTAL_COST\nlamp,2.5,10\nCUP,1,1\n");
+    ASSERT_TRUE(lines) << lines.error();
+
+    struct Case {
+        LabelCount count;
+        std::vector<std::string> barcodes;
+    };
+    const Case cases[] = {
+        {.count = LabelCount::PerLine, .barcodes = {"0036000291452", "CUP"}},
+        {.count = LabelCount::PerUnit,
+         .barcodes = {"0036000291452", "0036000291452", "0036000291452", "CUP"}},
+    };
+    for (const Case& c : cases) {
+        Result<std::vector<Label>> labels = LabelsForLines(company, lines.value(), c.count);
+        ASSERT_TRUE(labels) << labels.error();
+        std::vector<std::string> barcodes;
+        for (const Label& label : labels.value())
+            barcodes.push_back(label.barcode_data);
+        EXPECT_EQ(barcodes, c.barcodes);
+        EXPECT_EQ(labels->front().stock_code, "LAMP");
+        EXPECT_EQ(labels->front().description, "Desk lamp");
+        EXPECT_EQ(labels->front().sales_price, "27.500");
+    }
+    Result<std::vector<Label>> unknown =
+        LabelsForLines(company, {{.stock_code = "NOPE", .quantity = 1}}, LabelCount::PerLine);
+    ASSERT_FALSE(unknown);
+    EXPECT_NE(unknown.error().find("unknown product \"NOPE\""), std::string::npos);
+
+    // The PDF is written whole, one page per sheet.
+    const std::string pdf = (home / "labels.pdf").string();
+    ASSERT_TRUE(WriteLabelsPdf(pdf, LabelStock::Roll62,
+                               LabelsForLines(company, lines.value(), LabelCount::PerUnit).value())
+                    .ok());
+    Result<std::string> bytes = ReadWholeFile(pdf);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->substr(0, 5), "%PDF-");
+    EXPECT_NE(bytes->find("/Count 4"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(pdf + ".new"));
+}
+
+}  // namespace
+}  // namespace ovrin::labels
