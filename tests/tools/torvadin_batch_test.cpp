@@ -298,5 +298,57 @@ TEST_F(BatchProgramTest, ProgressBarOnlyOnATerminalAndOnlyForLongFiles) {
     EXPECT_EQ(Postings(), 203);
 }
 
+// The labels of a delivery, written to a PDF by the program as a user runs it; mistakes on the
+// command line are told before anything is written.
+TEST_F(BatchProgramTest, LabelsOfADeliveryGoToAPdf) {
+    ASSERT_TRUE(sdo::ImportProductsCsv(folder_, "STOCK_CODE,BARCODE\nLAMP,5012345678900\n").ok());
+    const std::string delivery =
+        File("delivery.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,2,4\nlamp,3,9\n");
+    const std::string pdf = (home_ / "labels.pdf").string();
+    const std::string dir = folder_.string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string says;   // on standard output when it succeeds, else standard error
+        const char* pages = "";  // the PDF's page count when it succeeds
+    };
+    const Case cases[] = {
+        {.args = {"labels", delivery, "--output", pdf, "--company", dir},
+         .status = 0,
+         .says = "2 labels written to " + pdf,
+         .pages = "/Count 1"},
+        {.args = {"labels", delivery, "--output", pdf, "--company", dir, "--per", "unit", "--stock",
+                  "roll-62"},
+         .status = 0,
+         .says = "5 labels written to " + pdf,
+         .pages = "/Count 5"},
+        {.args = {"labels", delivery, "--company", dir}, .status = 2, .says = "--output"},
+        {.args = {"labels", delivery, "--output", pdf, "--company", dir, "--stock", "a5"},
+         .status = 2,
+         .says = "--stock is a4-3x8, a4-2x7 or roll-62"},
+        {.args = {"labels", delivery, "--output", pdf, "--company", dir, "--per", "box"},
+         .status = 2,
+         .says = "--per is line or unit"},
+        {.args = {"labels", File("unknown.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nNOPE,1,1\n"),
+                  "--output", pdf, "--company", dir},
+         .status = 2,
+         .says = "unknown product \"NOPE\""},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(pdf);
+        Ran ran = Run(c.args);
+        EXPECT_EQ(ran.status, c.status) << ran.err;
+        EXPECT_NE((c.status == 0 ? ran.out : ran.err).find(c.says), std::string::npos)
+            << ran.out << ran.err;
+        if (c.status != 0) {
+            EXPECT_FALSE(std::filesystem::exists(pdf));
+            continue;
+        }
+        Result<std::string> bytes = ReadWholeFile(pdf);
+        ASSERT_TRUE(bytes) << bytes.error();
+        EXPECT_NE(bytes->find(c.pages), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace ovrin
