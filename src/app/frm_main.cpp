@@ -227,6 +227,7 @@ void frmMain::BuildMenu() {
     mnuUser = add("mnuUser", "&User Name", &frmMain::mnuUser_Click);
     mnuSaveLog = add("mnuSaveLog", "&Save Log As...", &frmMain::mnuSaveLog_Click);
     mnuPrintLog = add("mnuPrintLog", "&Print Log...", &frmMain::mnuPrintLog_Click);
+    mnuPrintLabels = add("mnuPrintLabels", "Print &Labels...", &frmMain::mnuPrintLabels_Click);
     mnuAbout = add("mnuAbout", "&About", &frmMain::mnuAbout_Click);
     mnuHelp = add("mnuHelp", "&Help", &frmMain::mnuHelp_Click);
     shortcut(mnuSaveLog, "Ctrl+S");

@@ -109,6 +109,7 @@ class frmMain : public QWidget {
     void ReverseLine(QTreeWidgetItem* row);
     void mnuSaveLog_Click();
     void mnuPrintLog_Click();
+    void mnuPrintLabels_Click();
     void PrintLog(QPrinter& printer);
 
     Library& library_;
@@ -146,6 +147,7 @@ class frmMain : public QWidget {
     QAction* mnuUser;
     QAction* mnuSaveLog;
     QAction* mnuPrintLog;
+    QAction* mnuPrintLabels;
     QAction* mnuAbout;
     QAction* mnuHelp;
     QTimer* message_timer_;

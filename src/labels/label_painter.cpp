@@ -163,32 +163,40 @@ Result<QImage> RenderPage(LabelStock stock, const std::vector<Label>& labels, in
     return image;
 }
 
+Status PaintLabels(QPagedPaintDevice& device, int resolution, LabelStock stock,
+                   const std::vector<Label>& labels) {
+    if (labels.empty()) return Error{"there are no labels to print"};
+    PageSize size = PageOf(stock);
+    device.setPageLayout(
+        QPageLayout(QPageSize(QSizeF(size.width, size.height), QPageSize::Millimeter),
+                    QPageLayout::Portrait, QMarginsF()));
+    QPainter painter;
+    if (!painter.begin(&device)) return Error{"the labels could not be printed"};
+    int pages = PageCount(stock, labels.size());
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0) device.newPage();
+        Status painted = PaintPage(painter, resolution / kMmPerInch, stock, labels, page);
+        if (!painted) return painted;
+    }
+    painter.end();
+    return {};
+}
+
 Status WriteLabelsPdf(const std::string& path, LabelStock stock, const std::vector<Label>& labels) {
     if (labels.empty()) return Error{"there are no labels to print"};
     const QString target = QString::fromStdString(path);
     const QString building = target + QStringLiteral(".new");
     QFile::remove(building);
+    Status painted;
     {
         QPdfWriter pdf(building);
-        PageSize size = PageOf(stock);
-        pdf.setPageLayout(
-            QPageLayout(QPageSize(QSizeF(size.width, size.height), QPageSize::Millimeter),
-                        QPageLayout::Portrait, QMarginsF()));
         pdf.setResolution(600);
         pdf.setCreator(QStringLiteral("Ovrin Torvadin Adjustments In"));
-        QPainter painter;
-        if (!painter.begin(&pdf)) return Error{"the file " + path + " could not be written"};
-        int pages = PageCount(stock, labels.size());
-        for (int page = 0; page < pages; ++page) {
-            if (page > 0) pdf.newPage();
-            Status painted = PaintPage(painter, pdf.resolution() / kMmPerInch, stock, labels, page);
-            if (!painted) {
-                painter.end();
-                QFile::remove(building);
-                return painted;
-            }
-        }
-        painter.end();
+        painted = PaintLabels(pdf, pdf.resolution(), stock, labels);
+    }
+    if (!painted) {
+        QFile::remove(building);
+        return painted;
     }
     std::error_code error;
     std::filesystem::rename(building.toStdString(), path, error);

@@ -9,6 +9,7 @@
 #include "label_layout.h"
 #include "platform/base/result.h"
 
+class QPagedPaintDevice;
 class QPainter;
 
 namespace ovrin::labels {
@@ -32,6 +33,11 @@ int PageCount(LabelStock stock, std::size_t labels);
 
 // The page as an image at dpi, painted by the same code as the PDF and the printer.
 Result<QImage> RenderPage(LabelStock stock, const std::vector<Label>& labels, int page, int dpi);
+
+// Paints every page on a paged device (a printer, a PDF) of that resolution, its pages set to
+// the stock's size without margins.
+Status PaintLabels(QPagedPaintDevice& device, int resolution, LabelStock stock,
+                   const std::vector<Label>& labels);
 
 // Writes every page to a PDF at path, whole: written under a temporary name, then renamed.
 Status WriteLabelsPdf(const std::string& path, LabelStock stock, const std::vector<Label>& labels);

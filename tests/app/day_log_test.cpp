@@ -2,6 +2,7 @@
 // the log saved as CSV and printed.
 
 #include <gtest/gtest-spi.h>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "platform/base/whole_file.h"
 #include "platform/sdo/company_store.h"
 #include "platform/sdo/csv.h"
+#include "platform/sdo/product_barcodes.h"
 #include "test_support/company_query.h"
 
 namespace ovrin {
@@ -427,6 +429,49 @@ TEST_F(DayLogTest, PrintLogPrintsToAPdf) {
     // Cancelled: nothing printed.
     std::filesystem::remove(pdf);
     scripted_.Choose(QStringLiteral("mnuPrintLog")).InDialog(ovrin::testing::Rejected);
+    OpenMenu();
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// Labels for what was received: one for each unit on a roll, through the print dialog; the next
+// print starts from the same choices.
+TEST_F(DayLogTest, PrintLabelsPrintsTheChosenLabelsAndRemembersTheChoice) {
+    ASSERT_TRUE(sdo::AddBarcode(first_, "BOLT", "5012345678900").ok());
+    LoadWindow();
+    Post("bol", "3", "16.5", "12");
+    Post("nut", "2", "5", "3");
+    const std::filesystem::path pdf = home_ / "labels.pdf";
+    auto to_pdf = [&](QDialog& dialog) {
+        QPrinter* printer = static_cast<QPrintDialog&>(dialog).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(QString::fromStdString(pdf.string()));
+        return int(QDialog::Accepted);
+    };
+    scripted_.Choose(QStringLiteral("mnuPrintLabels"))
+        .InDialog([&](QDialog& dialog) {
+            auto* count = dialog.findChild<QComboBox*>(QStringLiteral("cboLabelCount"));
+            auto* stock = dialog.findChild<QComboBox*>(QStringLiteral("cboLabelStock"));
+            EXPECT_TRUE(count && stock);
+            if (!count || !stock) return int(QDialog::Rejected);
+            count->setCurrentIndex(count->findData(QStringLiteral("unit")));
+            stock->setCurrentIndex(stock->findData(QStringLiteral("roll-62")));
+            return int(QDialog::Accepted);
+        })
+        .InDialog(to_pdf);
+    OpenMenu();
+    Result<std::string> bytes = ReadWholeFile(pdf);
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_EQ(bytes->substr(0, 5), "%PDF-");
+    EXPECT_NE(bytes->find("/Count 5"), std::string::npos);  // 3 bolts and 2 nuts
+
+    std::filesystem::remove(pdf);
+    scripted_.Choose(QStringLiteral("mnuPrintLabels")).InDialog([&](QDialog& dialog) {
+        auto* count = dialog.findChild<QComboBox*>(QStringLiteral("cboLabelCount"));
+        auto* stock = dialog.findChild<QComboBox*>(QStringLiteral("cboLabelStock"));
+        EXPECT_EQ(count->currentData().toString(), QStringLiteral("unit"));
+        EXPECT_EQ(stock->currentData().toString(), QStringLiteral("roll-62"));
+        return int(QDialog::Rejected);
+    });
     OpenMenu();
     EXPECT_FALSE(std::filesystem::exists(pdf));
 }
