@@ -3,6 +3,9 @@
 // of 1 and Enter on the blank total, which posts it. Per line: the time from the last keystroke
 // to the line in the log, against one whole Load (the button pressed on a ready line) timed
 // alone in the same run.
+// Then, on a company of 1,000,000 products each with one GTIN-13: 1,000 scans of a box's barcode
+// against 1,000 scans of a code, taken in turns in the same window, each from its first key to
+// the product picked.
 
 #include <stdlib.h>
 
@@ -74,6 +77,93 @@ void Key(Qt::Key key) {
 void Keys(const std::string& text) {
     for (char c : text)
         QTest::keyClick(QApplication::focusWidget(), c);
+}
+
+// Codes and the EAN-13 a scanner reads from each product's box, every 997th product.
+std::vector<std::pair<std::string, std::string>> CodesAndBarcodes(
+    const std::filesystem::path& folder, std::size_t count) {
+    auto db = ovrin::sql::Database::Open(ovrin::sdo::SetupFileOf(folder).string(),
+                                         ovrin::sql::Database::Mode::ReadOnly);
+    auto select = db->Prepare(
+        "SELECT s.stock_code, substr(b.barcode, 2) FROM stock s JOIN barcode b ON"
+        " b.stock_id = s.id WHERE s.id % 997 = 5 ORDER BY s.id");
+    std::vector<std::pair<std::string, std::string>> products;
+    while (products.size() < count && select->Step().value())
+        products.emplace_back(select->ColumnText(0), select->ColumnText(1));
+    if (products.size() < count) std::abort();
+    return products;
+}
+
+// Scans of a code and of a barcode, in turns, each timed from its first key to the pick.
+int CompareBarcodeScans() {
+    constexpr int kProducts = 1000000;
+    constexpr std::size_t kScans = 1000;
+    constexpr std::size_t kWarmUp = 20;
+    ovrin::bench::BenchCompany company(kProducts);
+    ovrin::bench::BenchLibrary bench(company, "config/settings.db");
+    ovrin::ProgramValues& values = bench.library.values;
+    values.QtyDecimals = 2;
+    values.UnitDecimals = 2;
+    values.CacheTag = ovrin::CacheTag(values.Session.SageDataPath);
+    values.Settings[ovrin::SettingItem::CacheSelectionField] = "None";
+    values.Settings[ovrin::SettingItem::CacheProductList] = "N";
+    values.Settings[ovrin::SettingItem::SearchDescriptions] = "N";
+    values.Settings[ovrin::SettingItem::MinSearchLength] = "3";
+    values.Settings[ovrin::SettingItem::PickOnExactCode] = "Y";
+    (void)ovrin::SaveSettings(values, bench.library.store);
+    auto products = CodesAndBarcodes(company.folder(), 2 * kScans + 2 * kWarmUp);
+
+    CountingPrompts prompts;
+    ovrin::frmMain window(bench.library, prompts);
+    auto loading = Clock::now();
+    window.Load();
+    std::printf("%d products and their barcodes loaded in %.0f ms\n", kProducts, Ms(loading));
+    window.activateWindow();
+    (void)QTest::qWaitForWindowActive(&window);
+    auto* txtProd = window.findChild<QLineEdit*>(QStringLiteral("txtProd"));
+    auto* txtQty = window.findChild<QLineEdit*>(QStringLiteral("txtQty"));
+
+    int missed = 0;
+    auto scan = [&](const std::string& text, const std::string& code) {
+        txtProd->setFocus();  // the clerk is back in the search box for the next box
+        QApplication::processEvents();
+        auto started = Clock::now();
+        Keys(text);
+        Key(Qt::Key_Return);
+        double ms = Ms(started);
+        if (!txtQty->isEnabled() || !txtProd->text().startsWith(QString::fromStdString(code)))
+            ++missed;
+        return ms;
+    };
+    std::vector<double> by_code, by_barcode;
+    for (std::size_t i = 0; i < kScans + kWarmUp; ++i) {
+        const auto& coded = products[2 * i];
+        const auto& barcoded = products[2 * i + 1];
+        // Turns alternate which goes first, so neither always follows the other.
+        double code_ms = 0, barcode_ms = 0;
+        if (i % 2 == 0) {
+            code_ms = scan(coded.first, coded.first);
+            barcode_ms = scan(barcoded.second, barcoded.first);
+        } else {
+            barcode_ms = scan(barcoded.second, barcoded.first);
+            code_ms = scan(coded.first, coded.first);
+        }
+        if (i < kWarmUp) continue;
+        by_code.push_back(code_ms);
+        by_barcode.push_back(barcode_ms);
+    }
+    double code = Median(by_code), barcode = Median(by_barcode);
+    std::printf(
+        "%zu barcode scans against %zu code scans, %d products each with a barcode: first key to "
+        "the pick, median %.2f ms by barcode, %.2f ms by code; ratio %.2f (goal <= 1.2) %s\n",
+        kScans, kScans, kProducts, barcode, code, barcode / code,
+        barcode / code <= 1.2 ? "met" : "NOT MET");
+    if (missed != 0 || prompts.shown != 0) {
+        std::printf("%d scans picked nothing, %d messages shown: the figures are void\n", missed,
+                    prompts.shown);
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -159,5 +249,5 @@ int main(int argc, char** argv) {
                     missing, prompts.shown);
         return 1;
     }
-    return 0;
+    return CompareBarcodeScans();
 }
