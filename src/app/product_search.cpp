@@ -256,9 +256,12 @@ bool ProductSearch::PickElementString() {
 }
 
 bool ProductSearch::PickBarcode() {
-    int product = products_.FindBarcode(txtProd->text().toStdString());
+    const std::string scanned = txtProd->text().trimmed().toStdString();
+    int product = products_.FindBarcode(scanned);
     if (product == 0) return false;
+    picked_barcode_ = scanned;
     PickProduct(product);
+    picked_barcode_.clear();
     return true;
 }
 

@@ -48,6 +48,8 @@ class ProductSearch : public QWidget {
     QLineEdit* SearchBox() const { return txtProd; }
     QListView* List() const { return lstProd; }
     QLabel* Caption() const { return caption_; }
+    // The barcode as scanned when a barcode picked the product; "" otherwise.
+    const std::string& PickedBarcode() const { return picked_barcode_; }
 
   signals:
     // A product was picked; the window fetches its prices before the pick ends.
@@ -108,6 +110,7 @@ class ProductSearch : public QWidget {
     bool list_mouse_down_ = false;
     bool list_sized_ = false;
     bool enter_ends_scan_ = false;
+    std::string picked_barcode_;
 };
 
 }  // namespace ovrin

@@ -42,6 +42,7 @@ ScanKeys::ScanKeys(Library& library, ProductSearch& search, EntryRowPanel& entry
 
     connect(&search, &ProductSearch::picked, this, [this] {
         burst_.SetPickedCode(picked_code_(), library_.values.Settings.PickOnExactCode());
+        burst_.SetPickedBarcode(search_.PickedBarcode());
     });
     connect(&search, &ProductSearch::pickedByTyping, this, [this](const QString& typed) {
         burst_.PickedWhileTyping(typed.toStdString(), search_.PickedText(),

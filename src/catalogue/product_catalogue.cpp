@@ -209,7 +209,8 @@ int ProductCatalogue::FindCode(std::string_view typed) const {
 }
 
 void ProductCatalogue::AddBarcode(std::string barcode, std::string stock_code) {
-    barcodes_.insert_or_assign(std::move(barcode), std::move(stock_code));
+    // The search box types letters in upper case: a code's letters are matched in either case.
+    barcodes_.insert_or_assign(SearchUpperCase(barcode), std::move(stock_code));
 }
 
 std::string ProductCatalogue::BarcodesText() const {
@@ -236,7 +237,7 @@ int ProductCatalogue::FindBarcode(std::string_view scanned) const {
     if (barcodes_.empty()) return 0;
     Result<std::string> barcode = barcode::StoredBarcode(scanned);
     if (!barcode) return 0;
-    auto found = barcodes_.find(barcode.value());
+    auto found = barcodes_.find(SearchUpperCase(barcode.value()));
     return found == barcodes_.end() ? 0 : FindCode(found->second);
 }
 

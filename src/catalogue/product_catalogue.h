@@ -68,7 +68,7 @@ class ProductCatalogue {
     // Takes the barcodes from that text, in place of any held; a line without a TAB is skipped.
     void AdoptBarcodesText(std::string_view text);
     // The product a scanned barcode names (a GTIN in any of its lengths, blanks around it
-    // trimmed); 0 when no listed product has it.
+    // trimmed, letters in either case); 0 when no listed product has it.
     int FindBarcode(std::string_view scanned) const;
 
     // The bytes the tables hold, for the memory figures.

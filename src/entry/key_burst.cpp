@@ -65,6 +65,7 @@ void KeyBurst::Unpicked() {
     following_ = false;
     reflex_open_ = false;
     code_.clear();
+    barcode_.clear();
     count_repeats_ = false;
     burst_.clear();
     burst_open_ = false;
@@ -125,8 +126,8 @@ KeyBurst::Decision KeyBurst::EntryKey(std::string_view text, bool enter, std::ui
         burst_open_ = true;
     }
     if (enter) {
-        bool repeat =
-            count_repeats_ && burst_open_ && !decision.burst_starts && IsStockCode(burst_, code_);
+        bool repeat = count_repeats_ && burst_open_ && !decision.burst_starts &&
+                      (IsStockCode(burst_, code_) || (!barcode_.empty() && burst_ == barcode_));
         burst_.clear();
         burst_open_ = false;
         next_starts_ = true;

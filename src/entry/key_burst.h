@@ -56,6 +56,9 @@ class KeyBurst {
     void PickedWhileTyping(std::string_view typed, std::string_view shown, bool anywhere);
     // The picked product's code, and whether a second scan of it counts (scanner-first entry).
     void SetPickedCode(std::string_view code, bool count_repeats);
+    // The barcode whose scan picked the product ("" when its code or the list picked it): in
+    // scanner-first entry a second scan of it counts too.
+    void SetPickedBarcode(std::string_view barcode) { barcode_ = barcode; }
     // No product is picked any more.
     void Unpicked();
     // The focus moved to another control of the entry row: a burst never spans two.
@@ -82,6 +85,7 @@ class KeyBurst {
     std::uint64_t picked_ms_ = 0;
     // The picked code, for a second scan.
     std::string code_;
+    std::string barcode_;
     bool count_repeats_ = false;
     // The characters of the entry row's current burst; open until a key other than a
     // character breaks it.

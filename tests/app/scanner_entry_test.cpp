@@ -462,6 +462,23 @@ TEST_F(ScannerEntryTest, ABarcodeOnTheBoxPicksItsProductInEveryMode) {
     EXPECT_EQ(Panel(2), QStringLiteral("No Product has the code 96385074"));
 }
 
+// In scanner-first entry a second box of the picked product counts one more, whether its
+// barcode or its code is scanned; another barcode's digits are a quantity as before.
+TEST_F(ScannerEntryTest, ASecondScanOfTheSameBarcodeAddsOne) {
+    AddProduct("DESK", "Oak desk", 200, 90);
+    rows_.back().barcodes = {"05012345678900"};
+    Start("Y");
+    Type(QStringLiteral("5012345678900\n"));
+    ASSERT_TRUE(Picked());
+    EXPECT_EQ(Text("txtQty"), "1.00");
+    Type(QStringLiteral("5012345678900\n"));
+    EXPECT_EQ(Text("txtQty"), "2.00");
+    Type(QStringLiteral("desk\n"));
+    EXPECT_EQ(Text("txtQty"), "3.00");
+    EXPECT_EQ(Text("txtProd"), "DESK - Oak desk");
+    EXPECT_EQ(Focused(), "txtQty");
+}
+
 // One GS1 scan: the product by its GTIN, the count as the quantity, and the lot and expiry
 // posted with the line, kept in the company and shown on the log row.
 TEST_F(ScannerEntryTest, AnElementStringFillsTheLineAndItsLotAndExpiryArePostedWithIt) {

@@ -180,7 +180,7 @@ TEST(ProductCatalogueTest, ABarcodeFindsItsProductFromTheCompanyAndFromTheCache)
         {.scanned = " 00036000291452 ", .product = 1},
         {.scanned = "5012345678900", .product = 2},
         {.scanned = "KIT-9", .product = 3},
-        {.scanned = "kit-9", .product = 0},          // other codes are compared as written
+        {.scanned = "kit-9", .product = 3},          // the search box types letters in upper case
         {.scanned = "5012345678901", .product = 0},  // a wrong check digit names nothing
         {.scanned = "96385074", .product = 0},
         {.scanned = "LAMP", .product = 0},  // a code is no barcode
