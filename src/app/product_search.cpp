@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <sstream>
 
 #include "barcode/gs1_element_string.h"
 #include "caption_font.h"
@@ -23,6 +24,9 @@ namespace ovrin {
 
 namespace {
 constexpr double kListBottomMargin = 270;  // twips kept free under the pick list
+// The setting that names what scanners send for FNC1, and what is taken when it is not set.
+constexpr const char* kFnc1SubstitutesKey = "ScannerFnc1";
+constexpr const char* kDefaultFnc1Substitutes = "~ <GS> {GS}";
 // How the search box shows FNC1 (the group separator): the symbol for it, U+241D.
 const QString kShownFnc1 = QString(QChar(0x241D));
 
@@ -69,6 +73,13 @@ ProductSearch::ProductSearch(Library& library, const ProductCatalogue& products,
 
     for (QObject* watched : std::initializer_list<QObject*>{txtProd, lstProd, lstProd->viewport()})
         watched->installEventFilter(this);
+    // Blank-separated in the store; the common ones when it names none.
+    Result<std::string> substitutes =
+        library_.store.Get(library_.values.Startup.ProductKey, kProgramSection, kFnc1SubstitutesKey,
+                           kDefaultFnc1Substitutes);
+    std::istringstream words(substitutes ? substitutes.value() : kDefaultFnc1Substitutes);
+    for (std::string word; words >> word;)
+        fnc1_substitutes_.push_back(word);
     connect(txtProd, &QLineEdit::textChanged, this, &ProductSearch::txtProd_Change);
     connect(lstProd->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ProductSearch::lstProd_Click);
@@ -224,12 +235,15 @@ std::string ProductSearch::ScannedText() const {
 
 bool ProductSearch::KeepsCase() const {
     const QString text = txtProd->text();
-    return text.startsWith(QLatin1Char(']')) || text.startsWith(kShownFnc1);
+    if (text.startsWith(QLatin1Char(']')) || text.startsWith(kShownFnc1)) return true;
+    for (const std::string& substitute : fnc1_substitutes_)
+        if (text.startsWith(QString::fromStdString(substitute))) return true;
+    return false;
 }
 
 bool ProductSearch::PickElementString() {
     const std::string scan = ScannedText();
-    const barcode::Gs1Options options{.separators = {"<GS>", "{GS}", "~"}};
+    const barcode::Gs1Options options{.separators = fnc1_substitutes_};
     if (!barcode::IsElementString(scan, options)) return false;
     Result<barcode::Gs1Reading> reading = barcode::ParseElementString(scan, options);
     std::string refusal;

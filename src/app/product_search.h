@@ -111,6 +111,8 @@ class ProductSearch : public QWidget {
     bool list_sized_ = false;
     bool enter_ends_scan_ = false;
     std::string picked_barcode_;
+    // What the scanners at hand send for FNC1 where they cannot send ASCII 29.
+    std::vector<std::string> fnc1_substitutes_;
 };
 
 }  // namespace ovrin

@@ -520,6 +520,27 @@ TEST_F(ScannerEntryTest, AnElementStringFillsTheLineAndItsLotAndExpiryArePostedW
               "1");
 }
 
+// A scanner that cannot send FNC1 sends what the setting names instead; the common ones are
+// taken only when it names none.
+TEST_F(ScannerEntryTest, TheScannersStandInForFnc1IsASetting) {
+    AddProduct("LAMP", "Desk lamp", 30, 12);
+    rows_.back().barcodes = {"00036000291452"};
+    ASSERT_TRUE(
+        library_.store.Save(library_.values.Startup.ProductKey, kProgramSection, "ScannerFnc1", "^")
+            .ok());
+    Start("Y");
+    Type(
+        QStringLiteral("^0100036000291452"
+                       "374^"
+                       "10lot9\n"));
+    ASSERT_TRUE(Picked());
+    EXPECT_EQ(Text("txtQty"), "4.00");
+    Box("txtProd")->setFocus();
+    Type(QStringLiteral("~0100036000291452\n"));
+    EXPECT_FALSE(Picked());
+    EXPECT_EQ(Panel(2), QStringLiteral("No Product has the code ~0100036000291452"));
+}
+
 TEST_F(ScannerEntryTest, AMalformedElementStringIsRefusedWithWhatIsWrong) {
     AddProduct("LAMP", "Desk lamp", 30, 12);
     rows_.back().barcodes = {"00036000291452"};
