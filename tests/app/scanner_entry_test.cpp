@@ -10,6 +10,7 @@
 
 #include "app/scan_keys.h"
 #include "main_window_fixture.h"
+#include "platform/sdo/product_barcodes.h"
 #include "test_support/company_query.h"
 
 namespace ovrin {
@@ -477,6 +478,23 @@ TEST_F(ScannerEntryTest, ASecondScanOfTheSameBarcodeAddsOne) {
     EXPECT_EQ(Text("txtQty"), "3.00");
     EXPECT_EQ(Text("txtProd"), "DESK - Oak desk");
     EXPECT_EQ(Focused(), "txtQty");
+}
+
+// The list read back from the cache file knows the barcodes kept beside it: a scan picks as it
+// did from the company, even when the company has since dropped the barcode.
+TEST_F(ScannerEntryTest, ABarcodePicksFromTheCachedListToo) {
+    AddProduct("LAMP", "Desk lamp", 30, 12);
+    rows_.back().barcodes = {"00036000291452"};
+    ASSERT_TRUE(sdo::AddProducts(first_, rows_).ok());
+    library_.values.Settings[SettingItem::PickOnExactCode] = "N";
+    SaveOptions("3", "N", "Y");
+    LoadWindow();  // from the company, which writes the cache
+    ASSERT_TRUE(sdo::RemoveBarcode(first_, "LAMP", "036000291452").ok());
+    LoadWindow();  // from the cache
+    Box("txtProd")->setFocus();
+    Type(QStringLiteral("0036000291452\n"));
+    ASSERT_TRUE(Picked());
+    EXPECT_EQ(Text("txtProd"), "LAMP - Desk lamp");
 }
 
 // One GS1 scan: the product by its GTIN, the count as the quantity, and the lot and expiry
