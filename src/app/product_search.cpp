@@ -73,13 +73,7 @@ ProductSearch::ProductSearch(Library& library, const ProductCatalogue& products,
 
     for (QObject* watched : std::initializer_list<QObject*>{txtProd, lstProd, lstProd->viewport()})
         watched->installEventFilter(this);
-    // Blank-separated in the store; the common ones when it names none.
-    Result<std::string> substitutes =
-        library_.store.Get(library_.values.Startup.ProductKey, kProgramSection, kFnc1SubstitutesKey,
-                           kDefaultFnc1Substitutes);
-    std::istringstream words(substitutes ? substitutes.value() : kDefaultFnc1Substitutes);
-    for (std::string word; words >> word;)
-        fnc1_substitutes_.push_back(word);
+    ReadFnc1Substitutes();
     connect(txtProd, &QLineEdit::textChanged, this, &ProductSearch::txtProd_Change);
     connect(lstProd->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &ProductSearch::lstProd_Click);
@@ -116,7 +110,19 @@ void ProductSearch::Clear() {
     txtProd->clear();
 }
 
+void ProductSearch::ReadFnc1Substitutes() {
+    // Blank-separated in the store; the common ones when it names none.
+    Result<std::string> substitutes =
+        library_.store.Get(library_.values.Startup.ProductKey, kProgramSection, kFnc1SubstitutesKey,
+                           kDefaultFnc1Substitutes);
+    std::istringstream words(substitutes ? substitutes.value() : kDefaultFnc1Substitutes);
+    fnc1_substitutes_.clear();
+    for (std::string word; words >> word;)
+        fnc1_substitutes_.push_back(word);
+}
+
 void ProductSearch::Reset() {
+    ReadFnc1Substitutes();
     CloseList();
     matches_.clear();
     model_->Refill();

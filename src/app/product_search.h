@@ -36,7 +36,8 @@ class ProductSearch : public QWidget {
     void CloseList();
     // Empties the search box (which ends any pick).
     void Clear();
-    // Forgets the pick and the matches, as when the list is loaded again.
+    // Forgets the pick and the matches, as when the list is loaded again; the scanners'
+    // stand-ins for FNC1 are read from the settings again.
     void Reset();
     void SetBusy(bool busy);
     void FocusSearch();
@@ -89,6 +90,7 @@ class ProductSearch : public QWidget {
     std::string ScannedText() const;
     // An element string keeps the case its scanner sent (its symbology identifier and lot).
     bool KeepsCase() const;
+    void ReadFnc1Substitutes();
     // Enter with nothing picked and nothing to choose from: said aloud and on the status bar.
     void NoProductForEnter();
     void lstProd_Click();
