@@ -123,6 +123,7 @@ void ProductSearch::ReadFnc1Substitutes() {
 
 void ProductSearch::Reset() {
     ReadFnc1Substitutes();
+    unmatched_.clear();
     CloseList();
     matches_.clear();
     model_->Refill();
@@ -162,9 +163,17 @@ void ProductSearch::txtProd_Change() {
     std::string typed = txtProd->text().toStdString();
     if (CountCharacters(TrimBlanks(typed)) >=
         static_cast<std::size_t>(settings.MinSearchLength())) {
-        matches_ = products_.Search(typed, settings.SearchDescriptions()
-                                               ? ProductCatalogue::SearchMode::Anywhere
-                                               : ProductCatalogue::SearchMode::CodeStart);
+        const auto mode = settings.SearchDescriptions() ? ProductCatalogue::SearchMode::Anywhere
+                                                        : ProductCatalogue::SearchMode::CodeStart;
+        // A text that goes on from one nothing matched matches nothing either, in both modes:
+        // the rest of a scanned barcode costs no search.
+        if (!unmatched_.empty() && mode == unmatched_mode_ && typed.starts_with(unmatched_)) {
+            matches_.clear();
+        } else {
+            matches_ = products_.Search(typed, mode);
+            unmatched_ = matches_.empty() ? typed : std::string();
+            unmatched_mode_ = mode;
+        }
         // Scanner-first entry leaves the pick to Enter, so a code that is the start of a
         // longer one can still be scanned whole.
         if (MatchCount() == 0 && !settings.PickOnExactCode()) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/core/main_layout.h"
+#include "catalogue/product_catalogue.h"
 
 class QLabel;
 class QLineEdit;
@@ -13,7 +14,6 @@ class QListView;
 namespace ovrin {
 
 class MatchListModel;
-class ProductCatalogue;
 struct Library;
 
 // The search row: the "Product" caption and txtProd, with the pick list lstProd that opens under
@@ -113,6 +113,9 @@ class ProductSearch : public QWidget {
     bool list_sized_ = false;
     bool enter_ends_scan_ = false;
     std::string picked_barcode_;
+    // The typed text whose search matched nothing, and how it was searched.
+    std::string unmatched_;
+    ProductCatalogue::SearchMode unmatched_mode_{};
     // What the scanners at hand send for FNC1 where they cannot send ASCII 29.
     std::vector<std::string> fnc1_substitutes_;
 };

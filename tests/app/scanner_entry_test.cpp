@@ -497,6 +497,21 @@ TEST_F(ScannerEntryTest, ABarcodePicksFromTheCachedListToo) {
     EXPECT_EQ(Text("txtProd"), "LAMP - Desk lamp");
 }
 
+// The rest of a text that matched nothing is not searched again, unless the search now looks
+// elsewhere: a code search that found nothing says nothing of the descriptions.
+TEST_F(ScannerEntryTest, ATextThatMatchedNothingIsSearchedAgainInTheOtherMode) {
+    AddProduct("PAP1", "Blue pen", 2, 1);
+    Start("N");
+    Type(QStringLiteral("blu"));
+    EXPECT_FALSE(Picked());
+    Type(QStringLiteral("e"));
+    EXPECT_FALSE(Picked());
+    library_.values.Settings[SettingItem::SearchDescriptions] = "Y";
+    Type(QStringLiteral(" "));
+    ASSERT_TRUE(Picked());
+    EXPECT_EQ(Text("txtProd"), "PAP1 - Blue pen");
+}
+
 // One GS1 scan: the product by its GTIN, the count as the quantity, and the lot and expiry
 // posted with the line, kept in the company and shown on the log row.
 TEST_F(ScannerEntryTest, AnElementStringFillsTheLineAndItsLotAndExpiryArePostedWithIt) {
