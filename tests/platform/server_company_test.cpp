@@ -301,7 +301,8 @@ class MigrateTest : public ovrin::testing::CompanyTest {
                         item.Set("COST_PRICE", 0.1).ok());
             ASSERT_TRUE(posting->Update()) << workspace.LastError().Text;
         }
-        workspace.Disconnect();
+        // Let go of the file altogether, so its log is written back and its bytes are final.
+        engine_.Workspaces().Remove("MainSpace");
     }
     std::string FirstCode() {
         std::ostringstream out;

@@ -10,7 +10,10 @@
 #include "company_fixture.h"
 #include "platform/base/sqlite_db.h"
 #include "platform/base/whole_file.h"
+#include "platform/sdo/company_file.h"
+#include "platform/sdo/company_store.h"
 #include "platform/sdo/password_hash.h"
+#include "platform/sdo/setup_data.h"
 #include "test_support/child_process.h"
 
 namespace ovrin::sdo {
@@ -91,6 +94,48 @@ TEST_P(WorkspaceTest, PasswordIsNeverStoredInTheClear) {
     auto hash = db->Prepare("SELECT password_hash FROM users WHERE upper(name) = 'CLERK'");
     ASSERT_TRUE(hash.ok() && hash->Step().value());
     EXPECT_EQ(hash->ColumnText(0).substr(0, 10), "$argon2id$");
+}
+
+TEST_P(WorkspaceTest, DisconnectKeepsTheCompanyButNotTheSignIn) {
+    Workspace& workspace = Main();
+    ASSERT_TRUE(workspace.Connect(folder_.string(), "CLERK", "S3cret-Pa55!"));
+    auto early = workspace.CreateObjectAs<SetupData>("SetupData");
+    ASSERT_TRUE(early);
+    workspace.Disconnect();
+    EXPECT_FALSE(early->Read()) << "an object of an ended session still reads";
+
+    // The next Connect still asks the company for the password it holds now.
+    ASSERT_TRUE(ChangeUserPassword(folder_, "CLERK", "N3w-Pa55!").ok());
+    EXPECT_FALSE(workspace.Connect(folder_.string(), "CLERK", "S3cret-Pa55!"));
+    EXPECT_EQ(workspace.LastError().Code, kBadLogin);
+    ASSERT_TRUE(workspace.Connect(folder_.string(), "CLERK", "N3w-Pa55!"))
+        << workspace.LastError().Text;
+    workspace.Disconnect();
+
+    // The name is free for others again.
+    SdoEngine other_engine;
+    Workspace& other = other_engine.Workspaces().Add("MainSpace");
+    EXPECT_TRUE(other.Connect(folder_.string(), "CLERK", "N3w-Pa55!")) << other.LastError().Text;
+}
+
+TEST_P(WorkspaceTest, ACompanyFileReplacedSinceDisconnectIsOpenedAfresh) {
+    if (OnServer()) GTEST_SKIP() << "a server company has no file of its own";
+    Workspace& workspace = Main();
+    ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
+    workspace.Disconnect();
+
+    std::filesystem::path other = home_ / "Other/Accdata";
+    ASSERT_TRUE(std::filesystem::create_directories(other));
+    CompanyDefinition replacement;
+    replacement.name = "Replacement Ltd";
+    replacement.users = {{"MANAGER", ""}};
+    ASSERT_TRUE(CreateCompany(other, replacement).ok());
+    std::filesystem::rename(SetupFileOf(other), SetupFileOf(folder_));
+
+    ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", "")) << workspace.LastError().Text;
+    auto setup = workspace.CreateObjectAs<SetupData>("SetupData");
+    ASSERT_TRUE(setup && setup->Read());
+    EXPECT_EQ(setup->Get("COMPANY_NAME")->ToText(), "Replacement Ltd");
 }
 
 OVRIN_ON_BOTH_BACKENDS(WorkspaceTest);

@@ -51,9 +51,12 @@ class Connection {
     db::Database& db() { return *db_; }
     const std::string& user() const { return user_; }
 
-    void Close() {
-        db_.reset();
+    void Close() { TakeDatabase(); }
+    // Ends the connection for its objects and its user, and hands the open company over.
+    std::unique_ptr<db::Database> TakeDatabase() {
         user_lock_.Release();
+        in_group_ = false;
+        return std::move(db_);
     }
 
     // Records the failure for the workspace's LastError; returns false for the caller to pass on.

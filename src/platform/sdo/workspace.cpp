@@ -1,5 +1,7 @@
 #include "workspace.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -20,6 +22,7 @@ Workspace::Workspace(std::string name, LoginVerifier& verifier)
 
 Workspace::~Workspace() {
     Disconnect();
+    kept_.reset();
 }
 
 bool Workspace::Fail(long code, std::string text) {
@@ -31,15 +34,68 @@ bool Workspace::LoginStatus() const {
     return connection_ && connection_->open();
 }
 
+namespace {
+struct FileIdentity {
+    std::uintmax_t device = 0;
+    std::uintmax_t inode = 0;
+};
+
+FileIdentity IdentityOf(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return {};
+    return {static_cast<std::uintmax_t>(status.st_dev), static_cast<std::uintmax_t>(status.st_ino)};
+}
+
+// A file kept open while another program moved a newer layout into it must not be written.
+bool HasCurrentLayout(db::Database& db) {
+    if (db.kind() != db::Kind::Sqlite) return true;
+    Result<db::Statement> version = db.Prepare("PRAGMA user_version");
+    if (!version) return false;
+    Result<bool> row = version->Step();
+    return row && row.value() && version->ColumnInt(0) == kCompanySchemaVersion;
+}
+}  // namespace
+
+std::unique_ptr<db::Database> Workspace::TakeKeptCompany(const std::string& data_path,
+                                                         const std::string& user) {
+    if (!kept_) return nullptr;
+    KeptCompany kept = std::move(*kept_);
+    kept_.reset();
+    if (kept.data_path != data_path || kept.user != user || !kept.db->Reachable()) return nullptr;
+    // Restored or moved to a server since: the open file is no longer the company.
+    FileIdentity identity = IdentityOf(SetupFileOf(data_path));
+    if (identity.inode == 0 || identity.device != kept.device || identity.inode != kept.inode) {
+        return nullptr;
+    }
+    if (!HasCurrentLayout(*kept.db)) return nullptr;
+    device_ = kept.device;
+    inode_ = kept.inode;
+    return std::move(kept.db);
+}
+
 bool Workspace::Connect(const std::string& data_path, const std::string& user_name,
                         const std::string& password) {
     if (LoginStatus()) return Fail(kAlreadyConnected, "The workspace is already connected");
+    if (std::unique_ptr<db::Database> kept = TakeKeptCompany(data_path, AsciiUpper(user_name))) {
+        if (SignIn(data_path, user_name, password, std::move(kept), true)) return true;
+        if (errors_->Code == kBadLogin || errors_->Code == kUserInUse) return false;
+        // A kept company that stopped answering is opened afresh, once.
+    }
     std::filesystem::path folder(data_path);
+    // Taken before the open: a file replaced in between is then opened afresh next time.
+    FileIdentity identity = IdentityOf(SetupFileOf(folder));
     Result<std::unique_ptr<db::Database>> db = OpenCompany(folder, Access::Write);
     if (!db) return Fail(kBadCompany, db.error());
+    device_ = identity.device;
+    inode_ = identity.inode;
+    return SignIn(data_path, user_name, password, std::move(db.value()), false);
+}
 
-    Result<db::Statement> user = (*db)->Prepare("SELECT id, password_hash FROM users WHERE " +
-                                                dialect::SameName((*db)->kind(), "name", 1));
+bool Workspace::SignIn(const std::string& data_path, const std::string& user_name,
+                       const std::string& password, std::unique_ptr<db::Database> db, bool kept) {
+    std::filesystem::path folder(data_path);
+    Result<db::Statement> user = db->Prepare("SELECT id, password_hash FROM users WHERE " +
+                                             dialect::SameName(db->kind(), "name", 1));
     if (!user) return Fail(kBadCompany, user.error());
     user->Bind(1, user_name);
     Result<bool> row = user->Step();
@@ -50,12 +106,18 @@ bool Workspace::Connect(const std::string& data_path, const std::string& user_na
     std::string stored_hash(user->ColumnText(1));
     user->Reset();
 
-    std::error_code error;
-    std::string place = std::filesystem::weakly_canonical(SetupFileOf(folder), error).string() +
-                        '\n' + AsciiUpper(user_name);
-    if (!verifier_.Verify(place, stored_hash, password)) return Fail(kBadLogin, kBadLoginText);
+    // The sign-in memory knows a password by the company file's own path and the user.
+    if (!kept) {
+        std::error_code error;
+        place_ = std::filesystem::weakly_canonical(SetupFileOf(folder), error).string() + '\n' +
+                 AsciiUpper(user_name);
+    }
+    if (!verifier_.Verify(place_, stored_hash, password)) return Fail(kBadLogin, kBadLoginText);
 
-    Result<FileLock> lock = HoldUserName(**db, folder, user_name, user_id);
+    // A kept server session still holds the name; a company file's lock went with Disconnect.
+    Result<FileLock> lock = kept && db->kind() != db::Kind::Sqlite
+                                ? Result<FileLock>(FileLock())
+                                : HoldUserName(*db, folder, user_name, user_id);
     if (!lock) {
         if (lock.error() == FileLock::kInUse) {
             return Fail(kUserInUse,
@@ -63,8 +125,9 @@ bool Workspace::Connect(const std::string& data_path, const std::string& user_na
         }
         return Fail(kBadCompany, lock.error());
     }
-    connection_ = std::make_shared<Connection>(std::move(db.value()), std::move(lock.value()),
+    connection_ = std::make_shared<Connection>(std::move(db), std::move(lock.value()),
                                                AsciiUpper(user_name), errors_);
+    data_path_ = data_path;
     *errors_ = {};
     return true;
 }
@@ -102,8 +165,14 @@ void Workspace::AbandonGroup() {
 
 void Workspace::Disconnect() {
     AbandonGroup();
-    if (connection_) connection_->Close();
+    if (!connection_) return;
+    std::string user = connection_->user();
+    std::unique_ptr<db::Database> db = connection_->TakeDatabase();
     connection_.reset();
+    // A server company is let go: its session holds the user name.
+    if (db && db->kind() == db::Kind::Sqlite && db->Reachable()) {
+        kept_ = KeptCompany{data_path_, std::move(user), std::move(db), device_, inode_};
+    }
 }
 
 std::unique_ptr<SdoObject> Workspace::CreateObject(std::string_view name) {

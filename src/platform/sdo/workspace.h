@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +14,12 @@
 namespace ovrin::sdo {
 
 // A named connection slot: Connect opens one company as one user, CreateObject makes the
-// objects that read and post through it, Disconnect closes it. A user name is held by one
+// objects that read and post through it, Disconnect ends the session. A user name is held by one
 // connection at a time, on this computer, until Disconnect or the end of the holding process.
+//
+// Disconnect keeps a company file open, though not the user's hold on it, so that the next
+// Connect of the same company and user, which still checks the password, does not pay for
+// opening it again. A file replaced since is opened afresh.
 class Workspace {
   public:
     Workspace(std::string name, LoginVerifier& verifier);
@@ -53,12 +59,31 @@ class Workspace {
     }
 
   private:
+    // An open company between a Disconnect and the next Connect.
+    struct KeptCompany {
+        std::string data_path;
+        std::string user;  // upper case
+        std::unique_ptr<db::Database> db;
+        std::uintmax_t device = 0;
+        std::uintmax_t inode = 0;
+    };
+
     bool Fail(long code, std::string text);
+    // The kept company when it still serves data_path as user, else nothing (and it is closed).
+    std::unique_ptr<db::Database> TakeKeptCompany(const std::string& data_path,
+                                                  const std::string& user);
+    bool SignIn(const std::string& data_path, const std::string& user_name,
+                const std::string& password, std::unique_ptr<db::Database> db, bool kept);
 
     std::string name_;
     LoginVerifier& verifier_;
     std::shared_ptr<SdoError> errors_ = std::make_shared<SdoError>();
     std::shared_ptr<Connection> connection_;
+    std::string data_path_;
+    std::string place_;  // the company file's own path and the user, for the sign-in memory
+    std::uintmax_t device_ = 0;
+    std::uintmax_t inode_ = 0;
+    std::optional<KeptCompany> kept_;
 };
 
 // The data-objects engine: the owner of the workspaces and of the sign-in memory they share.
