@@ -3,7 +3,9 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -40,30 +42,27 @@ std::string Failure(pg_conn* conn, const PGresult* result) {
     return OneLine(message);
 }
 
-class PgStatement : public db::StatementImpl {
+std::string NumberText(double number);
+
+class PgStatement : public db::StatementImpl, public RowStream {
   public:
-    PgStatement(PgDatabase& db, std::string sql, int parameters)
-        : db_(db),
+    PgStatement(PgDatabase& db, std::string sql, int parameters, bool streamed)
+        : db_(&db),
           sql_(std::move(sql)),
           values_(static_cast<std::size_t>(parameters)),
-          types_(static_cast<std::size_t>(parameters), 0) {}
+          types_(static_cast<std::size_t>(parameters), 0),
+          streamed_(streamed) {}
+    ~PgStatement() override { EndStream(); }
 
     void Bind(int index, std::string_view text) override { Set(index, std::string(text), kText); }
-    void Bind(int index, double number) override {
-        char text[32];
-        auto [end, error] = std::to_chars(text, text + sizeof text, number);
-        std::string value = error == std::errc() ? std::string(text, end) : "NaN";
-        if (value == "inf") value = "Infinity";
-        if (value == "-inf") value = "-Infinity";
-        if (value == "nan" || value == "-nan") value = "NaN";
-        Set(index, std::move(value), kFloat8);
-    }
+    void Bind(int index, double number) override { Set(index, NumberText(number), kFloat8); }
     void Bind(int index, std::int64_t number) override {
         Set(index, std::to_string(number), kInt8);
     }
     void BindNull(int index) override { Set(index, std::nullopt, 0); }
 
     Result<bool> Step() override {
+        if (streamed_) return StepStream();
         if (!result_) {
             Status run = Execute();
             if (!run) return Error{run.error()};
@@ -74,9 +73,11 @@ class PgStatement : public db::StatementImpl {
     }
 
     void Reset(bool keep_bindings) override {
+        EndStream();
         result_.reset();
         rows_ = 0;
         row_ = -1;
+        running_ = false;
         if (!keep_bindings) {
             for (auto& value : values_)
                 value.reset();
@@ -109,30 +110,58 @@ class PgStatement : public db::StatementImpl {
     }
     int ColumnCount() const override { return result_ ? PQnfields(result_.get()) : 0; }
 
+    // Another statement needs the connection: the rows not read yet are read into memory.
+    void Buffer() override {
+        while (PGresult* next = PQgetResult(db_->handle()))
+            buffered_.push_back(Wrap(next));
+        db_->SetStream(nullptr);
+        attached_ = false;
+    }
+    // The connection is going: nothing more comes from it.
+    void Detach() override {
+        attached_ = false;
+        db_ = nullptr;
+    }
+
   private:
     bool OnRow() const { return result_ && row_ >= 0 && row_ < rows_; }
 
     void Set(int index, std::optional<std::string> value, Oid type) {
-        if (result_) Reset(true);
+        if (result_ || running_) Reset(true);
         if (index < 1 || static_cast<std::size_t>(index) > values_.size()) return;
         values_[static_cast<std::size_t>(index - 1)] = std::move(value);
         types_[static_cast<std::size_t>(index - 1)] = type;
     }
 
-    Status Execute() {
+    Result<std::string> Prepared() {
+        if (!db_) return Error{"Database step failed: the connection is closed"};
         std::string signature;
         for (Oid type : types_)
             signature += std::to_string(type) + ",";
-        Result<std::string> name = db_.PreparedName(sql_, signature);
-        if (!name) return Error{name.error()};
+        return db_->PreparedName(sql_, signature);
+    }
+
+    std::vector<const char*> Values() const {
         std::vector<const char*> values;
         values.reserve(values_.size());
         for (const auto& value : values_)
             values.push_back(value ? value->c_str() : nullptr);
-        result_ = Wrap(PQexecPrepared(db_.handle(), name->c_str(), static_cast<int>(values.size()),
+        return values;
+    }
+
+    Status Execute() {
+        Result<std::string> name = Prepared();
+        if (!name) return Error{name.error()};
+        std::vector<const char*> values = Values();
+        db_->Settle();
+        result_ = Wrap(PQexecPrepared(db_->handle(), name->c_str(), static_cast<int>(values.size()),
                                       values.data(), nullptr, nullptr, 0));
+        return TakeResult();
+    }
+
+    Status TakeResult() {
         ExecStatusType status = result_ ? PQresultStatus(result_.get()) : PGRES_FATAL_ERROR;
-        if (status == PGRES_TUPLES_OK) {
+        if (status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE) {
             rows_ = PQntuples(result_.get());
             return {};
         }
@@ -140,20 +169,222 @@ class PgStatement : public db::StatementImpl {
             rows_ = 0;
             return {};
         }
-        std::string why = Failure(db_.handle(), result_.get());
+        std::string why = db_ ? Failure(db_->handle(), result_.get()) : "the connection is closed";
         result_.reset();
         return Error{"Database step failed: " + why};
     }
 
-    PgDatabase& db_;
+    // Rows one at a time as the server sends them (libpq's single-row mode): the whole result
+    // is never held at once.
+    Result<bool> StepStream() {
+        if (!running_) {
+            Result<std::string> name = Prepared();
+            if (!name) return Error{name.error()};
+            std::vector<const char*> values = Values();
+            db_->Settle();
+            if (!PQsendQueryPrepared(db_->handle(), name->c_str(), static_cast<int>(values.size()),
+                                     values.data(), nullptr, nullptr, 0)) {
+                return Error{"Database step failed: " + OneLine(PQerrorMessage(db_->handle()))};
+            }
+            PQsetSingleRowMode(db_->handle());
+            running_ = true;
+            attached_ = true;
+            db_->SetStream(this);
+        }
+        result_.reset();
+        rows_ = 0;
+        row_ = -1;
+        ResultPtr next = NextResult();
+        if (!next) return false;  // ran to its end before
+        result_ = std::move(next);
+        Status taken = TakeResult();
+        if (!taken) {
+            EndStream();
+            return Error{taken.error()};
+        }
+        if (PQresultStatus(result_.get()) == PGRES_SINGLE_TUPLE) {
+            row_ = 0;
+            return true;
+        }
+        // The last, empty result closes the run.
+        EndStream();
+        result_.reset();
+        rows_ = 0;
+        return false;
+    }
+
+    ResultPtr NextResult() {
+        if (!buffered_.empty()) {
+            ResultPtr next = std::move(buffered_.front());
+            buffered_.pop_front();
+            return next;
+        }
+        if (!attached_ || !db_) return ResultPtr(nullptr, PQclear);
+        return Wrap(PQgetResult(db_->handle()));
+    }
+
+    // Reads and drops what is left of a run, so the connection is free again.
+    void EndStream() {
+        buffered_.clear();
+        if (attached_ && db_) {
+            while (PGresult* rest = PQgetResult(db_->handle()))
+                PQclear(rest);
+            db_->SetStream(nullptr);
+        }
+        attached_ = false;
+    }
+
+    PgDatabase* db_;
     std::string sql_;
     std::vector<std::optional<std::string>> values_;
     std::vector<Oid> types_;
+    bool streamed_;
+    bool running_ = false;   // a streamed run was sent
+    bool attached_ = false;  // its rows are still coming from the connection
+    std::deque<ResultPtr> buffered_;
     ResultPtr result_{nullptr, PQclear};
     int rows_ = 0;
     int row_ = -1;
 };
+
+// Number text the server reads back exactly, as a bound parameter would carry it.
+std::string NumberText(double number) {
+    char text[32];
+    auto [end, error] = std::to_chars(text, text + sizeof text, number);
+    std::string value = error == std::errc() ? std::string(text, end) : "NaN";
+    if (value == "inf") value = "Infinity";
+    if (value == "-inf") value = "-Infinity";
+    if (value == "nan" || value == "-nan") value = "NaN";
+    return value;
+}
+
+// Rows sent with COPY in its text format: fields split by tabs, rows by newlines, with
+// backslash, tab, newline and carriage return escaped and \N for NULL. The rows go to the server
+// in large pieces, so a million rows cost a handful of round trips.
+class PgBulkInsert : public db::BulkInsert {
+  public:
+    explicit PgBulkInsert(pg_conn* conn) : conn_(conn) { buffer_.reserve(kPiece + 4096); }
+    ~PgBulkInsert() override {
+        // A bulk insert left unfinished is abandoned, and with it the caller's transaction.
+        if (!finished_) {
+            PQputCopyEnd(conn_, "abandoned");
+            while (PGresult* result = PQgetResult(conn_))
+                PQclear(result);
+        }
+    }
+
+    void Text(std::string_view text) override {
+        Separate();
+        for (char c : text) {
+            switch (c) {
+                case '\\':
+                    buffer_ += "\\\\";
+                    break;
+                case '\t':
+                    buffer_ += "\\t";
+                    break;
+                case '\n':
+                    buffer_ += "\\n";
+                    break;
+                case '\r':
+                    buffer_ += "\\r";
+                    break;
+                default:
+                    buffer_ += c;
+            }
+        }
+    }
+    void Number(double number) override {
+        Separate();
+        buffer_ += NumberText(number);
+    }
+    void Int(std::int64_t number) override {
+        Separate();
+        buffer_ += std::to_string(number);
+    }
+    void Null() override {
+        Separate();
+        buffer_ += "\\N";
+    }
+    Status EndRow() override {
+        buffer_ += '\n';
+        fields_ = 0;
+        ++rows_;
+        if (buffer_.size() >= kPiece) return Send();
+        return {};
+    }
+    Status Finish() override {
+        Status sent = Send();
+        finished_ = true;
+        if (PQputCopyEnd(conn_, sent ? nullptr : "not sent") != 1) {
+            return Error{"Database write failed: " + OneLine(PQerrorMessage(conn_))};
+        }
+        ResultPtr result = Wrap(PQgetResult(conn_));
+        while (PGresult* more = PQgetResult(conn_))
+            PQclear(more);
+        if (!sent) return sent;
+        if (result && PQresultStatus(result.get()) == PGRES_COMMAND_OK) return {};
+        // The server names the row of a refused value: "COPY stock, line 3".
+        if (const char* context =
+                result ? PQresultErrorField(result.get(), PG_DIAG_CONTEXT) : nullptr) {
+            if (const char* line = std::strstr(context, ", line ")) {
+                failed_row_ = std::strtoull(line + 7, nullptr, 10) - 1;
+            }
+        }
+        return Error{"Database step failed: " + Failure(conn_, result.get())};
+    }
+    std::optional<std::size_t> FailedRow() const override { return failed_row_; }
+
+  private:
+    static constexpr std::size_t kPiece = 1 << 20;
+
+    void Separate() {
+        if (fields_++ > 0) buffer_ += '\t';
+    }
+    Status Send() {
+        if (buffer_.empty()) return {};
+        int put = PQputCopyData(conn_, buffer_.data(), static_cast<int>(buffer_.size()));
+        buffer_.clear();
+        if (put != 1) return Error{"Database write failed: " + OneLine(PQerrorMessage(conn_))};
+        return {};
+    }
+
+    pg_conn* conn_;
+    std::string buffer_;
+    int fields_ = 0;
+    std::size_t rows_ = 0;
+    std::optional<std::size_t> failed_row_;
+    bool finished_ = false;
+};
+// A sign-in that failed for want of the right password, told with the file it has to be in;
+// "" for any other failure.
+std::string SignInProblem(pg_conn* conn, const ServerSettings& settings) {
+    const bool none = PQconnectionNeedsPassword(conn) != 0;
+    const bool refused =
+        std::strstr(PQerrorMessage(conn), "password authentication failed") != nullptr;
+    if (!none && !refused) return {};
+    std::string file = PasswordFileFor(settings);
+    if (file.empty()) file = "~/.pgpass";
+    const char* user = PQuser(conn);
+    std::string who = std::string("the user ") + (user ? user : "");
+    if (refused) {
+        return "the server refused the password the password file " + file + " holds for " + who;
+    }
+    return "the server asks for a password for " + who + " and the password file " + file +
+           " holds none for it (add a line host:port:database:user:password to it)";
+}
 }  // namespace
+
+Result<std::unique_ptr<db::BulkInsert>> PgDatabase::BeginBulkInsert(std::string_view table,
+                                                                    std::string_view columns) {
+    Settle();
+    std::string sql = "COPY " + std::string(table) + "(" + std::string(columns) + ") FROM STDIN";
+    ResultPtr result = Wrap(PQexec(conn_, sql.c_str()));
+    if (!result || PQresultStatus(result.get()) != PGRES_COPY_IN) {
+        return Error{"Database write failed: " + Failure(conn_, result.get())};
+    }
+    return std::unique_ptr<db::BulkInsert>(std::make_unique<PgBulkInsert>(conn_));
+}
 
 Result<std::unique_ptr<PgDatabase>> PgDatabase::Open(const ServerSettings& settings) {
     Status password_file = CheckPasswordFile(settings);
@@ -173,7 +404,8 @@ Result<std::unique_ptr<PgDatabase>> PgDatabase::Open(const ServerSettings& setti
     pg_conn* conn = PQconnectdbParams(keywords.data(), values.data(), 0);
     if (!conn) return Error{"Could not reach the database server: out of memory"};
     if (PQstatus(conn) != CONNECTION_OK) {
-        std::string why = OneLine(PQerrorMessage(conn));
+        std::string why = SignInProblem(conn, settings);
+        if (why.empty()) why = OneLine(PQerrorMessage(conn));
         PQfinish(conn);
         return Error{"Could not reach the database server (" + settings.Describe() + "): " + why};
     }
@@ -185,6 +417,7 @@ Result<std::unique_ptr<PgDatabase>> PgDatabase::Open(const ServerSettings& setti
 }
 
 PgDatabase::~PgDatabase() {
+    if (stream_) stream_->Detach();
     PQfinish(conn_);
 }
 
@@ -193,10 +426,23 @@ std::string PgDatabase::LastErrorText() const {
 }
 
 Result<db::Statement> PgDatabase::Prepare(std::string_view sql) {
+    return MakeStatement(sql, false);
+}
+
+Result<db::Statement> PgDatabase::PrepareStreamed(std::string_view sql) {
+    return MakeStatement(sql, true);
+}
+
+Result<db::Statement> PgDatabase::MakeStatement(std::string_view sql, bool streamed) {
     int parameters = 0;
     Result<std::string> text = DollarPlaceholders(sql, parameters);
     if (!text) return Error{"Database query failed: " + text.error()};
-    return db::Statement(std::make_unique<PgStatement>(*this, std::move(text.value()), parameters));
+    return db::Statement(
+        std::make_unique<PgStatement>(*this, std::move(text.value()), parameters, streamed));
+}
+
+void PgDatabase::Settle() {
+    if (stream_) stream_->Buffer();
 }
 
 Result<std::string> PgDatabase::PreparedName(const std::string& sql, const std::string& types) {
@@ -210,6 +456,7 @@ Result<std::string> PgDatabase::PreparedName(const std::string& sql, const std::
         oids.push_back(static_cast<Oid>(std::stoul(types.substr(start, comma - start))));
         start = comma + 1;
     }
+    Settle();
     ResultPtr result = Wrap(
         PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(oids.size()), oids.data()));
     if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
@@ -220,6 +467,7 @@ Result<std::string> PgDatabase::PreparedName(const std::string& sql, const std::
 }
 
 Status PgDatabase::Exec(std::string_view sql) {
+    Settle();
     ResultPtr result = Wrap(PQexec(conn_, std::string(sql).c_str()));
     ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return {};
@@ -239,6 +487,7 @@ Status PgDatabase::Begin() {
 }
 
 Status PgDatabase::Commit() {
+    Settle();
     ResultPtr result = Wrap(PQexec(conn_, "COMMIT"));
     if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
         return Error{"The write could not be committed: " + Failure(conn_, result.get())};

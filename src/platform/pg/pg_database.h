@@ -11,6 +11,16 @@ struct pg_conn;
 
 namespace ovrin::pg {
 
+// A streamed statement whose rows are still coming in on the connection.
+class RowStream {
+  public:
+    virtual ~RowStream() = default;
+    // Reads the rest of the rows into memory, freeing the connection for another statement.
+    virtual void Buffer() = 0;
+    // The connection closes: no more rows will come.
+    virtual void Detach() = 0;
+};
+
 // The database interface over one libpq connection. Every statement is a server-side prepared
 // statement, prepared once per connection for each SQL text and set of parameter types, and run
 // with its values bound as parameters.
@@ -24,7 +34,12 @@ class PgDatabase : public db::Database {
 
     db::Kind kind() const override { return db::Kind::Postgres; }
     Result<db::Statement> Prepare(std::string_view sql) override;
+    // Single-row mode: each Step reads one row off the connection.
+    Result<db::Statement> PrepareStreamed(std::string_view sql) override;
     Status Exec(std::string_view sql) override;
+    // COPY ... FROM STDIN in text format.
+    Result<std::unique_ptr<db::BulkInsert>> BeginBulkInsert(std::string_view table,
+                                                            std::string_view columns) override;
     Result<std::int64_t> LastInsertId() override;
     Status Begin() override;
     Status Commit() override;
@@ -38,11 +53,17 @@ class PgDatabase : public db::Database {
     // The server's last message, on one line.
     std::string LastErrorText() const;
 
+    // Makes the connection free for a new statement (a streamed run's rows are read first).
+    void Settle();
+    void SetStream(RowStream* stream) { stream_ = stream; }
+
   private:
     explicit PgDatabase(pg_conn* conn) : conn_(conn) {}
+    Result<db::Statement> MakeStatement(std::string_view sql, bool streamed);
 
     pg_conn* conn_ = nullptr;
     std::unordered_map<std::string, std::string> prepared_;
+    RowStream* stream_ = nullptr;
 };
 
 }  // namespace ovrin::pg
