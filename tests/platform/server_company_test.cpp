@@ -301,8 +301,8 @@ bool MakeCertificate(const fs::path& folder, const std::string& name) {
 // certificate, and the certificate is checked against the host name.
 TEST(ServerTlsTest, VerifiedCertificateOnLoopback) {
     ovrin::testing::TempHome home;
-    ASSERT_TRUE(MakeCertificate(home, "server"));
-    ASSERT_TRUE(MakeCertificate(home, "stranger"));
+    ASSERT_TRUE(MakeCertificate(home.path(), "server"));
+    ASSERT_TRUE(MakeCertificate(home.path(), "stranger"));
     ovrin::testing::ServerOptions options;
     options.tls_certificate = home / "server.crt";
     options.tls_key = home / "server.key";

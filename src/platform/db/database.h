@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/result.h"
 
@@ -109,6 +111,17 @@ class Database {
     // The same for a query of many rows that are read one by one: they come as they are read,
     // never held all at once. Another statement run before the end reads the rest into memory.
     virtual Result<Statement> PrepareStreamed(std::string_view sql) { return Prepare(sql); }
+    // Sends the statements, with their bound values, in one exchange where the backend can (a
+    // server's pipeline): the caller then Steps each, in this order, to read what it gave; the
+    // first failure is returned by its Step and the statements after it did not run. A backend
+    // without pipelines runs each at its first Step.
+    virtual Status SendTogether(const std::vector<Statement*>& statements) {
+        (void)statements;
+        return {};
+    }
+    // A step to run again whenever the connection is made anew after its link dropped (a
+    // session lock to take back); a file is never reconnected.
+    virtual void WhenReconnected(std::function<Status(Database&)> step) { (void)step; }
     // Runs SQL without parameters (one statement or several).
     virtual Status Exec(std::string_view sql) = 0;
     // Adds rows to table's columns ("a, b, c"), inside the caller's transaction. Nothing else

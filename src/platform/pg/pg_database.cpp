@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -63,7 +64,11 @@ class PgStatement : public db::StatementImpl, public RowStream {
 
     Result<bool> Step() override {
         if (streamed_) return StepStream();
-        if (!result_) {
+        if (from_pipeline_) {
+            from_pipeline_ = false;
+            if (!pending_failure_.empty()) return Error{std::move(pending_failure_)};
+            if (!result_) return Error{"Database step failed: no answer"};
+        } else if (!result_) {
             Status run = Execute();
             if (!run) return Error{run.error()};
             row_ = -1;
@@ -74,6 +79,8 @@ class PgStatement : public db::StatementImpl, public RowStream {
 
     void Reset(bool keep_bindings) override {
         EndStream();
+        from_pipeline_ = false;
+        pending_failure_.clear();
         result_.reset();
         rows_ = 0;
         row_ = -1;
@@ -109,6 +116,34 @@ class PgStatement : public db::StatementImpl, public RowStream {
         return !OnRow() || PQgetisnull(result_.get(), row_, column);
     }
     int ColumnCount() const override { return result_ ? PQnfields(result_.get()) : 0; }
+
+    // For a pipeline: the server-side name and the values to send.
+    Result<std::string> PipelineName() {
+        Reset(true);
+        return Prepared();
+    }
+    std::vector<const char*> PipelineValues() const { return Values(); }
+    // What the pipeline brought back for this statement; Step reads it. A failure is kept for
+    // Step to report.
+    void TakePipelineResult(ResultPtr result, std::string failure) {
+        result_ = std::move(result);
+        row_ = -1;
+        rows_ = 0;
+        pending_failure_.clear();
+        if (!failure.empty()) {
+            result_.reset();
+            pending_failure_ = std::move(failure);
+            from_pipeline_ = true;
+            return;
+        }
+        Status taken = TakeResult();
+        if (!taken) pending_failure_ = taken.error();
+        // A transaction that met an error answers COMMIT with ROLLBACK.
+        if (taken && sql_ == "COMMIT" && std::strcmp(PQcmdStatus(result_.get()), "COMMIT") != 0) {
+            pending_failure_ = "The write was rolled back by the server";
+        }
+        from_pipeline_ = true;
+    }
 
     // Another statement needs the connection: the rows not read yet are read into memory.
     void Buffer() override {
@@ -150,23 +185,46 @@ class PgStatement : public db::StatementImpl, public RowStream {
     }
 
     Status Execute() {
+        if (!db_) return Error{"Database step failed: the connection is closed"};
+        if (Status settled = db_->Settle(); !settled) return settled;
+        const bool outside = db_->OutsideTransaction();
+        Status run = ExecuteOnce();
+        // A read outside a transaction that met a dropped link is asked again, once, on a new
+        // connection; a write is never sent twice.
+        if (!run && outside && db_->LinkLost() && IsRead()) {
+            Status back = db_->Reconnect();
+            if (!back) return Error{run.error() + "; " + back.error()};
+            run = ExecuteOnce();
+        }
+        return run;
+    }
+
+    Status ExecuteOnce() {
         Result<std::string> name = Prepared();
         if (!name) return Error{name.error()};
         std::vector<const char*> values = Values();
-        db_->Settle();
         result_ = Wrap(PQexecPrepared(db_->handle(), name->c_str(), static_cast<int>(values.size()),
                                       values.data(), nullptr, nullptr, 0));
         return TakeResult();
     }
 
+  public:
+    bool IsRead() const {
+        return sql_.rfind("SELECT ", 0) == 0 && sql_.find(" FOR UPDATE") == std::string::npos;
+    }
+    const std::string& sql() const { return sql_; }
+
+  private:
     Status TakeResult() {
         ExecStatusType status = result_ ? PQresultStatus(result_.get()) : PGRES_FATAL_ERROR;
         if (status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE) {
             rows_ = PQntuples(result_.get());
+            if (db_ && status == PGRES_TUPLES_OK) db_->Note();
             return {};
         }
         if (status == PGRES_COMMAND_OK) {
             rows_ = 0;
+            db_->Note();
             return {};
         }
         std::string why = db_ ? Failure(db_->handle(), result_.get()) : "the connection is closed";
@@ -178,10 +236,11 @@ class PgStatement : public db::StatementImpl, public RowStream {
     // is never held at once.
     Result<bool> StepStream() {
         if (!running_) {
+            if (!db_) return Error{"Database step failed: the connection is closed"};
+            if (Status settled = db_->Settle(); !settled) return Error{settled.error()};
             Result<std::string> name = Prepared();
             if (!name) return Error{name.error()};
             std::vector<const char*> values = Values();
-            db_->Settle();
             if (!PQsendQueryPrepared(db_->handle(), name->c_str(), static_cast<int>(values.size()),
                                      values.data(), nullptr, nullptr, 0)) {
                 return Error{"Database step failed: " + OneLine(PQerrorMessage(db_->handle()))};
@@ -242,6 +301,8 @@ class PgStatement : public db::StatementImpl, public RowStream {
     bool running_ = false;   // a streamed run was sent
     bool attached_ = false;  // its rows are still coming from the connection
     std::deque<ResultPtr> buffered_;
+    bool from_pipeline_ = false;   // result_ came from a pipeline, not read by Step yet
+    std::string pending_failure_;  // what the pipeline said went wrong with this statement
     ResultPtr result_{nullptr, PQclear};
     int rows_ = 0;
     int row_ = -1;
@@ -377,7 +438,7 @@ std::string SignInProblem(pg_conn* conn, const ServerSettings& settings) {
 
 Result<std::unique_ptr<db::BulkInsert>> PgDatabase::BeginBulkInsert(std::string_view table,
                                                                     std::string_view columns) {
-    Settle();
+    if (Status settled = Settle(); !settled) return Error{settled.error()};
     std::string sql = "COPY " + std::string(table) + "(" + std::string(columns) + ") FROM STDIN";
     ResultPtr result = Wrap(PQexec(conn_, sql.c_str()));
     if (!result || PQresultStatus(result.get()) != PGRES_COPY_IN) {
@@ -395,6 +456,11 @@ Result<std::unique_ptr<PgDatabase>> PgDatabase::Open(const ServerSettings& setti
         if (keyword == "client_encoding") continue;
         keywords.push_back(keyword.c_str());
         values.push_back(value.c_str());
+    }
+    // A server that does not answer is given up on after a while, not waited for forever.
+    if (settings.Get("connect_timeout").empty()) {
+        keywords.push_back("connect_timeout");
+        values.push_back("10");
     }
     // Texts travel as UTF-8 whatever the server's own encoding.
     keywords.push_back("client_encoding");
@@ -441,8 +507,61 @@ Result<db::Statement> PgDatabase::MakeStatement(std::string_view sql, bool strea
         std::make_unique<PgStatement>(*this, std::move(text.value()), parameters, streamed));
 }
 
-void PgDatabase::Settle() {
+Status PgDatabase::Settle() {
     if (stream_) stream_->Buffer();
+    if (reviving_) return {};
+    if (!lost_.empty()) return Error{lost_};
+    auto now = std::chrono::steady_clock::now();
+    const bool quiet = now - last_used_ >= idle_check_;
+    last_used_ = now;
+    if (PQstatus(conn_) == CONNECTION_OK) {
+        Note();
+        if (!quiet || in_transaction_) return {};
+        // A cheap question after a quiet spell: an empty query, one round trip.
+        ResultPtr ping = Wrap(PQexec(conn_, ""));
+        if (ping && PQresultStatus(ping.get()) == PGRES_EMPTY_QUERY) return {};
+    }
+    // Inside a transaction a lost link is the caller's to report: what it did is unknown.
+    if (in_transaction_) return {};
+    return Reconnect();
+}
+
+void PgDatabase::Note() {
+    if (PQstatus(conn_) != CONNECTION_OK) return;
+    PGTransactionStatusType status = PQtransactionStatus(conn_);
+    in_transaction_ = status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+bool PgDatabase::LinkLost() const {
+    return PQstatus(conn_) != CONNECTION_OK;
+}
+
+Status PgDatabase::Reconnect() {
+    if (reviving_) return Error{"Could not reach the database server again"};
+    reviving_ = true;
+    if (stream_) {
+        stream_->Detach();
+        stream_ = nullptr;
+    }
+    PQreset(conn_);
+    Status back;
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        back =
+            Error{"Could not reach the database server again: " + OneLine(PQerrorMessage(conn_))};
+    } else {
+        prepared_.clear();
+        in_transaction_ = false;
+        back = Exec("SET extra_float_digits = 1");
+        // What the session held goes back before anything else is asked; without it the
+        // connection is no use.
+        for (const auto& step : after_reconnect_) {
+            if (back) back = step(*this);
+        }
+        if (!back) lost_ = back.error();
+    }
+    last_used_ = std::chrono::steady_clock::now();
+    reviving_ = false;
+    return back;
 }
 
 Result<std::string> PgDatabase::PreparedName(const std::string& sql, const std::string& types) {
@@ -456,7 +575,6 @@ Result<std::string> PgDatabase::PreparedName(const std::string& sql, const std::
         oids.push_back(static_cast<Oid>(std::stoul(types.substr(start, comma - start))));
         start = comma + 1;
     }
-    Settle();
     ResultPtr result = Wrap(
         PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(oids.size()), oids.data()));
     if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
@@ -467,11 +585,92 @@ Result<std::string> PgDatabase::PreparedName(const std::string& sql, const std::
 }
 
 Status PgDatabase::Exec(std::string_view sql) {
-    Settle();
+    if (Status settled = Settle(); !settled) return settled;
+    const bool outside = !in_transaction_;
+    Status run = ExecOnce(sql);
+    // A BEGIN that met a dropped link began nothing: it is sent again on a new connection.
+    if (!run && outside && sql == "BEGIN" && LinkLost() && !reviving_) {
+        Status back = Reconnect();
+        if (!back) return Error{run.error() + "; " + back.error()};
+        run = ExecOnce(sql);
+    }
+    return run;
+}
+
+Status PgDatabase::ExecOnce(std::string_view sql) {
     ResultPtr result = Wrap(PQexec(conn_, std::string(sql).c_str()));
     ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    Note();
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return {};
     return Error{Failure(conn_, result.get())};
+}
+
+Status PgDatabase::SendTogether(const std::vector<db::Statement*>& statements) {
+    if (Status settled = Settle(); !settled) return settled;
+    const bool outside = !in_transaction_;
+    bool commits = false;
+    for (db::Statement* statement : statements) {
+        const std::string& sql = static_cast<PgStatement*>(statement->impl())->sql();
+        commits = commits || sql == "COMMIT" || sql.rfind("RELEASE", 0) == 0;
+    }
+    Status sent = SendOnce(statements);
+    // Statements that began a transaction and did not end it changed nothing when the link
+    // dropped under them: they go again, once, on a new connection. A commit never does.
+    if (sent && outside && !commits && LinkLost() && !reviving_) {
+        Status back = Reconnect();
+        if (!back) return back;
+        sent = SendOnce(statements);
+    }
+    return sent;
+}
+
+Status PgDatabase::SendOnce(const std::vector<db::Statement*>& statements) {
+    std::vector<PgStatement*> sent;
+    std::vector<std::string> names;
+    for (db::Statement* statement : statements) {
+        auto* pg = static_cast<PgStatement*>(statement->impl());
+        Result<std::string> name = pg->PipelineName();
+        if (!name) return Error{name.error()};
+        sent.push_back(pg);
+        names.push_back(std::move(name.value()));
+    }
+    if (!PQenterPipelineMode(conn_)) {
+        return Error{"Database step failed: " + OneLine(PQerrorMessage(conn_))};
+    }
+    bool queued = true;
+    for (std::size_t i = 0; i < sent.size() && queued; ++i) {
+        std::vector<const char*> values = sent[i]->PipelineValues();
+        queued = PQsendQueryPrepared(conn_, names[i].c_str(), static_cast<int>(values.size()),
+                                     values.data(), nullptr, nullptr, 0) == 1;
+    }
+    queued = queued && PQpipelineSync(conn_) == 1;
+    std::string lost = queued ? "" : "Database step failed: " + OneLine(PQerrorMessage(conn_));
+    // Each statement's result, then the end of its answer; the sync point closes the lot.
+    for (PgStatement* statement : sent) {
+        ResultPtr result = Wrap(queued ? PQgetResult(conn_) : nullptr);
+        if (result) {
+            while (PGresult* end = PQgetResult(conn_))
+                PQclear(end);
+        }
+        std::string failure;
+        if (!result) {
+            failure =
+                lost.empty() ? "Database step failed: " + OneLine(PQerrorMessage(conn_)) : lost;
+        } else if (PQresultStatus(result.get()) == PGRES_PIPELINE_ABORTED) {
+            failure = "Database step failed: an earlier statement failed";
+        }
+        statement->TakePipelineResult(std::move(result), failure);
+    }
+    if (queued) {
+        while (PGresult* rest = PQgetResult(conn_)) {
+            bool synced = PQresultStatus(rest) == PGRES_PIPELINE_SYNC;
+            PQclear(rest);
+            if (synced) break;
+        }
+    }
+    PQexitPipelineMode(conn_);
+    Note();
+    return {};
 }
 
 Result<std::int64_t> PgDatabase::LastInsertId() {
@@ -487,8 +686,9 @@ Status PgDatabase::Begin() {
 }
 
 Status PgDatabase::Commit() {
-    Settle();
+    if (Status settled = Settle(); !settled) return settled;
     ResultPtr result = Wrap(PQexec(conn_, "COMMIT"));
+    Note();
     if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
         return Error{"The write could not be committed: " + Failure(conn_, result.get())};
     }
@@ -500,6 +700,12 @@ Status PgDatabase::Commit() {
 }
 
 void PgDatabase::Rollback() {
+    // A transaction whose link dropped is over, whatever became of it; the next use connects
+    // again.
+    if (LinkLost()) {
+        in_transaction_ = false;
+        return;
+    }
     (void)Exec("ROLLBACK");
 }
 

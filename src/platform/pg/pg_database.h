@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -37,6 +39,8 @@ class PgDatabase : public db::Database {
     // Single-row mode: each Step reads one row off the connection.
     Result<db::Statement> PrepareStreamed(std::string_view sql) override;
     Status Exec(std::string_view sql) override;
+    // libpq's pipeline mode: one round trip for all of them.
+    Status SendTogether(const std::vector<db::Statement*>& statements) override;
     // COPY ... FROM STDIN in text format.
     Result<std::unique_ptr<db::BulkInsert>> BeginBulkInsert(std::string_view table,
                                                             std::string_view columns) override;
@@ -53,17 +57,40 @@ class PgDatabase : public db::Database {
     // The server's last message, on one line.
     std::string LastErrorText() const;
 
-    // Makes the connection free for a new statement (a streamed run's rows are read first).
-    void Settle();
+    // Makes the connection ready for a new exchange: a streamed run's rows are read first; after
+    // a quiet spell the link is checked with one empty query; a link found dropped outside a
+    // transaction is made again (Reconnect). An error when it cannot be.
+    Status Settle();
+    // Connects again with the same settings, forgets the prepared statements and runs what
+    // WhenReconnected asked for; once per call, never inside another reconnection.
+    Status Reconnect();
+    void WhenReconnected(std::function<Status(db::Database&)> step) override {
+        after_reconnect_.push_back(std::move(step));
+    }
+    // How long the connection may sit unused before its next use checks the link first.
+    void SetIdleCheck(std::chrono::milliseconds after) { idle_check_ = after; }
+    // Whether the last exchange left a transaction open; and whether the link is gone.
+    bool OutsideTransaction() const { return !in_transaction_; }
+    bool LinkLost() const;
+    // Records whether the connection is inside a transaction, after an exchange.
+    void Note();
     void SetStream(RowStream* stream) { stream_ = stream; }
 
   private:
     explicit PgDatabase(pg_conn* conn) : conn_(conn) {}
     Result<db::Statement> MakeStatement(std::string_view sql, bool streamed);
+    Status ExecOnce(std::string_view sql);
+    Status SendOnce(const std::vector<db::Statement*>& statements);
 
     pg_conn* conn_ = nullptr;
     std::unordered_map<std::string, std::string> prepared_;
     RowStream* stream_ = nullptr;
+    std::chrono::steady_clock::time_point last_used_ = std::chrono::steady_clock::now();
+    std::chrono::milliseconds idle_check_{std::chrono::seconds(30)};
+    bool in_transaction_ = false;
+    bool reviving_ = false;
+    std::string lost_;  // why the connection is no use after a reconnection, "" while it is
+    std::vector<std::function<Status(db::Database&)>> after_reconnect_;
 };
 
 }  // namespace ovrin::pg
