@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
             const std::string& text = ovrin::CacheFileText(catalogue.value());
             text_times.push_back(Ms(started));
             started = Clock::now();
-            if (!ovrin::WriteTextFile((company.root() / "cache-copy.dta").string(), text)) std::abort();
+            if (!ovrin::WriteTextFile((company.root() / "cache-copy.dta").string(), text))
+                std::abort();
             write_times.push_back(Ms(started));
         }
         double read = Median(read_times), text = Median(text_times), write = Median(write_times);

@@ -263,5 +263,34 @@ int main() {
             read_ms / copy_ms <= 2 ? "met" : "NOT MET", read.peak_bytes / 1e6, read.own_bytes / 1e6,
             memory, memory <= 1.5 ? "met" : "NOT MET");
     }
+
+    // The server killed mid-session and started again: the next Load goes through, once.
+    link.SetDelay(std::chrono::milliseconds(2));
+    auto count_rows = [&] {
+        PGconn* conn = PQconnectdb(database->c_str());
+        PGresult* result = PQexec(conn, "SELECT count(*) FROM stock_tran");
+        long rows =
+            PQresultStatus(result) == PGRES_TUPLES_OK ? std::atol(PQgetvalue(result, 0, 0)) : -1;
+        PQclear(result);
+        PQfinish(conn);
+        return rows;
+    };
+    bool warm = library.Connect() && ovrin::PostAdjustmentIn(library, "PAP500000", 1, 1, 1).posted;
+    library.Disconnect();
+    long before = count_rows();
+    ovrin::Status restarted = server.value()->Restart();
+    if (!restarted)
+        std::printf("the server could not be restarted: %s\n", restarted.error().c_str());
+    auto started = Clock::now();
+    bool posted =
+        library.Connect() && ovrin::PostAdjustmentIn(library, "PAP500000", 1, 1, 1).posted;
+    library.Disconnect();
+    double ms = Ms(started);
+    long after = count_rows();
+    std::printf(
+        "\nserver killed (stop -m immediate) and started mid-session: the next Load %s in %.0f ms,"
+        " %ld row(s) added (goal: succeeds, 1 row) %s\n",
+        posted ? "succeeded" : "FAILED", ms, after - before,
+        warm && posted && after - before == 1 ? "met" : "NOT MET");
     return 0;
 }

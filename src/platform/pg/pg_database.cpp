@@ -118,9 +118,17 @@ class PgStatement : public db::StatementImpl, public RowStream {
     int ColumnCount() const override { return result_ ? PQnfields(result_.get()) : 0; }
 
     // For a pipeline: the server-side name and the values to send.
-    Result<std::string> PipelineName() {
+    // The name, and whether the pipeline must prepare it first (fresh).
+    Result<std::string> PipelineName(bool& fresh) {
         Reset(true);
-        return Prepared();
+        if (!db_) return Error{"Database step failed: the connection is closed"};
+        return db_->PreparedName(sql_, Signature(), &fresh);
+    }
+    std::string Signature() const {
+        std::string signature;
+        for (Oid type : types_)
+            signature += std::to_string(type) + ",";
+        return signature;
     }
     std::vector<const char*> PipelineValues() const { return Values(); }
     // What the pipeline brought back for this statement; Step reads it. A failure is kept for
@@ -170,10 +178,7 @@ class PgStatement : public db::StatementImpl, public RowStream {
 
     Result<std::string> Prepared() {
         if (!db_) return Error{"Database step failed: the connection is closed"};
-        std::string signature;
-        for (Oid type : types_)
-            signature += std::to_string(type) + ",";
-        return db_->PreparedName(sql_, signature);
+        return db_->PreparedName(sql_, Signature());
     }
 
     std::vector<const char*> Values() const {
@@ -191,7 +196,7 @@ class PgStatement : public db::StatementImpl, public RowStream {
         Status run = ExecuteOnce();
         // A read outside a transaction that met a dropped link is asked again, once, on a new
         // connection; a write is never sent twice.
-        if (!run && outside && db_->LinkLost() && IsRead()) {
+        if (!run && outside && IsRead() && db_->ProbeLost()) {
             Status back = db_->Reconnect();
             if (!back) return Error{run.error() + "; " + back.error()};
             run = ExecuteOnce();
@@ -227,6 +232,7 @@ class PgStatement : public db::StatementImpl, public RowStream {
             db_->Note();
             return {};
         }
+        if (db_) db_->NoteFailure(result_.get());
         std::string why = db_ ? Failure(db_->handle(), result_.get()) : "the connection is closed";
         result_.reset();
         return Error{"Database step failed: " + why};
@@ -447,7 +453,9 @@ Result<std::unique_ptr<db::BulkInsert>> PgDatabase::BeginBulkInsert(std::string_
     return std::unique_ptr<db::BulkInsert>(std::make_unique<PgBulkInsert>(conn_));
 }
 
-Result<std::unique_ptr<PgDatabase>> PgDatabase::Open(const ServerSettings& settings) {
+namespace {
+// A new connection with these settings, or why there is none.
+Result<pg_conn*> ConnectWith(const ServerSettings& settings) {
     Status password_file = CheckPasswordFile(settings);
     if (!password_file) return Error{password_file.error()};
     std::vector<const char*> keywords;
@@ -475,7 +483,14 @@ Result<std::unique_ptr<PgDatabase>> PgDatabase::Open(const ServerSettings& setti
         PQfinish(conn);
         return Error{"Could not reach the database server (" + settings.Describe() + "): " + why};
     }
-    std::unique_ptr<PgDatabase> db(new PgDatabase(conn));
+    return conn;
+}
+}  // namespace
+
+Result<std::unique_ptr<PgDatabase>> PgDatabase::Open(const ServerSettings& settings) {
+    Result<pg_conn*> conn = ConnectWith(settings);
+    if (!conn) return Error{conn.error()};
+    std::unique_ptr<PgDatabase> db(new PgDatabase(conn.value(), settings));
     // Real numbers come back exactly as they were stored, whatever the server's own setting.
     Status session = db->Exec("SET extra_float_digits = 1");
     if (!session) return Error{session.error()};
@@ -514,12 +529,13 @@ Status PgDatabase::Settle() {
     auto now = std::chrono::steady_clock::now();
     const bool quiet = now - last_used_ >= idle_check_;
     last_used_ = now;
-    if (PQstatus(conn_) == CONNECTION_OK) {
+    if (!LinkLost()) {
         Note();
         if (!quiet || in_transaction_) return {};
         // A cheap question after a quiet spell: an empty query, one round trip.
         ResultPtr ping = Wrap(PQexec(conn_, ""));
         if (ping && PQresultStatus(ping.get()) == PGRES_EMPTY_QUERY) return {};
+        broken_ = true;
     }
     // Inside a transaction a lost link is the caller's to report: what it did is unknown.
     if (in_transaction_) return {};
@@ -533,7 +549,25 @@ void PgDatabase::Note() {
 }
 
 bool PgDatabase::LinkLost() const {
-    return PQstatus(conn_) != CONNECTION_OK;
+    return broken_ || PQstatus(conn_) != CONNECTION_OK;
+}
+
+void PgDatabase::NoteFailure(const PGresult* result) {
+    // A failure the server did not explain, or one that says the session is ending, is the
+    // link's: libpq may still call the connection good.
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (!state || std::strncmp(state, "08", 2) == 0 || std::strncmp(state, "57P", 3) == 0) {
+        broken_ = true;
+    }
+}
+
+bool PgDatabase::ProbeLost() {
+    if (LinkLost()) return true;
+    // libpq may not have seen the end yet: one empty query tells.
+    ResultPtr ping = Wrap(PQexec(conn_, ""));
+    if (ping && PQresultStatus(ping.get()) == PGRES_EMPTY_QUERY) return false;
+    broken_ = true;
+    return true;
 }
 
 Status PgDatabase::Reconnect() {
@@ -543,13 +577,16 @@ Status PgDatabase::Reconnect() {
         stream_->Detach();
         stream_ = nullptr;
     }
-    PQreset(conn_);
     Status back;
-    if (PQstatus(conn_) != CONNECTION_OK) {
-        back =
-            Error{"Could not reach the database server again: " + OneLine(PQerrorMessage(conn_))};
+    Result<pg_conn*> fresh = ConnectWith(settings_);
+    if (!fresh) {
+        back = Error{"Could not reach the database server again: " + fresh.error()};
     } else {
+        PQfinish(conn_);
+        conn_ = fresh.value();
+        broken_ = false;
         prepared_.clear();
+        pending_.clear();
         in_transaction_ = false;
         back = Exec("SET extra_float_digits = 1");
         // What the session held goes back before anything else is asked; without it the
@@ -564,17 +601,35 @@ Status PgDatabase::Reconnect() {
     return back;
 }
 
-Result<std::string> PgDatabase::PreparedName(const std::string& sql, const std::string& types) {
-    std::string key = types + '\n' + sql;
-    auto found = prepared_.find(key);
-    if (found != prepared_.end()) return found->second;
-    std::string name = "ovrin_" + std::to_string(prepared_.size() + 1);
+namespace {
+std::vector<Oid> TypesOf(const std::string& types) {
     std::vector<Oid> oids;
     for (std::size_t start = 0; start < types.size();) {
         std::size_t comma = types.find(',', start);
         oids.push_back(static_cast<Oid>(std::stoul(types.substr(start, comma - start))));
         start = comma + 1;
     }
+    return oids;
+}
+}  // namespace
+
+Result<std::string> PgDatabase::PreparedName(const std::string& sql, const std::string& types,
+                                             bool* fresh) {
+    std::string key = types + '\n' + sql;
+    if (fresh) *fresh = false;
+    auto found = prepared_.find(key);
+    if (found != prepared_.end()) return found->second;
+    if (fresh) {
+        // Prepared in the caller's pipeline, and known once the server has said so.
+        auto pending = pending_.find(key);
+        if (pending != pending_.end()) return pending->second;
+        std::string name = "ovrin_" + std::to_string(++names_);
+        pending_.emplace(std::move(key), name);
+        *fresh = true;
+        return name;
+    }
+    std::string name = "ovrin_" + std::to_string(++names_);
+    std::vector<Oid> oids = TypesOf(types);
     ResultPtr result = Wrap(
         PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(oids.size()), oids.data()));
     if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
@@ -589,7 +644,7 @@ Status PgDatabase::Exec(std::string_view sql) {
     const bool outside = !in_transaction_;
     Status run = ExecOnce(sql);
     // A BEGIN that met a dropped link began nothing: it is sent again on a new connection.
-    if (!run && outside && sql == "BEGIN" && LinkLost() && !reviving_) {
+    if (!run && outside && sql == "BEGIN" && !reviving_ && ProbeLost()) {
         Status back = Reconnect();
         if (!back) return Error{run.error() + "; " + back.error()};
         run = ExecOnce(sql);
@@ -602,6 +657,7 @@ Status PgDatabase::ExecOnce(std::string_view sql) {
     ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     Note();
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return {};
+    NoteFailure(result.get());
     return Error{Failure(conn_, result.get())};
 }
 
@@ -613,40 +669,64 @@ Status PgDatabase::SendTogether(const std::vector<db::Statement*>& statements) {
         const std::string& sql = static_cast<PgStatement*>(statement->impl())->sql();
         commits = commits || sql == "COMMIT" || sql.rfind("RELEASE", 0) == 0;
     }
-    Status sent = SendOnce(statements);
+    bool answered = false;
+    Status sent = SendOnce(statements, answered);
     // Statements that began a transaction and did not end it changed nothing when the link
     // dropped under them: they go again, once, on a new connection. A commit never does.
-    if (sent && outside && !commits && LinkLost() && !reviving_) {
+    if (sent && !answered && outside && !commits && !reviving_ && ProbeLost()) {
         Status back = Reconnect();
         if (!back) return back;
-        sent = SendOnce(statements);
+        sent = SendOnce(statements, answered);
     }
     return sent;
 }
 
-Status PgDatabase::SendOnce(const std::vector<db::Statement*>& statements) {
+Status PgDatabase::SendOnce(const std::vector<db::Statement*>& statements, bool& answered) {
+    answered = true;
     std::vector<PgStatement*> sent;
     std::vector<std::string> names;
+    std::vector<bool> fresh;
+    pending_.clear();
     for (db::Statement* statement : statements) {
         auto* pg = static_cast<PgStatement*>(statement->impl());
-        Result<std::string> name = pg->PipelineName();
+        bool first = false;
+        Result<std::string> name = pg->PipelineName(first);
         if (!name) return Error{name.error()};
         sent.push_back(pg);
         names.push_back(std::move(name.value()));
+        fresh.push_back(first);
     }
     if (!PQenterPipelineMode(conn_)) {
         return Error{"Database step failed: " + OneLine(PQerrorMessage(conn_))};
     }
     bool queued = true;
     for (std::size_t i = 0; i < sent.size() && queued; ++i) {
+        if (fresh[i]) {
+            std::vector<Oid> oids = TypesOf(sent[i]->Signature());
+            queued = PQsendPrepare(conn_, names[i].c_str(), sent[i]->sql().c_str(),
+                                   static_cast<int>(oids.size()), oids.data()) == 1;
+            if (!queued) break;
+        }
         std::vector<const char*> values = sent[i]->PipelineValues();
         queued = PQsendQueryPrepared(conn_, names[i].c_str(), static_cast<int>(values.size()),
                                      values.data(), nullptr, nullptr, 0) == 1;
     }
     queued = queued && PQpipelineSync(conn_) == 1;
     std::string lost = queued ? "" : "Database step failed: " + OneLine(PQerrorMessage(conn_));
-    // Each statement's result, then the end of its answer; the sync point closes the lot.
-    for (PgStatement* statement : sent) {
+    // Each statement's result (after its preparation's), then the end of its answer; the sync
+    // point closes the lot.
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        PgStatement* statement = sent[i];
+        if (fresh[i] && queued) {
+            ResultPtr prepared = Wrap(PQgetResult(conn_));
+            if (prepared) {
+                while (PGresult* end = PQgetResult(conn_))
+                    PQclear(end);
+            }
+            if (prepared && PQresultStatus(prepared.get()) == PGRES_COMMAND_OK) {
+                prepared_.emplace(statement->Signature() + '\n' + statement->sql(), names[i]);
+            }
+        }
         ResultPtr result = Wrap(queued ? PQgetResult(conn_) : nullptr);
         if (result) {
             while (PGresult* end = PQgetResult(conn_))
@@ -658,7 +738,11 @@ Status PgDatabase::SendOnce(const std::vector<db::Statement*>& statements) {
                 lost.empty() ? "Database step failed: " + OneLine(PQerrorMessage(conn_)) : lost;
         } else if (PQresultStatus(result.get()) == PGRES_PIPELINE_ABORTED) {
             failure = "Database step failed: an earlier statement failed";
+        } else if (PQresultStatus(result.get()) == PGRES_FATAL_ERROR) {
+            NoteFailure(result.get());
+            answered = !broken_;
         }
+        if (!result) answered = false;
         statement->TakePipelineResult(std::move(result), failure);
     }
     if (queued) {
@@ -668,7 +752,9 @@ Status PgDatabase::SendOnce(const std::vector<db::Statement*>& statements) {
             if (synced) break;
         }
     }
-    PQexitPipelineMode(conn_);
+    // Results that never came keep libpq in pipeline mode: the link is taken for lost.
+    if (!PQexitPipelineMode(conn_)) broken_ = true;
+    pending_.clear();
     Note();
     return {};
 }
@@ -678,7 +764,8 @@ Result<std::int64_t> PgDatabase::LastInsertId() {
 }
 
 bool PgDatabase::Reachable() const {
-    return conn_ && PQstatus(conn_) == CONNECTION_OK;
+    // Asked after a failure, so the link is worth one empty query to be sure of.
+    return conn_ && !const_cast<PgDatabase*>(this)->ProbeLost();
 }
 
 Status PgDatabase::Begin() {
@@ -689,6 +776,7 @@ Status PgDatabase::Commit() {
     if (Status settled = Settle(); !settled) return settled;
     ResultPtr result = Wrap(PQexec(conn_, "COMMIT"));
     Note();
+    if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) NoteFailure(result.get());
     if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
         return Error{"The write could not be committed: " + Failure(conn_, result.get())};
     }
@@ -702,7 +790,7 @@ Status PgDatabase::Commit() {
 void PgDatabase::Rollback() {
     // A transaction whose link dropped is over, whatever became of it; the next use connects
     // again.
-    if (LinkLost()) {
+    if (ProbeLost()) {
         in_transaction_ = false;
         return;
     }

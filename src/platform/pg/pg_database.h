@@ -10,6 +10,7 @@
 #include "server_settings.h"
 
 struct pg_conn;
+struct pg_result;
 
 namespace ovrin::pg {
 
@@ -53,7 +54,10 @@ class PgDatabase : public db::Database {
     pg_conn* handle() const { return conn_; }
     // The name of the server-side statement for this text and these parameter types, prepared
     // on first use.
-    Result<std::string> PreparedName(const std::string& sql, const std::string& types);
+    // With fresh, the name is only chosen: the caller prepares it in its pipeline and fresh
+    // says whether it must.
+    Result<std::string> PreparedName(const std::string& sql, const std::string& types,
+                                     bool* fresh = nullptr);
     // The server's last message, on one line.
     std::string LastErrorText() const;
 
@@ -72,18 +76,28 @@ class PgDatabase : public db::Database {
     // Whether the last exchange left a transaction open; and whether the link is gone.
     bool OutsideTransaction() const { return !in_transaction_; }
     bool LinkLost() const;
+    // The same, sure: when libpq has not seen a drop yet, one empty query asks.
+    bool ProbeLost();
+    // Takes the link for lost when a failure says so.
+    void NoteFailure(const pg_result* result);
     // Records whether the connection is inside a transaction, after an exchange.
     void Note();
     void SetStream(RowStream* stream) { stream_ = stream; }
 
   private:
-    explicit PgDatabase(pg_conn* conn) : conn_(conn) {}
+    PgDatabase(pg_conn* conn, ServerSettings settings)
+        : conn_(conn), settings_(std::move(settings)) {}
     Result<db::Statement> MakeStatement(std::string_view sql, bool streamed);
     Status ExecOnce(std::string_view sql);
-    Status SendOnce(const std::vector<db::Statement*>& statements);
+    // answered: every statement got an answer, failed or not (false when the link went).
+    Status SendOnce(const std::vector<db::Statement*>& statements, bool& answered);
 
     pg_conn* conn_ = nullptr;
+    ServerSettings settings_;
+    bool broken_ = false;  // the link is known to be gone though libpq has not said so
     std::unordered_map<std::string, std::string> prepared_;
+    std::unordered_map<std::string, std::string> pending_;  // being prepared in a pipeline
+    long names_ = 0;
     RowStream* stream_ = nullptr;
     std::chrono::steady_clock::time_point last_used_ = std::chrono::steady_clock::now();
     std::chrono::milliseconds idle_check_{std::chrono::seconds(30)};
