@@ -220,6 +220,26 @@ int main() {
         }
         std::printf("\n");
 
+        // The same posting on a connection that stays open between Loads, as a kept session has
+        // it: what a Load costs once the connection is not made again for it.
+        times.clear();
+        bool open = library.Connect();
+        link.ResetCounts();
+        for (int i = 0; i < loads && open; ++i) {
+            auto started = Clock::now();
+            if (!ovrin::PostAdjustmentIn(library, "PAP500000", 3, 2.5, 4.75).posted) {
+                std::printf("  a posting failed\n");
+            }
+            times.push_back(Ms(started));
+        }
+        library.Disconnect();
+        if (open) {
+            std::printf(
+                "the posting of a Load on a connection kept open: median %.2f ms, %.1f round "
+                "trips\n",
+                Median(times), static_cast<double>(link.RoundTrips()) / loads);
+        }
+
         // A batch of lines in groups of 200.
         const std::size_t lines = one_way == 0 ? 2000 : one_way == 2 ? 1000 : 200;
         std::filesystem::path file =
