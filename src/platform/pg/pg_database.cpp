@@ -563,6 +563,7 @@ void PgDatabase::NoteFailure(const PGresult* result) {
 
 bool PgDatabase::ProbeLost() {
     if (LinkLost()) return true;
+    if (stream_) stream_->Buffer();
     // libpq may not have seen the end yet: one empty query tells.
     ResultPtr ping = Wrap(PQexec(conn_, ""));
     if (ping && PQresultStatus(ping.get()) == PGRES_EMPTY_QUERY) return false;
