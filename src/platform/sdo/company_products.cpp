@@ -16,40 +16,53 @@
 namespace ovrin::sdo {
 
 namespace {
-constexpr const char* kInsertProduct =
-    "INSERT INTO stock(stock_code, description, sales_price, last_purchase_price, custom_1,"
-    " custom_2, custom_3, web_publish, qty_in_stock) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+constexpr const char* kProductColumns =
+    "stock_code, description, sales_price, last_purchase_price, custom_1, custom_2, custom_3,"
+    " web_publish, qty_in_stock";
 
-Status InsertRow(db::Statement& insert, const ProductRow& row) {
-    insert.Bind(1, row.stock_code)
-        .Bind(2, row.description)
-        .Bind(3, row.sales_price)
-        .Bind(4, row.last_purchase_price)
-        .Bind(5, row.custom_1)
-        .Bind(6, row.custom_2)
-        .Bind(7, row.custom_3)
-        .Bind(8, row.web_publish)
-        .Bind(9, row.qty_in_stock);
-    return insert.Run();
+Status AddRow(db::BulkInsert& rows, const ProductRow& row) {
+    rows.Text(row.stock_code);
+    rows.Text(row.description);
+    rows.Number(row.sales_price);
+    rows.Number(row.last_purchase_price);
+    rows.Text(row.custom_1);
+    rows.Text(row.custom_2);
+    rows.Text(row.custom_3);
+    rows.Int(row.web_publish);
+    rows.Number(row.qty_in_stock);
+    return rows.EndRow();
 }
 
-// Runs fill inside one write transaction on the company's database, with a prepared insert. The
-// file is checked whole first, so nothing is ever added to a damaged company.
+// Runs fill inside one write transaction on the company's database, adding its rows in bulk
+// (COPY on a server). The file is checked whole first, so nothing is ever added to a damaged
+// company. A row the database refused is named in failed_row when it can tell which.
 Status WithProductInsert(const std::filesystem::path& folder,
-                         const std::function<Status(db::Database&, db::Statement&)>& fill) {
+                         const std::function<Status(db::Database&, db::BulkInsert&)>& fill,
+                         std::optional<std::size_t>* failed_row = nullptr,
+                         const std::function<Status(db::Database&)>& before = nullptr) {
     Result<std::unique_ptr<db::Database>> opened = OpenCompany(folder, Access::Change);
     if (!opened) return Error{opened.error()};
     db::Database& db = *opened.value();
     Result<db::Transaction> transaction = db::Transaction::Begin(db);
     if (!transaction) return CompanyWriteError(folder, db, transaction.error());
-    Result<db::Statement> insert = db.Prepare(kInsertProduct);
-    if (!insert) return CompanyWriteError(folder, db, insert.error());
-    Status filled = fill(db, insert.value());
+    // What is read first is read before the bulk rows start: nothing else runs during them.
+    Status filled = before ? before(db) : Status();
+    std::optional<std::size_t> refused_row;
+    if (filled) {
+        Result<std::unique_ptr<db::BulkInsert>> rows = db.BeginBulkInsert("stock", kProductColumns);
+        if (!rows) return CompanyWriteError(folder, db, rows.error());
+        filled = fill(db, **rows);
+        if (filled) filled = (*rows)->Finish();
+        if (!filled) refused_row = (*rows)->FailedRow();
+    }
     // A full disk, a read-only file or damage met on the way is told as such, not as a row's fault.
     if (!filled && LastStorageProblem(db) != StorageProblem::Other) {
         return CompanyWriteError(folder, db, filled.error());
     }
-    if (!filled) return filled;
+    if (!filled) {
+        if (failed_row) *failed_row = refused_row;
+        return filled;
+    }
     Status committed = transaction->Commit();
     if (!committed) return CompanyWriteError(folder, db, committed.error());
     return {};
@@ -157,13 +170,21 @@ Status CheckProductText(std::string_view field, std::string_view text) {
 }
 
 Status AddProducts(const std::filesystem::path& folder, const std::vector<ProductRow>& rows) {
-    return WithProductInsert(folder, [&](db::Database&, db::Statement& insert) -> Status {
-        for (const ProductRow& row : rows) {
-            Status added = InsertRow(insert, row);
-            if (!added) return Error{row.stock_code + ": " + added.error()};
-        }
-        return {};
-    });
+    std::optional<std::size_t> failed;
+    Status added = WithProductInsert(
+        folder,
+        [&](db::Database&, db::BulkInsert& insert) -> Status {
+            for (const ProductRow& row : rows) {
+                Status one = AddRow(insert, row);
+                if (!one) return one;
+            }
+            return {};
+        },
+        &failed);
+    if (!added && failed && *failed < rows.size()) {
+        return Error{rows[*failed].stock_code + ": " + added.error()};
+    }
+    return added;
 }
 
 Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::string_view csv,
@@ -201,26 +222,26 @@ Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::
         if (!row) return in_file("line " + std::to_string(record.line) + ": " + row.error());
         rows.emplace_back(record.line, std::move(row.value()));
     }
-    // The row whose insert failed, with what the insert said about it.
-    std::optional<std::pair<std::size_t, std::string>> failed_row;
-    Status added = WithProductInsert(folder, [&](db::Database&, db::Statement& insert) -> Status {
-        for (const auto& [line, row] : rows) {
-            Status one = InsertRow(insert, row);
-            if (!one) {
-                std::string why = (one.error().find("UNIQUE") != std::string::npos ||
-                                   one.error().find("duplicate key") != std::string::npos)
-                                      ? "the stock code " + row.stock_code + " already exists"
-                                      : one.error();
-                failed_row.emplace(line, why);
-                return Error{why};
+    std::optional<std::size_t> failed;
+    Status added = WithProductInsert(
+        folder,
+        [&](db::Database&, db::BulkInsert& insert) -> Status {
+            for (const auto& [line, row] : rows) {
+                Status one = AddRow(insert, row);
+                if (!one) return one;
             }
-        }
-        return {};
-    });
+            return {};
+        },
+        &failed);
     if (added) return rows.size();
     // A full disk or damage met on a row is the company's trouble, told without the row.
-    if (failed_row && added.error() == failed_row->second) {
-        return in_file("line " + std::to_string(failed_row->first) + ": " + failed_row->second);
+    if (failed && *failed < rows.size()) {
+        const auto& [line, row] = rows[*failed];
+        std::string why = added.error().find("UNIQUE") != std::string::npos ||
+                                  added.error().find("duplicate key") != std::string::npos
+                              ? "the stock code " + row.stock_code + " already exists"
+                              : added.error();
+        return in_file("line " + std::to_string(line) + ": " + why);
     }
     return Error{added.error()};
 }
@@ -283,26 +304,25 @@ std::vector<ProductRow> MakeProducts(std::size_t count, std::uint64_t seed,
 Status GenerateProducts(const std::filesystem::path& folder, std::size_t count,
                         std::uint64_t seed) {
     constexpr std::size_t kBatch = 50000;
-    return WithProductInsert(folder, [&](db::Database& db, db::Statement& insert) -> Status {
-        // Numbers continue after the products already there, so codes stay unique.
-        std::size_t next = 0;
-        {
-            Result<db::Statement> last = db.Prepare("SELECT coalesce(max(id), 0) FROM stock");
-            if (!last) return Error{last.error()};
-            Result<bool> row = last->Step();
-            if (!row) return Error{row.error()};
-            if (!row.value()) return Error{"The products could not be counted"};
-            next = static_cast<std::size_t>(last->ColumnInt(0)) + 1;
-        }
+    // Numbers continue after the products already there, so codes stay unique.
+    std::size_t next = 0;
+    auto first_number = [&](db::Database& db) -> Status {
+        Result<std::int64_t> last = db::QueryInt(db, "SELECT coalesce(max(id), 0) FROM stock");
+        if (!last) return Error{last.error()};
+        next = static_cast<std::size_t>(last.value()) + 1;
+        return {};
+    };
+    auto fill = [&](db::Database&, db::BulkInsert& insert) -> Status {
         for (std::size_t done = 0; done < count; done += kBatch) {
             std::size_t size = std::min(kBatch, count - done);
             for (const ProductRow& product : MakeProducts(size, seed + done, next + done)) {
-                Status added = InsertRow(insert, product);
+                Status added = AddRow(insert, product);
                 if (!added) return Error{product.stock_code + ": " + added.error()};
             }
         }
         return {};
-    });
+    };
+    return WithProductInsert(folder, fill, nullptr, first_number);
 }
 
 namespace {

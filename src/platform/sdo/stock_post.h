@@ -82,8 +82,9 @@ class StockPost : public SdoObject {
 
   private:
     Status Post();
-    Status PostInTransaction();
-    Result<std::string> TakeReference(db::Database& db);
+    // open and close start and end the posting's transaction (or savepoint) and go with its
+    // first and last statements; "" when the caller starts and ends it.
+    Status PostInTransaction(const std::string& open, const std::string& close);
 
     FieldSet header_;
     ItemList items_;

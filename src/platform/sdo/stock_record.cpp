@@ -68,6 +68,13 @@ Result<Value> StockRecord::Get(std::string_view field) {
     return found_[*index];
 }
 
+Status StockRecord::Carry(std::string_view field) {
+    std::optional<std::size_t> index = FindField(kStockFields, field);
+    if (!index) return UnknownFieldError(field);
+    wanted_[*index] = true;
+    return {};
+}
+
 std::optional<std::string_view> StockRecord::PeekText(std::string_view field) const {
     std::optional<std::size_t> index = FindField(kStockFields, field);
     if (!index || kStockFields[*index].type != FieldType::Text || written_[*index] ||
@@ -136,7 +143,8 @@ bool StockRecord::EnumerateAfter(std::int64_t id) {
             if (wanted_[i]) columns += std::string(", ") + kColumnNames[i];
         }
         enumeration_ = db::Statement();
-        Result<db::Statement> prepared = connection_->db().Prepare(
+        // Streamed: a million records are read as they arrive, never held all at once.
+        Result<db::Statement> prepared = connection_->db().PrepareStreamed(
             "SELECT " + columns + " FROM stock WHERE id > ?1 ORDER BY id");
         if (!prepared) return connection_->Fail(kWriteFailed, prepared.error());
         enumeration_ = std::move(prepared.value());

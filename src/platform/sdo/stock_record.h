@@ -22,6 +22,10 @@ class StockRecord : public SdoObject {
     // move. Nothing when the field is not at hand that way (written, or not carried): use Get.
     std::optional<std::string_view> PeekText(std::string_view field) const;
 
+    // Carries field in the steps of the next MoveFirst, for a walk that reads it from every
+    // record (a field first read mid-walk costs a look-up of its own).
+    Status Carry(std::string_view field);
+
     // The number of product records; -1 when it could not be read.
     long Count();
     bool MoveFirst();
