@@ -795,6 +795,8 @@ void PgDatabase::Rollback() {
         in_transaction_ = false;
         return;
     }
+    // A rollback that fails leaves nothing behind: the server ends the transaction with the
+    // session, and the next use finds the link gone.
     (void)Exec("ROLLBACK");
 }
 
