@@ -13,6 +13,7 @@
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_store.h"
 #include "platform/sdo/password_hash.h"
+#include "platform/sdo/server_company.h"
 #include "platform/sdo/setup_data.h"
 #include "test_support/child_process.h"
 
@@ -112,10 +113,87 @@ TEST_P(WorkspaceTest, DisconnectKeepsTheCompanyButNotTheSignIn) {
         << workspace.LastError().Text;
     workspace.Disconnect();
 
-    // The name is free for others again.
+    // A company file frees the name at Disconnect; a server session keeps it held until the
+    // workspace goes.
     SdoEngine other_engine;
     Workspace& other = other_engine.Workspaces().Add("MainSpace");
+    if (OnServer()) {
+        EXPECT_FALSE(other.Connect(folder_.string(), "CLERK", "N3w-Pa55!"));
+        EXPECT_EQ(other.LastError().Code, kUserInUse) << other.LastError().Text;
+        engine_.Workspaces().Remove("MainSpace");
+    }
     EXPECT_TRUE(other.Connect(folder_.string(), "CLERK", "N3w-Pa55!")) << other.LastError().Text;
+}
+
+TEST_P(WorkspaceTest, AKeptServerSessionSeesWhatChangedMeanwhile) {
+    if (!OnServer()) GTEST_SKIP() << "a company file's session does not outlive Disconnect";
+    struct Case {
+        const char* name;
+        const char* change;   // run on the company between Disconnect and Connect
+        bool connects;        // whether the next Connect succeeds
+        const char* company;  // the set-up record's name it then reads
+    };
+    const Case cases[] = {
+        {"set-up record changed", "UPDATE setup SET company_name = 'Renamed Ltd'", true,
+         "Renamed Ltd"},
+        {"older layout, brought up to date", "UPDATE company_schema SET version = 3", true,
+         "Workspace Test Ltd"},
+        {"newer layout, refused", "UPDATE company_schema SET version = 99", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace& workspace = Main();
+        ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""))
+            << workspace.LastError().Text;
+        auto first = workspace.CreateObjectAs<SetupData>("SetupData");
+        ASSERT_TRUE(first && first->Read());
+        workspace.Disconnect();
+        {
+            auto db = OpenCompany(folder_, Access::Read);
+            ASSERT_TRUE(db.ok()) << db.error();
+            ASSERT_TRUE((*db)->Exec(c.change).ok());
+        }
+        EXPECT_EQ(workspace.Connect(folder_.string(), "MANAGER", ""), c.connects)
+            << workspace.LastError().Text;
+        if (c.connects) {
+            auto setup = workspace.CreateObjectAs<SetupData>("SetupData");
+            ASSERT_TRUE(setup && setup->Read());
+            EXPECT_EQ(setup->Get("COMPANY_NAME")->ToText(), c.company);
+            // Read twice on one session: the second asks the company, not the sign-in's copy.
+            ASSERT_TRUE(setup->Read());
+            EXPECT_EQ(setup->Get("COMPANY_NAME")->ToText(), c.company);
+        } else {
+            EXPECT_EQ(workspace.LastError().Code, kBadCompany);
+        }
+        engine_.Workspaces().Remove("MainSpace");
+        auto db = OpenCompany(folder_, Access::Read);
+        if (db) {
+            (void)(*db)->Exec(
+                "UPDATE company_schema SET version = " + std::to_string(kServerSchemaVersion) +
+                "; UPDATE setup SET company_name = 'Workspace Test Ltd'");
+        }
+    }
+}
+
+TEST_P(WorkspaceTest, AServerCompanyFileEditedInPlaceIsOpenedAfresh) {
+    if (!OnServer()) GTEST_SKIP() << "a company file names no server";
+    Workspace& workspace = Main();
+    ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
+    workspace.Disconnect();
+    // The same file, rewritten to name a database that does not exist: the kept session to the
+    // old one must not be taken for it.
+    Result<std::string> text = ReadWholeFile(SetupFileOf(folder_));
+    ASSERT_TRUE(text.ok());
+    std::string edited = text.value();
+    std::size_t name = edited.find("dbname=");
+    ASSERT_NE(name, std::string::npos) << edited;
+    edited.replace(name, edited.find('\n', name) - name, "dbname=ovrin_nowhere");
+    {
+        std::ofstream out(SetupFileOf(folder_), std::ios::trunc);
+        out << edited;
+    }
+    EXPECT_FALSE(workspace.Connect(folder_.string(), "MANAGER", ""));
+    EXPECT_EQ(workspace.LastError().Code, kBadCompany) << workspace.LastError().Text;
 }
 
 TEST_P(WorkspaceTest, ACompanyFileReplacedSinceDisconnectIsOpenedAfresh) {
