@@ -405,18 +405,18 @@ StockPost::Together StockPost::UpdateTogether(const std::vector<StockPost*>& pos
         "WITH n AS (UPDATE setup SET last_adjustment_in = CASE WHEN last_adjustment_in >= ?1 OR"
         " last_adjustment_in < 0 THEN 1 ELSE last_adjustment_in + 1 END WHERE id = 1"
         " RETURNING last_adjustment_in AS number),"
-        " p AS (SELECT id, sales_price, last_purchase_price FROM stock WHERE " +
+        " p AS (SELECT id, stock_code, sales_price, last_purchase_price FROM stock WHERE " +
         dialect::SameName(db.kind(), "stock_code", 2) +
         " FOR UPDATE),"
         " t AS (INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details,"
         " quantity, cost_price, posted_by, posted_at, sales_price, prior_sales_price,"
-        " prior_last_purchase_price, total_cost, posting_key) SELECT p.id, ?3::text, ?4::int,"
-        " ?5::text, ?6::text || lpad(n.number::text, ?7::int, '0'), ?8::text, ?9::float8,"
-        " ?10::float8, ?11::text, ?12::text, ?13::float8, p.sales_price, p.last_purchase_price,"
-        " ?14::float8, ?15::text FROM n, p RETURNING id, stock_id, reference),"
-        " m AS (UPDATE stock SET qty_in_stock = qty_in_stock + ?9::float8,"
-        " sales_price = coalesce(?16::float8, sales_price),"
-        " last_purchase_price = coalesce(?17::float8, last_purchase_price)"
+        " prior_last_purchase_price, total_cost, posting_key) SELECT p.id, p.stock_code, ?3::int,"
+        " ?4::text, ?5::text || lpad(n.number::text, ?6::int, '0'), ?7::text, ?8::float8,"
+        " ?9::float8, ?10::text, ?11::text, ?12::float8, p.sales_price, p.last_purchase_price,"
+        " ?13::float8, ?14::text FROM n, p RETURNING id, stock_id, reference),"
+        " m AS (UPDATE stock SET qty_in_stock = qty_in_stock + ?8::float8,"
+        " sales_price = coalesce(?15::float8, sales_price),"
+        " last_purchase_price = coalesce(?16::float8, last_purchase_price)"
         " WHERE id = (SELECT stock_id FROM t))"
         " SELECT max(id) + 0 / count(*), max(reference) FROM t";
     const std::string now = UtcTimestamp();
@@ -448,16 +448,15 @@ StockPost::Together StockPost::UpdateTogether(const std::vector<StockPost*>& pos
             largest *= 10;
         posting->Bind(1, largest - 1)
             .Bind(2, header_code->ToText())
-            .Bind(3, item->code)
-            .Bind(4, item->type)
-            .Bind(5, item->date)
-            .Bind(6, post->numbering_.prefix)
-            .Bind(7, post->numbering_.digits)
-            .Bind(8, item->details)
-            .Bind(9, item->quantity)
-            .Bind(10, item->cost_price)
-            .Bind(11, connection->user())
-            .Bind(12, now);
+            .Bind(3, item->type)
+            .Bind(4, item->date)
+            .Bind(5, post->numbering_.prefix)
+            .Bind(6, post->numbering_.digits)
+            .Bind(7, item->details)
+            .Bind(8, item->quantity)
+            .Bind(9, item->cost_price)
+            .Bind(10, connection->user())
+            .Bind(11, now);
         auto bind_number = [&](int index, const std::optional<double>& number) {
             if (number) {
                 posting->Bind(index, *number);
@@ -465,15 +464,15 @@ StockPost::Together StockPost::UpdateTogether(const std::vector<StockPost*>& pos
                 posting->BindNull(index);
             }
         };
-        bind_number(13, item->sales_price);
-        bind_number(14, item->total_cost);
+        bind_number(12, item->sales_price);
+        bind_number(13, item->total_cost);
         if (item->posting_key.empty()) {
-            posting->BindNull(15);
+            posting->BindNull(14);
         } else {
-            posting->Bind(15, item->posting_key);
+            posting->Bind(14, item->posting_key);
         }
-        bind_number(16, post->prices_.sales_price);
-        bind_number(17, post->prices_.last_purchase_price);
+        bind_number(15, post->prices_.sales_price);
+        bind_number(16, post->prices_.last_purchase_price);
     }
     if (!add("COMMIT")) return Together::NotPosted;
 
