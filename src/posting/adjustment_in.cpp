@@ -107,7 +107,8 @@ std::unique_ptr<sdo::StockPost> PrepareAdjustmentIn(Library& library, const std:
     if (!options.posting_key.empty()) {
         written = written && item.Set("POSTING_KEY", options.posting_key).ok();
     }
-    return written ? std::move(post) : nullptr;
+    if (!written) return nullptr;
+    return post;
 }
 
 AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_code, double quantity,
