@@ -63,11 +63,10 @@ std::unique_ptr<sdo::StockPost> PrepareAdjustmentIn(Library& library, const std:
     // The product itself is read by the posting, under its lock: no exchange of its own.
     if (!record || !post || !record->Set("STOCK_CODE", stock_code)) return nullptr;
 
-    post->NumberReferences({6,
-                            [](std::int64_t number) -> Result<std::string> {
+    post->NumberReferences({6, [](std::int64_t number) -> Result<std::string> {
                                 return AdjustmentReference(static_cast<int>(number));
-                            },
-                            "AI"});
+                            }});
+    post->ReferencesStartWith("AI");
     // The prices go with the transaction, so they change only when it is posted.
     const double cost = Rounded(unit_cost, values.UnitDecimals);
     const double sale = Rounded(sale_price, values.UnitDecimals);

@@ -313,7 +313,8 @@ TEST_P(StockPostTest, PostingsSentTogetherArePostedAllOrNone) {
         for (const Line& line : c.lines) {
             auto post = workspace.CreateObjectAs<StockPost>("StockPost");
             ASSERT_TRUE(post);
-            post->NumberReferences({6, {}, "T"});
+            post->NumberReferences({6, {}});
+            post->ReferencesStartWith("T");
             post->WritePrices({7.5, 2.25});
             if (line.guarded) {
                 post->GuardProduct(

@@ -432,7 +432,7 @@ StockPost::Together StockPost::UpdateTogether(const std::vector<StockPost*>& pos
     for (StockPost* post : posts) {
         const auto& header_code = post->header_.Written("STOCK_CODE");
         if (post->connection_ != connection || post->guard_ || post->items_.Count() != 1 ||
-            post->numbering_.prefix.empty() || !header_code || header_code->ToText().empty()) {
+            post->prefix_.empty() || !header_code || header_code->ToText().empty()) {
             return Together::NotPosted;
         }
         FieldSet& written = post->items_.Item(0);
@@ -450,7 +450,7 @@ StockPost::Together StockPost::UpdateTogether(const std::vector<StockPost*>& pos
             .Bind(2, header_code->ToText())
             .Bind(3, item->type)
             .Bind(4, item->date)
-            .Bind(5, post->numbering_.prefix)
+            .Bind(5, post->prefix_)
             .Bind(6, post->numbering_.digits)
             .Bind(7, item->details)
             .Bind(8, item->quantity)

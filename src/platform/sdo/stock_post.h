@@ -28,9 +28,6 @@ enum StockTransactionType : int {
 struct ReferenceNumbering {
     int digits = 0;
     std::function<Result<std::string>(std::int64_t number)> take;
-    // When not empty, what take gives: prefix and the number with leading zeros to digits, so
-    // a server can write it without asking take (UpdateTogether).
-    std::string prefix;
 };
 
 // The product as a posting finds it inside its write transaction.
@@ -77,6 +74,9 @@ class StockPost : public SdoObject {
     FieldSet& Header() { return header_; }
     ItemList& Items() { return items_; }
     void NumberReferences(ReferenceNumbering numbering) { numbering_ = std::move(numbering); }
+    // What the numbering's take gives: prefix and the number with leading zeros to its digits,
+    // so a server can write it without asking take (UpdateTogether).
+    void ReferencesStartWith(std::string prefix) { prefix_ = std::move(prefix); }
     void GuardProduct(ProductGuard guard) { guard_ = std::move(guard); }
     // Prices written with the posting whatever the product holds, when there is no guard.
     void WritePrices(PriceWrite prices) { prices_ = prices; }
@@ -107,6 +107,7 @@ class StockPost : public SdoObject {
     ItemList items_;
     ReferenceNumbering numbering_;
     ProductGuard guard_;
+    std::string prefix_;
     PriceWrite prices_;
     std::string taken_reference_;
     std::vector<std::int64_t> posted_ids_;
