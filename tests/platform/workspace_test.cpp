@@ -66,6 +66,12 @@ TEST_P(WorkspaceTest, UserNameIsHeldByOneConnectionAtATime) {
     EXPECT_EQ(same_engine.LastError().Code, kUserInUse);
     EXPECT_TRUE(second.Connect(folder_.string(), "CLERK", "S3cret-Pa55!"));
     first.Disconnect();
+    // A server session keeps the name until its workspace goes.
+    if (OnServer()) {
+        EXPECT_FALSE(same_engine.Connect(folder_.string(), "MANAGER", ""));
+        EXPECT_EQ(same_engine.LastError().Code, kUserInUse);
+        engine_.Workspaces().Remove("MainSpace");
+    }
     EXPECT_TRUE(same_engine.Connect(folder_.string(), "MANAGER", ""));
 }
 
