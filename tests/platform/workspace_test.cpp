@@ -136,15 +136,14 @@ TEST_P(WorkspaceTest, AKeptServerSessionSeesWhatChangedMeanwhile) {
     struct Case {
         const char* name;
         const char* change;   // run on the company between Disconnect and Connect
-        bool connects;        // whether the next Connect succeeds
+        long code;            // what the next Connect says
         const char* company;  // the set-up record's name it then reads
     };
     const Case cases[] = {
-        {"set-up record changed", "UPDATE setup SET company_name = 'Renamed Ltd'", true,
+        {"set-up record changed", "UPDATE setup SET company_name = 'Renamed Ltd'", kNoError,
          "Renamed Ltd"},
-        {"older layout, brought up to date", "UPDATE company_schema SET version = 3", true,
-         "Workspace Test Ltd"},
-        {"newer layout, refused", "UPDATE company_schema SET version = 99", false, ""},
+        {"user removed", "DELETE FROM users WHERE name = 'MANAGER'", kBadLogin, ""},
+        {"newer layout, refused", "UPDATE company_schema SET version = 99", kBadCompany, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,25 +158,25 @@ TEST_P(WorkspaceTest, AKeptServerSessionSeesWhatChangedMeanwhile) {
             ASSERT_TRUE(db.ok()) << db.error();
             ASSERT_TRUE((*db)->Exec(c.change).ok());
         }
-        EXPECT_EQ(workspace.Connect(folder_.string(), "MANAGER", ""), c.connects)
-            << workspace.LastError().Text;
-        if (c.connects) {
+        EXPECT_EQ(workspace.Connect(folder_.string(), "MANAGER", ""), c.code == kNoError);
+        EXPECT_EQ(workspace.LastError().Code, c.code) << workspace.LastError().Text;
+        if (c.code == kNoError) {
             auto setup = workspace.CreateObjectAs<SetupData>("SetupData");
             ASSERT_TRUE(setup && setup->Read());
             EXPECT_EQ(setup->Get("COMPANY_NAME")->ToText(), c.company);
             // Read twice on one session: the second asks the company, not the sign-in's copy.
             ASSERT_TRUE(setup->Read());
             EXPECT_EQ(setup->Get("COMPANY_NAME")->ToText(), c.company);
-        } else {
-            EXPECT_EQ(workspace.LastError().Code, kBadCompany);
         }
         engine_.Workspaces().Remove("MainSpace");
         auto db = OpenCompany(folder_, Access::Read);
-        if (db) {
-            (void)(*db)->Exec(
-                "UPDATE company_schema SET version = " + std::to_string(kServerSchemaVersion) +
-                "; UPDATE setup SET company_name = 'Workspace Test Ltd'");
-        }
+        ASSERT_TRUE(db.ok()) << db.error();
+        ASSERT_TRUE((*db)
+                        ->Exec("UPDATE company_schema SET version = " +
+                               std::to_string(kServerSchemaVersion) +
+                               "; UPDATE setup SET company_name = 'Workspace Test Ltd'")
+                        .ok());
+        ASSERT_TRUE(SetUserPassword(**db, "MANAGER", "").ok());
     }
 }
 
