@@ -10,6 +10,7 @@
 #include "company_fixture.h"
 #include "platform/base/sqlite_db.h"
 #include "platform/base/whole_file.h"
+#include "platform/pg/pg_database.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_store.h"
 #include "platform/sdo/password_hash.h"
@@ -169,7 +170,10 @@ TEST_P(WorkspaceTest, AKeptServerSessionSeesWhatChangedMeanwhile) {
             EXPECT_EQ(setup->Get("COMPANY_NAME")->ToText(), c.company);
         }
         engine_.Workspaces().Remove("MainSpace");
-        auto db = OpenCompany(folder_, Access::Read);
+        // Straight to the server: a company of a newer layout is not opened.
+        auto settings = ReadServerCompanyFile(SetupFileOf(folder_));
+        ASSERT_TRUE(settings.ok()) << settings.error();
+        auto db = pg::PgDatabase::Open(settings.value());
         ASSERT_TRUE(db.ok()) << db.error();
         ASSERT_TRUE((*db)
                         ->Exec("UPDATE company_schema SET version = " +
