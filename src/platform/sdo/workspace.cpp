@@ -64,7 +64,12 @@ std::unique_ptr<db::Database> Workspace::TakeKeptCompany(const std::string& data
     if (!kept_) return nullptr;
     KeptCompany kept = std::move(*kept_);
     kept_.reset();
-    if (kept.data_path != data_path || kept.user != user || !kept.db->Reachable()) return nullptr;
+    // A server's link is checked by the sign-in's own exchange, and made again there when it
+    // dropped; asking Reachable would cost a round trip of its own.
+    if (kept.data_path != data_path || kept.user != user ||
+        (kept.db->kind() == db::Kind::Sqlite && !kept.db->Reachable())) {
+        return nullptr;
+    }
     // Restored or moved to a server since: the open file is no longer the company.
     FileIdentity identity = IdentityOf(SetupFileOf(data_path));
     if (identity.inode == 0 || identity.device != kept.device || identity.inode != kept.inode) {
@@ -204,7 +209,7 @@ void Workspace::Disconnect() {
     std::unique_ptr<db::Database> db = connection_->TakeDatabase();
     connection_.reset();
     // A server session keeps the user name held with it until the workspace goes.
-    if (db && db->Reachable()) {
+    if (db && (db->kind() != db::Kind::Sqlite || db->Reachable())) {
         kept_ =
             KeptCompany{data_path_, std::move(user), std::move(db), device_, inode_, server_text_};
     }
