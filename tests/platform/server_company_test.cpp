@@ -251,11 +251,13 @@ TEST_P(ServerCompanyTest, PasswordComesFromAFileOnlyItsOwnerMayRead) {
                        "\n";
     ASSERT_TRUE(WriteWholeFile(SetupFileOf(other), text).ok());
 
-    Workspace& workspace = engine_.Workspaces().Add("MainSpace");
-    EXPECT_TRUE(workspace.Connect(other.string(), "MANAGER", "")) << workspace.LastError().Text;
-    workspace.Disconnect();
+    Workspace& first = engine_.Workspaces().Add("MainSpace");
+    EXPECT_TRUE(first.Connect(other.string(), "MANAGER", "")) << first.LastError().Text;
+    // The file is read when a connection is made: not for a session kept since.
+    engine_.Workspaces().Remove("MainSpace");
 
     ASSERT_EQ(::chmod(passfile.c_str(), 0644), 0);
+    Workspace& workspace = engine_.Workspaces().Add("MainSpace");
     EXPECT_FALSE(workspace.Connect(other.string(), "MANAGER", ""));
     EXPECT_EQ(workspace.LastError().Code, kBadCompany);
     EXPECT_NE(workspace.LastError().Text.find("chmod 600 " + passfile.string()), std::string::npos)

@@ -175,6 +175,69 @@ TEST_F(OneServerCompanyTest, ALineIsReversedOnceAndTodaysLogShowsIt) {
               1);
 }
 
+// A group goes to the server whole, each line numbered in the file's order with the product's
+// description and prices; a line the server refuses sends the group one line at a time, so the
+// others still arrive and the refused one uses no number.
+TEST_F(OneServerCompanyTest, ABatchGroupArrivesWholeOrLineByLine) {
+    Library& library = *library_;
+    struct Case {
+        const char* name;
+        const char* refuse_quantity;  // the server refuses lines of this quantity; "" none
+        std::size_t posted;
+        std::size_t refused;
+        const char* references;  // of the rows it added, in order
+    };
+    const Case cases[] = {
+        {"every line arrives", "", 3, 0, "AI000001 AI000002 AI000003"},
+        {"one line refused", "2", 2, 1, "AI000004 AI000005"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto db = sdo::OpenCompany(company, sdo::Access::Write);
+            ASSERT_TRUE(db.ok()) << db.error();
+            ASSERT_TRUE((*db)
+                            ->Exec("CREATE OR REPLACE FUNCTION refuse() RETURNS trigger"
+                                   " LANGUAGE plpgsql AS $$ BEGIN IF NEW.quantity::text = '" +
+                                   std::string(c.refuse_quantity) +
+                                   "' THEN RAISE EXCEPTION 'refused here'; END IF;"
+                                   " RETURN NEW; END $$; DROP TRIGGER IF EXISTS refuse ON"
+                                   " stock_tran; CREATE TRIGGER refuse BEFORE INSERT ON"
+                                   " stock_tran FOR EACH ROW EXECUTE FUNCTION refuse()")
+                            .ok());
+        }
+        const double before = Query(company, "SELECT count(*) FROM stock_tran");
+        const fs::path file = home / (std::string(c.name) + ".csv");
+        ASSERT_TRUE(WriteWholeFile(file,
+                                   "STOCK_CODE,QUANTITY,TOTAL_COST,SALE_PRICE\n"
+                                   "widget,1,1,7\nWIDGET,2,2,8\nWidget,3,6,9\n")
+                        .ok());
+        Result<BatchSummary> run = RunAdjustmentBatch(library, file, {}, {});
+        ASSERT_TRUE(run.ok()) << run.error();
+        EXPECT_EQ(run->posted, c.posted) << run->Text();
+        EXPECT_EQ(run->refused, c.refused) << run->Text();
+        EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran") - before,
+                  static_cast<double>(c.posted));
+        auto db = sdo::OpenCompany(company, sdo::Access::Read);
+        ASSERT_TRUE(db.ok());
+        auto rows = (*db)->Prepare(
+            "SELECT reference FROM stock_tran WHERE stock_code = 'WIDGET' AND details = 'Widget'"
+            " AND posting_key IS NOT NULL ORDER BY id OFFSET ?1");
+        ASSERT_TRUE(rows.ok()) << rows.error();
+        rows->Bind(1, static_cast<std::int64_t>(before));
+        std::string references;
+        while (rows->Step().value()) {
+            references += (references.empty() ? "" : " ") + std::string(rows->ColumnText(0));
+        }
+        EXPECT_EQ(references, c.references);
+        // The last line's prices are the product's.
+        EXPECT_EQ(Query(company,
+                        "SELECT count(*) FROM stock WHERE sales_price = 9 AND"
+                        " last_purchase_price = 2"),
+                  1);
+    }
+}
+
 // The server going away mid-run: a posting says the company cannot be reached rather than that
 // it refused, and a batch stops at once with exit 2, keeping what was pending; the next run asks
 // about it and posts every line exactly once.

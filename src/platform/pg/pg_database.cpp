@@ -726,6 +726,10 @@ Status PgDatabase::SendOnce(const std::vector<db::Statement*>& statements, bool&
             }
             if (prepared && PQresultStatus(prepared.get()) == PGRES_COMMAND_OK) {
                 prepared_.emplace(statement->Signature() + '\n' + statement->sql(), names[i]);
+            } else if (!prepared || PQresultStatus(prepared.get()) == PGRES_FATAL_ERROR) {
+                // A link that dropped before the first use of a statement fails its preparation.
+                NoteFailure(prepared.get());
+                if (broken_) answered = false;
             }
         }
         ResultPtr result = Wrap(queued ? PQgetResult(conn_) : nullptr);

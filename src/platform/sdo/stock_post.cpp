@@ -211,7 +211,8 @@ Status StockPost::PostInTransaction(const std::string& open, const std::string& 
     }
     Result<db::Statement> product = db.Prepare(
         "SELECT stock.id, stock.qty_in_stock, setup.allow_negative_stock, stock.sales_price,"
-        " stock.last_purchase_price, setup.stock_qtydp FROM stock, setup WHERE " +
+        " stock.last_purchase_price, setup.stock_qtydp, stock.stock_code, stock.description"
+        " FROM stock, setup WHERE " +
         dialect::SameName(db.kind(), "stock.stock_code", 1) + " AND setup.id = 1" +
         dialect::LockRows(db.kind(), "stock"));
     if (!product) return Error{product.error()};
@@ -239,23 +240,24 @@ Status StockPost::PostInTransaction(const std::string& open, const std::string& 
     double in_stock = product->ColumnDouble(1);
     bool allow_negative = product->ColumnInt(2) != 0;
     // The prices the product held before this posting, kept with each item so it can be undone.
-    ProductState state{in_stock, product->ColumnDouble(3), product->ColumnDouble(4)};
+    ProductState state{in_stock, product->ColumnDouble(3), product->ColumnDouble(4),
+                       std::string(product->ColumnText(6)), std::string(product->ColumnText(7))};
     // Below zero at the company's places: sums of stored quantities may end a hair under a
     // whole figure, and taking the stock exactly to zero must not be refused for it.
     const double below_zero = -0.5 * std::pow(10.0, -static_cast<double>(product->ColumnInt(5)));
     product->Reset();
 
+    PriceWrite prices = prices_;
+    if (guard_) {
+        Result<PriceWrite> allowed = guard_(state);
+        if (!allowed) return Error{allowed.error()};
+        prices = allowed.value();
+    }
     std::vector<CheckedItem> items;
     for (std::size_t i = 0; i < items_.Count(); ++i) {
         Result<CheckedItem> item = CheckItem(items_.Item(i), code, taken_reference_, i + 1);
         if (!item) return Error{item.error()};
         items.push_back(std::move(item.value()));
-    }
-    PriceWrite prices;
-    if (guard_) {
-        Result<PriceWrite> allowed = guard_(state);
-        if (!allowed) return Error{allowed.error()};
-        prices = allowed.value();
     }
     for (const CheckedItem& item : items) {
         in_stock += item.type == kAdjustmentIn ? item.quantity : -item.quantity;
@@ -383,6 +385,128 @@ Status StockPost::PostInTransaction(const std::string& open, const std::string& 
     }
     if (closing.valid()) return closing.Run();
     return {};
+}
+
+}  // namespace ovrin::sdo
+
+namespace ovrin::sdo {
+
+StockPost::Together StockPost::UpdateTogether(const std::vector<StockPost*>& posts) {
+    if (posts.empty()) return Together::Posted;
+    std::shared_ptr<Connection> connection = posts.front()->connection_;
+    if (!connection || !connection->open() || connection->in_group()) return Together::NotPosted;
+    db::Database& db = connection->db();
+    if (db.kind() == db::Kind::Sqlite) return Together::NotPosted;
+
+    // One statement a posting: the counter moved, the product locked and read for the prices it
+    // held, the row written and the stock moved. A product not found divides by zero, so the
+    // exchange stops there and nothing is committed.
+    const std::string sql =
+        "WITH n AS (UPDATE setup SET last_adjustment_in = CASE WHEN last_adjustment_in >= ?1 OR"
+        " last_adjustment_in < 0 THEN 1 ELSE last_adjustment_in + 1 END WHERE id = 1"
+        " RETURNING last_adjustment_in AS number),"
+        " p AS (SELECT id, stock_code, sales_price, last_purchase_price FROM stock WHERE " +
+        dialect::SameName(db.kind(), "stock_code", 2) +
+        " FOR UPDATE),"
+        " t AS (INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details,"
+        " quantity, cost_price, posted_by, posted_at, sales_price, prior_sales_price,"
+        " prior_last_purchase_price, total_cost, posting_key) SELECT p.id, p.stock_code, ?3::int,"
+        " ?4::text, ?5::text || lpad(n.number::text, ?6::int, '0'), ?7::text, ?8::float8,"
+        " ?9::float8, ?10::text, ?11::text, ?12::float8, p.sales_price, p.last_purchase_price,"
+        " ?13::float8, ?14::text FROM n, p RETURNING id, stock_id, reference),"
+        " m AS (UPDATE stock SET qty_in_stock = qty_in_stock + ?8::float8,"
+        " sales_price = coalesce(?15::float8, sales_price),"
+        " last_purchase_price = coalesce(?16::float8, last_purchase_price)"
+        " WHERE id = (SELECT stock_id FROM t))"
+        " SELECT max(id) + 0 / count(*), max(reference) FROM t";
+    const std::string now = UtcTimestamp();
+    std::vector<db::Statement> statements;
+    statements.reserve(posts.size() + 2);
+    auto add = [&](std::string_view text) -> db::Statement* {
+        Result<db::Statement> prepared = db.Prepare(text);
+        if (!prepared) return nullptr;
+        statements.push_back(std::move(prepared.value()));
+        return &statements.back();
+    };
+    if (!add("BEGIN")) return Together::NotPosted;
+    for (StockPost* post : posts) {
+        const auto& header_code = post->header_.Written("STOCK_CODE");
+        if (post->connection_ != connection || post->guard_ || post->items_.Count() != 1 ||
+            post->prefix_.empty() || !header_code || header_code->ToText().empty()) {
+            return Together::NotPosted;
+        }
+        FieldSet& written = post->items_.Item(0);
+        if (written.Written("REFERENCE") || written.Written("REVERSES")) {
+            return Together::NotPosted;
+        }
+        Result<CheckedItem> item = CheckItem(written, header_code->ToText(), "", 1);
+        if (!item || item->type != kAdjustmentIn) return Together::NotPosted;
+        db::Statement* posting = add(sql);
+        if (!posting) return Together::NotPosted;
+        std::int64_t largest = 1;
+        for (int i = 0; i < post->numbering_.digits; ++i)
+            largest *= 10;
+        posting->Bind(1, largest - 1)
+            .Bind(2, header_code->ToText())
+            .Bind(3, item->type)
+            .Bind(4, item->date)
+            .Bind(5, post->prefix_)
+            .Bind(6, post->numbering_.digits)
+            .Bind(7, item->details)
+            .Bind(8, item->quantity)
+            .Bind(9, item->cost_price)
+            .Bind(10, connection->user())
+            .Bind(11, now);
+        auto bind_number = [&](int index, const std::optional<double>& number) {
+            if (number) {
+                posting->Bind(index, *number);
+            } else {
+                posting->BindNull(index);
+            }
+        };
+        bind_number(12, item->sales_price);
+        bind_number(13, item->total_cost);
+        if (item->posting_key.empty()) {
+            posting->BindNull(14);
+        } else {
+            posting->Bind(14, item->posting_key);
+        }
+        bind_number(15, post->prices_.sales_price);
+        bind_number(16, post->prices_.last_purchase_price);
+    }
+    if (!add("COMMIT")) return Together::NotPosted;
+
+    // A failure the server answered left nothing committed; a lost answer may hide the commit.
+    auto failed = [&](const std::string& why) {
+        if (!db.Reachable()) {
+            connection->Fail(kCompanyUnreachable, why);
+            return Together::Unknown;
+        }
+        db.Rollback();
+        connection->Fail(kWriteFailed, why);
+        return Together::NotPosted;
+    };
+    std::vector<db::Statement*> together;
+    for (db::Statement& statement : statements)
+        together.push_back(&statement);
+    if (Status sent = db.SendTogether(together); !sent) return failed(sent.error());
+    if (Status begun = statements.front().Run(); !begun) return failed(begun.error());
+    std::vector<std::pair<std::int64_t, std::string>> rows;
+    for (std::size_t i = 1; i + 1 < statements.size(); ++i) {
+        Result<bool> row = statements[i].Step();
+        if (!row) return failed(row.error());
+        if (!row.value()) return failed("The transaction was not stored");
+        rows.emplace_back(statements[i].ColumnInt(0), std::string(statements[i].ColumnText(1)));
+        statements[i].Reset();
+    }
+    if (Status committed = statements.back().Run(); !committed) return failed(committed.error());
+    for (std::size_t i = 0; i < posts.size(); ++i) {
+        posts[i]->taken_reference_ = rows[i].second;
+        posts[i]->posted_ids_ = {rows[i].first};
+        posts[i]->unreachable_ = false;
+    }
+    connection->ClearError();
+    return Together::Posted;
 }
 
 }  // namespace ovrin::sdo

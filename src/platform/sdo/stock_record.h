@@ -2,6 +2,8 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "data_object.h"
 #include "fields.h"
@@ -33,6 +35,15 @@ class StockRecord : public SdoObject {
     // Makes the product whose code was written to STOCK_CODE current. partial: the first
     // product whose code starts with that text.
     bool Find(bool partial);
+    struct Named {
+        std::string stock_code;  // as stored
+        std::string description;
+    };
+    // The product each of codes names (ignoring case), nullopt for a code no product has. Asked
+    // all together: a server answers them in one exchange. The current record stays as it was;
+    // a failure leaves LastError.
+    std::optional<std::vector<std::optional<Named>>> FindCodes(
+        const std::vector<std::string>& codes);
     bool Edit();
     bool AddNew();
     // Stores the written fields in the current record (after Edit) or as a new one (after AddNew).

@@ -9,6 +9,8 @@
 #include "company_file.h"
 #include "company_store.h"
 #include "dialect.h"
+#include "platform/base/whole_file.h"
+#include "server_company.h"
 #include "setup_data.h"
 #include "stock_post.h"
 #include "stock_record.h"
@@ -46,7 +48,8 @@ FileIdentity IdentityOf(const std::filesystem::path& file) {
     return {static_cast<std::uintmax_t>(status.st_dev), static_cast<std::uintmax_t>(status.st_ino)};
 }
 
-// A file kept open while another program moved a newer layout into it must not be written.
+// A file kept open while another program moved a newer layout into it must not be written; a
+// server's layout is read with the sign-in.
 bool HasCurrentLayout(db::Database& db) {
     if (db.kind() != db::Kind::Sqlite) return true;
     Result<db::Statement> version = db.Prepare("PRAGMA user_version");
@@ -61,15 +64,26 @@ std::unique_ptr<db::Database> Workspace::TakeKeptCompany(const std::string& data
     if (!kept_) return nullptr;
     KeptCompany kept = std::move(*kept_);
     kept_.reset();
-    if (kept.data_path != data_path || kept.user != user || !kept.db->Reachable()) return nullptr;
+    // A server's link is checked by the sign-in's own exchange, and made again there when it
+    // dropped; asking Reachable would cost a round trip of its own.
+    if (kept.data_path != data_path || kept.user != user ||
+        (kept.db->kind() == db::Kind::Sqlite && !kept.db->Reachable())) {
+        return nullptr;
+    }
     // Restored or moved to a server since: the open file is no longer the company.
     FileIdentity identity = IdentityOf(SetupFileOf(data_path));
     if (identity.inode == 0 || identity.device != kept.device || identity.inode != kept.inode) {
         return nullptr;
     }
+    // A server company's file edited in place may name another server now.
+    if (kept.db->kind() != db::Kind::Sqlite) {
+        Result<std::string> text = ReadWholeFile(SetupFileOf(data_path));
+        if (!text || text.value() != kept.server_text) return nullptr;
+    }
     if (!HasCurrentLayout(*kept.db)) return nullptr;
     device_ = kept.device;
     inode_ = kept.inode;
+    server_text_ = std::move(kept.server_text);
     return std::move(kept.db);
 }
 
@@ -88,20 +102,44 @@ bool Workspace::Connect(const std::string& data_path, const std::string& user_na
     if (!db) return Fail(kBadCompany, db.error());
     device_ = identity.device;
     inode_ = identity.inode;
+    server_text_.clear();
+    if ((*db)->kind() != db::Kind::Sqlite) {
+        Result<std::string> text = ReadWholeFile(SetupFileOf(folder));
+        if (text) server_text_ = std::move(text.value());
+    }
     return SignIn(data_path, user_name, password, std::move(db.value()), false);
 }
 
 bool Workspace::SignIn(const std::string& data_path, const std::string& user_name,
                        const std::string& password, std::unique_ptr<db::Database> db, bool kept) {
     std::filesystem::path folder(data_path);
-    Result<db::Statement> user = db->Prepare("SELECT id, password_hash FROM users WHERE " +
-                                             dialect::SameName(db->kind(), "name", 1));
+    const bool server = db->kind() != db::Kind::Sqlite;
+    // On a server one exchange brings the user's row, the layout and the set-up record.
+    std::string sql =
+        server ? std::string(
+                     "SELECT u.id, u.password_hash, (SELECT version FROM company_schema),"
+                     " s.* FROM (SELECT 1) AS one LEFT JOIN users u ON ") +
+                     dialect::SameName(db->kind(), "u.name", 1) + " LEFT JOIN (SELECT " +
+                     SetupData::Columns() + " FROM setup WHERE id = 1) AS s ON true"
+               : "SELECT id, password_hash FROM users WHERE " +
+                     dialect::SameName(db->kind(), "name", 1);
+    Result<db::Statement> user = db->Prepare(sql);
     if (!user) return Fail(kBadCompany, user.error());
     user->Bind(1, user_name);
     Result<bool> row = user->Step();
     if (!row) return Fail(kBadCompany, row.error());
+    std::optional<std::vector<Value>> setup;
+    if (server && row.value()) {
+        // Another program moved the tables to another layout while the session was kept.
+        if (user->ColumnIsNull(2) || user->ColumnInt(2) != kServerSchemaVersion) {
+            return Fail(kBadCompany, "The company's tables changed their layout");
+        }
+        if (!user->ColumnIsNull(3)) setup = SetupData::FromRow(*user, 3);
+    }
     const char* kBadLoginText = "The user name or password is not correct";
-    if (!row.value() || user_name.empty()) return Fail(kBadLogin, kBadLoginText);
+    if (!row.value() || user->ColumnIsNull(0) || user_name.empty()) {
+        return Fail(kBadLogin, kBadLoginText);
+    }
     std::int64_t user_id = user->ColumnInt(0);
     std::string stored_hash(user->ColumnText(1));
     user->Reset();
@@ -127,6 +165,7 @@ bool Workspace::SignIn(const std::string& data_path, const std::string& user_nam
     }
     connection_ = std::make_shared<Connection>(std::move(db), std::move(lock.value()),
                                                AsciiUpper(user_name), errors_);
+    if (setup) connection_->KeepSetup(std::move(*setup));
     data_path_ = data_path;
     *errors_ = {};
     return true;
@@ -169,9 +208,10 @@ void Workspace::Disconnect() {
     std::string user = connection_->user();
     std::unique_ptr<db::Database> db = connection_->TakeDatabase();
     connection_.reset();
-    // A server company is let go: its session holds the user name.
-    if (db && db->kind() == db::Kind::Sqlite && db->Reachable()) {
-        kept_ = KeptCompany{data_path_, std::move(user), std::move(db), device_, inode_};
+    // A server session keeps the user name held with it until the workspace goes.
+    if (db && (db->kind() != db::Kind::Sqlite || db->Reachable())) {
+        kept_ =
+            KeptCompany{data_path_, std::move(user), std::move(db), device_, inode_, server_text_};
     }
 }
 

@@ -15,11 +15,13 @@ namespace ovrin::sdo {
 
 // A named connection slot: Connect opens one company as one user, CreateObject makes the
 // objects that read and post through it, Disconnect ends the session. A user name is held by one
-// connection at a time, on this computer, until Disconnect or the end of the holding process.
+// connection at a time: on a company file until Disconnect, on a server until the workspace is
+// removed or the holding process ends.
 //
-// Disconnect keeps a company file open, though not the user's hold on it, so that the next
-// Connect of the same company and user, which still checks the password, does not pay for
-// opening it again. A file replaced since is opened afresh.
+// Disconnect keeps the company open, so that the next Connect of the same company and user,
+// which still checks the password, does not pay for opening it again: a company file without
+// the user's hold on it, a server session with it. A file replaced since, or a server company
+// whose file names another server or whose tables changed their layout, is opened afresh.
 class Workspace {
   public:
     Workspace(std::string name, LoginVerifier& verifier);
@@ -66,6 +68,7 @@ class Workspace {
         std::unique_ptr<db::Database> db;
         std::uintmax_t device = 0;
         std::uintmax_t inode = 0;
+        std::string server_text;  // a server company's file, which names its server
     };
 
     bool Fail(long code, std::string text);
@@ -83,6 +86,7 @@ class Workspace {
     std::string place_;  // the company file's own path and the user, for the sign-in memory
     std::uintmax_t device_ = 0;
     std::uintmax_t inode_ = 0;
+    std::string server_text_;
     std::optional<KeptCompany> kept_;
 };
 
