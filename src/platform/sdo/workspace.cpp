@@ -36,18 +36,23 @@ bool Workspace::LoginStatus() const {
     return connection_ && connection_->open();
 }
 
-namespace {
-struct FileIdentity {
-    std::uintmax_t device = 0;
-    std::uintmax_t inode = 0;
-};
-
-FileIdentity IdentityOf(const std::filesystem::path& file) {
+// The setup file's identity; a server company's file also by its text, which an edit in place
+// may point at another server.
+Workspace::FileMark Workspace::MarkOf(const std::filesystem::path& file, bool server) {
+    FileMark mark;
     struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) return {};
-    return {static_cast<std::uintmax_t>(status.st_dev), static_cast<std::uintmax_t>(status.st_ino)};
+    if (::stat(file.c_str(), &status) != 0) return mark;
+    mark.device = static_cast<std::uintmax_t>(status.st_dev);
+    mark.inode = static_cast<std::uintmax_t>(status.st_ino);
+    if (server) {
+        Result<std::string> text = ReadWholeFile(file);
+        if (!text) return {};
+        mark.server_text = std::move(text.value());
+    }
+    return mark;
 }
 
+namespace {
 // A file kept open while another program moved a newer layout into it must not be written; a
 // server's layout is read with the sign-in.
 bool HasCurrentLayout(db::Database& db) {
@@ -70,20 +75,12 @@ std::unique_ptr<db::Database> Workspace::TakeKeptCompany(const std::string& data
         (kept.db->kind() == db::Kind::Sqlite && !kept.db->Reachable())) {
         return nullptr;
     }
-    // Restored or moved to a server since: the open file is no longer the company.
-    FileIdentity identity = IdentityOf(SetupFileOf(data_path));
-    if (identity.inode == 0 || identity.device != kept.device || identity.inode != kept.inode) {
-        return nullptr;
-    }
-    // A server company's file edited in place may name another server now.
-    if (kept.db->kind() != db::Kind::Sqlite) {
-        Result<std::string> text = ReadWholeFile(SetupFileOf(data_path));
-        if (!text || text.value() != kept.server_text) return nullptr;
-    }
+    // Restored, moved to a server or pointed at another server since: the open company is no
+    // longer the folder's.
+    FileMark now = MarkOf(SetupFileOf(data_path), kept.db->kind() != db::Kind::Sqlite);
+    if (now.inode == 0 || now != kept.mark) return nullptr;
     if (!HasCurrentLayout(*kept.db)) return nullptr;
-    device_ = kept.device;
-    inode_ = kept.inode;
-    server_text_ = std::move(kept.server_text);
+    mark_ = std::move(kept.mark);
     return std::move(kept.db);
 }
 
@@ -97,16 +94,10 @@ bool Workspace::Connect(const std::string& data_path, const std::string& user_na
     }
     std::filesystem::path folder(data_path);
     // Taken before the open: a file replaced in between is then opened afresh next time.
-    FileIdentity identity = IdentityOf(SetupFileOf(folder));
+    FileMark mark = MarkOf(SetupFileOf(folder), IsServerCompany(folder));
     Result<std::unique_ptr<db::Database>> db = OpenCompany(folder, Access::Write);
     if (!db) return Fail(kBadCompany, db.error());
-    device_ = identity.device;
-    inode_ = identity.inode;
-    server_text_.clear();
-    if ((*db)->kind() != db::Kind::Sqlite) {
-        Result<std::string> text = ReadWholeFile(SetupFileOf(folder));
-        if (text) server_text_ = std::move(text.value());
-    }
+    mark_ = std::move(mark);
     return SignIn(data_path, user_name, password, std::move(db.value()), false);
 }
 
@@ -210,8 +201,7 @@ void Workspace::Disconnect() {
     connection_.reset();
     // A server session keeps the user name held with it until the workspace goes.
     if (db && (db->kind() != db::Kind::Sqlite || db->Reachable())) {
-        kept_ =
-            KeptCompany{data_path_, std::move(user), std::move(db), device_, inode_, server_text_};
+        kept_ = KeptCompany{data_path_, std::move(user), std::move(db), mark_};
     }
 }
 

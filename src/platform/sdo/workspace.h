@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -61,14 +62,20 @@ class Workspace {
     }
 
   private:
+    // What tells the company's setup file apart from one put in its place since.
+    struct FileMark {
+        std::uintmax_t device = 0;
+        std::uintmax_t inode = 0;  // 0: the file could not be read
+        std::string server_text;   // a server company's file, which names its server
+        bool operator==(const FileMark&) const = default;
+    };
+    static FileMark MarkOf(const std::filesystem::path& file, bool server);
     // An open company between a Disconnect and the next Connect.
     struct KeptCompany {
         std::string data_path;
         std::string user;  // upper case
         std::unique_ptr<db::Database> db;
-        std::uintmax_t device = 0;
-        std::uintmax_t inode = 0;
-        std::string server_text;  // a server company's file, which names its server
+        FileMark mark;
     };
 
     bool Fail(long code, std::string text);
@@ -84,9 +91,7 @@ class Workspace {
     std::shared_ptr<Connection> connection_;
     std::string data_path_;
     std::string place_;  // the company file's own path and the user, for the sign-in memory
-    std::uintmax_t device_ = 0;
-    std::uintmax_t inode_ = 0;
-    std::string server_text_;
+    FileMark mark_;
     std::optional<KeptCompany> kept_;
 };
 
