@@ -26,9 +26,11 @@ class BenchCompany {
         definition.name = "Benchmark Ltd";
         definition.server = std::move(server);
         auto started = std::chrono::steady_clock::now();
-        if (!sdo::CreateCompany(folder_, definition) ||
-            !sdo::GenerateProducts(folder_, products, 1)) {
-            std::fprintf(stderr, "could not build the benchmark company\n");
+        Status built = sdo::CreateCompany(folder_, definition);
+        if (built) built = sdo::GenerateProducts(folder_, products, 1);
+        if (!built) {
+            std::fprintf(stderr, "could not build the benchmark company: %s\n",
+                         built.error().c_str());
             std::abort();
         }
         std::printf(

@@ -19,6 +19,7 @@
 #include "bench_company.h"
 #include "bench_library.h"
 #include "bench_timing.h"
+#include "catalogue/company_products_reader.h"
 #include "catalogue/product_cache.h"
 #include "platform/base/sqlite_db.h"
 #include "platform/ui/prompts.h"
@@ -79,6 +80,33 @@ int main(int argc, char** argv) {
         cache_times.push_back(start_up(true).first);
     }
     double from_company = Median(company_times), bare = Median(bare_times);
+    {
+        // Where a start-up from the company goes: the company read into the catalogue, the
+        // cache file written from it, and the window's own part (the rest).
+        std::vector<double> read_times, text_times, write_times;
+        for (int round = 0; round < 3; ++round) {
+            auto started = Clock::now();
+            ovrin::Result<ovrin::ProductCatalogue> catalogue = ovrin::Error{"not connected"};
+            {
+                ovrin::CompanyConnection connection(library);
+                if (connection) catalogue = ovrin::LoadCatalogue(connection, "None", nullptr);
+            }
+            read_times.push_back(Ms(started));
+            if (!catalogue) std::abort();
+            started = Clock::now();
+            const std::string& text = ovrin::CacheFileText(catalogue.value());
+            text_times.push_back(Ms(started));
+            started = Clock::now();
+            if (!ovrin::WriteTextFile((company.root() / "cache-copy.dta").string(), text))
+                std::abort();
+            write_times.push_back(Ms(started));
+        }
+        double read = Median(read_times), text = Median(text_times), write = Median(write_times);
+        std::printf(
+            "start-up from the company, by stage: company read into the catalogue %.0f ms, cache "
+            "text %.0f ms, cache file written %.0f ms, the window's own %.0f ms\n",
+            read, text, write, from_company - read - text - write);
+    }
     std::printf(
         "start-up to a ready window, 1000000 products: from the company %.0f ms vs bare "
         "SELECT %.0f ms, ratio %.2f (goal < 1000 ms and <= 3) %s; from the cache file "

@@ -1,173 +1,155 @@
-// The company engine on a PostgreSQL server against bare libpq running the same statements in the
-// same run, on a company of a million products: enumerating every stock record, and one whole
-// Load (connect, find, post, price update, disconnect and the reference number). The server is a
-// throwaway one of the run's own, as the tests start it.
+// A company of a million products on a PostgreSQL server, reached directly and through an
+// in-process relay that holds every chunk back by 0, 2 or 15 ms each way: one whole Load, a batch
+// of lines, and the start-up read of the product list against a bare COPY of the two columns
+// through the same link, with the round trips each one costs. The server is a throwaway one of
+// the run's own, as the tests start it.
 
-#include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+#include <malloc.h>
+#include <stdlib.h>
 
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "bench_company.h"
-#include "bench_enumeration.h"
-#include "bench_library.h"
-#include "bench_report.h"
+#include "bench_prompts.h"
+#include "bench_timing.h"
+#include "catalogue/company_products_reader.h"
+#include "platform/base/whole_file.h"
+#include "platform/pg/server_settings.h"
+#include "platform/sdo/company_file.h"
+#include "platform/sdo/server_company.h"
 #include "platform/sdo/stock_record.h"
 #include "platform/sdo/workspace.h"
+#include "posting/adjustment_batch.h"
 #include "posting/adjustment_in.h"
+#include "posting/batch_journal.h"
+#include "support/library.h"
+#include "tcp_relay.h"
 #include "throwaway_server.h"
 
 namespace {
 
 namespace sdo = ovrin::sdo;
+using ovrin::bench::Clock;
+using ovrin::bench::Median;
+using ovrin::bench::Ms;
 
-ovrin::bench::BenchCompany* g_company = nullptr;
-std::string g_database;  // libpq's connection text of the company's database
+constexpr std::size_t kProducts = 1000000;
 
-PGconn* Connect() {
-    PGconn* conn = PQconnectdb(g_database.c_str());
-    if (PQstatus(conn) != CONNECTION_OK) {
-        std::fprintf(stderr, "%s", PQerrorMessage(conn));
+std::string Keyword(const std::string& text, const std::string& keyword) {
+    std::size_t at = text.find(keyword + "=");
+    if (at == std::string::npos) return {};
+    std::size_t start = at + keyword.size() + 1;
+    return text.substr(start, text.find(' ', start) - start);
+}
+
+// The resident set now and its peak since the last reset, in bytes.
+struct Memory {
+    static long Field(const char* name) {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind(name, 0) == 0) return std::atol(line.c_str() + std::strlen(name)) * 1024;
+        }
+        return -1;
+    }
+    static long Now() {
+        malloc_trim(0);
+        return Field("VmRSS:");
+    }
+    static long Peak() { return Field("VmHWM:"); }
+    static void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+};
+
+// The support library over a company folder, signed in once as MANAGER.
+struct BenchLibrary {
+    BenchLibrary(const std::filesystem::path& root, const std::filesystem::path& folder,
+                 const char* store)
+        : library(ovrin::registry::SettingsStore::Open(root / store).value(),
+                  sdo::Installation(root / "install"), prompts) {
+        library.values.Startup.ProductKey = ovrin::kProductKey;
+        library.values.Session.SageDataPath = folder.string();
+        library.values.Session.SageUserName = "MANAGER";
+        library.Connect();
+        library.Disconnect();
+    }
+    ovrin::bench::QuietPrompts prompts;
+    ovrin::Library library;
+};
+
+// A bare COPY of the two columns through libpq: the floor of any start-up read.
+double BareCopy(const std::string& database, std::size_t& rows) {
+    auto started = Clock::now();
+    PGconn* conn = PQconnectdb(database.c_str());
+    if (PQstatus(conn) != CONNECTION_OK) std::abort();
+    PQclear(PQexec(conn, "COPY (SELECT stock_code, description FROM stock ORDER BY id) TO STDOUT"));
+    char* line = nullptr;
+    int length = 0;
+    rows = 0;
+    std::size_t bytes = 0;
+    while ((length = PQgetCopyData(conn, &line, 0)) > 0) {
+        bytes += static_cast<std::size_t>(length);
+        ++rows;
+        PQfreemem(line);
+    }
+    PQclear(PQgetResult(conn));
+    PQfinish(conn);
+    if (bytes == 0) std::abort();
+    return Ms(started);
+}
+
+struct StartUp {
+    double ms = 0;
+    int products = 0;
+    long own_bytes = 0;
+    long peak_bytes = 0;
+};
+
+// What the window's start-up does with the company: connect, read every product's code and
+// description into the catalogue, disconnect.
+StartUp ReadProducts(ovrin::Library& library) {
+    StartUp result;
+    long before = Memory::Now();
+    Memory::ResetPeak();
+    auto started = Clock::now();
+    ovrin::Result<ovrin::ProductCatalogue> catalogue = ovrin::Error{"not connected"};
+    {
+        ovrin::CompanyConnection connection(library);
+        if (connection) catalogue = ovrin::LoadCatalogue(connection, "None", nullptr);
+    }
+    result.ms = Ms(started);
+    if (!catalogue) {
+        std::fprintf(stderr, "start-up read failed: %s\n", catalogue.error().c_str());
         std::abort();
     }
-    return conn;
+    result.peak_bytes = Memory::Peak() - before;
+    result.own_bytes = Memory::Now() - before;
+    result.products = catalogue->ProductCount();
+    return result;
 }
 
-// Runs a prepared statement with text parameters and hands back its result.
-PGresult* Run(PGconn* conn, const char* name, const char* sql, int count,
-              const char* const* values) {
-    PGresult* prepared = PQprepare(conn, name, sql, 0, nullptr);
-    PQclear(prepared);
-    return PQexecPrepared(conn, name, count, values, nullptr, nullptr, 0);
-}
-
-void BM_EngineEnumeration(benchmark::State& state) {
-    sdo::SdoEngine engine;
-    sdo::Workspace& workspace = engine.Workspaces().Add("MainSpace");
-    workspace.Connect(g_company->folder().string(), "MANAGER", "");  // the one slow sign-in
-    workspace.Disconnect();
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        bytes += ovrin::bench::EnumerateStock(workspace, g_company->folder().string());
+std::string BatchFile(std::size_t lines, std::uint32_t seed) {
+    std::mt19937 random(seed);
+    std::string csv = "STOCK_CODE,QUANTITY,TOTAL_COST,SALE_PRICE\n";
+    for (std::size_t i = 0; i < lines; ++i) {
+        csv += "PAP" + std::to_string(100000 + random() % 800000) + "," +
+               std::to_string(1 + random() % 50) + "," + std::to_string(random() % 10000) + "." +
+               std::to_string(10 + random() % 90) + "," + std::to_string(1 + random() % 500) +
+               ".99\n";
     }
-    if (bytes == 0) state.SkipWithError("nothing was enumerated");
-    benchmark::DoNotOptimize(bytes);
+    return csv;
 }
-
-void BM_BareLibpqEnumeration(benchmark::State& state) {
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        PGconn* conn = Connect();
-        PQclear(Run(conn, "count", "SELECT count(*) FROM stock", 0, nullptr));
-        const char* after[] = {"0"};
-        PGresult* rows = Run(conn, "rows",
-                             "SELECT id, stock_code, description FROM stock WHERE id > $1::int8"
-                             " ORDER BY id",
-                             1, after);
-        for (int row = 0, n = PQntuples(rows); row < n; ++row) {
-            std::string code(PQgetvalue(rows, row, 1), PQgetlength(rows, row, 1));
-            std::string description(PQgetvalue(rows, row, 2), PQgetlength(rows, row, 2));
-            bytes += code.size() + description.size();
-        }
-        PQclear(rows);
-        PQfinish(conn);
-    }
-    benchmark::DoNotOptimize(bytes);
-}
-
-void BM_EngineWholeLoad(benchmark::State& state) {
-    ovrin::bench::BenchLibrary bench(*g_company);
-    ovrin::Library& library = bench.library;
-    for (auto _ : state) {
-        bool posted =
-            library.Connect() && ovrin::PostAdjustmentIn(library, "PAP500000", 3, 2.5, 4.75).posted;
-        library.Disconnect();
-        if (!posted) state.SkipWithError("the posting failed");
-    }
-}
-
-// The statements of one Load, each prepared and run with bound values, on a connection of its own.
-void BM_BareLibpqWholeLoad(benchmark::State& state) {
-    for (auto _ : state) {
-        PGconn* conn = Connect();
-        const char* user[] = {"MANAGER"};
-        PQclear(Run(conn, "user",
-                    "SELECT id, password_hash FROM users WHERE lower(name COLLATE \"C\") ="
-                    " lower($1::text COLLATE \"C\")",
-                    1, user));
-        const char* key[] = {"5716847297724153857"};
-        PQclear(Run(conn, "hold", "SELECT pg_try_advisory_lock($1::int8)", 1, key));
-        PQclear(Run(conn, "setup",
-                    "SELECT company_name, data_version, stock_qtydp, stock_unitdp FROM setup"
-                    " WHERE id = 1",
-                    0, nullptr));
-        const char* code[] = {"PAP500000"};
-        const char* find =
-            "SELECT id, stock_code, description, sales_price, last_purchase_price FROM stock"
-            " WHERE lower(stock_code COLLATE \"C\") = lower($1::text COLLATE \"C\")";
-        PGresult* found = Run(conn, "find", find, 1, code);
-        bool there = PQntuples(found) == 1;
-        PQclear(found);
-        if (!there) state.SkipWithError("the product is not there");
-        PQclear(PQexec(conn, "BEGIN"));
-        PQclear(Run(conn, "lock", "SELECT id FROM setup WHERE id = 1 FOR UPDATE", 0, nullptr));
-        const char* range[] = {"AI", "AJ", "^AI[0-9]{6}$"};
-        PQclear(Run(conn, "highest",
-                    "SELECT reference FROM stock_tran WHERE reference >= $1::text AND"
-                    " reference < $2::text AND reference ~ $3::text ORDER BY reference DESC"
-                    " LIMIT 1",
-                    3, range));
-        PQclear(Run(conn, "product",
-                    "SELECT stock.id, stock.qty_in_stock FROM stock WHERE lower(stock_code"
-                    " COLLATE \"C\") = lower($1::text COLLATE \"C\") FOR UPDATE OF stock",
-                    1, code));
-        const char* row[] = {"500000", "PAP500000", "AI000001", "3", "2.5"};
-        PQclear(Run(conn, "insert",
-                    "INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details,"
-                    " quantity, cost_price, posted_by, posted_at) VALUES ($1::int8, $2::text, 1,"
-                    " '2026-12-13', $3::text, 'x', $4::float8, $5::float8, 'MANAGER',"
-                    " '2026-12-13T00:00:00Z')",
-                    5, row));
-        const char* movement[] = {"500000", "3"};
-        PQclear(Run(conn, "move",
-                    "UPDATE stock SET qty_in_stock = qty_in_stock + $2::float8 WHERE id = $1::int8",
-                    2, movement));
-        PQclear(PQexec(conn, "COMMIT"));
-        PQclear(Run(conn, "find2", find, 1, code));
-        const char* prices[] = {"500000", "2.5", "4.75"};
-        PQclear(Run(conn, "prices",
-                    "UPDATE stock SET last_purchase_price = $2::float8, sales_price = $3::float8"
-                    " WHERE id = $1::int8",
-                    3, prices));
-        PQfinish(conn);
-    }
-}
-
-BENCHMARK(BM_EngineEnumeration)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareLibpqEnumeration)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_EngineWholeLoad)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(25)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_BareLibpqWholeLoad)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(25)
-    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     auto server = ovrin::testing::ThrowawayServer::Start();
     if (!server) {
         std::printf("bench_pg: no PostgreSQL server, nothing measured: %s\n",
@@ -179,26 +161,156 @@ int main(int argc, char** argv) {
         std::printf("bench_pg: %s\n", database.error().c_str());
         return 0;
     }
-    g_database = database.value();
-    ovrin::bench::BenchCompany company(1000000, g_database);
-    g_company = &company;
+    ovrin::bench::BenchCompany company(kProducts, database.value());
     {
-        PGconn* conn = Connect();
-        // Find looks up one code by name; make sure that code exists whatever the generator chose.
-        // (VACUUM cannot share a query string with another statement.)
-        PQclear(PQexec(conn, "UPDATE stock SET stock_code = 'PAP500000' WHERE id = 500000"));
+        PGconn* conn = PQconnectdb(database->c_str());
+        // Every code the batch names exists whatever family the generator chose for it.
+        PQclear(PQexec(conn,
+                       "UPDATE stock SET stock_code = 'PAP' || id WHERE id BETWEEN 100000"
+                       " AND 900000"));
         PQclear(PQexec(conn, "VACUUM ANALYZE"));
         PQfinish(conn);
     }
-    benchmark::Initialize(&argc, argv);
-    ovrin::bench::ComparingReporter reporter({
-        {"server: enumerate 1M stock records (engine vs libpq)",
-         "BM_EngineEnumeration/iterations:3/repeats:3_median",
-         "BM_BareLibpqEnumeration/iterations:3/repeats:3_median", 2.0},
-        {"server: one whole Load (engine vs libpq, same statements)",
-         "BM_EngineWholeLoad/repeats:25_median", "BM_BareLibpqWholeLoad/repeats:25_median", 3.0},
-    });
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+
+    std::string socket = Keyword(server.value()->address(), "host") + "/.s.PGSQL." +
+                         Keyword(server.value()->address(), "port");
+    auto relay = ovrin::bench::TcpRelay::Start(socket);
+    if (!relay) {
+        std::printf("bench_pg: %s\n", relay.error().c_str());
+        return 1;
+    }
+    // The same company once more, its file naming the relay in place of the server's socket.
+    std::string relayed = "host=127.0.0.1 port=" + std::to_string(relay.value()->port()) +
+                          " user=ovrin dbname=" + Keyword(database.value(), "dbname");
+    std::filesystem::path relayed_folder = company.root() / "Relayed" / "Accdata";
+    std::filesystem::create_directories(relayed_folder);
+    auto settings = ovrin::pg::ParseServerSettings(relayed);
+    if (!settings || !ovrin::WriteWholeFile(sdo::SetupFileOf(relayed_folder),
+                                            sdo::ServerCompanyFileText(settings.value()))) {
+        std::abort();
+    }
+    BenchLibrary bench(company.root(), relayed_folder, "settings.db");
+    ovrin::Library& library = bench.library;
+    ovrin::bench::TcpRelay& link = *relay.value();
+
+    for (int one_way : {0, 2, 15}) {
+        link.SetDelay(std::chrono::milliseconds(one_way));
+        const double rtt = 2.0 * one_way;
+        std::printf("\n-- through the relay, %d ms each way (%.0f ms round trip) --\n", one_way,
+                    rtt);
+
+        // One whole Load, as the window's Load button does it.
+        const int loads = one_way >= 15 ? 10 : 30;
+        std::vector<double> times;
+        link.ResetCounts();
+        for (int i = 0; i < loads; ++i) {
+            auto started = Clock::now();
+            bool posted = library.Connect() &&
+                          ovrin::PostAdjustmentIn(library, "PAP500000", 3, 2.5, 4.75).posted;
+            library.Disconnect();
+            times.push_back(Ms(started));
+            if (!posted) std::printf("  a Load failed\n");
+        }
+        double load_ms = Median(times);
+        double load_trips = static_cast<double>(link.RoundTrips()) / loads;
+        std::printf("one Load: median %.2f ms, %.1f round trips", load_ms, load_trips);
+        if (one_way == 2) {
+            std::printf(" (goal <= 3 round trips and <= %.0f ms) %s", 3 * rtt + 2,
+                        load_trips <= 3 && load_ms <= 3 * rtt + 2 ? "met" : "NOT MET");
+        }
+        std::printf("\n");
+
+        // The same posting on a connection that stays open between Loads, as a kept session has
+        // it: what a Load costs once the connection is not made again for it.
+        times.clear();
+        bool open = library.Connect();
+        link.ResetCounts();
+        for (int i = 0; i < loads && open; ++i) {
+            auto started = Clock::now();
+            if (!ovrin::PostAdjustmentIn(library, "PAP500000", 3, 2.5, 4.75).posted) {
+                std::printf("  a posting failed\n");
+            }
+            times.push_back(Ms(started));
+        }
+        library.Disconnect();
+        if (open) {
+            std::printf(
+                "the posting of a Load on a connection kept open: median %.2f ms, %.1f round "
+                "trips\n",
+                Median(times), static_cast<double>(link.RoundTrips()) / loads);
+        }
+
+        // A batch of lines in groups of 200.
+        const std::size_t lines = one_way == 0 ? 2000 : one_way == 2 ? 1000 : 200;
+        std::filesystem::path file =
+            company.root() / ("delivery-" + std::to_string(one_way) + ".csv");
+        if (!ovrin::WriteWholeFile(file, BatchFile(lines, static_cast<std::uint32_t>(one_way))))
+            std::abort();
+        link.ResetCounts();
+        auto started = Clock::now();
+        auto summary = ovrin::RunAdjustmentBatch(library, file, {}, {});
+        double batch_ms = Ms(started);
+        if (!summary || summary->posted != lines) {
+            std::printf("  the batch failed: %s\n",
+                        summary ? summary->Text().c_str() : summary.error().c_str());
+        }
+        double per_second = static_cast<double>(lines) / (batch_ms / 1000);
+        std::printf(
+            "batch of %zu lines: %.0f ms, %.3f ms and %.2f round trips a line, %.0f lines/s", lines,
+            batch_ms, batch_ms / static_cast<double>(lines),
+            static_cast<double>(link.RoundTrips()) / static_cast<double>(lines), per_second);
+        if (one_way == 2)
+            std::printf(" (goal >= 1000 lines/s) %s", per_second >= 1000 ? "met" : "NOT MET");
+        std::printf("\n");
+
+        // The start-up read of every product, against a bare COPY through the same link.
+        std::vector<double> read_times, copy_times;
+        StartUp read;
+        std::size_t copied = 0;
+        link.ResetCounts();
+        for (int round = 0; round < 3; ++round) {
+            read = ReadProducts(library);
+            read_times.push_back(read.ms);
+            copy_times.push_back(BareCopy(relayed, copied));
+        }
+        double read_ms = Median(read_times), copy_ms = Median(copy_times);
+        double memory = static_cast<double>(read.peak_bytes) / static_cast<double>(read.own_bytes);
+        std::printf(
+            "start-up read of %d products: %.0f ms vs bare COPY %.0f ms (%zu rows), ratio %.2f"
+            " (goal <= 2) %s; peak memory %.1f MB, the catalogue's own %.1f MB, ratio %.2f"
+            " (goal <= 1.5) %s\n",
+            read.products, read_ms, copy_ms, copied, read_ms / copy_ms,
+            read_ms / copy_ms <= 2 ? "met" : "NOT MET", read.peak_bytes / 1e6, read.own_bytes / 1e6,
+            memory, memory <= 1.5 ? "met" : "NOT MET");
+    }
+
+    // The server killed mid-session and started again: the next Load goes through, once.
+    link.SetDelay(std::chrono::milliseconds(2));
+    auto count_rows = [&] {
+        PGconn* conn = PQconnectdb(database->c_str());
+        PGresult* result = PQexec(conn, "SELECT count(*) FROM stock_tran");
+        long rows =
+            PQresultStatus(result) == PGRES_TUPLES_OK ? std::atol(PQgetvalue(result, 0, 0)) : -1;
+        PQclear(result);
+        PQfinish(conn);
+        return rows;
+    };
+    bool warm = library.Connect() && ovrin::PostAdjustmentIn(library, "PAP500000", 1, 1, 1).posted;
+    library.Disconnect();
+    long before = count_rows();
+    ovrin::Status restarted = server.value()->Restart();
+    if (!restarted)
+        std::printf("the server could not be restarted: %s\n", restarted.error().c_str());
+    auto started = Clock::now();
+    bool posted =
+        library.Connect() && ovrin::PostAdjustmentIn(library, "PAP500000", 1, 1, 1).posted;
+    library.Disconnect();
+    double ms = Ms(started);
+    long after = count_rows();
+    std::printf(
+        "\nserver killed (stop -m immediate) and started mid-session: the next Load %s in %.0f ms,"
+        " %ld row(s) added (goal: succeeds, 1 row) %s\n",
+        posted ? "succeeded" : "FAILED", ms, after - before,
+        warm && posted && after - before == 1 ? "met" : "NOT MET");
     return 0;
 }

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     ovrin::bench::ComparingReporter reporter({
         {"one whole Load vs bare insert + update transaction", "BM_WholeLoad/repeats:25_median",
-         "BM_BareInsertAndUpdate/repeats:25_median", 3.0},
+         "BM_BareInsertAndUpdate/repeats:25_median", 2.0},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

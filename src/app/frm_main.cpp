@@ -261,6 +261,7 @@ void frmMain::Load() {
         picBulbR->show();
         StatusBar->SetText(2, QStringLiteral("Initialising RSS Version Check"));
         repaint();
+        // The status is on screen before the check starts.
         QCoreApplication::processEvents();
         if (version_check_.start) {
             version_check_.start(*this);
@@ -310,16 +311,17 @@ void frmMain::GetRssExit(bool updateFound) {
 void frmMain::picBulbY_Click() {
     ProgramValues& values = library_.values;
     if (values.AppBusy) return;
-    SetBusy(true);
-    picBulbY->hide();
-    picBulbR->show();
-    values.OpenAboutAfterUpdate = values.OfferAboutAfterUpdate;
-    if (version_check_.run) {
-        version_check_.run(*this, [this](bool found) { GetRssExit(found); });
-    } else {
-        GetRssExit(false);
+    {
+        Busy busy(*this, false);
+        picBulbY->hide();
+        picBulbR->show();
+        values.OpenAboutAfterUpdate = values.OfferAboutAfterUpdate;
+        if (version_check_.run) {
+            version_check_.run(*this, [this](bool found) { GetRssExit(found); });
+        } else {
+            GetRssExit(false);
+        }
     }
-    SetBusy(false);
     if (values.OpenAboutAfterUpdate) mnuAbout_Click();
     FocusSearchAfterCommand();
 }
@@ -330,6 +332,17 @@ void frmMain::ShowConnectionStatus(bool showMessage) {
     StatusBar->SetText(3, ui::ToQt(status.panel3));
     StatusBar->SetToolTip(2, ui::ToQt(status.panel2_tip));
     StatusBar->SetToolTip(3, ui::ToQt(status.message));
+}
+
+frmMain::Busy::Busy(frmMain& window, bool wait_cursor)
+    : window_(window), wait_cursor_(wait_cursor) {
+    if (wait_cursor_) QApplication::setOverrideCursor(Qt::WaitCursor);
+    window_.SetBusy(true);
+}
+
+frmMain::Busy::~Busy() {
+    window_.SetBusy(false);
+    if (wait_cursor_) QApplication::restoreOverrideCursor();
 }
 
 void frmMain::SetBusy(bool busy) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/core/main_layout.h"
@@ -62,6 +63,33 @@ class frmMain : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The window busy for one command: its controls locked and AppBusy set, with the wait
+    // cursor when asked; all of it undone however the command ends.
+    class Busy {
+      public:
+        Busy(frmMain& window, bool wait_cursor);
+        ~Busy();
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+      private:
+        frmMain& window_;
+        bool wait_cursor_;
+    };
+    // A load of the product list: busy, its status and progress shown, and the count, the idle
+    // controls and the search box's focus back when it ends.
+    class ProductLoad {
+      public:
+        ProductLoad(frmMain& window, const char* status_text, int progress_maximum);
+        ~ProductLoad();
+        ProductLoad(const ProductLoad&) = delete;
+        ProductLoad& operator=(const ProductLoad&) = delete;
+
+      private:
+        frmMain& window_;
+        std::optional<Busy> busy_;
+    };
+
     void BuildButtons();
     void BuildMenu();
     void ApplyLayout();
@@ -77,8 +105,6 @@ class frmMain : public QWidget {
     // Products: the loads and the pick.
     void LoadProductsFromSage();
     bool LoadProductsFromCache();
-    void StartBusyLoad(const char* status_text, int progress_maximum);
-    void EndBusyLoad();
     std::string CachePath() const;
     void ProductPicked(int product);
 
@@ -89,6 +115,8 @@ class frmMain : public QWidget {
     void cmdRefresh_Click();
     void cmdExit_Click();
     void cmdLoad_Click();
+    // Posts the entry row's line and says how it went; true when the line stays on screen.
+    bool PostEnteredLine();
     void mnuRefresh_Click();
     void mnuOptions_Click();
     void mnuPath_Click();

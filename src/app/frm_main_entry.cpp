@@ -21,10 +21,27 @@
 namespace ovrin {
 
 void frmMain::cmdLoad_Click() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    SetBusy(true);
-    StatusBar->SetText(2, QStringLiteral("Adjusting Products In"));
-    QCoreApplication::processEvents();
+    bool keep_line = false;
+    {
+        Busy busy(*this, true);
+        StatusBar->SetText(2, QStringLiteral("Adjusting Products In"));
+        // Paints the status and the wait cursor before the company holds the event loop.
+        QCoreApplication::processEvents();
+        keep_line = PostEnteredLine();
+    }
+    if (keep_line) {
+        entry_->FocusQuantity();
+        return;
+    }
+    search_->Clear();
+    PickedStockCode.clear();
+    PickedLot.clear();
+    PickedExpiry.clear();
+    entry_->Reset();
+    search_->FocusSearch();
+}
+
+bool frmMain::PostEnteredLine() {
     auto failed = [this](const std::string& reason) {
         QString text = QStringLiteral("ERROR - Adjustment In Failed");
         if (!reason.empty()) text += QStringLiteral("\n\n") + ui::ToQt(reason);
@@ -87,18 +104,7 @@ void frmMain::cmdLoad_Click() {
     ShowConnectionStatus(false);
     StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
     if (!result.isEmpty()) ShowForAWhile(result);
-    SetBusy(false);
-    QApplication::restoreOverrideCursor();
-    if (keep_line) {
-        entry_->FocusQuantity();
-        return;
-    }
-    search_->Clear();
-    PickedStockCode.clear();
-    PickedLot.clear();
-    PickedExpiry.clear();
-    entry_->Reset();
-    search_->FocusSearch();
+    return keep_line;
 }
 
 }  // namespace ovrin

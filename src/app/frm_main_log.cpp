@@ -129,22 +129,22 @@ void frmMain::ReverseLine(QTreeWidgetItem* row) {
         return;
     }
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    SetBusy(true);
-    StatusBar->SetText(2, QStringLiteral("Reversing Adjustment"));
-    QCoreApplication::processEvents();
     AdjustmentReversal outcome;
-    if (CompanyConnection connection(library_); connection) {
+    {
+        Busy busy(*this, true);
+        StatusBar->SetText(2, QStringLiteral("Reversing Adjustment"));
+        // Paints the status and the wait cursor before the company holds the event loop.
+        QCoreApplication::processEvents();
+        if (CompanyConnection connection(library_); connection) {
+            ShowConnectionStatus(false);
+            outcome =
+                ReverseAdjustment(library_, {line.transaction_id, line.stock_code, line.quantity});
+        } else {
+            outcome.reason = "The company could not be opened";
+        }
         ShowConnectionStatus(false);
-        outcome =
-            ReverseAdjustment(library_, {line.transaction_id, line.stock_code, line.quantity});
-    } else {
-        outcome.reason = "The company could not be opened";
+        StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
     }
-    ShowConnectionStatus(false);
-    StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
-    SetBusy(false);
-    QApplication::restoreOverrideCursor();
 
     if (outcome.posted) {
         lviMain->MarkReversed(row, LocalDateTime(std::time(nullptr)),

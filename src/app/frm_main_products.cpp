@@ -25,28 +25,28 @@ std::string frmMain::CachePath() const {
     return ProductCacheFile(library_.values.Session.SageDataPath, library_.values.CacheTag);
 }
 
-void frmMain::StartBusyLoad(const char* status_text, int progress_maximum) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    SetBusy(true);
-    search_->Reset();  // a new list: the old indices mean nothing
-    StatusBar->SetText(2, QString::fromUtf8(status_text));
-    ProductCount = 0;
-    ProgressBar->setValue(0);
-    ProgressBar->setMaximum(progress_maximum);
+frmMain::ProductLoad::ProductLoad(frmMain& window, const char* status_text, int progress_maximum)
+    : window_(window) {
+    busy_.emplace(window_, true);
+    window_.search_->Reset();  // a new list: the old indices mean nothing
+    window_.StatusBar->SetText(2, QString::fromUtf8(status_text));
+    window_.ProductCount = 0;
+    window_.ProgressBar->setValue(0);
+    window_.ProgressBar->setMaximum(progress_maximum);
+    // Paints the status and the wait cursor before the read holds the event loop.
     QCoreApplication::processEvents();
 }
 
-void frmMain::EndBusyLoad() {
-    ProgressBar->setValue(0);
-    StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
-    SetBusy(false);
-    QApplication::restoreOverrideCursor();
-    search_->FocusSearch();
+frmMain::ProductLoad::~ProductLoad() {
+    window_.ProgressBar->setValue(0);
+    window_.StatusBar->SetText(2, ui::ToQt(ProductCountMessage(window_.ProductCount)));
+    busy_.reset();  // the search box takes the focus only once it is enabled again
+    window_.search_->FocusSearch();
 }
 
 void frmMain::LoadProductsFromSage() {
     ProgramValues& values = library_.values;
-    StartBusyLoad("Loading Products", 100);
+    ProductLoad load(*this, "Loading Products", 100);
     if (CompanyConnection connection(library_); connection) {
         ShowConnectionStatus(false);
         // The bar shows every record; it is only repainted when it would move a pixel.
@@ -91,14 +91,14 @@ void frmMain::LoadProductsFromSage() {
         Products.Finish();
     }
     ShowConnectionStatus(false);
-    EndBusyLoad();
 }
 
 bool frmMain::LoadProductsFromCache() {
-    StartBusyLoad("Loading Products from Cache", 2);
+    ProductLoad load(*this, "Loading Products from Cache", 2);
     Result<std::string> text = ReadTextFile(CachePath());
     ProgressBar->setValue(1);
     repaint();
+    // Shows the bar's step before the list is built, which holds the event loop.
     QCoreApplication::processEvents();
     bool result = text && CatalogueFromCacheText(std::move(text).value(), Products);
     if (result) {
@@ -108,7 +108,6 @@ bool frmMain::LoadProductsFromCache() {
             ProductBarcodesFile(library_.values.Session.SageDataPath, library_.values.CacheTag));
         if (barcodes) Products.AdoptBarcodesText(barcodes.value());
     }
-    EndBusyLoad();
     return result;
 }
 

@@ -16,6 +16,10 @@ Result<ProductCatalogue> ReadCatalogue(sdo::StockRecord& records,
                                        const std::string& selection_field,
                                        const std::function<void(long, long)>& progress) {
     std::string field = selection_field == "None" ? "" : selection_field;
+    if (!field.empty()) {
+        Status carried = records.Carry(field);
+        if (!carried) return Error{carried.error()};
+    }
     long count = records.Count();
     if (count < 0) return Error{"The product records could not be counted"};
     ProductCatalogue catalogue;

@@ -90,6 +90,7 @@ void frmGetRss::Finished(bool ok, const QByteArray& body, const QString& error) 
         txtStatus->setText(QStringLiteral("RSS Error - ") + QString::fromStdString(items.error()));
         return Report(false);
     }
+    // Unrecorded, the check only runs again sooner.
     (void)library_.store.Save(library_.values.Startup.ProductKey, kProgramSection, "LastVerCheck",
                               QDate::currentDate().toString(Qt::ISODate).toStdString());
     std::string newer =
@@ -99,6 +100,7 @@ void frmGetRss::Finished(bool ok, const QByteArray& body, const QString& error) 
         return Report(false);
     }
     library_.values.NewVersionText = newer;
+    // Unrecorded, the next start does not name the new version until the next check.
     (void)library_.store.Save(library_.values.Startup.ProductKey, kProgramSection, kNewVersionKey,
                               newer);
     txtStatus->setText(

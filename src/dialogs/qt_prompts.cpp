@@ -43,6 +43,7 @@ bool QtPrompts::Confirm(const std::string& text, const std::string& title) {
 void QtPrompts::ShowBusyNotice(const std::string& text) {
     if (!notice_) notice_ = std::make_unique<frmPleaseWait>(parent_);
     notice_->ShowNotice(QString::fromStdString(text));
+    // The notice is shown before the wait that follows holds the event loop.
     QCoreApplication::processEvents();
 }
 
@@ -53,6 +54,7 @@ void QtPrompts::HideBusyNotice() {
 void QtPrompts::Pause(std::chrono::milliseconds duration) {
     QElapsedTimer timer;
     timer.start();
+    // The window stays alive (painted, movable) while the library waits between tries.
     while (timer.elapsed() < duration.count()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(10);

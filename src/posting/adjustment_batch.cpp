@@ -1,5 +1,6 @@
 #include "adjustment_batch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <random>
@@ -39,6 +40,7 @@ struct CheckedLine {
     std::optional<std::string> details;     // nullopt posts the product's description
     std::string lot;                        // "" keeps none
     std::string expiry;                     // YYYY-MM-DD; "" keeps none
+    std::string description;                // the product's, when it was looked up
 };
 
 void Tell(const std::function<void(const std::string&)>& to, const std::string& text) {
@@ -66,8 +68,9 @@ std::string CheckPrice(const char* column, const std::string& field, std::string
     return "";
 }
 
-CheckedLine Check(const FileLine& line, CostColumn cost_column, sdo::StockRecord& record,
-                  int qty_decimals, int unit_decimals) {
+// What a line can be told without the company; its product is looked up after.
+CheckedLine Check(const FileLine& line, CostColumn cost_column, int qty_decimals,
+                  int unit_decimals) {
     CheckedLine checked;
     auto refuse = [&](std::string why) {
         checked.refusal = std::move(why);
@@ -131,12 +134,6 @@ CheckedLine Check(const FileLine& line, CostColumn cost_column, sdo::StockRecord
         }
         checked.expiry = line.expiry;
     }
-
-    if (!record.Set("STOCK_CODE", line.stock_code) || !record.Find(false)) {
-        return refuse("unknown product " + Quoted(line.stock_code));
-    }
-    Result<sdo::Value> code = record.Get("STOCK_CODE");
-    checked.stock_code = code ? code->ToText() : line.stock_code;
     return checked;
 }
 
@@ -339,14 +336,32 @@ class BatchRun {
     Status CheckLines() {
         auto record = workspace_.CreateObjectAs<sdo::StockRecord>("StockRecord");
         if (!record) return Error{workspace_.LastError().Text};
+        std::vector<std::size_t> to_find;
         for (std::size_t i = 0; i < lines_.size(); ++i) {
             if (!journal_.Reference(i).empty()) continue;
-            checked_[i] = Check(lines_[i], file_.cost_column, *record, library_.values.QtyDecimals,
+            checked_[i] = Check(lines_[i], file_.cost_column, library_.values.QtyDecimals,
                                 library_.values.UnitDecimals);
-            const sdo::SdoError& error = workspace_.LastError();
-            if (checked_[i].refusal.rfind("unknown product", 0) == 0 &&
-                error.Code != sdo::kRecordNotFound) {
-                return Error{CompanyUnreachableText(error.Text)};
+            if (checked_[i].refusal.empty()) to_find.push_back(i);
+        }
+        // A group's worth of products is asked about in one exchange.
+        const std::size_t chunk = std::max<std::size_t>(options_.group_size, 1);
+        for (std::size_t start = 0; start < to_find.size(); start += chunk) {
+            std::vector<std::size_t> lines(to_find.begin() + static_cast<std::ptrdiff_t>(start),
+                                           to_find.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                                 start + chunk, to_find.size())));
+            std::vector<std::string> codes;
+            for (std::size_t i : lines)
+                codes.push_back(lines_[i].stock_code);
+            auto found = record->FindCodes(codes);
+            if (!found) return Error{CompanyUnreachableText(workspace_.LastError().Text)};
+            for (std::size_t k = 0; k < lines.size(); ++k) {
+                CheckedLine& entry = checked_[lines[k]];
+                if ((*found)[k]) {
+                    entry.stock_code = (*found)[k]->stock_code;
+                    entry.description = (*found)[k]->description;
+                } else {
+                    entry.refusal = "unknown product " + Quoted(lines_[lines[k]].stock_code);
+                }
             }
         }
         return {};
@@ -436,51 +451,20 @@ class BatchRun {
             summary_.stopped = "the journal cannot be written: " + saved.error();
             return;
         }
-        if (!workspace_.BeginGroup()) {
-            Stop(workspace_.LastError());
-            return;
-        }
         std::vector<std::pair<std::size_t, AdjustmentPosting>> posted;
         std::vector<std::pair<std::size_t, std::string>> refused;
-        for (std::size_t i : group) {
-            if (stopping_) continue;  // told below as not posted
-            const CheckedLine& entry = checked_[i];
-            AdjustmentOptions post;
-            post.details = entry.details;
-            post.set_sales_price = entry.sale_price.has_value();
-            post.total_cost = ReadNumber(entry.total_cost);
-            post.posting_key = PendingKey(i);
-            post.lot = entry.lot;
-            post.expiry = entry.expiry;
-            post.remember_reference = false;
-            AdjustmentPosting posting = PostAdjustmentIn(
-                library_, entry.stock_code, ReadNumber(entry.quantity), ReadNumber(entry.unit_cost),
-                ReadNumber(entry.sale_price.value_or("0")), post);
-            if (posting.unreachable) {
-                workspace_.AbandonGroup();
+        switch (PostTogether(group, posted)) {
+            case sdo::StockPost::Together::Posted:
+                break;
+            case sdo::StockPost::Together::Unknown:
+                // Whether the group's commit happened is not known: its lines stay pending.
                 Stop(workspace_.LastError());
                 return;
-            }
-            if (posting.posted) {
-                posted.emplace_back(i, std::move(posting));
-            } else {
-                std::string why = !posting.reason.empty()    ? posting.reason
-                                  : !posting.refusal.empty() ? posting.refusal
-                                                             : "the company refused the posting";
-                refused.emplace_back(i, std::move(why));
-                stopping_ = options_.stop_on_error;
-            }
-        }
-        if (!workspace_.CommitGroup()) {
-            // An answer lost with the link may hide a commit: the lines stay pending.
-            if (workspace_.LastError().Code == sdo::kCompanyUnreachable) {
-                Stop(workspace_.LastError());
-                return;
-            }
-            for (auto& [i, posting] : posted)
-                refused.emplace_back(
-                    i, "the company refused the posting: " + workspace_.LastError().Text);
-            posted.clear();
+            case sdo::StockPost::Together::NotPosted:
+                // One line at a time, so a refused one leaves the others.
+                posted.clear();
+                if (!PostOneByOne(group, posted, refused)) return;
+                break;
         }
         for (std::size_t i : group)
             journal_.Drop(i);
@@ -508,6 +492,95 @@ class BatchRun {
             }
             Progress(i);
         }
+    }
+
+    AdjustmentOptions OptionsFor(std::size_t i) const {
+        const CheckedLine& entry = checked_[i];
+        AdjustmentOptions post;
+        post.details = entry.details;
+        post.set_sales_price = entry.sale_price.has_value();
+        post.total_cost = ReadNumber(entry.total_cost);
+        post.posting_key = PendingKey(i);
+        post.lot = entry.lot;
+        post.expiry = entry.expiry;
+        post.remember_reference = false;
+        return post;
+    }
+
+    // The group's lines in one exchange and one commit, when the company is a server and no
+    // line is refused on the way.
+    sdo::StockPost::Together PostTogether(
+        const std::vector<std::size_t>& group,
+        std::vector<std::pair<std::size_t, AdjustmentPosting>>& posted) {
+        std::vector<std::unique_ptr<sdo::StockPost>> posts;
+        std::vector<sdo::StockPost*> together;
+        for (std::size_t i : group) {
+            const CheckedLine& entry = checked_[i];
+            AdjustmentOptions options = OptionsFor(i);
+            if (!options.details) options.details = AdjustmentDetails(entry.description);
+            std::unique_ptr<sdo::StockPost> post = PrepareAdjustmentIn(
+                library_, entry.stock_code, ReadNumber(entry.quantity), ReadNumber(entry.unit_cost),
+                ReadNumber(entry.sale_price.value_or("0")), options, true);
+            if (!post) return sdo::StockPost::Together::NotPosted;
+            together.push_back(post.get());
+            posts.push_back(std::move(post));
+        }
+        sdo::StockPost::Together done = sdo::StockPost::UpdateTogether(together);
+        if (done == sdo::StockPost::Together::Posted) {
+            for (std::size_t k = 0; k < group.size(); ++k) {
+                AdjustmentPosting posting;
+                posting.posted = true;
+                posting.reference = posts[k]->TakenReference();
+                posting.transaction_id =
+                    posts[k]->PostedIds().empty() ? 0 : posts[k]->PostedIds().front();
+                posted.emplace_back(group[k], std::move(posting));
+            }
+        }
+        return done;
+    }
+
+    // The group's lines one at a time in one company transaction, each in a savepoint of its
+    // own; false when the run stopped.
+    bool PostOneByOne(const std::vector<std::size_t>& group,
+                      std::vector<std::pair<std::size_t, AdjustmentPosting>>& posted,
+                      std::vector<std::pair<std::size_t, std::string>>& refused) {
+        if (!workspace_.BeginGroup()) {
+            Stop(workspace_.LastError());
+            return false;
+        }
+        for (std::size_t i : group) {
+            if (stopping_) continue;  // told below as not posted
+            const CheckedLine& entry = checked_[i];
+            AdjustmentPosting posting = PostAdjustmentIn(
+                library_, entry.stock_code, ReadNumber(entry.quantity), ReadNumber(entry.unit_cost),
+                ReadNumber(entry.sale_price.value_or("0")), OptionsFor(i));
+            if (posting.unreachable) {
+                workspace_.AbandonGroup();
+                Stop(workspace_.LastError());
+                return false;
+            }
+            if (posting.posted) {
+                posted.emplace_back(i, std::move(posting));
+            } else {
+                std::string why = !posting.reason.empty()    ? posting.reason
+                                  : !posting.refusal.empty() ? posting.refusal
+                                                             : "the company refused the posting";
+                refused.emplace_back(i, std::move(why));
+                stopping_ = options_.stop_on_error;
+            }
+        }
+        if (!workspace_.CommitGroup()) {
+            // An answer lost with the link may hide a commit: the lines stay pending.
+            if (workspace_.LastError().Code == sdo::kCompanyUnreachable) {
+                Stop(workspace_.LastError());
+                return false;
+            }
+            for (auto& [i, posting] : posted)
+                refused.emplace_back(
+                    i, "the company refused the posting: " + workspace_.LastError().Text);
+            posted.clear();
+        }
+        return true;
     }
 
     std::string PendingKey(std::size_t i) const {

@@ -47,51 +47,56 @@ void RememberAdjustmentReference(Library& library, const std::string& reference)
                                            SettingItemName(SettingItem::LastAdjustmentRef), number);
 }
 
-AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_code, double quantity,
-                                   double unit_cost, double sale_price,
-                                   const AdjustmentOptions& options) {
+std::unique_ptr<sdo::StockPost> PrepareAdjustmentIn(Library& library, const std::string& stock_code,
+                                                    double quantity, double unit_cost,
+                                                    double sale_price,
+                                                    const AdjustmentOptions& options,
+                                                    bool code_as_stored) {
     ProgramValues& values = library.values;
-    AdjustmentPosting result;
     double posted_quantity = Rounded(quantity, values.QtyDecimals);
-    if (TrimBlanks(stock_code).empty() || posted_quantity <= 0 || unit_cost < 0) return result;
+    if (TrimBlanks(stock_code).empty() || posted_quantity <= 0 || unit_cost < 0) return nullptr;
+    if (code_as_stored && !options.details) return nullptr;
     sdo::Workspace* workspace = values.Session.SdoWorkspace;
-    if (!workspace) return result;
+    if (!workspace) return nullptr;
     auto record = workspace->CreateObjectAs<sdo::StockRecord>("StockRecord");
     auto post = workspace->CreateObjectAs<sdo::StockPost>("StockPost");
-    if (!record || !post) return result;
-    if (!record->Set("STOCK_CODE", stock_code) || !record->Find(false)) {
-        result.unreachable = workspace->LastError().Code == sdo::kCompanyUnreachable;
-        if (result.unreachable) result.reason = workspace->LastError().Text;
-        return result;
-    }
+    // The product itself is read by the posting, under its lock: no exchange of its own.
+    if (!record || !post || !record->Set("STOCK_CODE", stock_code)) return nullptr;
 
-    std::string reference;
-    post->NumberReferences({6, [&](std::int64_t number) -> Result<std::string> {
-                                reference = AdjustmentReference(static_cast<int>(number));
-                                return reference;
+    post->NumberReferences({6, [](std::int64_t number) -> Result<std::string> {
+                                return AdjustmentReference(static_cast<int>(number));
                             }});
+    post->ReferencesStartWith("AI");
     // The prices go with the transaction, so they change only when it is posted.
     const double cost = Rounded(unit_cost, values.UnitDecimals);
     const double sale = Rounded(sale_price, values.UnitDecimals);
-    post->GuardProduct([&](const sdo::ProductState&) -> Result<sdo::PriceWrite> {
-        sdo::PriceWrite prices;
-        prices.last_purchase_price = cost;
-        if (options.set_sales_price) prices.sales_price = sale;
-        return prices;
-    });
+    sdo::PriceWrite prices;
+    prices.last_purchase_price = cost;
+    if (options.set_sales_price) prices.sales_price = sale;
+    post->WritePrices(prices);
 
     // The transaction, in the order the company expects its fields; the reference comes from
     // the numbering above.
-    std::string code = FieldText(*record, "STOCK_CODE");
-    bool written = post->Header().Set("STOCK_CODE", code).ok();
+    bool written = post->Header().Set("STOCK_CODE", stock_code).ok();
     sdo::FieldSet& item = post->Items().Add();
-    written =
-        written && item.Set("STOCK_CODE", code).ok() && item.Set("DATE", sdo::Date::Today()).ok() &&
-        item.Set("TYPE", sdo::kAdjustmentIn).ok() && item.Set("QUANTITY", posted_quantity).ok() &&
-        item.Set("DETAILS", options.details ? *options.details
-                                            : AdjustmentDetails(FieldText(*record, "DESCRIPTION")))
-            .ok() &&
-        item.Set("COST_PRICE", cost).ok();
+    written = written && item.Set("STOCK_CODE", stock_code).ok() &&
+              item.Set("DATE", sdo::Date::Today()).ok() &&
+              item.Set("TYPE", sdo::kAdjustmentIn).ok() &&
+              item.Set("QUANTITY", posted_quantity).ok() &&
+              (!options.details || item.Set("DETAILS", *options.details).ok()) &&
+              item.Set("COST_PRICE", cost).ok();
+    if (!code_as_stored) {
+        // The code as stored and the description come with the product's locked row.
+        const bool describe = !options.details;
+        post->GuardProduct([&item, describe,
+                            prices](const sdo::ProductState& product) -> Result<sdo::PriceWrite> {
+            if (!item.Set("STOCK_CODE", product.stock_code).ok() ||
+                (describe && !item.Set("DETAILS", AdjustmentDetails(product.description)).ok())) {
+                return Error{"The product " + product.stock_code + " cannot be posted"};
+            }
+            return prices;
+        });
+    }
     // The sales price the line sets goes with it, so the line can be told and undone later.
     if (options.set_sales_price) written = written && item.Set("SALES_PRICE", sale).ok();
     if (options.total_cost) {
@@ -106,15 +111,27 @@ AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_co
         std::optional<sdo::Date> expiry = sdo::Date::Parse(options.expiry);
         written = written && expiry && item.Set("EXPIRY", *expiry).ok();
     }
-    result.posted = written && post->Update();
+    if (!written) return nullptr;
+    return post;
+}
+
+AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_code, double quantity,
+                                   double unit_cost, double sale_price,
+                                   const AdjustmentOptions& options) {
+    AdjustmentPosting result;
+    std::unique_ptr<sdo::StockPost> post =
+        PrepareAdjustmentIn(library, stock_code, quantity, unit_cost, sale_price, options, false);
+    if (!post) return result;
+    sdo::Workspace& workspace = *library.values.Session.SdoWorkspace;
+    result.posted = post->Update();
     if (!result.posted) {
-        result.refusal = workspace->LastError().Text;
-        result.unreachable = workspace->LastError().Code == sdo::kCompanyUnreachable;
+        result.refusal = workspace.LastError().Text;
+        result.unreachable = workspace.LastError().Code == sdo::kCompanyUnreachable;
         return result;
     }
-    result.reference = reference;
+    result.reference = post->TakenReference();
     result.transaction_id = post->PostedIds().empty() ? 0 : post->PostedIds().front();
-    if (options.remember_reference) RememberAdjustmentReference(library, reference);
+    if (options.remember_reference) RememberAdjustmentReference(library, result.reference);
     return result;
 }
 

@@ -2,10 +2,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "support/library.h"
+
+namespace ovrin::sdo {
+class StockPost;
+}
 
 namespace ovrin {
 
@@ -50,6 +55,16 @@ struct AdjustmentOptions {
     // postings records it once, after the group commits).
     bool remember_reference = true;
 };
+
+// The posting PostAdjustmentIn sends, made ready on the open connection; nullptr when the line
+// cannot be posted as given. code_as_stored: the code is the product's as the company stores
+// it and options.details are given, so the posting needs nothing from the product before its
+// writes and can go with others (StockPost::UpdateTogether).
+std::unique_ptr<sdo::StockPost> PrepareAdjustmentIn(Library& library, const std::string& stock_code,
+                                                    double quantity, double unit_cost,
+                                                    double sale_price,
+                                                    const AdjustmentOptions& options,
+                                                    bool code_as_stored);
 
 // Posts one adjustment in of the product on the open connection, and sets the product's last
 // purchase price and sales price, in one write transaction of the company: the next number

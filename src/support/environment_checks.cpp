@@ -120,8 +120,12 @@ std::vector<CheckFinding> CompanyEnvironmentFindings(Library& library,
                     "ERROR Sage have discontinued the Application Object in Sage 50 v29+. Click OK "
                     "to turn this option off in Global Settings",
                     "Application Object")) {
-                (void)library.store.Save(kSharedAppName, registry::kGlobalSection, "UseAppObj",
-                                         "N");
+                Status saved =
+                    library.store.Save(kSharedAppName, registry::kGlobalSection, "UseAppObj", "N");
+                if (!saved) {
+                    library.prompts.Message(saved.error(), "Application Object",
+                                            MessageIcon::Exclamation);
+                }
             }
         } else {
             // No accounting program runs here to hand over its object.

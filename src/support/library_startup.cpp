@@ -70,6 +70,7 @@ void RecallNewVersion(Library& library) {
         library.values.NewVersionText = VersionText(*version);
         return;
     }
+    // A stale note that stays is found stale again at the next start.
     (void)library.store.Delete(app, kProgramSection, kNewVersionKey);
 }
 

@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,7 +110,8 @@ Result<Owner> ServerOwner() {
 }
 }  // namespace
 
-Result<std::unique_ptr<ThrowawayServer>> ThrowawayServer::Start() {
+Result<std::unique_ptr<ThrowawayServer>> ThrowawayServer::Start(
+    const ServerOptions& server_options) {
     std::filesystem::path bin = BinFolder();
     if (bin.empty())
         return Error{"PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/initdb)"};
@@ -142,27 +144,65 @@ Result<std::unique_ptr<ThrowawayServer>> ThrowawayServer::Start() {
     {
         std::ofstream hba(folder / "data/pg_hba.conf", std::ios::trunc);
         hba << "local all " << kPasswordUser << " scram-sha-256\nlocal all all trust\n";
+        if (!server_options.tls_certificate.empty())
+            hba << "hostssl all ovrin 127.0.0.1/32 trust\n";
         if (!hba) return give_up("pg_hba.conf could not be written");
+    }
+    const bool tls = !server_options.tls_certificate.empty();
+    if (tls) {
+        // The server reads its key only when its owner alone may.
+        std::error_code error;
+        for (const auto& [from, to] : {std::pair{server_options.tls_certificate, "server.crt"},
+                                       std::pair{server_options.tls_key, "server.key"}}) {
+            std::filesystem::path copy = folder / "data" / to;
+            std::filesystem::copy_file(from, copy,
+                                       std::filesystem::copy_options::overwrite_existing, error);
+            if (error || ::chmod(copy.c_str(), 0600) != 0 ||
+                (!owner->name.empty() && chown(copy.c_str(), owner->uid, owner->gid) != 0)) {
+                return give_up("the certificate could not be given to the server");
+            }
+        }
     }
     std::random_device seed;
     std::mt19937 random(seed());
     for (int attempt = 0; attempt < 3; ++attempt) {
         int port = 20000 + static_cast<int>(random() % 40000);
-        std::string options = "-k " + folder.string() + " -p " + std::to_string(port) +
-                              " -c listen_addresses='' -c fsync=off -c full_page_writes=off";
+        std::string options =
+            "-k " + folder.string() + " -p " + std::to_string(port) +
+            " -c fsync=off -c full_page_writes=off" +
+            (tls ? " -c listen_addresses=127.0.0.1 -c ssl=on" : " -c listen_addresses=''");
         int started = Run({(bin / "pg_ctl").string(), "-D", (folder / "data").string(), "-l",
                            log.string(), "-w", "-t", "60", "-o", options, "start"},
                           owner->name, log);
         if (started == 0) {
             std::string address =
                 "host=" + folder.string() + " port=" + std::to_string(port) + " user=ovrin";
-            std::unique_ptr<ThrowawayServer> server(new ThrowawayServer(folder, address));
+            std::unique_ptr<ThrowawayServer> server(
+                new ThrowawayServer(folder, address, port, options));
             Status user = AddPasswordUser(address);
             if (!user) return Error{user.error()};
             return server;
         }
     }
     return give_up("pg_ctl could not start the server");
+}
+
+Status ThrowawayServer::Restart() {
+    std::filesystem::path bin = BinFolder();
+    Result<Owner> owner = ServerOwner();
+    if (!owner) return Error{owner.error()};
+    std::filesystem::path data = folder_ / "data";
+    std::filesystem::path log = folder_ / "server.log";
+    if (Run({(bin / "pg_ctl").string(), "-D", data.string(), "-m", "immediate", "-w", "stop"},
+            owner->name, log) != 0) {
+        return Error{"pg_ctl could not stop the server:\n" + Tail(log)};
+    }
+    if (Run({(bin / "pg_ctl").string(), "-D", data.string(), "-l", log.string(), "-w", "-t", "60",
+             "-o", options_, "start"},
+            owner->name, log) != 0) {
+        return Error{"pg_ctl could not start the server again:\n" + Tail(log)};
+    }
+    return {};
 }
 
 ThrowawayServer::~ThrowawayServer() {

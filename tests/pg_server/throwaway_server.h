@@ -16,10 +16,18 @@ inline constexpr const char* kPassword = "Pw-for-the-tests-0nly";
 // removed when the object goes. When run as root, the server runs as Debian's "postgres" user,
 // which owns the folder. Anyone may sign in as "ovrin" without a password (the socket is reachable
 // by root and that user only); the superuser kPasswordUser signs in with kPassword only.
+// What a server listens on beyond its Unix socket.
+struct ServerOptions {
+    // Also TCP on 127.0.0.1 (same port), TLS only, with this certificate and key (PEM files,
+    // copied into the server's folder); anyone may sign in as "ovrin" over it without a password.
+    std::filesystem::path tls_certificate;
+    std::filesystem::path tls_key;
+};
+
 class ThrowawayServer {
   public:
     // initdb and pg_ctl start; the reason when the server could not be started.
-    static Result<std::unique_ptr<ThrowawayServer>> Start();
+    static Result<std::unique_ptr<ThrowawayServer>> Start(const ServerOptions& options = {});
     ~ThrowawayServer();
     ThrowawayServer(const ThrowawayServer&) = delete;
     ThrowawayServer& operator=(const ThrowawayServer&) = delete;
@@ -27,15 +35,24 @@ class ThrowawayServer {
     // libpq's connection text of the server, without a database: "host=... port=... user=...".
     const std::string& address() const { return address_; }
     const std::filesystem::path& folder() const { return folder_; }
+    int port() const { return port_; }
+    // pg_ctl stop -m immediate, as a crash would end it, then start again on the same port.
+    Status Restart();
     // Keeps the server running after the object goes (a fixture's setup hands it on).
     void Detach() { detached_ = true; }
 
   private:
-    ThrowawayServer(std::filesystem::path folder, std::string address)
-        : folder_(std::move(folder)), address_(std::move(address)) {}
+    ThrowawayServer(std::filesystem::path folder, std::string address, int port,
+                    std::string options)
+        : folder_(std::move(folder)),
+          address_(std::move(address)),
+          port_(port),
+          options_(std::move(options)) {}
 
     std::filesystem::path folder_;
     std::string address_;
+    int port_;
+    std::string options_;  // what pg_ctl passes to the server
     bool detached_ = false;
 };
 

@@ -216,6 +216,45 @@ TEST_P(ImportTest, GeneratedProductsAreRepeatableAndVaried) {
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT count(DISTINCT stock_code) FROM stock"), 600);
 }
 
+// Products added in bulk (COPY on a server) keep every character their texts hold, those the
+// bulk format itself gives a meaning to included.
+TEST_P(ImportTest, BulkRowsKeepTheCharactersOfTheBulkFormat) {
+    struct Case {
+        const char* code;
+        std::string description;
+    };
+    const Case cases[] = {
+        {"TAB", "left\tright\ttab"},
+        {"LINES", "one\ntwo\r\nthree\n"},
+        {"SLASH", "C:\\stock\\n not a newline \\N not null \\"},
+        {"QUOTES", "\"double\" 'single' `back`"},
+        {"ALL", "\\\t\n\r\"'\\."},
+        {"EMPTY", ""},
+    };
+    std::vector<ProductRow> rows;
+    for (const Case& c : cases) {
+        ProductRow row;
+        row.stock_code = c.code;
+        row.description = c.description;
+        row.custom_3 = c.description;
+        row.sales_price = 0.1 + 0.2;  // a figure whose shortest text is long
+        rows.push_back(row);
+    }
+    Status added = AddProducts(folder_, rows);
+    ASSERT_TRUE(added.ok()) << added.error();
+
+    Workspace& workspace = engine_.Workspaces().Add("MainSpace");
+    ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
+    auto records = workspace.CreateObjectAs<StockRecord>("StockRecord");
+    for (const Case& c : cases) {
+        ASSERT_TRUE(records->Set("STOCK_CODE", c.code).ok());
+        ASSERT_TRUE(records->Find(false)) << c.code;
+        EXPECT_EQ(records->Get("DESCRIPTION")->ToText(), c.description) << c.code;
+        EXPECT_EQ(records->Get("CUSTOM_3")->ToText(), c.description) << c.code;
+        EXPECT_EQ(records->Get("SALES_PRICE")->ToNumber(), 0.1 + 0.2) << c.code;
+    }
+}
+
 OVRIN_ON_BOTH_BACKENDS(ImportTest);
 
 TEST(InstallationTest, DemoInstallsOnceAndNamesTheDemoCompany) {

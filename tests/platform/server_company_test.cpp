@@ -254,22 +254,121 @@ TEST_P(ServerCompanyTest, PasswordComesFromAFileOnlyItsOwnerMayRead) {
                        "\n";
     ASSERT_TRUE(WriteWholeFile(SetupFileOf(other), text).ok());
 
-    Workspace& workspace = engine_.Workspaces().Add("MainSpace");
-    EXPECT_TRUE(workspace.Connect(other.string(), "MANAGER", "")) << workspace.LastError().Text;
-    workspace.Disconnect();
+    Workspace& first = engine_.Workspaces().Add("MainSpace");
+    EXPECT_TRUE(first.Connect(other.string(), "MANAGER", "")) << first.LastError().Text;
+    // The file is read when a connection is made: not for a session kept since.
+    engine_.Workspaces().Remove("MainSpace");
 
     ASSERT_EQ(::chmod(passfile.c_str(), 0644), 0);
+    Workspace& workspace = engine_.Workspaces().Add("MainSpace");
     EXPECT_FALSE(workspace.Connect(other.string(), "MANAGER", ""));
     EXPECT_EQ(workspace.LastError().Code, kBadCompany);
     EXPECT_NE(workspace.LastError().Text.find("chmod 600 " + passfile.string()), std::string::npos)
         << workspace.LastError().Text;
 
-    ASSERT_TRUE(WriteWholeFile(passfile, "*:*:*:someone:else\n").ok());
-    ASSERT_EQ(::chmod(passfile.c_str(), 0600), 0);
-    EXPECT_FALSE(workspace.Connect(other.string(), "MANAGER", ""));
-    EXPECT_EQ(workspace.LastError().Code, kBadCompany);
+    // A file without this user's password, or with a wrong one: the message names the file.
+    struct Case {
+        std::string lines;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"*:*:*:someone:else\n", "asks for a password for the user ovrin_password"},
+        {std::string("*:*:*:") + ovrin::testing::kPasswordUser + ":not-the-one\n",
+         "refused the password"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteWholeFile(passfile, c.lines).ok());
+        ASSERT_EQ(::chmod(passfile.c_str(), 0600), 0);
+        EXPECT_FALSE(workspace.Connect(other.string(), "MANAGER", ""));
+        EXPECT_EQ(workspace.LastError().Code, kBadCompany);
+        const std::string& said = workspace.LastError().Text;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_NE(said.find("password file " + passfile.string()), std::string::npos) << said;
+        EXPECT_EQ(said.find("fe_sendauth"), std::string::npos) << said;
+        EXPECT_EQ(said.find("not-the-one"), std::string::npos) << said;
+    }
     for (const std::string& said : {workspace.LastError().Text, text}) {
         EXPECT_EQ(said.find(ovrin::testing::kPassword), std::string::npos) << said;
+    }
+}
+
+// A self-signed certificate and its key for localhost and 127.0.0.1, made by openssl.
+bool MakeCertificate(const fs::path& folder, const std::string& name) {
+    std::string command =
+        "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=localhost"
+        " -addext subjectAltName=DNS:localhost,IP:127.0.0.1 -keyout '" +
+        (folder / (name + ".key")).string() + "' -out '" + (folder / (name + ".crt")).string() +
+        "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// A server on loopback that speaks TLS only: the company file carries sslmode and the root
+// certificate, and the certificate is checked against the host name.
+TEST(ServerTlsTest, VerifiedCertificateOnLoopback) {
+    ovrin::testing::TempHome home;
+    ASSERT_TRUE(MakeCertificate(home.path(), "server"));
+    ASSERT_TRUE(MakeCertificate(home.path(), "stranger"));
+    ovrin::testing::ServerOptions options;
+    options.tls_certificate = home / "server.crt";
+    options.tls_key = home / "server.key";
+    auto server = ovrin::testing::ThrowawayServer::Start(options);
+    if (!server && server.error().find("not installed") != std::string::npos) {
+        GTEST_SKIP() << server.error();
+    }
+    ASSERT_TRUE(server.ok()) << server.error();
+    auto database = ovrin::testing::CreateDatabase(server.value()->address(), "ovrin_tls");
+    ASSERT_TRUE(database.ok()) << database.error();
+    std::string dbname = database->substr(database->find("dbname=") + 7);
+    auto over_tcp = [&](const std::string& host, const std::string& rest) {
+        return "host=" + host + " port=" + std::to_string(server.value()->port()) +
+               " user=ovrin dbname=" + dbname + " " + rest;
+    };
+    const std::string verified =
+        "sslmode=verify-full sslrootcert=" + (home / "server.crt").string();
+
+    CompanyDefinition definition;
+    definition.name = "Secure Ltd";
+    definition.server = over_tcp("localhost", verified);
+    const fs::path folder = home / "Secure/Accdata";
+    fs::create_directories(folder);
+    Status created = CreateCompany(folder, definition);
+    ASSERT_TRUE(created.ok()) << created.error();
+    std::string file = ReadWholeFile(SetupFileOf(folder)).value();
+    EXPECT_NE(file.find("\nsslmode=verify-full\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\nsslrootcert=" + (home / "server.crt").string() + "\n"),
+              std::string::npos)
+        << file;
+    SdoEngine engine;
+    Workspace& workspace = engine.Workspaces().Add("MainSpace");
+    EXPECT_TRUE(workspace.Connect(folder.string(), "MANAGER", "")) << workspace.LastError().Text;
+    workspace.Disconnect();
+
+    struct Case {
+        std::string settings;
+        const char* says;  // nullptr: connects, over TLS
+    };
+    const Case cases[] = {
+        {over_tcp("localhost", verified), nullptr},
+        {over_tcp("127.0.0.1", verified), nullptr},
+        {over_tcp("localhost",
+                  "sslmode=verify-full sslrootcert=" + (home / "stranger.crt").string()),
+         "certificate verify failed"},
+        {over_tcp("localhost", "sslmode=disable"), "no pg_hba.conf entry"},
+    };
+    for (const Case& c : cases) {
+        auto db = pg::PgDatabase::Open(pg::ParseServerSettings(c.settings).value());
+        if (c.says) {
+            ASSERT_FALSE(db.ok()) << c.settings;
+            EXPECT_NE(db.error().find(c.says), std::string::npos) << db.error();
+            EXPECT_EQ(db.error().find('\n'), std::string::npos) << db.error();
+            continue;
+        }
+        ASSERT_TRUE(db.ok()) << c.settings << ": " << db.error();
+        auto ssl = db::QueryInt(**db,
+                                "SELECT count(*) FROM pg_stat_ssl WHERE ssl AND"
+                                " pid = pg_backend_pid()");
+        ASSERT_TRUE(ssl.ok()) << ssl.error();
+        EXPECT_EQ(ssl.value(), 1) << c.settings;
     }
 }
 
@@ -304,7 +403,8 @@ class MigrateTest : public ovrin::testing::CompanyTest {
                         item.Set("COST_PRICE", 0.1).ok());
             ASSERT_TRUE(posting->Update()) << workspace.LastError().Text;
         }
-        workspace.Disconnect();
+        // Let go of the file altogether, so its log is written back and its bytes are final.
+        engine_.Workspaces().Remove("MainSpace");
     }
     std::string FirstCode() {
         std::ostringstream out;
@@ -350,6 +450,25 @@ TEST_P(MigrateTest, EveryRowMovesAndTheFileIsKeptBeside) {
     // Once there, it cannot move again; nor can another company move onto data.
     EXPECT_NE(MigrateToServer(folder_, server_).error().find("on a server already"),
               std::string::npos);
+}
+
+// The rows travel in bulk: texts holding the bulk format's own characters arrive unchanged.
+TEST_P(MigrateTest, TextsWithTabsLinesBackslashesAndQuotesMoveUnchanged) {
+    ProductRow odd;
+    odd.stock_code = "ODD\\1";
+    odd.description = "tab\there\nnew line \\N \\\\ \"quoted\" 'too'\r";
+    odd.custom_1 = "\\";
+    ASSERT_TRUE(AddProducts(folder_, {odd}).ok());
+    std::string before = Listings();
+    Status moved = MigrateToServer(folder_, server_);
+    ASSERT_TRUE(moved.ok()) << moved.error();
+    EXPECT_EQ(Listings(), before);
+    Workspace& workspace = engine_.Workspaces().Add("MainSpace");
+    ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
+    auto record = workspace.CreateObjectAs<StockRecord>("StockRecord");
+    ASSERT_TRUE(record->Set("STOCK_CODE", odd.stock_code).ok() && record->Find(false));
+    EXPECT_EQ(record->Get("DESCRIPTION")->ToText(), odd.description);
+    EXPECT_EQ(record->Get("CUSTOM_1")->ToText(), odd.custom_1);
 }
 
 TEST_P(MigrateTest, TargetHoldingDataIsRefusedAndNothingChanges) {

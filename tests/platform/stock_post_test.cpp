@@ -281,6 +281,83 @@ TEST_P(StockPostTest, AGroupCommitsItsPostingsAsOneAndARefusalAlone) {
     EXPECT_EQ(taken, "G3");
 }
 
+// Postings sent together reach a server in one commit, each numbered and priced; one that
+// cannot go that way or is refused sends none of them, and nothing reaches the company.
+TEST_P(StockPostTest, PostingsSentTogetherArePostedAllOrNone) {
+    Workspace& workspace = Connected();
+    struct Line {
+        const char* code;
+        double quantity;
+        bool guarded = false;  // a guard needs the product's answer first
+    };
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        StockPost::Together expected;
+    };
+    const bool server = OnServer();
+    const Case cases[] = {
+        {"two products, one twice",
+         {{"WIDGET", 2}, {"other", 1.5}, {"WIDGET", 3}},
+         server ? StockPost::Together::Posted : StockPost::Together::NotPosted},
+        {"an unknown product", {{"WIDGET", 2}, {"NOSUCH", 1}}, StockPost::Together::NotPosted},
+        {"a guarded posting", {{"WIDGET", 2}, {"OTHER", 1, true}}, StockPost::Together::NotPosted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double transactions = Transactions();
+        const double widget = InStock("WIDGET"), other = InStock("OTHER");
+        const double counter = QueryNumber("SELECT last_adjustment_in FROM setup");
+        std::vector<std::unique_ptr<StockPost>> posts;
+        std::vector<StockPost*> together;
+        for (const Line& line : c.lines) {
+            auto post = workspace.CreateObjectAs<StockPost>("StockPost");
+            ASSERT_TRUE(post);
+            post->NumberReferences({6, {}});
+            post->ReferencesStartWith("T");
+            post->WritePrices({7.5, 2.25});
+            if (line.guarded) {
+                post->GuardProduct(
+                    [](const ProductState&) -> Result<PriceWrite> { return PriceWrite{}; });
+            }
+            FieldSet& item = post->Items().Add();
+            ASSERT_TRUE(post->Header().Set("STOCK_CODE", line.code).ok() &&
+                        item.Set("STOCK_CODE", line.code).ok() &&
+                        item.Set("DATE", Date{2026, 12, 13}).ok() && item.Set("TYPE", 1).ok() &&
+                        item.Set("QUANTITY", line.quantity).ok() &&
+                        item.Set("DETAILS", "sent together").ok());
+            together.push_back(post.get());
+            posts.push_back(std::move(post));
+        }
+        EXPECT_EQ(StockPost::UpdateTogether(together), c.expected) << workspace.LastError().Text;
+        if (c.expected != StockPost::Together::Posted) {
+            EXPECT_DOUBLE_EQ(Transactions(), transactions);
+            EXPECT_DOUBLE_EQ(InStock("WIDGET"), widget);
+            EXPECT_DOUBLE_EQ(QueryNumber("SELECT last_adjustment_in FROM setup"), counter);
+            // The connection is still of use after a refused exchange.
+            EXPECT_TRUE(PostIn(workspace, "WIDGET", 1)) << workspace.LastError().Text;
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(Transactions(), transactions + 3);
+        EXPECT_DOUBLE_EQ(InStock("WIDGET"), widget + 5);
+        EXPECT_DOUBLE_EQ(InStock("OTHER"), other + 1.5);
+        std::vector<std::string> references;
+        for (StockPost* post : together) {
+            references.push_back(post->TakenReference());
+            ASSERT_EQ(post->PostedIds().size(), 1u);
+        }
+        EXPECT_EQ(references, (std::vector<std::string>{"T000001", "T000002", "T000003"}));
+        EXPECT_DOUBLE_EQ(
+            QueryNumber("SELECT count(*) FROM stock_tran WHERE stock_code = 'OTHER' AND"
+                        " reference = 'T000002' AND details = 'sent together' AND sales_price"
+                        " IS NULL AND prior_sales_price = 0"),
+            1);
+        EXPECT_DOUBLE_EQ(QueryNumber("SELECT sales_price + last_purchase_price FROM stock"
+                                     " WHERE stock_code = 'OTHER'"),
+                         7.5 + 2.25);
+    }
+}
+
 TEST_P(StockPostTest, ConcurrentProcessesLoseNoPosting) {
     constexpr int kWorkers = 4;
     constexpr int kPostings = 250;

@@ -10,7 +10,12 @@
 #include "company_fixture.h"
 #include "platform/base/sqlite_db.h"
 #include "platform/base/whole_file.h"
+#include "platform/pg/pg_database.h"
+#include "platform/sdo/company_file.h"
+#include "platform/sdo/company_store.h"
 #include "platform/sdo/password_hash.h"
+#include "platform/sdo/server_company.h"
+#include "platform/sdo/setup_data.h"
 #include "test_support/child_process.h"
 
 namespace ovrin::sdo {
@@ -62,6 +67,12 @@ TEST_P(WorkspaceTest, UserNameIsHeldByOneConnectionAtATime) {
     EXPECT_EQ(same_engine.LastError().Code, kUserInUse);
     EXPECT_TRUE(second.Connect(folder_.string(), "CLERK", "S3cret-Pa55!"));
     first.Disconnect();
+    // A server session keeps the name until its workspace goes.
+    if (OnServer()) {
+        EXPECT_FALSE(same_engine.Connect(folder_.string(), "MANAGER", ""));
+        EXPECT_EQ(same_engine.LastError().Code, kUserInUse);
+        engine_.Workspaces().Remove("MainSpace");
+    }
     EXPECT_TRUE(same_engine.Connect(folder_.string(), "MANAGER", ""));
 }
 
@@ -91,6 +102,127 @@ TEST_P(WorkspaceTest, PasswordIsNeverStoredInTheClear) {
     auto hash = db->Prepare("SELECT password_hash FROM users WHERE upper(name) = 'CLERK'");
     ASSERT_TRUE(hash.ok() && hash->Step().value());
     EXPECT_EQ(hash->ColumnText(0).substr(0, 10), "$argon2id$");
+}
+
+TEST_P(WorkspaceTest, DisconnectKeepsTheCompanyButNotTheSignIn) {
+    Workspace& workspace = Main();
+    ASSERT_TRUE(workspace.Connect(folder_.string(), "CLERK", "S3cret-Pa55!"));
+    auto early = workspace.CreateObjectAs<SetupData>("SetupData");
+    ASSERT_TRUE(early);
+    workspace.Disconnect();
+    EXPECT_FALSE(early->Read()) << "an object of an ended session still reads";
+
+    // The next Connect still asks the company for the password it holds now.
+    ASSERT_TRUE(ChangeUserPassword(folder_, "CLERK", "N3w-Pa55!").ok());
+    EXPECT_FALSE(workspace.Connect(folder_.string(), "CLERK", "S3cret-Pa55!"));
+    EXPECT_EQ(workspace.LastError().Code, kBadLogin);
+    ASSERT_TRUE(workspace.Connect(folder_.string(), "CLERK", "N3w-Pa55!"))
+        << workspace.LastError().Text;
+    workspace.Disconnect();
+
+    // A company file frees the name at Disconnect; a server session keeps it held until the
+    // workspace goes.
+    SdoEngine other_engine;
+    Workspace& other = other_engine.Workspaces().Add("MainSpace");
+    if (OnServer()) {
+        EXPECT_FALSE(other.Connect(folder_.string(), "CLERK", "N3w-Pa55!"));
+        EXPECT_EQ(other.LastError().Code, kUserInUse) << other.LastError().Text;
+        engine_.Workspaces().Remove("MainSpace");
+    }
+    EXPECT_TRUE(other.Connect(folder_.string(), "CLERK", "N3w-Pa55!")) << other.LastError().Text;
+}
+
+TEST_P(WorkspaceTest, AKeptServerSessionSeesWhatChangedMeanwhile) {
+    if (!OnServer()) GTEST_SKIP() << "a company file's session does not outlive Disconnect";
+    struct Case {
+        const char* name;
+        const char* change;   // run on the company between Disconnect and Connect
+        long code;            // what the next Connect says
+        const char* company;  // the set-up record's name it then reads
+    };
+    const Case cases[] = {
+        {"set-up record changed", "UPDATE setup SET company_name = 'Renamed Ltd'", kNoError,
+         "Renamed Ltd"},
+        {"user removed", "DELETE FROM users WHERE name = 'MANAGER'", kBadLogin, ""},
+        {"newer layout, refused", "UPDATE company_schema SET version = 99", kBadCompany, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace& workspace = Main();
+        ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""))
+            << workspace.LastError().Text;
+        auto first = workspace.CreateObjectAs<SetupData>("SetupData");
+        ASSERT_TRUE(first && first->Read());
+        workspace.Disconnect();
+        {
+            auto db = OpenCompany(folder_, Access::Read);
+            ASSERT_TRUE(db.ok()) << db.error();
+            ASSERT_TRUE((*db)->Exec(c.change).ok());
+        }
+        EXPECT_EQ(workspace.Connect(folder_.string(), "MANAGER", ""), c.code == kNoError);
+        EXPECT_EQ(workspace.LastError().Code, c.code) << workspace.LastError().Text;
+        if (c.code == kNoError) {
+            auto setup = workspace.CreateObjectAs<SetupData>("SetupData");
+            ASSERT_TRUE(setup && setup->Read());
+            EXPECT_EQ(setup->Get("COMPANY_NAME")->ToText(), c.company);
+            // Read twice on one session: the second asks the company, not the sign-in's copy.
+            ASSERT_TRUE(setup->Read());
+            EXPECT_EQ(setup->Get("COMPANY_NAME")->ToText(), c.company);
+        }
+        engine_.Workspaces().Remove("MainSpace");
+        // Straight to the server: a company of a newer layout is not opened.
+        auto settings = ReadServerCompanyFile(SetupFileOf(folder_));
+        ASSERT_TRUE(settings.ok()) << settings.error();
+        auto db = pg::PgDatabase::Open(settings.value());
+        ASSERT_TRUE(db.ok()) << db.error();
+        ASSERT_TRUE((*db)
+                        ->Exec("UPDATE company_schema SET version = " +
+                               std::to_string(kServerSchemaVersion) +
+                               "; UPDATE setup SET company_name = 'Workspace Test Ltd'")
+                        .ok());
+        ASSERT_TRUE(SetUserPassword(**db, "MANAGER", "").ok());
+    }
+}
+
+TEST_P(WorkspaceTest, AServerCompanyFileEditedInPlaceIsOpenedAfresh) {
+    if (!OnServer()) GTEST_SKIP() << "a company file names no server";
+    Workspace& workspace = Main();
+    ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
+    workspace.Disconnect();
+    // The same file, rewritten to name a database that does not exist: the kept session to the
+    // old one must not be taken for it.
+    Result<std::string> text = ReadWholeFile(SetupFileOf(folder_));
+    ASSERT_TRUE(text.ok());
+    std::string edited = text.value();
+    std::size_t name = edited.find("dbname=");
+    ASSERT_NE(name, std::string::npos) << edited;
+    edited.replace(name, edited.find('\n', name) - name, "dbname=ovrin_nowhere");
+    {
+        std::ofstream out(SetupFileOf(folder_), std::ios::trunc);
+        out << edited;
+    }
+    EXPECT_FALSE(workspace.Connect(folder_.string(), "MANAGER", ""));
+    EXPECT_EQ(workspace.LastError().Code, kBadCompany) << workspace.LastError().Text;
+}
+
+TEST_P(WorkspaceTest, ACompanyFileReplacedSinceDisconnectIsOpenedAfresh) {
+    if (OnServer()) GTEST_SKIP() << "a server company has no file of its own";
+    Workspace& workspace = Main();
+    ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
+    workspace.Disconnect();
+
+    std::filesystem::path other = home_ / "Other/Accdata";
+    ASSERT_TRUE(std::filesystem::create_directories(other));
+    CompanyDefinition replacement;
+    replacement.name = "Replacement Ltd";
+    replacement.users = {{"MANAGER", ""}};
+    ASSERT_TRUE(CreateCompany(other, replacement).ok());
+    std::filesystem::rename(SetupFileOf(other), SetupFileOf(folder_));
+
+    ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", "")) << workspace.LastError().Text;
+    auto setup = workspace.CreateObjectAs<SetupData>("SetupData");
+    ASSERT_TRUE(setup && setup->Read());
+    EXPECT_EQ(setup->Get("COMPANY_NAME")->ToText(), "Replacement Ltd");
 }
 
 OVRIN_ON_BOTH_BACKENDS(WorkspaceTest);

@@ -8,9 +8,12 @@
 
 #include "platform/base/whole_file.h"
 #include "platform/db/database.h"
+#include "platform/pg/pg_database.h"
+#include "platform/pg/server_settings.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
 #include "platform/sdo/company_store.h"
+#include "platform/sdo/server_company.h"
 #include "posting/adjustment_batch.h"
 #include "posting/adjustment_in.h"
 #include "posting/adjustment_log.h"
@@ -172,15 +175,97 @@ TEST_F(OneServerCompanyTest, ALineIsReversedOnceAndTodaysLogShowsIt) {
               1);
 }
 
+// A group goes to the server whole, each line numbered in the file's order with the product's
+// description and prices; a line the server refuses sends the group one line at a time, so the
+// others still arrive and the refused one uses no number.
+TEST_F(OneServerCompanyTest, ABatchGroupArrivesWholeOrLineByLine) {
+    Library& library = *library_;
+    struct Case {
+        const char* name;
+        const char* refuse_quantity;  // the server refuses lines of this quantity; "" none
+        std::size_t posted;
+        std::size_t refused;
+        const char* references;  // of the rows it added, in order
+    };
+    const Case cases[] = {
+        {"every line arrives", "", 3, 0, "AI000001 AI000002 AI000003"},
+        {"one line refused", "2", 2, 1, "AI000004 AI000005"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            auto db = sdo::OpenCompany(company, sdo::Access::Write);
+            ASSERT_TRUE(db.ok()) << db.error();
+            ASSERT_TRUE((*db)
+                            ->Exec("CREATE OR REPLACE FUNCTION refuse() RETURNS trigger"
+                                   " LANGUAGE plpgsql AS $$ BEGIN IF NEW.quantity::text = '" +
+                                   std::string(c.refuse_quantity) +
+                                   "' THEN RAISE EXCEPTION 'refused here'; END IF;"
+                                   " RETURN NEW; END $$; DROP TRIGGER IF EXISTS refuse ON"
+                                   " stock_tran; CREATE TRIGGER refuse BEFORE INSERT ON"
+                                   " stock_tran FOR EACH ROW EXECUTE FUNCTION refuse()")
+                            .ok());
+        }
+        const double before = Query(company, "SELECT count(*) FROM stock_tran");
+        const fs::path file = home / (std::string(c.name) + ".csv");
+        ASSERT_TRUE(WriteWholeFile(file,
+                                   "STOCK_CODE,QUANTITY,TOTAL_COST,SALE_PRICE\n"
+                                   "widget,1,1,7\nWIDGET,2,2,8\nWidget,3,6,9\n")
+                        .ok());
+        Result<BatchSummary> run = RunAdjustmentBatch(library, file, {}, {});
+        ASSERT_TRUE(run.ok()) << run.error();
+        EXPECT_EQ(run->posted, c.posted) << run->Text();
+        EXPECT_EQ(run->refused, c.refused) << run->Text();
+        EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran") - before,
+                  static_cast<double>(c.posted));
+        auto db = sdo::OpenCompany(company, sdo::Access::Read);
+        ASSERT_TRUE(db.ok());
+        auto rows = (*db)->Prepare(
+            "SELECT reference FROM stock_tran WHERE stock_code = 'WIDGET' AND details = 'Widget'"
+            " AND posting_key IS NOT NULL ORDER BY id OFFSET ?1");
+        ASSERT_TRUE(rows.ok()) << rows.error();
+        rows->Bind(1, static_cast<std::int64_t>(before));
+        std::string references;
+        while (rows->Step().value()) {
+            references += (references.empty() ? "" : " ") + std::string(rows->ColumnText(0));
+        }
+        EXPECT_EQ(references, c.references);
+        // The last line's prices are the product's.
+        EXPECT_EQ(Query(company,
+                        "SELECT count(*) FROM stock WHERE sales_price = 9 AND"
+                        " last_purchase_price = 2"),
+                  1);
+    }
+}
+
 // The server going away mid-run: a posting says the company cannot be reached rather than that
 // it refused, and a batch stops at once with exit 2, keeping what was pending; the next run asks
 // about it and posts every line exactly once.
+// A dropped link is made again once, unseen; a server still out of reach is never taken for a
+// no, and nothing is posted twice.
 TEST_F(OneServerCompanyTest, ALostServerIsNeverTakenForANo) {
     Library& library = *library_;
+    auto settings = sdo::ReadServerCompanyFile(sdo::SetupFileOf(company));
+    ASSERT_TRUE(settings.ok()) << settings.error();
+    const std::string name = settings->Get("dbname");
+    ASSERT_EQ(name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_"), std::string::npos);
+    // Lets new connections into the company's database, or not, as a server up or down would.
+    auto let_in = [&](bool allowed) {
+        pg::ServerSettings maintenance = settings.value();
+        for (auto& [keyword, value] : maintenance.keywords) {
+            if (keyword == "dbname") value = "postgres";
+        }
+        auto db = pg::PgDatabase::Open(maintenance);
+        ASSERT_TRUE(db.ok()) << db.error();
+        Status done = (*db)->Exec("ALTER DATABASE " + name + " ALLOW_CONNECTIONS " +
+                                  (allowed ? "true" : "false"));
+        ASSERT_TRUE(done.ok()) << done.error();
+    };
     // Ends every other session on the company's database, as a server restart would.
-    auto cut_the_link = [&] {
+    auto cut_the_link = [&](bool and_stay_down) {
         auto db = sdo::OpenCompany(company, sdo::Access::Read);
         ASSERT_TRUE(db.ok()) << db.error();
+        if (and_stay_down) let_in(false);
         auto ended =
             db::QueryInt(**db,
                          "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity"
@@ -189,13 +274,21 @@ TEST_F(OneServerCompanyTest, ALostServerIsNeverTakenForANo) {
     };
 
     ASSERT_TRUE(library.Connect());
-    cut_the_link();
+    cut_the_link(false);
+    AdjustmentPosting again = PostAdjustmentIn(library, "WIDGET", 4, 1, 1);
+    EXPECT_TRUE(again.posted) << again.refusal << again.reason;
+    library.Disconnect();
+    EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran"), 1);
+
+    ASSERT_TRUE(library.Connect());
+    cut_the_link(true);
     AdjustmentPosting lost = PostAdjustmentIn(library, "WIDGET", 1, 1, 1);
     library.Disconnect();
+    let_in(true);
     EXPECT_FALSE(lost.posted);
     EXPECT_TRUE(lost.unreachable);
     EXPECT_FALSE(lost.reason.empty() && lost.refusal.empty());
-    EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran"), 0);
+    EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran"), 1);
 
     const fs::path file = home / "delivery.csv";
     ASSERT_TRUE(WriteWholeFile(file,
@@ -209,10 +302,11 @@ TEST_F(OneServerCompanyTest, ALostServerIsNeverTakenForANo) {
     report.progress = [&](std::size_t done, std::size_t) {
         if (done == 1 && !cut) {
             cut = true;
-            cut_the_link();
+            cut_the_link(true);
         }
     };
     Result<BatchSummary> stopped = RunAdjustmentBatch(library, file, options, report);
+    let_in(true);
     ASSERT_TRUE(stopped.ok()) << stopped.error();
     EXPECT_EQ(stopped->ExitStatus(), 2);
     EXPECT_EQ(stopped->posted, 1u);
@@ -225,8 +319,8 @@ TEST_F(OneServerCompanyTest, ALostServerIsNeverTakenForANo) {
     EXPECT_EQ(rerun->ExitStatus(), 0);
     EXPECT_EQ(rerun->already_posted, 1u);
     EXPECT_EQ(rerun->posted, 2u);
-    EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran"), 3);
-    EXPECT_EQ(Query(company, "SELECT count(DISTINCT quantity) FROM stock_tran"), 3);
+    EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran"), 4);
+    EXPECT_EQ(Query(company, "SELECT count(DISTINCT quantity) FROM stock_tran"), 4);
 }
 
 }  // namespace

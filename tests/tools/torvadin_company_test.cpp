@@ -232,13 +232,15 @@ TEST_P(CompanyToolTest, UsersAreAddedChangedListedAndRemovedUnderTheNameRules) {
 }
 
 TEST_P(CompanyToolTest, BarcodesAreImportedAddedListedAndRemovedAsGtin14) {
-    const fs::path lamp = home_ / "lamp.csv", bad = home_ / "bad.csv", taken = home_ / "taken.csv";
+    const fs::path lamp = home_ / "lamp.csv", bad = home_ / "bad.csv", taken = home_ / "taken.csv",
+                   twice = home_ / "twice.csv";
     ASSERT_TRUE(WriteWholeFile(lamp,
                                "STOCK_CODE,DESCRIPTION,BARCODE\n"
                                "LAMP,Desk lamp,036000291452| LAMP-BOX \n")
                     .ok());
     ASSERT_TRUE(WriteWholeFile(bad, "STOCK_CODE,BARCODE\nB1,96385074\nB2,96385075\n").ok());
     ASSERT_TRUE(WriteWholeFile(taken, "BARCODE,STOCK_CODE\n05012345678900,B1\n").ok());
+    ASSERT_TRUE(WriteWholeFile(twice, "STOCK_CODE,BARCODE\nT1,96385074\nT2,X|96385074\n").ok());
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -266,6 +268,10 @@ TEST_P(CompanyToolTest, BarcodesAreImportedAddedListedAndRemovedAsGtin14) {
         {.args = {"import-products", dir, taken.string()},
          .status = 1,
          .says = "line 2: the barcode 05012345678900 belongs to WIDGET"},
+        // Two rows of one file cannot share a barcode either; the later row is named.
+        {.args = {"import-products", dir, twice.string()},
+         .status = 1,
+         .says = "line 3: the barcode 00000096385074 belongs to T1"},
         {.args = {"list-barcodes", dir},
          .status = 0,
          .says = "STOCK_CODE,BARCODE\r\nWIDGET,05012345678900\r\nLAMP,00036000291452\r\n"

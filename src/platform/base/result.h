@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <string>
 #include <utility>
 #include <variant>
@@ -21,15 +22,29 @@ class [[nodiscard]] Result {
     bool ok() const { return std::holds_alternative<T>(state_); }
     explicit operator bool() const { return ok(); }
 
-    T& value() & { return std::get<T>(state_); }
-    const T& value() const& { return std::get<T>(state_); }
+    // Asking a failed result for its value, or a good one for its error, is a mistake of the
+    // caller: debug builds stop there; release builds throw std::bad_variant_access.
+    T& value() & {
+        assert(ok() && "value() of a failed Result");
+        return std::get<T>(state_);
+    }
+    const T& value() const& {
+        assert(ok() && "value() of a failed Result");
+        return std::get<T>(state_);
+    }
     // By value, so that a range-for over a temporary result holds what it walks.
-    T value() && { return std::get<T>(std::move(state_)); }
+    T value() && {
+        assert(ok() && "value() of a failed Result");
+        return std::get<T>(std::move(state_));
+    }
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
     T& operator*() & { return value(); }
 
-    const std::string& error() const { return std::get<Error>(state_).text; }
+    const std::string& error() const {
+        assert(!ok() && "error() of a good Result");
+        return std::get<Error>(state_).text;
+    }
 
   private:
     std::variant<T, Error> state_;

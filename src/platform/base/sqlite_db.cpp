@@ -204,6 +204,7 @@ Result<Transaction> Transaction::Begin(Database& db) {
 Transaction::Transaction(Transaction&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
 
 Transaction::~Transaction() {
+    // SQLite also rolls back what is left when the connection closes.
     if (db_) (void)db_->Exec("ROLLBACK");
 }
 

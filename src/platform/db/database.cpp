@@ -11,6 +11,46 @@ Status Statement::Run() {
     return {};
 }
 
+namespace {
+// Bulk rows through one prepared insert, run once a row.
+class StatementBulkInsert : public BulkInsert {
+  public:
+    explicit StatementBulkInsert(Statement insert) : insert_(std::move(insert)) {}
+    void Text(std::string_view text) override { insert_.Bind(++column_, text); }
+    void Number(double number) override { insert_.Bind(++column_, number); }
+    void Int(std::int64_t number) override { insert_.Bind(++column_, number); }
+    void Null() override { insert_.BindNull(++column_); }
+    Status EndRow() override {
+        column_ = 0;
+        Status done = insert_.Run();
+        if (done) ++rows_;
+        return done;
+    }
+    Status Finish() override { return {}; }
+    std::optional<std::size_t> FailedRow() const override { return rows_; }
+
+  private:
+    Statement insert_;
+    int column_ = 0;
+    std::size_t rows_ = 0;
+};
+}  // namespace
+
+Result<std::unique_ptr<BulkInsert>> Database::BeginBulkInsert(std::string_view table,
+                                                              std::string_view columns) {
+    std::string places;
+    int count = 1;
+    for (char c : columns)
+        count += c == ',';
+    for (int i = 1; i <= count; ++i)
+        places += (i > 1 ? ", ?" : "?") + std::to_string(i);
+    Result<Statement> insert = Prepare("INSERT INTO " + std::string(table) + "(" +
+                                       std::string(columns) + ") VALUES (" + places + ")");
+    if (!insert) return Error{insert.error()};
+    return std::unique_ptr<BulkInsert>(
+        std::make_unique<StatementBulkInsert>(std::move(insert.value())));
+}
+
 Result<Transaction> Transaction::Begin(Database& db) {
     Status begun = db.Begin();
     if (!begun) return Error{begun.error()};

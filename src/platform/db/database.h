@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/base/result.h"
 
@@ -84,14 +87,47 @@ class Statement {
     std::unique_ptr<StatementImpl> impl_;
 };
 
+// Rows added to one table in bulk: COPY on a server, a prepared insert on SQLite. Values go in
+// column order, then EndRow; nothing is sure to be stored until Finish says so.
+class BulkInsert {
+  public:
+    virtual ~BulkInsert() = default;
+    virtual void Text(std::string_view text) = 0;
+    virtual void Number(double number) = 0;
+    virtual void Int(std::int64_t number) = 0;
+    virtual void Null() = 0;
+    virtual Status EndRow() = 0;
+    virtual Status Finish() = 0;
+    // The row (from 0) a failure of EndRow or Finish was about, when the database named one.
+    virtual std::optional<std::size_t> FailedRow() const = 0;
+};
+
 // One open connection to a company's database, SQLite or a server.
 class Database {
   public:
     virtual ~Database() = default;
     virtual Kind kind() const = 0;
     virtual Result<Statement> Prepare(std::string_view sql) = 0;
+    // The same for a query of many rows that are read one by one: they come as they are read,
+    // never held all at once. Another statement run before the end reads the rest into memory.
+    virtual Result<Statement> PrepareStreamed(std::string_view sql) { return Prepare(sql); }
+    // Sends the statements, with their bound values, in one exchange where the backend can (a
+    // server's pipeline): the caller then Steps each, in this order, to read what it gave; the
+    // first failure is returned by its Step and the statements after it did not run. A backend
+    // without pipelines runs each at its first Step.
+    virtual Status SendTogether(const std::vector<Statement*>& statements) {
+        (void)statements;
+        return {};
+    }
+    // A step to run again whenever the connection is made anew after its link dropped (a
+    // session lock to take back); a file is never reconnected.
+    virtual void WhenReconnected(std::function<Status(Database&)> step) { (void)step; }
     // Runs SQL without parameters (one statement or several).
     virtual Status Exec(std::string_view sql) = 0;
+    // Adds rows to table's columns ("a, b, c"), inside the caller's transaction. Nothing else
+    // may run on the connection until Finish.
+    virtual Result<std::unique_ptr<BulkInsert>> BeginBulkInsert(std::string_view table,
+                                                                std::string_view columns);
     // The id the last insert on this connection gave its row.
     virtual Result<std::int64_t> LastInsertId() = 0;
 

@@ -9,7 +9,15 @@ namespace ovrin::db {
 namespace {
 class SqliteStatement : public StatementImpl {
   public:
-    explicit SqliteStatement(sql::Statement statement) : statement_(std::move(statement)) {}
+    SqliteStatement(sql::Statement statement, std::string sql, std::weak_ptr<StatementCache> cache)
+        : statement_(std::move(statement)), sql_(std::move(sql)), cache_(std::move(cache)) {}
+    ~SqliteStatement() override {
+        // Reset first: a statement left mid-run would hold its read open while it is kept.
+        statement_.Reset();
+        if (auto cache = cache_.lock()) cache->Keep(std::move(sql_), std::move(statement_));
+    }
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
 
     void Bind(int index, std::string_view text) override { statement_.Bind(index, text); }
     void Bind(int index, double number) override { statement_.Bind(index, number); }
@@ -31,13 +39,35 @@ class SqliteStatement : public StatementImpl {
 
   private:
     sql::Statement statement_;
+    std::string sql_;
+    std::weak_ptr<StatementCache> cache_;
 };
 }  // namespace
 
+sql::Statement StatementCache::Take(const std::string& sql) {
+    auto found = kept_.find(sql);
+    if (found == kept_.end() || found->second.empty()) return {};
+    sql::Statement statement = std::move(found->second.back());
+    found->second.pop_back();
+    --count_;
+    return statement;
+}
+
+void StatementCache::Keep(std::string sql, sql::Statement statement) {
+    if (!statement.valid() || count_ >= kMostKept) return;
+    kept_[std::move(sql)].push_back(std::move(statement));
+    ++count_;
+}
+
 Result<Statement> SqliteDatabase::Prepare(std::string_view sql) {
-    Result<sql::Statement> prepared = db_.Prepare(sql);
-    if (!prepared) return Error{prepared.error()};
-    return Statement(std::make_unique<SqliteStatement>(std::move(prepared.value())));
+    std::string text(sql);
+    sql::Statement kept = cache_->Take(text);
+    if (!kept.valid()) {
+        Result<sql::Statement> prepared = db_.Prepare(sql);
+        if (!prepared) return Error{prepared.error()};
+        kept = std::move(prepared.value());
+    }
+    return Statement(std::make_unique<SqliteStatement>(std::move(kept), std::move(text), cache_));
 }
 
 Status SqliteDatabase::Exec(std::string_view sql) {

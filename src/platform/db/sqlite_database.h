@@ -1,11 +1,29 @@
 #pragma once
 
+#include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "database.h"
 #include "platform/base/sqlite_db.h"
 
 namespace ovrin::db {
+
+// Prepared statements of one connection kept by their SQL text once their users are done with
+// them, so what a posting runs every time is compiled once per connection.
+class StatementCache {
+  public:
+    // A kept statement of that text, reset, or an invalid one.
+    sql::Statement Take(const std::string& sql);
+    void Keep(std::string sql, sql::Statement statement);
+
+  private:
+    static constexpr std::size_t kMostKept = 64;
+    std::unordered_map<std::string, std::vector<sql::Statement>> kept_;
+    std::size_t count_ = 0;
+};
 
 // The database interface over one SQLite connection.
 class SqliteDatabase : public Database {
@@ -27,6 +45,8 @@ class SqliteDatabase : public Database {
   private:
     sql::Database db_;
     std::optional<sql::Transaction> transaction_;
+    // Last, so the kept statements are finalized before the connection closes.
+    std::shared_ptr<StatementCache> cache_ = std::make_shared<StatementCache>();
 };
 
 }  // namespace ovrin::db

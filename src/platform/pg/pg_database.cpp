@@ -3,7 +3,10 @@
 #include <libpq-fe.h>
 
 #include <charconv>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -40,31 +43,32 @@ std::string Failure(pg_conn* conn, const PGresult* result) {
     return OneLine(message);
 }
 
-class PgStatement : public db::StatementImpl {
+std::string NumberText(double number);
+
+class PgStatement : public db::StatementImpl, public RowStream {
   public:
-    PgStatement(PgDatabase& db, std::string sql, int parameters)
-        : db_(db),
+    PgStatement(PgDatabase& db, std::string sql, int parameters, bool streamed)
+        : db_(&db),
           sql_(std::move(sql)),
           values_(static_cast<std::size_t>(parameters)),
-          types_(static_cast<std::size_t>(parameters), 0) {}
+          types_(static_cast<std::size_t>(parameters), 0),
+          streamed_(streamed) {}
+    ~PgStatement() override { EndStream(); }
 
     void Bind(int index, std::string_view text) override { Set(index, std::string(text), kText); }
-    void Bind(int index, double number) override {
-        char text[32];
-        auto [end, error] = std::to_chars(text, text + sizeof text, number);
-        std::string value = error == std::errc() ? std::string(text, end) : "NaN";
-        if (value == "inf") value = "Infinity";
-        if (value == "-inf") value = "-Infinity";
-        if (value == "nan" || value == "-nan") value = "NaN";
-        Set(index, std::move(value), kFloat8);
-    }
+    void Bind(int index, double number) override { Set(index, NumberText(number), kFloat8); }
     void Bind(int index, std::int64_t number) override {
         Set(index, std::to_string(number), kInt8);
     }
     void BindNull(int index) override { Set(index, std::nullopt, 0); }
 
     Result<bool> Step() override {
-        if (!result_) {
+        if (streamed_) return StepStream();
+        if (from_pipeline_) {
+            from_pipeline_ = false;
+            if (!pending_failure_.empty()) return Error{std::move(pending_failure_)};
+            if (!result_) return Error{"Database step failed: no answer"};
+        } else if (!result_) {
             Status run = Execute();
             if (!run) return Error{run.error()};
             row_ = -1;
@@ -74,9 +78,13 @@ class PgStatement : public db::StatementImpl {
     }
 
     void Reset(bool keep_bindings) override {
+        EndStream();
+        from_pipeline_ = false;
+        pending_failure_.clear();
         result_.reset();
         rows_ = 0;
         row_ = -1;
+        running_ = false;
         if (!keep_bindings) {
             for (auto& value : values_)
                 value.reset();
@@ -109,53 +117,345 @@ class PgStatement : public db::StatementImpl {
     }
     int ColumnCount() const override { return result_ ? PQnfields(result_.get()) : 0; }
 
+    // For a pipeline: the server-side name and the values to send.
+    // The name, and whether the pipeline must prepare it first (fresh).
+    Result<std::string> PipelineName(bool& fresh) {
+        Reset(true);
+        if (!db_) return Error{"Database step failed: the connection is closed"};
+        return db_->PreparedName(sql_, Signature(), &fresh);
+    }
+    std::string Signature() const {
+        std::string signature;
+        for (Oid type : types_)
+            signature += std::to_string(type) + ",";
+        return signature;
+    }
+    std::vector<const char*> PipelineValues() const { return Values(); }
+    // What the pipeline brought back for this statement; Step reads it. A failure is kept for
+    // Step to report.
+    void TakePipelineResult(ResultPtr result, std::string failure) {
+        result_ = std::move(result);
+        row_ = -1;
+        rows_ = 0;
+        pending_failure_.clear();
+        if (!failure.empty()) {
+            result_.reset();
+            pending_failure_ = std::move(failure);
+            from_pipeline_ = true;
+            return;
+        }
+        Status taken = TakeResult();
+        if (!taken) pending_failure_ = taken.error();
+        // A transaction that met an error answers COMMIT with ROLLBACK.
+        if (taken && sql_ == "COMMIT" && std::strcmp(PQcmdStatus(result_.get()), "COMMIT") != 0) {
+            pending_failure_ = "The write was rolled back by the server";
+        }
+        from_pipeline_ = true;
+    }
+
+    // Another statement needs the connection: the rows not read yet are read into memory.
+    void Buffer() override {
+        while (PGresult* next = PQgetResult(db_->handle()))
+            buffered_.push_back(Wrap(next));
+        db_->SetStream(nullptr);
+        attached_ = false;
+    }
+    // The connection is going: nothing more comes from it.
+    void Detach() override {
+        attached_ = false;
+        db_ = nullptr;
+    }
+
   private:
     bool OnRow() const { return result_ && row_ >= 0 && row_ < rows_; }
 
     void Set(int index, std::optional<std::string> value, Oid type) {
-        if (result_) Reset(true);
+        if (result_ || running_) Reset(true);
         if (index < 1 || static_cast<std::size_t>(index) > values_.size()) return;
         values_[static_cast<std::size_t>(index - 1)] = std::move(value);
         types_[static_cast<std::size_t>(index - 1)] = type;
     }
 
-    Status Execute() {
-        std::string signature;
-        for (Oid type : types_)
-            signature += std::to_string(type) + ",";
-        Result<std::string> name = db_.PreparedName(sql_, signature);
-        if (!name) return Error{name.error()};
+    Result<std::string> Prepared() {
+        if (!db_) return Error{"Database step failed: the connection is closed"};
+        return db_->PreparedName(sql_, Signature());
+    }
+
+    std::vector<const char*> Values() const {
         std::vector<const char*> values;
         values.reserve(values_.size());
         for (const auto& value : values_)
             values.push_back(value ? value->c_str() : nullptr);
-        result_ = Wrap(PQexecPrepared(db_.handle(), name->c_str(), static_cast<int>(values.size()),
+        return values;
+    }
+
+    Status Execute() {
+        if (!db_) return Error{"Database step failed: the connection is closed"};
+        if (Status settled = db_->Settle(); !settled) return settled;
+        const bool outside = db_->OutsideTransaction();
+        Status run = ExecuteOnce();
+        // A read outside a transaction that met a dropped link is asked again, once, on a new
+        // connection; a write is never sent twice.
+        if (!run && outside && IsRead() && db_->ProbeLost()) {
+            Status back = db_->Reconnect();
+            if (!back) return Error{run.error() + "; " + back.error()};
+            run = ExecuteOnce();
+        }
+        return run;
+    }
+
+    Status ExecuteOnce() {
+        Result<std::string> name = Prepared();
+        if (!name) return Error{name.error()};
+        std::vector<const char*> values = Values();
+        result_ = Wrap(PQexecPrepared(db_->handle(), name->c_str(), static_cast<int>(values.size()),
                                       values.data(), nullptr, nullptr, 0));
+        return TakeResult();
+    }
+
+  public:
+    bool IsRead() const {
+        return sql_.rfind("SELECT ", 0) == 0 && sql_.find(" FOR UPDATE") == std::string::npos;
+    }
+    const std::string& sql() const { return sql_; }
+
+  private:
+    Status TakeResult() {
         ExecStatusType status = result_ ? PQresultStatus(result_.get()) : PGRES_FATAL_ERROR;
-        if (status == PGRES_TUPLES_OK) {
+        if (status == PGRES_TUPLES_OK || status == PGRES_SINGLE_TUPLE) {
             rows_ = PQntuples(result_.get());
+            if (db_ && status == PGRES_TUPLES_OK) db_->Note();
             return {};
         }
         if (status == PGRES_COMMAND_OK) {
             rows_ = 0;
+            db_->Note();
             return {};
         }
-        std::string why = Failure(db_.handle(), result_.get());
+        if (db_) db_->NoteFailure(result_.get());
+        std::string why = db_ ? Failure(db_->handle(), result_.get()) : "the connection is closed";
         result_.reset();
         return Error{"Database step failed: " + why};
     }
 
-    PgDatabase& db_;
+    // Rows one at a time as the server sends them (libpq's single-row mode): the whole result
+    // is never held at once.
+    Result<bool> StepStream() {
+        if (!running_) {
+            if (!db_) return Error{"Database step failed: the connection is closed"};
+            if (Status settled = db_->Settle(); !settled) return Error{settled.error()};
+            Result<std::string> name = Prepared();
+            if (!name) return Error{name.error()};
+            std::vector<const char*> values = Values();
+            if (!PQsendQueryPrepared(db_->handle(), name->c_str(), static_cast<int>(values.size()),
+                                     values.data(), nullptr, nullptr, 0)) {
+                return Error{"Database step failed: " + OneLine(PQerrorMessage(db_->handle()))};
+            }
+            PQsetSingleRowMode(db_->handle());
+            running_ = true;
+            attached_ = true;
+            db_->SetStream(this);
+        }
+        result_.reset();
+        rows_ = 0;
+        row_ = -1;
+        ResultPtr next = NextResult();
+        if (!next) return false;  // ran to its end before
+        result_ = std::move(next);
+        Status taken = TakeResult();
+        if (!taken) {
+            EndStream();
+            return Error{taken.error()};
+        }
+        if (PQresultStatus(result_.get()) == PGRES_SINGLE_TUPLE) {
+            row_ = 0;
+            return true;
+        }
+        // The last, empty result closes the run.
+        EndStream();
+        result_.reset();
+        rows_ = 0;
+        return false;
+    }
+
+    ResultPtr NextResult() {
+        if (!buffered_.empty()) {
+            ResultPtr next = std::move(buffered_.front());
+            buffered_.pop_front();
+            return next;
+        }
+        if (!attached_ || !db_) return ResultPtr(nullptr, PQclear);
+        return Wrap(PQgetResult(db_->handle()));
+    }
+
+    // Reads and drops what is left of a run, so the connection is free again.
+    void EndStream() {
+        buffered_.clear();
+        if (attached_ && db_) {
+            while (PGresult* rest = PQgetResult(db_->handle()))
+                PQclear(rest);
+            db_->SetStream(nullptr);
+        }
+        attached_ = false;
+    }
+
+    PgDatabase* db_;
     std::string sql_;
     std::vector<std::optional<std::string>> values_;
     std::vector<Oid> types_;
+    bool streamed_;
+    bool running_ = false;   // a streamed run was sent
+    bool attached_ = false;  // its rows are still coming from the connection
+    std::deque<ResultPtr> buffered_;
+    bool from_pipeline_ = false;   // result_ came from a pipeline, not read by Step yet
+    std::string pending_failure_;  // what the pipeline said went wrong with this statement
     ResultPtr result_{nullptr, PQclear};
     int rows_ = 0;
     int row_ = -1;
 };
+
+// Number text the server reads back exactly, as a bound parameter would carry it.
+std::string NumberText(double number) {
+    char text[32];
+    auto [end, error] = std::to_chars(text, text + sizeof text, number);
+    std::string value = error == std::errc() ? std::string(text, end) : "NaN";
+    if (value == "inf") value = "Infinity";
+    if (value == "-inf") value = "-Infinity";
+    if (value == "nan" || value == "-nan") value = "NaN";
+    return value;
+}
+
+// Rows sent with COPY in its text format: fields split by tabs, rows by newlines, with
+// backslash, tab, newline and carriage return escaped and \N for NULL. The rows go to the server
+// in large pieces, so a million rows cost a handful of round trips.
+class PgBulkInsert : public db::BulkInsert {
+  public:
+    explicit PgBulkInsert(pg_conn* conn) : conn_(conn) { buffer_.reserve(kPiece + 4096); }
+    ~PgBulkInsert() override {
+        // A bulk insert left unfinished is abandoned, and with it the caller's transaction.
+        if (!finished_) {
+            PQputCopyEnd(conn_, "abandoned");
+            while (PGresult* result = PQgetResult(conn_))
+                PQclear(result);
+        }
+    }
+
+    void Text(std::string_view text) override {
+        Separate();
+        for (char c : text) {
+            switch (c) {
+                case '\\':
+                    buffer_ += "\\\\";
+                    break;
+                case '\t':
+                    buffer_ += "\\t";
+                    break;
+                case '\n':
+                    buffer_ += "\\n";
+                    break;
+                case '\r':
+                    buffer_ += "\\r";
+                    break;
+                default:
+                    buffer_ += c;
+            }
+        }
+    }
+    void Number(double number) override {
+        Separate();
+        buffer_ += NumberText(number);
+    }
+    void Int(std::int64_t number) override {
+        Separate();
+        buffer_ += std::to_string(number);
+    }
+    void Null() override {
+        Separate();
+        buffer_ += "\\N";
+    }
+    Status EndRow() override {
+        buffer_ += '\n';
+        fields_ = 0;
+        ++rows_;
+        if (buffer_.size() >= kPiece) return Send();
+        return {};
+    }
+    Status Finish() override {
+        Status sent = Send();
+        finished_ = true;
+        if (PQputCopyEnd(conn_, sent ? nullptr : "not sent") != 1) {
+            return Error{"Database write failed: " + OneLine(PQerrorMessage(conn_))};
+        }
+        ResultPtr result = Wrap(PQgetResult(conn_));
+        while (PGresult* more = PQgetResult(conn_))
+            PQclear(more);
+        if (!sent) return sent;
+        if (result && PQresultStatus(result.get()) == PGRES_COMMAND_OK) return {};
+        // The server names the row of a refused value: "COPY stock, line 3".
+        if (const char* context =
+                result ? PQresultErrorField(result.get(), PG_DIAG_CONTEXT) : nullptr) {
+            if (const char* line = std::strstr(context, ", line ")) {
+                failed_row_ = std::strtoull(line + 7, nullptr, 10) - 1;
+            }
+        }
+        return Error{"Database step failed: " + Failure(conn_, result.get())};
+    }
+    std::optional<std::size_t> FailedRow() const override { return failed_row_; }
+
+  private:
+    static constexpr std::size_t kPiece = 1 << 20;
+
+    void Separate() {
+        if (fields_++ > 0) buffer_ += '\t';
+    }
+    Status Send() {
+        if (buffer_.empty()) return {};
+        int put = PQputCopyData(conn_, buffer_.data(), static_cast<int>(buffer_.size()));
+        buffer_.clear();
+        if (put != 1) return Error{"Database write failed: " + OneLine(PQerrorMessage(conn_))};
+        return {};
+    }
+
+    pg_conn* conn_;
+    std::string buffer_;
+    int fields_ = 0;
+    std::size_t rows_ = 0;
+    std::optional<std::size_t> failed_row_;
+    bool finished_ = false;
+};
+// A sign-in that failed for want of the right password, told with the file it has to be in;
+// "" for any other failure.
+std::string SignInProblem(pg_conn* conn, const ServerSettings& settings) {
+    const bool none = PQconnectionNeedsPassword(conn) != 0;
+    const bool refused =
+        std::strstr(PQerrorMessage(conn), "password authentication failed") != nullptr;
+    if (!none && !refused) return {};
+    std::string file = PasswordFileFor(settings);
+    if (file.empty()) file = "~/.pgpass";
+    const char* user = PQuser(conn);
+    std::string who = std::string("the user ") + (user ? user : "");
+    if (refused) {
+        return "the server refused the password the password file " + file + " holds for " + who;
+    }
+    return "the server asks for a password for " + who + " and the password file " + file +
+           " holds none for it (add a line host:port:database:user:password to it)";
+}
 }  // namespace
 
-Result<std::unique_ptr<PgDatabase>> PgDatabase::Open(const ServerSettings& settings) {
+Result<std::unique_ptr<db::BulkInsert>> PgDatabase::BeginBulkInsert(std::string_view table,
+                                                                    std::string_view columns) {
+    if (Status settled = Settle(); !settled) return Error{settled.error()};
+    std::string sql = "COPY " + std::string(table) + "(" + std::string(columns) + ") FROM STDIN";
+    ResultPtr result = Wrap(PQexec(conn_, sql.c_str()));
+    if (!result || PQresultStatus(result.get()) != PGRES_COPY_IN) {
+        return Error{"Database write failed: " + Failure(conn_, result.get())};
+    }
+    return std::unique_ptr<db::BulkInsert>(std::make_unique<PgBulkInsert>(conn_));
+}
+
+namespace {
+// A new connection with these settings, or why there is none.
+Result<pg_conn*> ConnectWith(const ServerSettings& settings) {
     Status password_file = CheckPasswordFile(settings);
     if (!password_file) return Error{password_file.error()};
     std::vector<const char*> keywords;
@@ -165,6 +465,11 @@ Result<std::unique_ptr<PgDatabase>> PgDatabase::Open(const ServerSettings& setti
         keywords.push_back(keyword.c_str());
         values.push_back(value.c_str());
     }
+    // A server that does not answer is given up on after a while, not waited for forever.
+    if (settings.Get("connect_timeout").empty()) {
+        keywords.push_back("connect_timeout");
+        values.push_back("10");
+    }
     // Texts travel as UTF-8 whatever the server's own encoding.
     keywords.push_back("client_encoding");
     values.push_back("UTF8");
@@ -173,11 +478,19 @@ Result<std::unique_ptr<PgDatabase>> PgDatabase::Open(const ServerSettings& setti
     pg_conn* conn = PQconnectdbParams(keywords.data(), values.data(), 0);
     if (!conn) return Error{"Could not reach the database server: out of memory"};
     if (PQstatus(conn) != CONNECTION_OK) {
-        std::string why = OneLine(PQerrorMessage(conn));
+        std::string why = SignInProblem(conn, settings);
+        if (why.empty()) why = OneLine(PQerrorMessage(conn));
         PQfinish(conn);
         return Error{"Could not reach the database server (" + settings.Describe() + "): " + why};
     }
-    std::unique_ptr<PgDatabase> db(new PgDatabase(conn));
+    return conn;
+}
+}  // namespace
+
+Result<std::unique_ptr<PgDatabase>> PgDatabase::Open(const ServerSettings& settings) {
+    Result<pg_conn*> conn = ConnectWith(settings);
+    if (!conn) return Error{conn.error()};
+    std::unique_ptr<PgDatabase> db(new PgDatabase(conn.value(), settings));
     // Real numbers come back exactly as they were stored, whatever the server's own setting.
     Status session = db->Exec("SET extra_float_digits = 1");
     if (!session) return Error{session.error()};
@@ -185,6 +498,7 @@ Result<std::unique_ptr<PgDatabase>> PgDatabase::Open(const ServerSettings& setti
 }
 
 PgDatabase::~PgDatabase() {
+    if (stream_) stream_->Detach();
     PQfinish(conn_);
 }
 
@@ -193,23 +507,130 @@ std::string PgDatabase::LastErrorText() const {
 }
 
 Result<db::Statement> PgDatabase::Prepare(std::string_view sql) {
+    return MakeStatement(sql, false);
+}
+
+Result<db::Statement> PgDatabase::PrepareStreamed(std::string_view sql) {
+    return MakeStatement(sql, true);
+}
+
+Result<db::Statement> PgDatabase::MakeStatement(std::string_view sql, bool streamed) {
     int parameters = 0;
     Result<std::string> text = DollarPlaceholders(sql, parameters);
     if (!text) return Error{"Database query failed: " + text.error()};
-    return db::Statement(std::make_unique<PgStatement>(*this, std::move(text.value()), parameters));
+    return db::Statement(
+        std::make_unique<PgStatement>(*this, std::move(text.value()), parameters, streamed));
 }
 
-Result<std::string> PgDatabase::PreparedName(const std::string& sql, const std::string& types) {
-    std::string key = types + '\n' + sql;
-    auto found = prepared_.find(key);
-    if (found != prepared_.end()) return found->second;
-    std::string name = "ovrin_" + std::to_string(prepared_.size() + 1);
+Status PgDatabase::Settle() {
+    if (stream_) stream_->Buffer();
+    if (reviving_) return {};
+    if (!lost_.empty()) return Error{lost_};
+    auto now = std::chrono::steady_clock::now();
+    const bool quiet = now - last_used_ >= idle_check_;
+    last_used_ = now;
+    if (!LinkLost()) {
+        Note();
+        if (!quiet || in_transaction_) return {};
+        // A cheap question after a quiet spell: an empty query, one round trip.
+        ResultPtr ping = Wrap(PQexec(conn_, ""));
+        if (ping && PQresultStatus(ping.get()) == PGRES_EMPTY_QUERY) return {};
+        broken_ = true;
+    }
+    // Inside a transaction a lost link is the caller's to report: what it did is unknown.
+    if (in_transaction_) return {};
+    return Reconnect();
+}
+
+void PgDatabase::Note() {
+    if (PQstatus(conn_) != CONNECTION_OK) return;
+    PGTransactionStatusType status = PQtransactionStatus(conn_);
+    in_transaction_ = status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
+}
+
+bool PgDatabase::LinkLost() const {
+    return broken_ || PQstatus(conn_) != CONNECTION_OK;
+}
+
+void PgDatabase::NoteFailure(const PGresult* result) {
+    // A failure the server did not explain, or one that says the session is ending, is the
+    // link's: libpq may still call the connection good.
+    const char* state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (!state || std::strncmp(state, "08", 2) == 0 || std::strncmp(state, "57P", 3) == 0) {
+        broken_ = true;
+    }
+}
+
+bool PgDatabase::ProbeLost() {
+    if (LinkLost()) return true;
+    if (stream_) stream_->Buffer();
+    // libpq may not have seen the end yet: one empty query tells.
+    ResultPtr ping = Wrap(PQexec(conn_, ""));
+    if (ping && PQresultStatus(ping.get()) == PGRES_EMPTY_QUERY) return false;
+    broken_ = true;
+    return true;
+}
+
+Status PgDatabase::Reconnect() {
+    if (reviving_) return Error{"Could not reach the database server again"};
+    reviving_ = true;
+    if (stream_) {
+        stream_->Detach();
+        stream_ = nullptr;
+    }
+    Status back;
+    Result<pg_conn*> fresh = ConnectWith(settings_);
+    if (!fresh) {
+        back = Error{"Could not reach the database server again: " + fresh.error()};
+    } else {
+        PQfinish(conn_);
+        conn_ = fresh.value();
+        broken_ = false;
+        prepared_.clear();
+        pending_.clear();
+        in_transaction_ = false;
+        back = Exec("SET extra_float_digits = 1");
+        // What the session held goes back before anything else is asked; without it the
+        // connection is no use.
+        for (const auto& step : after_reconnect_) {
+            if (back) back = step(*this);
+        }
+        if (!back) lost_ = back.error();
+    }
+    last_used_ = std::chrono::steady_clock::now();
+    reviving_ = false;
+    return back;
+}
+
+namespace {
+std::vector<Oid> TypesOf(const std::string& types) {
     std::vector<Oid> oids;
     for (std::size_t start = 0; start < types.size();) {
         std::size_t comma = types.find(',', start);
         oids.push_back(static_cast<Oid>(std::stoul(types.substr(start, comma - start))));
         start = comma + 1;
     }
+    return oids;
+}
+}  // namespace
+
+Result<std::string> PgDatabase::PreparedName(const std::string& sql, const std::string& types,
+                                             bool* fresh) {
+    std::string key = types + '\n' + sql;
+    if (fresh) *fresh = false;
+    auto found = prepared_.find(key);
+    if (found != prepared_.end()) return found->second;
+    if (fresh) {
+        // Prepared in the caller's pipeline, and known once the server has said so.
+        auto pending = pending_.find(key);
+        if (pending != pending_.end()) return pending->second;
+        std::string name = "ovrin_" + std::to_string(++names_);
+        pending_.emplace(std::move(key), name);
+        *fresh = true;
+        return name;
+    }
+    std::string name = "ovrin_" + std::to_string(++names_);
+    std::vector<Oid> oids = TypesOf(types);
     ResultPtr result = Wrap(
         PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(oids.size()), oids.data()));
     if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
@@ -220,10 +641,127 @@ Result<std::string> PgDatabase::PreparedName(const std::string& sql, const std::
 }
 
 Status PgDatabase::Exec(std::string_view sql) {
+    if (Status settled = Settle(); !settled) return settled;
+    const bool outside = !in_transaction_;
+    Status run = ExecOnce(sql);
+    // A BEGIN that met a dropped link began nothing: it is sent again on a new connection.
+    if (!run && outside && sql == "BEGIN" && !reviving_ && ProbeLost()) {
+        Status back = Reconnect();
+        if (!back) return Error{run.error() + "; " + back.error()};
+        run = ExecOnce(sql);
+    }
+    return run;
+}
+
+Status PgDatabase::ExecOnce(std::string_view sql) {
     ResultPtr result = Wrap(PQexec(conn_, std::string(sql).c_str()));
     ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    Note();
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return {};
+    NoteFailure(result.get());
     return Error{Failure(conn_, result.get())};
+}
+
+Status PgDatabase::SendTogether(const std::vector<db::Statement*>& statements) {
+    if (Status settled = Settle(); !settled) return settled;
+    const bool outside = !in_transaction_;
+    bool commits = false;
+    for (db::Statement* statement : statements) {
+        const std::string& sql = static_cast<PgStatement*>(statement->impl())->sql();
+        commits = commits || sql == "COMMIT" || sql.rfind("RELEASE", 0) == 0;
+    }
+    bool answered = false;
+    Status sent = SendOnce(statements, answered);
+    // Statements that began a transaction and did not end it changed nothing when the link
+    // dropped under them: they go again, once, on a new connection. A commit never does.
+    if (sent && !answered && outside && !commits && !reviving_ && ProbeLost()) {
+        Status back = Reconnect();
+        if (!back) return back;
+        sent = SendOnce(statements, answered);
+    }
+    return sent;
+}
+
+Status PgDatabase::SendOnce(const std::vector<db::Statement*>& statements, bool& answered) {
+    answered = true;
+    std::vector<PgStatement*> sent;
+    std::vector<std::string> names;
+    std::vector<bool> fresh;
+    pending_.clear();
+    for (db::Statement* statement : statements) {
+        auto* pg = static_cast<PgStatement*>(statement->impl());
+        bool first = false;
+        Result<std::string> name = pg->PipelineName(first);
+        if (!name) return Error{name.error()};
+        sent.push_back(pg);
+        names.push_back(std::move(name.value()));
+        fresh.push_back(first);
+    }
+    if (!PQenterPipelineMode(conn_)) {
+        return Error{"Database step failed: " + OneLine(PQerrorMessage(conn_))};
+    }
+    bool queued = true;
+    for (std::size_t i = 0; i < sent.size() && queued; ++i) {
+        if (fresh[i]) {
+            std::vector<Oid> oids = TypesOf(sent[i]->Signature());
+            queued = PQsendPrepare(conn_, names[i].c_str(), sent[i]->sql().c_str(),
+                                   static_cast<int>(oids.size()), oids.data()) == 1;
+            if (!queued) break;
+        }
+        std::vector<const char*> values = sent[i]->PipelineValues();
+        queued = PQsendQueryPrepared(conn_, names[i].c_str(), static_cast<int>(values.size()),
+                                     values.data(), nullptr, nullptr, 0) == 1;
+    }
+    queued = queued && PQpipelineSync(conn_) == 1;
+    std::string lost = queued ? "" : "Database step failed: " + OneLine(PQerrorMessage(conn_));
+    // Each statement's result (after its preparation's), then the end of its answer; the sync
+    // point closes the lot.
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        PgStatement* statement = sent[i];
+        if (fresh[i] && queued) {
+            ResultPtr prepared = Wrap(PQgetResult(conn_));
+            if (prepared) {
+                while (PGresult* end = PQgetResult(conn_))
+                    PQclear(end);
+            }
+            if (prepared && PQresultStatus(prepared.get()) == PGRES_COMMAND_OK) {
+                prepared_.emplace(statement->Signature() + '\n' + statement->sql(), names[i]);
+            } else if (!prepared || PQresultStatus(prepared.get()) == PGRES_FATAL_ERROR) {
+                // A link that dropped before the first use of a statement fails its preparation.
+                NoteFailure(prepared.get());
+                if (broken_) answered = false;
+            }
+        }
+        ResultPtr result = Wrap(queued ? PQgetResult(conn_) : nullptr);
+        if (result) {
+            while (PGresult* end = PQgetResult(conn_))
+                PQclear(end);
+        }
+        std::string failure;
+        if (!result) {
+            failure =
+                lost.empty() ? "Database step failed: " + OneLine(PQerrorMessage(conn_)) : lost;
+        } else if (PQresultStatus(result.get()) == PGRES_PIPELINE_ABORTED) {
+            failure = "Database step failed: an earlier statement failed";
+        } else if (PQresultStatus(result.get()) == PGRES_FATAL_ERROR) {
+            NoteFailure(result.get());
+            answered = !broken_;
+        }
+        if (!result) answered = false;
+        statement->TakePipelineResult(std::move(result), failure);
+    }
+    if (queued) {
+        while (PGresult* rest = PQgetResult(conn_)) {
+            bool synced = PQresultStatus(rest) == PGRES_PIPELINE_SYNC;
+            PQclear(rest);
+            if (synced) break;
+        }
+    }
+    // Results that never came keep libpq in pipeline mode: the link is taken for lost.
+    if (!PQexitPipelineMode(conn_)) broken_ = true;
+    pending_.clear();
+    Note();
+    return {};
 }
 
 Result<std::int64_t> PgDatabase::LastInsertId() {
@@ -231,7 +769,8 @@ Result<std::int64_t> PgDatabase::LastInsertId() {
 }
 
 bool PgDatabase::Reachable() const {
-    return conn_ && PQstatus(conn_) == CONNECTION_OK;
+    // Asked after a failure, so the link is worth one empty query to be sure of.
+    return conn_ && !const_cast<PgDatabase*>(this)->ProbeLost();
 }
 
 Status PgDatabase::Begin() {
@@ -239,7 +778,10 @@ Status PgDatabase::Begin() {
 }
 
 Status PgDatabase::Commit() {
+    if (Status settled = Settle(); !settled) return settled;
     ResultPtr result = Wrap(PQexec(conn_, "COMMIT"));
+    Note();
+    if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) NoteFailure(result.get());
     if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
         return Error{"The write could not be committed: " + Failure(conn_, result.get())};
     }
@@ -251,6 +793,14 @@ Status PgDatabase::Commit() {
 }
 
 void PgDatabase::Rollback() {
+    // A transaction whose link dropped is over, whatever became of it; the next use connects
+    // again.
+    if (ProbeLost()) {
+        in_transaction_ = false;
+        return;
+    }
+    // A rollback that fails leaves nothing behind: the server ends the transaction with the
+    // session, and the next use finds the link gone.
     (void)Exec("ROLLBACK");
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -8,8 +10,19 @@
 #include "server_settings.h"
 
 struct pg_conn;
+struct pg_result;
 
 namespace ovrin::pg {
+
+// A streamed statement whose rows are still coming in on the connection.
+class RowStream {
+  public:
+    virtual ~RowStream() = default;
+    // Reads the rest of the rows into memory, freeing the connection for another statement.
+    virtual void Buffer() = 0;
+    // The connection closes: no more rows will come.
+    virtual void Detach() = 0;
+};
 
 // The database interface over one libpq connection. Every statement is a server-side prepared
 // statement, prepared once per connection for each SQL text and set of parameter types, and run
@@ -24,7 +37,14 @@ class PgDatabase : public db::Database {
 
     db::Kind kind() const override { return db::Kind::Postgres; }
     Result<db::Statement> Prepare(std::string_view sql) override;
+    // Single-row mode: each Step reads one row off the connection.
+    Result<db::Statement> PrepareStreamed(std::string_view sql) override;
     Status Exec(std::string_view sql) override;
+    // libpq's pipeline mode: one round trip for all of them.
+    Status SendTogether(const std::vector<db::Statement*>& statements) override;
+    // COPY ... FROM STDIN in text format.
+    Result<std::unique_ptr<db::BulkInsert>> BeginBulkInsert(std::string_view table,
+                                                            std::string_view columns) override;
     Result<std::int64_t> LastInsertId() override;
     Status Begin() override;
     Status Commit() override;
@@ -34,15 +54,57 @@ class PgDatabase : public db::Database {
     pg_conn* handle() const { return conn_; }
     // The name of the server-side statement for this text and these parameter types, prepared
     // on first use.
-    Result<std::string> PreparedName(const std::string& sql, const std::string& types);
+    // With fresh, the name is only chosen: the caller prepares it in its pipeline and fresh
+    // says whether it must.
+    Result<std::string> PreparedName(const std::string& sql, const std::string& types,
+                                     bool* fresh = nullptr);
     // The server's last message, on one line.
     std::string LastErrorText() const;
 
+    // Makes the connection ready for a new exchange: a streamed run's rows are read first; after
+    // a quiet spell the link is checked with one empty query; a link found dropped outside a
+    // transaction is made again (Reconnect). An error when it cannot be.
+    Status Settle();
+    // Connects again with the same settings, forgets the prepared statements and runs what
+    // WhenReconnected asked for; once per call, never inside another reconnection.
+    Status Reconnect();
+    void WhenReconnected(std::function<Status(db::Database&)> step) override {
+        after_reconnect_.push_back(std::move(step));
+    }
+    // How long the connection may sit unused before its next use checks the link first.
+    void SetIdleCheck(std::chrono::milliseconds after) { idle_check_ = after; }
+    // Whether the last exchange left a transaction open; and whether the link is gone.
+    bool OutsideTransaction() const { return !in_transaction_; }
+    bool LinkLost() const;
+    // The same, sure: when libpq has not seen a drop yet, one empty query asks.
+    bool ProbeLost();
+    // Takes the link for lost when a failure says so.
+    void NoteFailure(const pg_result* result);
+    // Records whether the connection is inside a transaction, after an exchange.
+    void Note();
+    void SetStream(RowStream* stream) { stream_ = stream; }
+
   private:
-    explicit PgDatabase(pg_conn* conn) : conn_(conn) {}
+    PgDatabase(pg_conn* conn, ServerSettings settings)
+        : conn_(conn), settings_(std::move(settings)) {}
+    Result<db::Statement> MakeStatement(std::string_view sql, bool streamed);
+    Status ExecOnce(std::string_view sql);
+    // answered: every statement got an answer, failed or not (false when the link went).
+    Status SendOnce(const std::vector<db::Statement*>& statements, bool& answered);
 
     pg_conn* conn_ = nullptr;
+    ServerSettings settings_;
+    bool broken_ = false;  // the link is known to be gone though libpq has not said so
     std::unordered_map<std::string, std::string> prepared_;
+    std::unordered_map<std::string, std::string> pending_;  // being prepared in a pipeline
+    long names_ = 0;
+    RowStream* stream_ = nullptr;
+    std::chrono::steady_clock::time_point last_used_ = std::chrono::steady_clock::now();
+    std::chrono::milliseconds idle_check_{std::chrono::seconds(30)};
+    bool in_transaction_ = false;
+    bool reviving_ = false;
+    std::string lost_;  // why the connection is no use after a reconnection, "" while it is
+    std::vector<std::function<Status(db::Database&)>> after_reconnect_;
 };
 
 }  // namespace ovrin::pg

@@ -64,7 +64,7 @@ Result<ServerSettings> ParseServerSettings(std::string_view text) {
     return settings;
 }
 
-Status CheckPasswordFile(const ServerSettings& settings) {
+std::string PasswordFileFor(const ServerSettings& settings) {
     std::string file = settings.Get("passfile");
     if (file.empty()) {
         if (const char* named = std::getenv("PGPASSFILE")) file = named;
@@ -74,6 +74,12 @@ Status CheckPasswordFile(const ServerSettings& settings) {
         if (!home || !*home) return {};
         file = std::string(home) + "/.pgpass";
     }
+    return file;
+}
+
+Status CheckPasswordFile(const ServerSettings& settings) {
+    std::string file = PasswordFileFor(settings);
+    if (file.empty()) return {};
     struct stat status {};
     if (::stat(file.c_str(), &status) != 0) return {};
     if (!S_ISREG(status.st_mode)) return Error{"The password file " + file + " is not a file"};

@@ -27,6 +27,10 @@ bool IsSecretKeyword(std::string_view keyword);
 // unknown keyword or bad quoting is refused with the reason.
 Result<ServerSettings> ParseServerSettings(std::string_view text);
 
+// The password file libpq reads for these settings: passfile=, else $PGPASSFILE, else
+// ~/.pgpass; empty when none can be named.
+std::string PasswordFileFor(const ServerSettings& settings);
+
 // The password file libpq would read for these settings (passfile=, else $PGPASSFILE, else
 // ~/.pgpass) must be readable by its owner only: libpq would quietly skip a looser one, so it is
 // refused here with the fix. No file at all is fine (peer or trust sign-in).

@@ -72,6 +72,7 @@ Result<SettingsStore> SettingsStore::OpenOnce(const std::filesystem::path& file)
     if (!row) return WithDetail(kCouldNotOpenSection, row.error());
     if (version->ColumnInt(0) == 0) {
         version = sql::Statement();
+        // Unmarked, the store is simply marked again on its next open.
         (void)db->Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     } else if (version->ColumnInt(0) > kSchemaVersion) {
         return WithDetail(kCouldNotOpenSection,

@@ -398,6 +398,7 @@ Result<sql::Database> OpenCompanyFile(const std::filesystem::path& folder, bool 
     Result<sql::Database> db = sql::Database::Open(
         file.string(), read_only ? sql::Database::Mode::ReadOnly : sql::Database::Mode::ReadWrite);
     if (!db) return Error{Describe(folder, "could not be opened: " + db.error())};
+    // Without the wait the file still works; a writer busy elsewhere is then reported at once.
     (void)db->Exec(("PRAGMA busy_timeout=" + std::to_string(kBusyTimeoutMs)).c_str());
     Result<std::int64_t> id = PragmaNumber(db.value(), "PRAGMA application_id");
     if (!id) {

@@ -18,68 +18,139 @@
 namespace ovrin::sdo {
 
 namespace {
-constexpr const char* kInsertProduct =
-    "INSERT INTO stock(stock_code, description, sales_price, last_purchase_price, custom_1,"
-    " custom_2, custom_3, web_publish, qty_in_stock) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+constexpr const char* kProductColumns =
+    "stock_code, description, sales_price, last_purchase_price, custom_1, custom_2, custom_3,"
+    " web_publish, qty_in_stock";
 
-struct ProductInsert {
-    db::Database& db;
-    db::Statement& product;
-    db::Statement& barcode;
-    db::Statement& owner;  // the product that has a barcode
+// A product's rows are added in bulk; its barcodes wait until then, since they name it by id.
+struct PendingBarcode {
+    std::size_t row;  // the product's, from 0
+    std::string stock_code;
+    std::string barcode;
 };
 
-Status InsertRow(ProductInsert& insert, const ProductRow& row) {
-    insert.product.Bind(1, row.stock_code)
-        .Bind(2, row.description)
-        .Bind(3, row.sales_price)
-        .Bind(4, row.last_purchase_price)
-        .Bind(5, row.custom_1)
-        .Bind(6, row.custom_2)
-        .Bind(7, row.custom_3)
-        .Bind(8, row.web_publish)
-        .Bind(9, row.qty_in_stock);
-    if (Status added = insert.product.Run(); !added) return added;
-    if (row.barcodes.empty()) return {};
-    Result<std::int64_t> id = insert.db.LastInsertId();
-    if (!id) return Error{id.error()};
-    for (const std::string& barcode : row.barcodes) {
-        // Asked first: on a server a refused insert would end the whole transaction.
-        insert.owner.Bind(1, barcode);
-        Result<bool> taken = insert.owner.Step();
-        if (!taken) return Error{taken.error()};
-        std::string owner = taken.value() ? std::string(insert.owner.ColumnText(0)) : "";
-        insert.owner.Reset();
-        if (taken.value()) return Error{"the barcode " + barcode + " belongs to " + owner};
-        insert.barcode.Bind(1, id.value()).Bind(2, barcode);
-        if (Status added = insert.barcode.Run(); !added) return added;
-    }
+struct ProductInsert {
+    db::BulkInsert& rows;
+    std::vector<PendingBarcode> barcodes;
+    std::size_t added = 0;
+};
+
+Status AddRow(ProductInsert& insert, const ProductRow& row) {
+    db::BulkInsert& rows = insert.rows;
+    rows.Text(row.stock_code);
+    rows.Text(row.description);
+    rows.Number(row.sales_price);
+    rows.Number(row.last_purchase_price);
+    rows.Text(row.custom_1);
+    rows.Text(row.custom_2);
+    rows.Text(row.custom_3);
+    rows.Int(row.web_publish);
+    rows.Number(row.qty_in_stock);
+    if (Status ended = rows.EndRow(); !ended) return ended;
+    for (const std::string& barcode : row.barcodes)
+        insert.barcodes.push_back({insert.added, row.stock_code, barcode});
+    ++insert.added;
     return {};
 }
 
+// The first barcode, by product row, that another product already has (in the company or
+// earlier in the same rows): its row and why it is refused.
+Result<std::optional<std::pair<std::size_t, std::string>>> FirstTakenBarcode(db::Database& db) {
+    Result<db::Statement> taken = db.Prepare(
+        "SELECT l.product_row, l.barcode, s.stock_code FROM barcode_load l"
+        " JOIN barcode b ON b.barcode = l.barcode JOIN stock s ON s.id = b.stock_id"
+        " UNION ALL SELECT l.product_row, l.barcode, o.stock_code FROM barcode_load l"
+        " JOIN barcode_load o ON o.barcode = l.barcode AND o.product_row < l.product_row"
+        " ORDER BY 1 LIMIT 1");
+    if (!taken) return Error{taken.error()};
+    Result<bool> row = taken->Step();
+    if (!row) return Error{row.error()};
+    if (!row.value()) return std::optional<std::pair<std::size_t, std::string>>{};
+    return std::optional<std::pair<std::size_t, std::string>>{
+        {static_cast<std::size_t>(taken->ColumnInt(0)),
+         "the barcode " + std::string(taken->ColumnText(1)) + " belongs to " +
+             std::string(taken->ColumnText(2))}};
+}
+
+// The barcodes of the products just added, in bulk through a table of the session; a barcode
+// another product has refuses the whole addition, naming the row.
+Status AddBarcodes(db::Database& db, const std::vector<PendingBarcode>& barcodes,
+                   std::optional<std::size_t>& refused_row) {
+    // The server compares barcodes byte for byte, so the loaded ones must too.
+    const char* collate = db.kind() == db::Kind::Postgres ? " COLLATE \"C\"" : "";
+    // Made inside the caller's transaction: a failure rolls it back with the rest.
+    Status made = db.Exec(std::string("CREATE TEMP TABLE barcode_load(load_order bigint NOT NULL,"
+                                      " product_row bigint NOT NULL, stock_code text NOT NULL,"
+                                      " barcode text") +
+                          collate + " NOT NULL)");
+    if (!made) return made;
+    Result<std::unique_ptr<db::BulkInsert>> load =
+        db.BeginBulkInsert("barcode_load", "load_order, product_row, stock_code, barcode");
+    if (!load) return Error{load.error()};
+    for (std::size_t i = 0; i < barcodes.size(); ++i) {
+        const PendingBarcode& pending = barcodes[i];
+        (*load)->Int(static_cast<std::int64_t>(i));
+        (*load)->Int(static_cast<std::int64_t>(pending.row));
+        (*load)->Text(pending.stock_code);
+        (*load)->Text(pending.barcode);
+        if (Status added = (*load)->EndRow(); !added) return added;
+    }
+    if (Status loaded = (*load)->Finish(); !loaded) return loaded;
+    if (Status indexed = db.Exec("CREATE INDEX barcode_load_barcode ON barcode_load(barcode)");
+        !indexed) {
+        return indexed;
+    }
+    auto taken = FirstTakenBarcode(db);
+    if (!taken) return Error{taken.error()};
+    if (taken.value()) {
+        refused_row = taken.value()->first;
+        return Error{taken.value()->second};
+    }
+    // In the order given, so they are listed as they came.
+    if (Status added = db.Exec("INSERT INTO barcode(stock_id, barcode) SELECT s.id, l.barcode"
+                               " FROM barcode_load l JOIN stock s ON s.stock_code = l.stock_code"
+                               " ORDER BY l.load_order");
+        !added) {
+        return added;
+    }
+    return db.Exec("DROP TABLE barcode_load");
+}
+
+// Runs fill inside one write transaction on the company's database, adding its rows in bulk
+// (COPY on a server), then their barcodes. The file is checked whole first, so nothing is ever
+// added to a damaged company. A row the database refused is named in failed_row when it can
+// tell which.
 Status WithProductInsert(const std::filesystem::path& folder,
-                         const std::function<Status(db::Database&, ProductInsert&)>& fill) {
+                         const std::function<Status(db::Database&, ProductInsert&)>& fill,
+                         std::optional<std::size_t>* failed_row = nullptr,
+                         const std::function<Status(db::Database&)>& before = nullptr) {
     Result<std::unique_ptr<db::Database>> opened = OpenCompany(folder, Access::Change);
     if (!opened) return Error{opened.error()};
     db::Database& db = *opened.value();
     Result<db::Transaction> transaction = db::Transaction::Begin(db);
     if (!transaction) return CompanyWriteError(folder, db, transaction.error());
-    Result<db::Statement> insert = db.Prepare(kInsertProduct);
-    if (!insert) return CompanyWriteError(folder, db, insert.error());
-    Result<db::Statement> barcode =
-        db.Prepare("INSERT INTO barcode(stock_id, barcode) VALUES (?1, ?2)");
-    if (!barcode) return CompanyWriteError(folder, db, barcode.error());
-    Result<db::Statement> owner = db.Prepare(
-        "SELECT s.stock_code FROM barcode b JOIN stock s ON s.id = b.stock_id WHERE b.barcode = "
-        "?1");
-    if (!owner) return CompanyWriteError(folder, db, owner.error());
-    ProductInsert inserts{db, insert.value(), barcode.value(), owner.value()};
-    Status filled = fill(db, inserts);
+    // What is read first is read before the bulk rows start: nothing else runs during them.
+    Status filled = before ? before(db) : Status();
+    std::optional<std::size_t> refused_row;
+    if (filled) {
+        Result<std::unique_ptr<db::BulkInsert>> rows = db.BeginBulkInsert("stock", kProductColumns);
+        if (!rows) return CompanyWriteError(folder, db, rows.error());
+        ProductInsert insert{**rows, {}, 0};
+        filled = fill(db, insert);
+        if (filled) filled = (*rows)->Finish();
+        if (!filled) refused_row = (*rows)->FailedRow();
+        if (filled && !insert.barcodes.empty()) {
+            filled = AddBarcodes(db, insert.barcodes, refused_row);
+        }
+    }
     // A full disk, a read-only file or damage met on the way is told as such, not as a row's fault.
     if (!filled && LastStorageProblem(db) != StorageProblem::Other) {
         return CompanyWriteError(folder, db, filled.error());
     }
-    if (!filled) return filled;
+    if (!filled) {
+        if (failed_row) *failed_row = refused_row;
+        return filled;
+    }
     Status committed = transaction->Commit();
     if (!committed) return CompanyWriteError(folder, db, committed.error());
     return {};
@@ -199,13 +270,21 @@ Status CheckProductText(std::string_view field, std::string_view text) {
 }
 
 Status AddProducts(const std::filesystem::path& folder, const std::vector<ProductRow>& rows) {
-    return WithProductInsert(folder, [&](db::Database&, ProductInsert& insert) -> Status {
-        for (const ProductRow& row : rows) {
-            Status added = InsertRow(insert, row);
-            if (!added) return Error{row.stock_code + ": " + added.error()};
-        }
-        return {};
-    });
+    std::optional<std::size_t> failed;
+    Status added = WithProductInsert(
+        folder,
+        [&](db::Database&, ProductInsert& insert) -> Status {
+            for (const ProductRow& row : rows) {
+                Status one = AddRow(insert, row);
+                if (!one) return one;
+            }
+            return {};
+        },
+        &failed);
+    if (!added && failed && *failed < rows.size()) {
+        return Error{rows[*failed].stock_code + ": " + added.error()};
+    }
+    return added;
 }
 
 Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::string_view csv,
@@ -243,28 +322,26 @@ Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::
         if (!row) return in_file("line " + std::to_string(record.line) + ": " + row.error());
         rows.emplace_back(record.line, std::move(row.value()));
     }
-    // The row whose insert failed, with what the insert said about it.
-    std::optional<std::pair<std::size_t, std::string>> failed_row;
-    Status added = WithProductInsert(folder, [&](db::Database&, ProductInsert& insert) -> Status {
-        for (const auto& [line, row] : rows) {
-            Status one = InsertRow(insert, row);
-            if (!one) {
-                bool duplicate = one.error().find("UNIQUE") != std::string::npos ||
-                                 one.error().find("duplicate key") != std::string::npos;
-                std::string why = one.error().starts_with("the barcode ") ? one.error()
-                                  : duplicate
-                                      ? "the stock code " + row.stock_code + " already exists"
-                                      : one.error();
-                failed_row.emplace(line, why);
-                return Error{why};
+    std::optional<std::size_t> failed;
+    Status added = WithProductInsert(
+        folder,
+        [&](db::Database&, ProductInsert& insert) -> Status {
+            for (const auto& [line, row] : rows) {
+                Status one = AddRow(insert, row);
+                if (!one) return one;
             }
-        }
-        return {};
-    });
+            return {};
+        },
+        &failed);
     if (added) return rows.size();
     // A full disk or damage met on a row is the company's trouble, told without the row.
-    if (failed_row && added.error() == failed_row->second) {
-        return in_file("line " + std::to_string(failed_row->first) + ": " + failed_row->second);
+    if (failed && *failed < rows.size()) {
+        const auto& [line, row] = rows[*failed];
+        std::string why = added.error().find("UNIQUE") != std::string::npos ||
+                                  added.error().find("duplicate key") != std::string::npos
+                              ? "the stock code " + row.stock_code + " already exists"
+                              : added.error();
+        return in_file("line " + std::to_string(line) + ": " + why);
     }
     return Error{added.error()};
 }
@@ -330,26 +407,25 @@ std::vector<ProductRow> MakeProducts(std::size_t count, std::uint64_t seed,
 Status GenerateProducts(const std::filesystem::path& folder, std::size_t count,
                         std::uint64_t seed) {
     constexpr std::size_t kBatch = 50000;
-    return WithProductInsert(folder, [&](db::Database& db, ProductInsert& insert) -> Status {
-        // Numbers continue after the products already there, so codes stay unique.
-        std::size_t next = 0;
-        {
-            Result<db::Statement> last = db.Prepare("SELECT coalesce(max(id), 0) FROM stock");
-            if (!last) return Error{last.error()};
-            Result<bool> row = last->Step();
-            if (!row) return Error{row.error()};
-            if (!row.value()) return Error{"The products could not be counted"};
-            next = static_cast<std::size_t>(last->ColumnInt(0)) + 1;
-        }
+    // Numbers continue after the products already there, so codes stay unique.
+    std::size_t next = 0;
+    auto first_number = [&](db::Database& db) -> Status {
+        Result<std::int64_t> last = db::QueryInt(db, "SELECT coalesce(max(id), 0) FROM stock");
+        if (!last) return Error{last.error()};
+        next = static_cast<std::size_t>(last.value()) + 1;
+        return {};
+    };
+    auto fill = [&](db::Database&, ProductInsert& insert) -> Status {
         for (std::size_t done = 0; done < count; done += kBatch) {
             std::size_t size = std::min(kBatch, count - done);
             for (const ProductRow& product : MakeProducts(size, seed + done, next + done)) {
-                Status added = InsertRow(insert, product);
+                Status added = AddRow(insert, product);
                 if (!added) return Error{product.stock_code + ": " + added.error()};
             }
         }
         return {};
-    });
+    };
+    return WithProductInsert(folder, fill, nullptr, first_number);
 }
 
 namespace {

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/base/file_lock.h"
 #include "platform/db/database.h"
+#include "value.h"
 
 namespace ovrin::sdo {
 
@@ -51,9 +55,12 @@ class Connection {
     db::Database& db() { return *db_; }
     const std::string& user() const { return user_; }
 
-    void Close() {
-        db_.reset();
+    void Close() { TakeDatabase(); }
+    // Ends the connection for its objects and its user, and hands the open company over.
+    std::unique_ptr<db::Database> TakeDatabase() {
         user_lock_.Release();
+        in_group_ = false;
+        return std::move(db_);
     }
 
     // Records the failure for the workspace's LastError; returns false for the caller to pass on.
@@ -70,12 +77,17 @@ class Connection {
     bool in_group() const { return in_group_; }
     void set_in_group(bool in_group) { in_group_ = in_group; }
 
+    // The set-up record read with the sign-in, for the first SetupData Read to take.
+    void KeepSetup(std::vector<Value> setup) { setup_ = std::move(setup); }
+    std::optional<std::vector<Value>> TakeSetup() { return std::exchange(setup_, std::nullopt); }
+
   private:
     std::unique_ptr<db::Database> db_;
     FileLock user_lock_;
     std::string user_;
     std::shared_ptr<SdoError> errors_;
     bool in_group_ = false;
+    std::optional<std::vector<Value>> setup_;
 };
 
 }  // namespace ovrin::sdo

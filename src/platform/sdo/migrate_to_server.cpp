@@ -40,40 +40,34 @@ constexpr Table kTables[] = {
 
 Status CopyTable(db::Database& from, db::Database& to, const Table& table) {
     std::string kinds = table.kinds;
-    std::string places;
-    for (std::size_t i = 0; i < kinds.size(); ++i)
-        places += (i ? ", ?" : "?") + std::to_string(i + 1);
     Result<db::Statement> rows = from.Prepare(std::string("SELECT ") + table.columns + " FROM " +
                                               table.name + " ORDER BY id");
     if (!rows) return Error{rows.error()};
-    Result<db::Statement> insert = to.Prepare(std::string("INSERT INTO ") + table.name + "(" +
-                                              table.columns + ") VALUES (" + places + ")");
+    Result<std::unique_ptr<db::BulkInsert>> insert = to.BeginBulkInsert(table.name, table.columns);
     if (!insert) return Error{insert.error()};
+    db::BulkInsert& copy = **insert;
     for (;;) {
         Result<bool> row = rows->Step();
         if (!row) return Error{row.error()};
         if (!row.value()) break;
         for (std::size_t i = 0; i < kinds.size(); ++i) {
             int column = static_cast<int>(i);
-            int parameter = column + 1;
-            if (kinds[i] == 't') insert->Bind(parameter, rows->ColumnText(column));
-            if (kinds[i] == 'r') insert->Bind(parameter, rows->ColumnDouble(column));
-            if (kinds[i] == 'i') insert->Bind(parameter, rows->ColumnInt(column));
-            if (kinds[i] == 'n' || kinds[i] == 'T' || kinds[i] == 'I') {
-                if (rows->ColumnIsNull(column)) {
-                    insert->BindNull(parameter);
-                } else if (kinds[i] == 'n') {
-                    insert->Bind(parameter, rows->ColumnDouble(column));
-                } else if (kinds[i] == 'T') {
-                    insert->Bind(parameter, rows->ColumnText(column));
-                } else {
-                    insert->Bind(parameter, rows->ColumnInt(column));
-                }
+            char kind = kinds[i];
+            if ((kind == 'n' || kind == 'T' || kind == 'I') && rows->ColumnIsNull(column)) {
+                copy.Null();
+            } else if (kind == 't' || kind == 'T') {
+                copy.Text(rows->ColumnText(column));
+            } else if (kind == 'r' || kind == 'n') {
+                copy.Number(rows->ColumnDouble(column));
+            } else {
+                copy.Int(rows->ColumnInt(column));
             }
         }
-        Status copied = insert->Run();
+        Status copied = copy.EndRow();
         if (!copied) return Error{std::string(table.name) + ": " + copied.error()};
     }
+    Status copied = copy.Finish();
+    if (!copied) return Error{std::string(table.name) + ": " + copied.error()};
     if (!table.identity) return {};
     return to.Exec(std::string("SELECT setval(pg_get_serial_sequence('") + table.name +
                    "', 'id'), coalesce(max(id), 0) + 1, false) FROM " + table.name);

@@ -16,21 +16,36 @@ constexpr FieldInfo kSetupFields[] = {
 };
 }  // namespace
 
+const char* SetupData::Columns() {
+    return "company_name, data_version, stock_qtydp, stock_unitdp, allow_negative_stock,"
+           " sales_department, sales_nominal, sales_taxcode, base_currency";
+}
+
+std::vector<Value> SetupData::FromRow(const db::Statement& row, int first) {
+    std::vector<Value> values(kFieldCount);
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        int column = first + static_cast<int>(i);
+        values[i] = kSetupFields[i].type == FieldType::Text
+                        ? Value(std::string(row.ColumnText(column)))
+                        : Value(row.ColumnInt(column));
+    }
+    return values;
+}
+
 bool SetupData::Read() {
     if (!Usable()) return false;
-    Result<db::Statement> query = connection_->db().Prepare(
-        "SELECT company_name, data_version, stock_qtydp, stock_unitdp, allow_negative_stock,"
-        " sales_department, sales_nominal, sales_taxcode, base_currency FROM setup WHERE id = 1");
+    if (std::optional<std::vector<Value>> signed_in = connection_->TakeSetup()) {
+        values_ = std::move(*signed_in);
+        loaded_ = true;
+        return true;
+    }
+    Result<db::Statement> query =
+        connection_->db().Prepare(std::string("SELECT ") + Columns() + " FROM setup WHERE id = 1");
     if (!query) return connection_->Fail(kWriteFailed, query.error());
     Result<bool> row = query->Step();
     if (!row) return connection_->Fail(kWriteFailed, row.error());
     if (!row.value()) return connection_->Fail(kRecordNotFound, "The set-up record is missing");
-    for (std::size_t i = 0; i < kFieldCount; ++i) {
-        int column = static_cast<int>(i);
-        values_[i] = kSetupFields[i].type == FieldType::Text
-                         ? Value(std::string(query->ColumnText(column)))
-                         : Value(query->ColumnInt(column));
-    }
+    values_ = FromRow(*query, 0);
     loaded_ = true;
     return true;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <vector>
 
 #include "data_object.h"
 #include "fields.h"
@@ -11,16 +11,22 @@ namespace ovrin::sdo {
 // Read loads it; the fields are read-only here.
 class SetupData : public SdoObject {
   public:
+    static constexpr std::size_t kFieldCount = 9;
+    // The record's columns, for a query that reads it along with something else.
+    static const char* Columns();
+    // The record from a row of such a query, its columns from first on.
+    static std::vector<Value> FromRow(const db::Statement& row, int first);
+
     using SdoObject::SdoObject;
 
+    // A set-up record the sign-in already read is taken instead of asking the company again.
     bool Read();
     Result<Value> Get(std::string_view field) override;
     Status Set(std::string_view field, const Value& value) override;
 
   private:
-    static constexpr std::size_t kFieldCount = 9;
     bool loaded_ = false;
-    std::array<Value, kFieldCount> values_;
+    std::vector<Value> values_ = std::vector<Value>(kFieldCount);
 };
 
 }  // namespace ovrin::sdo

@@ -145,26 +145,6 @@ bool StockPost::Update() {
     return true;
 }
 
-Result<std::string> StockPost::TakeReference(db::Database& db) {
-    // One statement reads and moves the counter; on a server it also locks the set-up row, so
-    // takers on other computers wait here until this posting commits or rolls back.
-    Result<db::Statement> counter = db.Prepare(
-        "UPDATE setup SET last_adjustment_in = CASE WHEN last_adjustment_in >= ?1 OR"
-        " last_adjustment_in < 0 THEN 1 ELSE last_adjustment_in + 1 END WHERE id = 1"
-        " RETURNING last_adjustment_in");
-    if (!counter) return Error{counter.error()};
-    std::int64_t largest = 1;
-    for (int i = 0; i < numbering_.digits; ++i)
-        largest *= 10;
-    counter->Bind(1, largest - 1);
-    Result<bool> row = counter->Step();
-    if (!row) return Error{row.error()};
-    if (!row.value()) return Error{"The company has no set-up record"};
-    std::int64_t number = counter->ColumnInt(0);
-    counter->Reset();
-    return numbering_.take(number);
-}
-
 Status StockPost::Post() {
     taken_reference_.clear();
     posted_ids_.clear();
@@ -179,55 +159,93 @@ Status StockPost::Post() {
     };
     if (connection_->in_group()) {
         // Inside a group, a refused posting is undone alone and the group goes on.
-        if (Status saved = db.Exec("SAVEPOINT posting"); !saved) return failed(saved);
-        Status posted = PostInTransaction();
+        Status posted = PostInTransaction("SAVEPOINT posting", "RELEASE SAVEPOINT posting");
         if (!posted) {
             Status result = failed(posted);
             // An undo that fails means the company is gone, and the group's commit fails too.
             (void)db.Exec("ROLLBACK TO SAVEPOINT posting; RELEASE SAVEPOINT posting");
             return result;
         }
-        Status released = db.Exec("RELEASE SAVEPOINT posting");
-        return released ? released : failed(released);
+        return posted;
     }
-    Result<db::Transaction> transaction = db::Transaction::Begin(db);
-    if (!transaction) return failed(Error{transaction.error()});
-    Status posted = PostInTransaction();
-    if (!posted) return failed(posted);
-    Status committed = transaction->Commit();
-    return committed ? committed : failed(committed);
+    if (db.kind() == db::Kind::Sqlite) {
+        // BEGIN IMMEDIATE: the file's write lock is taken before anything is read.
+        Result<db::Transaction> transaction = db::Transaction::Begin(db);
+        if (!transaction) return failed(Error{transaction.error()});
+        Status posted = PostInTransaction("", "");
+        if (!posted) return failed(posted);
+        Status committed = transaction->Commit();
+        return committed ? committed : failed(committed);
+    }
+    // On a server the BEGIN goes with the first statements and the COMMIT with the last.
+    Status posted = PostInTransaction("BEGIN", "COMMIT");
+    if (!posted) {
+        Status result = failed(posted);
+        db.Rollback();
+        return result;
+    }
+    return posted;
 }
 
-Status StockPost::PostInTransaction() {
+Status StockPost::PostInTransaction(const std::string& open, const std::string& close) {
     db::Database& db = connection_->db();
-    if (numbering_.take) {
-        Result<std::string> taken = TakeReference(db);
-        if (!taken) return Error{taken.error()};
-        taken_reference_ = std::move(taken.value());
-    }
-
     const auto& header_code = header_.Written("STOCK_CODE");
     if (!header_code || header_code->ToText().empty()) {
         return Error{"The header's STOCK_CODE is missing"};
     }
     std::string code = header_code->ToText();
     if (items_.Count() == 0) return Error{"The posting has no items"};
-    std::vector<CheckedItem> items;
-    for (std::size_t i = 0; i < items_.Count(); ++i) {
-        Result<CheckedItem> item = CheckItem(items_.Item(i), code, taken_reference_, i + 1);
-        if (!item) return Error{item.error()};
-        items.push_back(std::move(item.value()));
-    }
 
-    // The product's row stays locked until the commit, so the check against negative stock below
-    // sees every other posting's movement.
+    // First exchange: the transaction's start, the company's counter moved, and the product's
+    // row read and locked until the commit, so the check against negative stock below sees
+    // every other posting's movement.
+    std::vector<db::Statement*> first;
+    db::Statement opening, counter;
+    if (!open.empty()) {
+        Result<db::Statement> prepared = db.Prepare(open);
+        if (!prepared) return Error{prepared.error()};
+        opening = std::move(prepared.value());
+        first.push_back(&opening);
+    }
+    std::int64_t largest = 1;
+    if (numbering_.take) {
+        // One statement reads and moves the counter; on a server it also locks the set-up row,
+        // so takers on other computers wait here until this posting commits or rolls back.
+        Result<db::Statement> prepared = db.Prepare(
+            "UPDATE setup SET last_adjustment_in = CASE WHEN last_adjustment_in >= ?1 OR"
+            " last_adjustment_in < 0 THEN 1 ELSE last_adjustment_in + 1 END WHERE id = 1"
+            " RETURNING last_adjustment_in");
+        if (!prepared) return Error{prepared.error()};
+        counter = std::move(prepared.value());
+        for (int i = 0; i < numbering_.digits; ++i)
+            largest *= 10;
+        counter.Bind(1, largest - 1);
+        first.push_back(&counter);
+    }
     Result<db::Statement> product = db.Prepare(
         "SELECT stock.id, stock.qty_in_stock, setup.allow_negative_stock, stock.sales_price,"
-        " stock.last_purchase_price, setup.stock_qtydp FROM stock, setup WHERE " +
+        " stock.last_purchase_price, setup.stock_qtydp, stock.stock_code, stock.description"
+        " FROM stock, setup WHERE " +
         dialect::SameName(db.kind(), "stock.stock_code", 1) + " AND setup.id = 1" +
         dialect::LockRows(db.kind(), "stock"));
     if (!product) return Error{product.error()};
     product->Bind(1, code);
+    first.push_back(&product.value());
+    if (Status sent = db.SendTogether(first); !sent) return sent;
+
+    if (opening.valid()) {
+        if (Status opened = opening.Run(); !opened) return opened;
+    }
+    if (counter.valid()) {
+        Result<bool> row = counter.Step();
+        if (!row) return Error{row.error()};
+        if (!row.value()) return Error{"The company has no set-up record"};
+        std::int64_t number = counter.ColumnInt(0);
+        counter.Reset();
+        Result<std::string> taken = numbering_.take(number);
+        if (!taken) return Error{taken.error()};
+        taken_reference_ = std::move(taken.value());
+    }
     Result<bool> found = product->Step();
     if (!found) return Error{found.error()};
     if (!found.value()) return Error{"No product has the code " + code};
@@ -235,35 +253,58 @@ Status StockPost::PostInTransaction() {
     double in_stock = product->ColumnDouble(1);
     bool allow_negative = product->ColumnInt(2) != 0;
     // The prices the product held before this posting, kept with each item so it can be undone.
-    ProductState state{in_stock, product->ColumnDouble(3), product->ColumnDouble(4)};
+    ProductState state{in_stock, product->ColumnDouble(3), product->ColumnDouble(4),
+                       std::string(product->ColumnText(6)), std::string(product->ColumnText(7))};
     // Below zero at the company's places: sums of stored quantities may end a hair under a
     // whole figure, and taking the stock exactly to zero must not be refused for it.
     const double below_zero = -0.5 * std::pow(10.0, -static_cast<double>(product->ColumnInt(5)));
     product->Reset();
-    PriceWrite prices;
+
+    PriceWrite prices = prices_;
     if (guard_) {
         Result<PriceWrite> allowed = guard_(state);
         if (!allowed) return Error{allowed.error()};
         prices = allowed.value();
     }
-
-    Result<db::Statement> insert = db.Prepare(
-        "INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details, quantity,"
-        " cost_price, posted_by, posted_at, sales_price, prior_sales_price,"
-        " prior_last_purchase_price, total_cost, posting_key, lot, expiry) VALUES (?1, ?2, ?3, ?4,"
-        " ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17) RETURNING id");
-    Result<db::Statement> move =
-        db.Prepare("UPDATE stock SET qty_in_stock = qty_in_stock + ?1 WHERE id = ?2");
-    if (!insert) return Error{insert.error()};
-    if (!move) return Error{move.error()};
-    std::string now = UtcTimestamp();
+    std::vector<CheckedItem> items;
+    for (std::size_t i = 0; i < items_.Count(); ++i) {
+        Result<CheckedItem> item = CheckItem(items_.Item(i), code, taken_reference_, i + 1);
+        if (!item) return Error{item.error()};
+        items.push_back(std::move(item.value()));
+    }
     for (const CheckedItem& item : items) {
-        double change = item.type == kAdjustmentIn ? item.quantity : -item.quantity;
-        in_stock += change;
+        in_stock += item.type == kAdjustmentIn ? item.quantity : -item.quantity;
         if (in_stock <= below_zero && !allow_negative) {
             return Error{"The posting would take " + code + " below zero in stock"};
         }
-        insert->Bind(1, stock_id)
+    }
+
+    // Second exchange: every write, and the commit after them unless a reversal's mark has to
+    // be seen first.
+    std::string now = UtcTimestamp();
+    std::vector<db::Statement> writes;
+    writes.reserve(items.size() * 3 + 2);
+    auto add = [&](const std::string& sql) -> Result<db::Statement*> {
+        Result<db::Statement> prepared = db.Prepare(sql);
+        if (!prepared) return Error{prepared.error()};
+        writes.push_back(std::move(prepared.value()));
+        return &writes.back();
+    };
+    // What each write is, to read its answer: an item's insert, its reversal's mark, or a
+    // write whose answer is only its success.
+    enum class Role { Insert, Mark, Other };
+    std::vector<std::pair<Role, std::size_t>> roles;  // the role and the item it is for
+    bool marks = false;
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const CheckedItem& item = items[index];
+        Result<db::Statement*> insert = add(
+            "INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details, "
+            "quantity, cost_price, posted_by, posted_at, sales_price, prior_sales_price,"
+            " prior_last_purchase_price, total_cost, posting_key, lot, expiry) VALUES (?1, ?2, ?3,"
+            " ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17) RETURNING id");
+        if (!insert) return Error{insert.error()};
+        db::Statement& row = **insert;
+        row.Bind(1, stock_id)
             .Bind(2, item.code)
             .Bind(3, item.type)
             .Bind(4, item.date)
@@ -276,72 +317,224 @@ Status StockPost::PostInTransaction() {
             .Bind(12, state.sales_price)
             .Bind(13, state.last_purchase_price);
         if (item.sales_price) {
-            insert->Bind(11, *item.sales_price);
+            row.Bind(11, *item.sales_price);
         } else {
-            insert->BindNull(11);
+            row.BindNull(11);
         }
         if (item.total_cost) {
-            insert->Bind(14, *item.total_cost);
+            row.Bind(14, *item.total_cost);
         } else {
-            insert->BindNull(14);
+            row.BindNull(14);
         }
         if (!item.posting_key.empty()) {
-            insert->Bind(15, item.posting_key);
+            row.Bind(15, item.posting_key);
         } else {
-            insert->BindNull(15);
+            row.BindNull(15);
         }
         for (auto [parameter, text] : {std::pair{16, &item.lot}, std::pair{17, &item.expiry}}) {
             if (text->empty()) {
-                insert->BindNull(parameter);
+                row.BindNull(parameter);
             } else {
-                insert->Bind(parameter, *text);
+                row.Bind(parameter, *text);
             }
         }
-        Result<bool> inserted = insert->Step();
-        if (!inserted) return Error{inserted.error()};
-        if (!inserted.value()) return Error{"The transaction was not stored"};
-        std::int64_t id = insert->ColumnInt(0);
-        insert->Reset();
-        posted_ids_.push_back(id);
+        roles.emplace_back(Role::Insert, index);
         if (item.reverses) {
             // The adjustment in is marked by the row that reverses it, once: a second reversal
-            // finds the mark and changes nothing.
-            Result<db::Statement> mark = db.Prepare(
-                "UPDATE stock_tran SET reversed_by = ?1 WHERE id = ?2 AND type = ?3 AND"
-                " reversed_by IS NULL AND stock_id = ?4 RETURNING id");
+            // finds the mark and changes nothing. The new row's id is its sequence's current
+            // value, so the mark goes in the same exchange as the insert.
+            Result<db::Statement*> mark =
+                add("UPDATE stock_tran SET reversed_by = (SELECT max(id) FROM stock_tran"
+                    " WHERE stock_id = ?3) WHERE id = ?1 AND type = ?2 AND"
+                    " reversed_by IS NULL AND stock_id = ?3 RETURNING id");
             if (!mark) return Error{mark.error()};
-            mark->Bind(1, id).Bind(2, item.reverses).Bind(3, kAdjustmentIn).Bind(4, stock_id);
-            Result<bool> marked = mark->Step();
-            if (!marked) return Error{marked.error()};
-            mark->Reset();
-            if (!marked.value()) {
-                return Error{"Transaction " + std::to_string(item.reverses) +
-                             " is not an adjustment in of " + code + " that is still unreversed"};
-            }
+            (*mark)->Bind(1, item.reverses).Bind(2, kAdjustmentIn).Bind(3, stock_id);
+            roles.emplace_back(Role::Mark, index);
+            marks = true;
         }
-        move->Bind(1, change).Bind(2, stock_id);
-        Status moved = move->Run();
-        if (!moved) return moved;
+        Result<db::Statement*> move =
+            add("UPDATE stock SET qty_in_stock = qty_in_stock + ?1 WHERE id = ?2");
+        if (!move) return Error{move.error()};
+        (*move)
+            ->Bind(1, item.type == kAdjustmentIn ? item.quantity : -item.quantity)
+            .Bind(2, stock_id);
+        roles.emplace_back(Role::Other, index);
     }
     if (prices.sales_price || prices.last_purchase_price) {
-        Result<db::Statement> reprice = db.Prepare(
-            "UPDATE stock SET sales_price = coalesce(?1, sales_price),"
-            " last_purchase_price = coalesce(?2, last_purchase_price) WHERE id = ?3");
+        roles.emplace_back(Role::Other, 0);
+        Result<db::Statement*> reprice =
+            add("UPDATE stock SET sales_price = coalesce(?1, sales_price),"
+                " last_purchase_price = coalesce(?2, last_purchase_price) WHERE id = ?3");
         if (!reprice) return Error{reprice.error()};
         if (prices.sales_price) {
-            reprice->Bind(1, *prices.sales_price);
+            (*reprice)->Bind(1, *prices.sales_price);
         } else {
-            reprice->BindNull(1);
+            (*reprice)->BindNull(1);
         }
         if (prices.last_purchase_price) {
-            reprice->Bind(2, *prices.last_purchase_price);
+            (*reprice)->Bind(2, *prices.last_purchase_price);
         } else {
-            reprice->BindNull(2);
+            (*reprice)->BindNull(2);
         }
-        reprice->Bind(3, stock_id);
-        if (Status repriced = reprice->Run(); !repriced) return repriced;
+        (*reprice)->Bind(3, stock_id);
     }
+    db::Statement closing;
+    if (!close.empty()) {
+        Result<db::Statement> prepared = db.Prepare(close);
+        if (!prepared) return Error{prepared.error()};
+        closing = std::move(prepared.value());
+    }
+    std::vector<db::Statement*> second;
+    for (db::Statement& write : writes)
+        second.push_back(&write);
+    if (closing.valid() && !marks) second.push_back(&closing);
+    if (Status sent = db.SendTogether(second); !sent) return sent;
+
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const auto [role, item] = roles[i];
+        Result<bool> row = writes[i].Step();
+        if (!row) return Error{row.error()};
+        if (role == Role::Insert) {
+            if (!row.value()) return Error{"The transaction was not stored"};
+            posted_ids_.push_back(writes[i].ColumnInt(0));
+        } else if (role == Role::Mark && !row.value()) {
+            return Error{"Transaction " + std::to_string(items[item].reverses) +
+                         " is not an adjustment in of " + code + " that is still unreversed"};
+        }
+        writes[i].Reset();
+    }
+    if (closing.valid()) return closing.Run();
     return {};
+}
+
+}  // namespace ovrin::sdo
+
+namespace ovrin::sdo {
+
+StockPost::Together StockPost::UpdateTogether(const std::vector<StockPost*>& posts) {
+    if (posts.empty()) return Together::Posted;
+    std::shared_ptr<Connection> connection = posts.front()->connection_;
+    if (!connection || !connection->open() || connection->in_group()) return Together::NotPosted;
+    db::Database& db = connection->db();
+    if (db.kind() == db::Kind::Sqlite) return Together::NotPosted;
+
+    // One statement a posting: the counter moved, the product locked and read for the prices it
+    // held, the row written and the stock moved. A product not found divides by zero, so the
+    // exchange stops there and nothing is committed.
+    const std::string sql =
+        "WITH n AS (UPDATE setup SET last_adjustment_in = CASE WHEN last_adjustment_in >= ?1 OR"
+        " last_adjustment_in < 0 THEN 1 ELSE last_adjustment_in + 1 END WHERE id = 1"
+        " RETURNING last_adjustment_in AS number),"
+        " p AS (SELECT id, stock_code, sales_price, last_purchase_price FROM stock WHERE " +
+        dialect::SameName(db.kind(), "stock_code", 2) +
+        " FOR UPDATE),"
+        " t AS (INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details,"
+        " quantity, cost_price, posted_by, posted_at, sales_price, prior_sales_price,"
+        " prior_last_purchase_price, total_cost, posting_key, lot, expiry) SELECT p.id,"
+        " p.stock_code, ?3::int, ?4::text, ?5::text || lpad(n.number::text, ?6::int, '0'),"
+        " ?7::text, ?8::float8, ?9::float8, ?10::text, ?11::text, ?12::float8, p.sales_price,"
+        " p.last_purchase_price, ?13::float8, ?14::text, ?17::text, ?18::text FROM n, p"
+        " RETURNING id, stock_id, reference),"
+        " m AS (UPDATE stock SET qty_in_stock = qty_in_stock + ?8::float8,"
+        " sales_price = coalesce(?15::float8, sales_price),"
+        " last_purchase_price = coalesce(?16::float8, last_purchase_price)"
+        " WHERE id = (SELECT stock_id FROM t))"
+        " SELECT max(id) + 0 / count(*), max(reference) FROM t";
+    const std::string now = UtcTimestamp();
+    std::vector<db::Statement> statements;
+    statements.reserve(posts.size() + 2);
+    auto add = [&](std::string_view text) -> db::Statement* {
+        Result<db::Statement> prepared = db.Prepare(text);
+        if (!prepared) return nullptr;
+        statements.push_back(std::move(prepared.value()));
+        return &statements.back();
+    };
+    if (!add("BEGIN")) return Together::NotPosted;
+    for (StockPost* post : posts) {
+        const auto& header_code = post->header_.Written("STOCK_CODE");
+        if (post->connection_ != connection || post->guard_ || post->items_.Count() != 1 ||
+            post->prefix_.empty() || !header_code || header_code->ToText().empty()) {
+            return Together::NotPosted;
+        }
+        FieldSet& written = post->items_.Item(0);
+        if (written.Written("REFERENCE") || written.Written("REVERSES")) {
+            return Together::NotPosted;
+        }
+        Result<CheckedItem> item = CheckItem(written, header_code->ToText(), "", 1);
+        if (!item || item->type != kAdjustmentIn) return Together::NotPosted;
+        db::Statement* posting = add(sql);
+        if (!posting) return Together::NotPosted;
+        std::int64_t largest = 1;
+        for (int i = 0; i < post->numbering_.digits; ++i)
+            largest *= 10;
+        posting->Bind(1, largest - 1)
+            .Bind(2, header_code->ToText())
+            .Bind(3, item->type)
+            .Bind(4, item->date)
+            .Bind(5, post->prefix_)
+            .Bind(6, post->numbering_.digits)
+            .Bind(7, item->details)
+            .Bind(8, item->quantity)
+            .Bind(9, item->cost_price)
+            .Bind(10, connection->user())
+            .Bind(11, now);
+        auto bind_number = [&](int index, const std::optional<double>& number) {
+            if (number) {
+                posting->Bind(index, *number);
+            } else {
+                posting->BindNull(index);
+            }
+        };
+        bind_number(12, item->sales_price);
+        bind_number(13, item->total_cost);
+        if (item->posting_key.empty()) {
+            posting->BindNull(14);
+        } else {
+            posting->Bind(14, item->posting_key);
+        }
+        bind_number(15, post->prices_.sales_price);
+        bind_number(16, post->prices_.last_purchase_price);
+        for (auto [index, text] : {std::pair{17, &item->lot}, std::pair{18, &item->expiry}}) {
+            if (text->empty()) {
+                posting->BindNull(index);
+            } else {
+                posting->Bind(index, *text);
+            }
+        }
+    }
+    if (!add("COMMIT")) return Together::NotPosted;
+
+    // A failure the server answered left nothing committed; a lost answer may hide the commit.
+    auto failed = [&](const std::string& why) {
+        if (!db.Reachable()) {
+            connection->Fail(kCompanyUnreachable, why);
+            return Together::Unknown;
+        }
+        db.Rollback();
+        connection->Fail(kWriteFailed, why);
+        return Together::NotPosted;
+    };
+    std::vector<db::Statement*> together;
+    for (db::Statement& statement : statements)
+        together.push_back(&statement);
+    if (Status sent = db.SendTogether(together); !sent) return failed(sent.error());
+    if (Status begun = statements.front().Run(); !begun) return failed(begun.error());
+    std::vector<std::pair<std::int64_t, std::string>> rows;
+    for (std::size_t i = 1; i + 1 < statements.size(); ++i) {
+        Result<bool> row = statements[i].Step();
+        if (!row) return failed(row.error());
+        if (!row.value()) return failed("The transaction was not stored");
+        rows.emplace_back(statements[i].ColumnInt(0), std::string(statements[i].ColumnText(1)));
+        statements[i].Reset();
+    }
+    if (Status committed = statements.back().Run(); !committed) return failed(committed.error());
+    for (std::size_t i = 0; i < posts.size(); ++i) {
+        posts[i]->taken_reference_ = rows[i].second;
+        posts[i]->posted_ids_ = {rows[i].first};
+        posts[i]->unreachable_ = false;
+    }
+    connection->ClearError();
+    return Together::Posted;
 }
 
 }  // namespace ovrin::sdo

@@ -35,6 +35,8 @@ struct ProductState {
     double qty_in_stock = 0;
     double sales_price = 0;
     double last_purchase_price = 0;
+    std::string stock_code;  // as the company stores it
+    std::string description;
 };
 
 // Prices a posting writes to its product with the transaction; nullopt leaves one as it is.
@@ -43,9 +45,10 @@ struct PriceWrite {
     std::optional<double> last_purchase_price;
 };
 
-// Called inside the posting's write transaction once its items are checked and before anything
-// is written, with the product as it is at that moment: an error refuses the posting with that
-// error; otherwise the prices it gives are written in the same transaction as the items.
+// Called inside the posting's write transaction before its items are checked and anything is
+// written, with the product as it is at that moment, so it may still write the items what it
+// takes from the product: an error refuses the posting with that error; otherwise the prices it
+// gives are written in the same transaction as the items.
 using ProductGuard = std::function<Result<PriceWrite>(const ProductState&)>;
 
 // A stock posting: a header naming the product and one or more items. Update posts every item
@@ -71,7 +74,12 @@ class StockPost : public SdoObject {
     FieldSet& Header() { return header_; }
     ItemList& Items() { return items_; }
     void NumberReferences(ReferenceNumbering numbering) { numbering_ = std::move(numbering); }
+    // What the numbering's take gives: prefix and the number with leading zeros to its digits,
+    // so a server can write it without asking take (UpdateTogether).
+    void ReferencesStartWith(std::string prefix) { prefix_ = std::move(prefix); }
     void GuardProduct(ProductGuard guard) { guard_ = std::move(guard); }
+    // Prices written with the posting whatever the product holds, when there is no guard.
+    void WritePrices(PriceWrite prices) { prices_ = prices; }
     // The reference the last Update took through the numbering; "" when it took none.
     const std::string& TakenReference() const { return taken_reference_; }
     // The company's own keys of the rows the last successful Update wrote, one per item in order.
@@ -80,15 +88,27 @@ class StockPost : public SdoObject {
     // true when the transaction was posted; false leaves the company unchanged.
     bool Update();
 
+    enum class Together { Posted, NotPosted, Unknown };
+    // Posts them all on a server in one exchange, each its own statement, with one commit.
+    // Posted: each has its TakenReference and PostedIds. NotPosted: none of them is in the
+    // company, because one was refused or one cannot go this way (a company file, a guard, more
+    // than one item, an item other than an adjustment in without REFERENCE and REVERSES, a
+    // numbering without a prefix). Unknown: the answer was lost with the link, the commit may
+    // have happened, and LastError says the company could not be reached.
+    static Together UpdateTogether(const std::vector<StockPost*>& posts);
+
   private:
     Status Post();
-    Status PostInTransaction();
-    Result<std::string> TakeReference(db::Database& db);
+    // open and close start and end the posting's transaction (or savepoint) and go with its
+    // first and last statements; "" when the caller starts and ends it.
+    Status PostInTransaction(const std::string& open, const std::string& close);
 
     FieldSet header_;
     ItemList items_;
     ReferenceNumbering numbering_;
     ProductGuard guard_;
+    std::string prefix_;
+    PriceWrite prices_;
     std::string taken_reference_;
     std::vector<std::int64_t> posted_ids_;
     bool unreachable_ = false;  // the last Update failed because the company did not answer

@@ -68,6 +68,13 @@ Result<Value> StockRecord::Get(std::string_view field) {
     return found_[*index];
 }
 
+Status StockRecord::Carry(std::string_view field) {
+    std::optional<std::size_t> index = FindField(kStockFields, field);
+    if (!index) return UnknownFieldError(field);
+    wanted_[*index] = true;
+    return {};
+}
+
 std::optional<std::string_view> StockRecord::PeekText(std::string_view field) const {
     std::optional<std::size_t> index = FindField(kStockFields, field);
     if (!index || kStockFields[*index].type != FieldType::Text || written_[*index] ||
@@ -136,7 +143,8 @@ bool StockRecord::EnumerateAfter(std::int64_t id) {
             if (wanted_[i]) columns += std::string(", ") + kColumnNames[i];
         }
         enumeration_ = db::Statement();
-        Result<db::Statement> prepared = connection_->db().Prepare(
+        // Streamed: a million records are read as they arrive, never held all at once.
+        Result<db::Statement> prepared = connection_->db().PrepareStreamed(
             "SELECT " + columns + " FROM stock WHERE id > ?1 ORDER BY id");
         if (!prepared) return connection_->Fail(kWriteFailed, prepared.error());
         enumeration_ = std::move(prepared.value());
@@ -215,6 +223,50 @@ bool StockRecord::Find(bool partial) {
         return connection_->Fail(kRecordNotFound, "No product has the code " + *code);
     }
     return TakeFoundRow();
+}
+
+std::optional<std::vector<std::optional<StockRecord::Named>>> StockRecord::FindCodes(
+    const std::vector<std::string>& codes) {
+    if (!Usable()) return std::nullopt;
+    db::Database& db = connection_->db();
+    const std::string sql = "SELECT stock_code, description FROM stock WHERE " +
+                            dialect::SameName(db.kind(), "stock_code", 1);
+    std::vector<db::Statement> lookups;
+    lookups.reserve(codes.size());
+    for (const std::string& code : codes) {
+        Result<db::Statement> prepared = db.Prepare(sql);
+        if (!prepared) {
+            connection_->Fail(kWriteFailed, prepared.error());
+            return std::nullopt;
+        }
+        prepared->Bind(1, code);
+        lookups.push_back(std::move(prepared.value()));
+    }
+    std::vector<db::Statement*> together;
+    for (db::Statement& lookup : lookups)
+        together.push_back(&lookup);
+    if (Status sent = db.SendTogether(together); !sent) {
+        connection_->Fail(kWriteFailed, sent.error());
+        return std::nullopt;
+    }
+    std::vector<std::optional<Named>> found;
+    found.reserve(codes.size());
+    for (db::Statement& lookup : lookups) {
+        Result<bool> row = lookup.Step();
+        if (!row) {
+            connection_->Fail(kWriteFailed, row.error());
+            return std::nullopt;
+        }
+        if (row.value()) {
+            found.push_back(
+                Named{std::string(lookup.ColumnText(0)), std::string(lookup.ColumnText(1))});
+        } else {
+            found.push_back(std::nullopt);
+        }
+        lookup.Reset();
+    }
+    connection_->ClearError();
+    return found;
 }
 
 bool StockRecord::Edit() {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "data_object.h"
 #include "fields.h"
@@ -22,6 +24,10 @@ class StockRecord : public SdoObject {
     // move. Nothing when the field is not at hand that way (written, or not carried): use Get.
     std::optional<std::string_view> PeekText(std::string_view field) const;
 
+    // Carries field in the steps of the next MoveFirst, for a walk that reads it from every
+    // record (a field first read mid-walk costs a look-up of its own).
+    Status Carry(std::string_view field);
+
     // The number of product records; -1 when it could not be read.
     long Count();
     bool MoveFirst();
@@ -29,6 +35,15 @@ class StockRecord : public SdoObject {
     // Makes the product whose code was written to STOCK_CODE current. partial: the first
     // product whose code starts with that text.
     bool Find(bool partial);
+    struct Named {
+        std::string stock_code;  // as stored
+        std::string description;
+    };
+    // The product each of codes names (ignoring case), nullopt for a code no product has. Asked
+    // all together: a server answers them in one exchange. The current record stays as it was;
+    // a failure leaves LastError.
+    std::optional<std::vector<std::optional<Named>>> FindCodes(
+        const std::vector<std::string>& codes);
     bool Edit();
     bool AddNew();
     // Stores the written fields in the current record (after Edit) or as a new one (after AddNew).

@@ -31,14 +31,30 @@ Result<FileLock> HoldUserName(db::Database& db, const std::filesystem::path& fol
         std::filesystem::create_directories(folder / "Locks", error);
         return FileLock::TryAcquire(UserLockFile(folder, user_name));
     }
-    Result<db::Statement> lock = db.Prepare("SELECT pg_try_advisory_lock(?1)");
-    if (!lock) return Error{lock.error()};
-    lock->Bind(1, kUserKeyBase | (user_id & 0xFFFFFFFF));
-    Result<bool> row = lock->Step();
-    if (!row) return Error{row.error()};
-    bool held = row.value() && lock->ColumnInt(0) == 1;
-    lock->Reset();
-    if (!held) return Error{FileLock::kInUse};
+    const std::int64_t key = kUserKeyBase | (user_id & 0xFFFFFFFF);
+    auto take = [key](db::Database& on) -> Status {
+        Result<db::Statement> lock = on.Prepare("SELECT pg_try_advisory_lock(?1)");
+        if (!lock) return Error{lock.error()};
+        lock->Bind(1, key);
+        Result<bool> row = lock->Step();
+        if (!row) return Error{row.error()};
+        bool held = row.value() && lock->ColumnInt(0) == 1;
+        lock->Reset();
+        if (!held) return Error{FileLock::kInUse};
+        return {};
+    };
+    if (Status taken = take(db); !taken) return Error{taken.error()};
+    // A connection made again after its link dropped holds the name again before anything
+    // else, or is no use: someone else may have signed in with it meanwhile.
+    const std::string name = AsciiUpper(user_name);
+    db.WhenReconnected([take, name](db::Database& on) -> Status {
+        Status taken = take(on);
+        if (!taken && taken.error() == FileLock::kInUse) {
+            return Error{"The user name " + name +
+                         " was taken by another connection while the link to the server was down"};
+        }
+        return taken;
+    });
     return FileLock();
 }
 

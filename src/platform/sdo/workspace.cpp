@@ -1,5 +1,7 @@
 #include "workspace.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -7,6 +9,8 @@
 #include "company_file.h"
 #include "company_store.h"
 #include "dialect.h"
+#include "platform/base/whole_file.h"
+#include "server_company.h"
 #include "setup_data.h"
 #include "stock_barcode.h"
 #include "stock_post.h"
@@ -21,6 +25,7 @@ Workspace::Workspace(std::string name, LoginVerifier& verifier)
 
 Workspace::~Workspace() {
     Disconnect();
+    kept_.reset();
 }
 
 bool Workspace::Fail(long code, std::string text) {
@@ -32,31 +37,117 @@ bool Workspace::LoginStatus() const {
     return connection_ && connection_->open();
 }
 
+// The setup file's identity; a server company's file also by its text, which an edit in place
+// may point at another server.
+Workspace::FileMark Workspace::MarkOf(const std::filesystem::path& file, bool server) {
+    FileMark mark;
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return mark;
+    mark.device = static_cast<std::uintmax_t>(status.st_dev);
+    mark.inode = static_cast<std::uintmax_t>(status.st_ino);
+    if (server) {
+        Result<std::string> text = ReadWholeFile(file);
+        if (!text) return {};
+        mark.server_text = std::move(text.value());
+    }
+    return mark;
+}
+
+namespace {
+// A file kept open while another program moved a newer layout into it must not be written; a
+// server's layout is read with the sign-in.
+bool HasCurrentLayout(db::Database& db) {
+    if (db.kind() != db::Kind::Sqlite) return true;
+    Result<db::Statement> version = db.Prepare("PRAGMA user_version");
+    if (!version) return false;
+    Result<bool> row = version->Step();
+    return row && row.value() && version->ColumnInt(0) == kCompanySchemaVersion;
+}
+}  // namespace
+
+std::unique_ptr<db::Database> Workspace::TakeKeptCompany(const std::string& data_path,
+                                                         const std::string& user) {
+    if (!kept_) return nullptr;
+    KeptCompany kept = std::move(*kept_);
+    kept_.reset();
+    // A server's link is checked by the sign-in's own exchange, and made again there when it
+    // dropped; asking Reachable would cost a round trip of its own.
+    if (kept.data_path != data_path || kept.user != user ||
+        (kept.db->kind() == db::Kind::Sqlite && !kept.db->Reachable())) {
+        return nullptr;
+    }
+    // Restored, moved to a server or pointed at another server since: the open company is no
+    // longer the folder's.
+    FileMark now = MarkOf(SetupFileOf(data_path), kept.db->kind() != db::Kind::Sqlite);
+    if (now.inode == 0 || now != kept.mark) return nullptr;
+    if (!HasCurrentLayout(*kept.db)) return nullptr;
+    mark_ = std::move(kept.mark);
+    return std::move(kept.db);
+}
+
 bool Workspace::Connect(const std::string& data_path, const std::string& user_name,
                         const std::string& password) {
     if (LoginStatus()) return Fail(kAlreadyConnected, "The workspace is already connected");
+    if (std::unique_ptr<db::Database> kept = TakeKeptCompany(data_path, AsciiUpper(user_name))) {
+        if (SignIn(data_path, user_name, password, std::move(kept), true)) return true;
+        if (errors_->Code == kBadLogin || errors_->Code == kUserInUse) return false;
+        // A kept company that stopped answering is opened afresh, once.
+    }
     std::filesystem::path folder(data_path);
+    // Taken before the open: a file replaced in between is then opened afresh next time.
+    FileMark mark = MarkOf(SetupFileOf(folder), IsServerCompany(folder));
     Result<std::unique_ptr<db::Database>> db = OpenCompany(folder, Access::Write);
     if (!db) return Fail(kBadCompany, db.error());
+    mark_ = std::move(mark);
+    return SignIn(data_path, user_name, password, std::move(db.value()), false);
+}
 
-    Result<db::Statement> user = (*db)->Prepare("SELECT id, password_hash FROM users WHERE " +
-                                                dialect::SameName((*db)->kind(), "name", 1));
+bool Workspace::SignIn(const std::string& data_path, const std::string& user_name,
+                       const std::string& password, std::unique_ptr<db::Database> db, bool kept) {
+    std::filesystem::path folder(data_path);
+    const bool server = db->kind() != db::Kind::Sqlite;
+    // On a server one exchange brings the user's row, the layout and the set-up record.
+    std::string sql =
+        server ? std::string(
+                     "SELECT u.id, u.password_hash, (SELECT version FROM company_schema),"
+                     " s.* FROM (SELECT 1) AS one LEFT JOIN users u ON ") +
+                     dialect::SameName(db->kind(), "u.name", 1) + " LEFT JOIN (SELECT " +
+                     SetupData::Columns() + " FROM setup WHERE id = 1) AS s ON true"
+               : "SELECT id, password_hash FROM users WHERE " +
+                     dialect::SameName(db->kind(), "name", 1);
+    Result<db::Statement> user = db->Prepare(sql);
     if (!user) return Fail(kBadCompany, user.error());
     user->Bind(1, user_name);
     Result<bool> row = user->Step();
     if (!row) return Fail(kBadCompany, row.error());
+    std::optional<std::vector<Value>> setup;
+    if (server && row.value()) {
+        // Another program moved the tables to another layout while the session was kept.
+        if (user->ColumnIsNull(2) || user->ColumnInt(2) != kServerSchemaVersion) {
+            return Fail(kBadCompany, "The company's tables changed their layout");
+        }
+        if (!user->ColumnIsNull(3)) setup = SetupData::FromRow(*user, 3);
+    }
     const char* kBadLoginText = "The user name or password is not correct";
-    if (!row.value() || user_name.empty()) return Fail(kBadLogin, kBadLoginText);
+    if (!row.value() || user->ColumnIsNull(0) || user_name.empty()) {
+        return Fail(kBadLogin, kBadLoginText);
+    }
     std::int64_t user_id = user->ColumnInt(0);
     std::string stored_hash(user->ColumnText(1));
     user->Reset();
 
-    std::error_code error;
-    std::string place = std::filesystem::weakly_canonical(SetupFileOf(folder), error).string() +
-                        '\n' + AsciiUpper(user_name);
-    if (!verifier_.Verify(place, stored_hash, password)) return Fail(kBadLogin, kBadLoginText);
+    // The sign-in memory knows a password by the company file's own path and the user.
+    if (!kept) {
+        std::error_code error;
+        place_ = std::filesystem::weakly_canonical(SetupFileOf(folder), error).string() + '\n' +
+                 AsciiUpper(user_name);
+    }
+    if (!verifier_.Verify(place_, stored_hash, password)) return Fail(kBadLogin, kBadLoginText);
 
-    Result<FileLock> lock = HoldUserName(**db, folder, user_name, user_id);
+    // A kept server session still holds the name; a company file's lock went with Disconnect.
+    Result<FileLock> lock = kept && db->kind() != db::Kind::Sqlite
+                                ? Result<FileLock>(FileLock())
+                                : HoldUserName(*db, folder, user_name, user_id);
     if (!lock) {
         if (lock.error() == FileLock::kInUse) {
             return Fail(kUserInUse,
@@ -64,8 +155,10 @@ bool Workspace::Connect(const std::string& data_path, const std::string& user_na
         }
         return Fail(kBadCompany, lock.error());
     }
-    connection_ = std::make_shared<Connection>(std::move(db.value()), std::move(lock.value()),
+    connection_ = std::make_shared<Connection>(std::move(db), std::move(lock.value()),
                                                AsciiUpper(user_name), errors_);
+    if (setup) connection_->KeepSetup(std::move(*setup));
+    data_path_ = data_path;
     *errors_ = {};
     return true;
 }
@@ -103,8 +196,14 @@ void Workspace::AbandonGroup() {
 
 void Workspace::Disconnect() {
     AbandonGroup();
-    if (connection_) connection_->Close();
+    if (!connection_) return;
+    std::string user = connection_->user();
+    std::unique_ptr<db::Database> db = connection_->TakeDatabase();
     connection_.reset();
+    // A server session keeps the user name held with it until the workspace goes.
+    if (db && (db->kind() != db::Kind::Sqlite || db->Reachable())) {
+        kept_ = KeptCompany{data_path_, std::move(user), std::move(db), mark_};
+    }
 }
 
 std::unique_ptr<SdoObject> Workspace::CreateObject(std::string_view name) {

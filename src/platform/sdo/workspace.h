@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,8 +15,14 @@
 namespace ovrin::sdo {
 
 // A named connection slot: Connect opens one company as one user, CreateObject makes the
-// objects that read and post through it, Disconnect closes it. A user name is held by one
-// connection at a time, on this computer, until Disconnect or the end of the holding process.
+// objects that read and post through it, Disconnect ends the session. A user name is held by one
+// connection at a time: on a company file until Disconnect, on a server until the workspace is
+// removed or the holding process ends.
+//
+// Disconnect keeps the company open, so that the next Connect of the same company and user,
+// which still checks the password, does not pay for opening it again: a company file without
+// the user's hold on it, a server session with it. A file replaced since, or a server company
+// whose file names another server or whose tables changed their layout, is opened afresh.
 class Workspace {
   public:
     Workspace(std::string name, LoginVerifier& verifier);
@@ -53,12 +62,37 @@ class Workspace {
     }
 
   private:
+    // What tells the company's setup file apart from one put in its place since.
+    struct FileMark {
+        std::uintmax_t device = 0;
+        std::uintmax_t inode = 0;  // 0: the file could not be read
+        std::string server_text;   // a server company's file, which names its server
+        bool operator==(const FileMark&) const = default;
+    };
+    static FileMark MarkOf(const std::filesystem::path& file, bool server);
+    // An open company between a Disconnect and the next Connect.
+    struct KeptCompany {
+        std::string data_path;
+        std::string user;  // upper case
+        std::unique_ptr<db::Database> db;
+        FileMark mark;
+    };
+
     bool Fail(long code, std::string text);
+    // The kept company when it still serves data_path as user, else nothing (and it is closed).
+    std::unique_ptr<db::Database> TakeKeptCompany(const std::string& data_path,
+                                                  const std::string& user);
+    bool SignIn(const std::string& data_path, const std::string& user_name,
+                const std::string& password, std::unique_ptr<db::Database> db, bool kept);
 
     std::string name_;
     LoginVerifier& verifier_;
     std::shared_ptr<SdoError> errors_ = std::make_shared<SdoError>();
     std::shared_ptr<Connection> connection_;
+    std::string data_path_;
+    std::string place_;  // the company file's own path and the user, for the sign-in memory
+    FileMark mark_;
+    std::optional<KeptCompany> kept_;
 };
 
 // The data-objects engine: the owner of the workspaces and of the sign-in memory they share.

@@ -1,0 +1,156 @@
+// A server company whose server restarts under a connected workspace: reads and new postings go
+// on over a new connection with the user name held again; a write whose link dropped is never
+// sent twice, and what it did is reported as not known.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "platform/db/database.h"
+#include "platform/pg/pg_database.h"
+#include "platform/pg/server_settings.h"
+#include "platform/sdo/company_file.h"
+#include "platform/sdo/company_products.h"
+#include "platform/sdo/company_store.h"
+#include "platform/sdo/stock_post.h"
+#include "platform/sdo/stock_record.h"
+#include "platform/sdo/workspace.h"
+#include "test_support/temp_home.h"
+#include "throwaway_server.h"
+
+namespace ovrin::sdo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A server of the test's own, as restarting the shared one would upset the other tests.
+class ServerRestartTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto started = ovrin::testing::ThrowawayServer::Start();
+        if (!started && started.error().find("not installed") != std::string::npos) {
+            GTEST_SKIP() << started.error();
+        }
+        ASSERT_TRUE(started.ok()) << started.error();
+        server_ = std::move(started.value());
+        auto database = ovrin::testing::CreateDatabase(server_->address(), "ovrin_restart");
+        ASSERT_TRUE(database.ok()) << database.error();
+        database_ = database.value();
+        fs::create_directories(folder_);
+        CompanyDefinition definition;
+        definition.name = "Restart Ltd";
+        definition.server = database_;
+        ASSERT_TRUE(CreateCompany(folder_, definition).ok());
+        ProductRow widget;
+        widget.stock_code = "WIDGET";
+        ASSERT_TRUE(AddProducts(folder_, {widget}).ok());
+    }
+
+    void Restart() {
+        Status restarted = server_->Restart();
+        ASSERT_TRUE(restarted.ok()) << restarted.error();
+    }
+
+    // Posts quantity of WIDGET with a posting key; guard runs between the posting's reads and
+    // its writes.
+    bool Post(Workspace& workspace, const std::string& key, double quantity,
+              const std::function<void()>& guard = nullptr) {
+        auto post = workspace.CreateObjectAs<StockPost>("StockPost");
+        if (guard) {
+            post->GuardProduct([guard](const ProductState&) -> Result<PriceWrite> {
+                guard();
+                return PriceWrite{};
+            });
+        }
+        FieldSet& item = post->Items().Add();
+        return post->Header().Set("STOCK_CODE", "WIDGET").ok() &&
+               item.Set("DATE", Date{2026, 12, 13}).ok() && item.Set("TYPE", 1).ok() &&
+               item.Set("QUANTITY", quantity).ok() && item.Set("POSTING_KEY", key).ok() &&
+               post->Update();
+    }
+
+    double Number(const std::string& query) {
+        auto db = pg::PgDatabase::Open(pg::ParseServerSettings(database_).value());
+        EXPECT_TRUE(db.ok()) << db.error();
+        if (!db) return -1;
+        auto number = db::QueryInt(**db, query);
+        EXPECT_TRUE(number.ok()) << number.error();
+        return number ? static_cast<double>(number.value()) : -1;
+    }
+
+    ovrin::testing::TempHome home_;
+    fs::path folder_ = home_ / "Accdata";
+    std::unique_ptr<ovrin::testing::ThrowawayServer> server_;
+    std::string database_;
+    SdoEngine engine_;
+};
+
+TEST_F(ServerRestartTest, ReadsAndPostingsGoOnAndTheUserNameIsHeldAgain) {
+    Workspace& workspace = engine_.Workspaces().Add("MainSpace");
+    ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
+    ASSERT_TRUE(Post(workspace, "before", 1)) << workspace.LastError().Text;
+    Restart();
+
+    auto record = workspace.CreateObjectAs<StockRecord>("StockRecord");
+    ASSERT_TRUE(record->Set("STOCK_CODE", "widget").ok());
+    EXPECT_TRUE(record->Find(false)) << workspace.LastError().Text;
+    EXPECT_TRUE(Post(workspace, "after", 2)) << workspace.LastError().Text;
+    EXPECT_EQ(Number("SELECT count(*) FROM stock_tran"), 2);
+    EXPECT_EQ(Number("SELECT qty_in_stock FROM stock"), 3);
+
+    SdoEngine other;
+    Workspace& elsewhere = other.Workspaces().Add("MainSpace");
+    EXPECT_FALSE(elsewhere.Connect(folder_.string(), "MANAGER", ""));
+    EXPECT_EQ(elsewhere.LastError().Code, kUserInUse);
+}
+
+// The link drops between a posting's reads and its writes, and under a group's open
+// transaction: neither is sent again; each is reported as unknown; the next posting goes on a
+// new connection and each key is stored at most once.
+TEST_F(ServerRestartTest, AWriteWhoseLinkDroppedIsNeverSentAgain) {
+    Workspace& workspace = engine_.Workspaces().Add("MainSpace");
+    ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
+    EXPECT_FALSE(Post(workspace, "cut", 1, [&] { Restart(); }));
+    EXPECT_EQ(workspace.LastError().Code, kCompanyUnreachable) << workspace.LastError().Text;
+
+    ASSERT_TRUE(workspace.BeginGroup()) << workspace.LastError().Text;
+    ASSERT_TRUE(Post(workspace, "grouped", 2)) << workspace.LastError().Text;
+    Restart();
+    EXPECT_FALSE(workspace.CommitGroup());
+    EXPECT_EQ(workspace.LastError().Code, kCompanyUnreachable) << workspace.LastError().Text;
+
+    EXPECT_TRUE(Post(workspace, "next", 4)) << workspace.LastError().Text;
+    EXPECT_EQ(Number("SELECT count(*) FROM stock_tran WHERE posting_key = 'next'"), 1);
+    EXPECT_EQ(Number("SELECT count(*) FROM stock_tran"), 1);
+    EXPECT_EQ(Number("SELECT qty_in_stock FROM stock"), 4);
+}
+
+// A statement that is not a read is not asked again after a drop unless a quiet spell made the
+// connection check its link first.
+TEST_F(ServerRestartTest, AQuietConnectionChecksItsLinkBeforeUse) {
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds idle_check;
+        bool first_use_works;
+    };
+    const Case cases[] = {
+        {"checked after any pause", std::chrono::milliseconds(0), true},
+        {"not quiet long enough", std::chrono::minutes(10), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto db = pg::PgDatabase::Open(pg::ParseServerSettings(database_).value());
+        ASSERT_TRUE(db.ok()) << db.error();
+        (*db)->SetIdleCheck(c.idle_check);
+        Restart();
+        Status first = (*db)->Exec("UPDATE stock SET custom_1 = 'x'");
+        EXPECT_EQ(first.ok(), c.first_use_works) << (first ? "" : first.error());
+        // Once the drop is known, the next use connects again.
+        Status second = (*db)->Exec("UPDATE stock SET custom_2 = 'y'");
+        EXPECT_TRUE(second.ok()) << second.error();
+    }
+}
+
+}  // namespace
+}  // namespace ovrin::sdo
