@@ -325,7 +325,8 @@ TEST_P(StockPostTest, PostingsSentTogetherArePostedAllOrNone) {
                         item.Set("STOCK_CODE", line.code).ok() &&
                         item.Set("DATE", Date{2026, 12, 13}).ok() && item.Set("TYPE", 1).ok() &&
                         item.Set("QUANTITY", line.quantity).ok() &&
-                        item.Set("DETAILS", "sent together").ok());
+                        item.Set("DETAILS", "sent together").ok() &&
+                        item.Set("LOT", "L-7").ok() && item.Set("EXPIRY", Date{2027, 1, 31}).ok());
             together.push_back(post.get());
             posts.push_back(std::move(post));
         }
@@ -350,7 +351,8 @@ TEST_P(StockPostTest, PostingsSentTogetherArePostedAllOrNone) {
         EXPECT_DOUBLE_EQ(
             QueryNumber("SELECT count(*) FROM stock_tran WHERE stock_code = 'OTHER' AND"
                         " reference = 'T000002' AND details = 'sent together' AND sales_price"
-                        " IS NULL AND prior_sales_price = 0"),
+                        " IS NULL AND prior_sales_price = 0 AND lot = 'L-7' AND"
+                        " expiry = '2027-01-31'"),
             1);
         EXPECT_DOUBLE_EQ(QueryNumber("SELECT sales_price + last_purchase_price FROM stock"
                                      " WHERE stock_code = 'OTHER'"),
