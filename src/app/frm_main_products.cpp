@@ -64,11 +64,6 @@ void frmMain::LoadProductsFromSage() {
             Products = std::move(loaded.value());
             ProductCount = Products.ProductCount();
             Status cached = WriteTextFile(CachePath(), CacheFileText(Products));
-            if (cached) {
-                cached = WriteTextFile(ProductBarcodesFile(library_.values.Session.SageDataPath,
-                                                           library_.values.CacheTag),
-                                       Products.BarcodesText());
-            }
             if (!cached) {
                 library_.prompts.Message(
                     "The product cache file could not be written: " + cached.error(), kProgramTitle,
@@ -101,13 +96,7 @@ bool frmMain::LoadProductsFromCache() {
     // Shows the bar's step before the list is built, which holds the event loop.
     QCoreApplication::processEvents();
     bool result = text && CatalogueFromCacheText(std::move(text).value(), Products);
-    if (result) {
-        ProductCount = Products.ProductCount();
-        // A cache written before barcodes were kept has none beside it: scans of codes still work.
-        Result<std::string> barcodes = ReadTextFile(
-            ProductBarcodesFile(library_.values.Session.SageDataPath, library_.values.CacheTag));
-        if (barcodes) Products.AdoptBarcodesText(barcodes.value());
-    }
+    if (result) ProductCount = Products.ProductCount();
     return result;
 }
 

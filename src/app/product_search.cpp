@@ -12,6 +12,7 @@
 
 #include "barcode/gs1_element_string.h"
 #include "caption_font.h"
+#include "catalogue/barcode_lookup.h"
 #include "catalogue/product_catalogue.h"
 #include "match_list_model.h"
 #include "platform/base/utf8.h"
@@ -256,6 +257,13 @@ bool ProductSearch::KeepsCase() const {
     return false;
 }
 
+void ProductSearch::RefuseScan(const std::string& why) {
+    CloseList();
+    QApplication::beep();
+    txtProd->selectAll();  // the next scan replaces this one
+    emit scanRefused(QString::fromStdString(why));
+}
+
 bool ProductSearch::PickElementString() {
     const std::string scan = ScannedText();
     const barcode::Gs1Options options{.separators = fnc1_substitutes_};
@@ -267,14 +275,13 @@ bool ProductSearch::PickElementString() {
         refusal = reading.error();
     } else if (reading->gtin.empty()) {
         refusal = "it names no product: it has no GTIN, (01) or (02)";
-    } else if ((product = products_.FindBarcode(reading->gtin)) == 0) {
+    } else if (Result<int> found = ProductOfBarcode(library_, products_, reading->gtin); !found) {
+        refusal = found.error();
+    } else if ((product = found.value()) == 0) {
         refusal = "no product has the GTIN " + reading->gtin;
     }
     if (!refusal.empty()) {
-        CloseList();
-        QApplication::beep();
-        txtProd->selectAll();  // the next scan replaces this one
-        emit scanRefused(QString::fromStdString(refusal));
+        RefuseScan(refusal);
         return true;
     }
     PickProduct(product);
@@ -286,10 +293,16 @@ bool ProductSearch::PickElementString() {
 
 bool ProductSearch::PickBarcode() {
     const std::string scanned = txtProd->text().trimmed().toStdString();
-    int product = products_.FindBarcode(scanned);
-    if (product == 0) return false;
+    if (scanned.empty()) return false;
+    Result<int> product = ProductOfBarcode(library_, products_, scanned);
+    if (!product) {
+        // Whether the text is a barcode is not known: it is kept for another try.
+        RefuseScan(product.error());
+        return true;
+    }
+    if (product.value() == 0) return false;
     picked_barcode_ = scanned;
-    PickProduct(product);
+    PickProduct(product.value());
     picked_barcode_.clear();
     return true;
 }

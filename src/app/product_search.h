@@ -84,8 +84,11 @@ class ProductSearch : public QWidget {
     // Enter on a GS1 element string: its product picked, or the scan refused. false when the
     // text is no element string.
     bool PickElementString();
-    // Enter on a barcode of a listed product (a GTIN in any of its lengths): that product.
+    // Enter on a barcode of a listed product (a GTIN in any of its lengths): that product. The
+    // company is asked; when it cannot answer, the scan is refused, never taken for no barcode.
     bool PickBarcode();
+    // A scan that picks nothing: a beep, the text selected for the next scan, and why.
+    void RefuseScan(const std::string& why);
     // The scanned text as the element string reader takes it: FNC1 where the box shows it.
     std::string ScannedText() const;
     // An element string keeps the case its scanner sent (its symbology identifier and lot).

@@ -1,7 +1,5 @@
 #include "company_products_reader.h"
 
-#include "platform/sdo/stock_barcode.h"
-
 namespace ovrin {
 
 namespace {
@@ -59,15 +57,7 @@ Result<ProductCatalogue> LoadCatalogue(CompanyConnection& connection,
                                        const std::function<void(long, long)>& progress) {
     auto records = connection.workspace().CreateObjectAs<sdo::StockRecord>("StockRecord");
     if (!records) return Error{"The product records could not be opened"};
-    Result<ProductCatalogue> catalogue = ReadCatalogue(*records, selection_field, progress);
-    if (!catalogue) return catalogue;
-    auto barcodes = connection.workspace().CreateObjectAs<sdo::StockBarcode>("StockBarcode");
-    if (!barcodes) return Error{"The products' barcodes could not be opened"};
-    Result<std::vector<sdo::ProductBarcode>> all = barcodes->ReadAll();
-    if (!all) return Error{"The products' barcodes could not be read: " + all.error()};
-    for (sdo::ProductBarcode& one : all.value())
-        catalogue->AddBarcode(std::move(one.barcode), std::move(one.stock_code));
-    return catalogue;
+    return ReadCatalogue(*records, selection_field, progress);
 }
 
 }  // namespace ovrin

@@ -17,7 +17,7 @@ Result<ProductCatalogue> ReadCatalogue(sdo::StockRecord& records,
                                        const std::string& selection_field,
                                        const std::function<void(long, long)>& progress);
 
-// The same over the open company, with product records of its own, and the products' barcodes.
+// The same over the open company, with product records of its own.
 Result<ProductCatalogue> LoadCatalogue(CompanyConnection& connection,
                                        const std::string& selection_field,
                                        const std::function<void(long, long)>& progress);

@@ -8,10 +8,6 @@ std::string ProductCacheFile(const std::string& data_path, const std::string& ca
     return CacheFolder(data_path) + "K17" + cache_tag + "Cac.dta";
 }
 
-std::string ProductBarcodesFile(const std::string& data_path, const std::string& cache_tag) {
-    return CacheFolder(data_path) + "K17" + cache_tag + "Bar.dta";
-}
-
 bool CatalogueFromCacheText(std::string text, ProductCatalogue& catalogue) {
     return catalogue.AdoptCacheText(std::move(text));
 }

@@ -10,9 +10,6 @@ namespace ovrin {
 // The cache file's name for a company: CacheFolder + "K17" + CacheTag + "Cac.dta".
 std::string ProductCacheFile(const std::string& data_path, const std::string& cache_tag);
 
-// The file kept beside it with the listed products' barcodes: "K17" + CacheTag + "Bar.dta".
-std::string ProductBarcodesFile(const std::string& data_path, const std::string& cache_tag);
-
 // Every ProductTable element, 0 to N, joined with CR LF (none after the last).
 inline const std::string& CacheFileText(const ProductCatalogue& catalogue) {
     return catalogue.CacheText();

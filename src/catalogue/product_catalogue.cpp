@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "barcode/gtin.h"
 #include "platform/base/huge_pages.h"
 #include "platform/sdo/ascii_case.h"
 #include "substring_scan.h"
@@ -41,7 +40,6 @@ void ProductCatalogue::Reset() {
     code_lengths_.clear();
     search_.clear();
     search_starts_ = {0};
-    barcodes_.clear();
 }
 
 void ProductCatalogue::Reserve(std::size_t products, std::size_t text_bytes) {
@@ -103,7 +101,6 @@ bool ProductCatalogue::AdoptCacheText(std::string&& text) {
     }
     starts.push_back(static_cast<std::uint32_t>(text.size() + 2));
     products_ = std::move(text);
-    barcodes_.clear();
     product_starts_ = std::move(starts);
     code_lengths_.clear();
     Finish();
@@ -206,39 +203,6 @@ int ProductCatalogue::FindCode(std::string_view typed) const {
         }
     }
     return 0;
-}
-
-void ProductCatalogue::AddBarcode(std::string barcode, std::string stock_code) {
-    // The search box types letters in upper case: a code's letters are matched in either case.
-    barcodes_.insert_or_assign(SearchUpperCase(barcode), std::move(stock_code));
-}
-
-std::string ProductCatalogue::BarcodesText() const {
-    std::string text;
-    for (const auto& [barcode, code] : barcodes_)
-        text += barcode + "\t" + code + "\r\n";
-    return text;
-}
-
-void ProductCatalogue::AdoptBarcodesText(std::string_view text) {
-    barcodes_.clear();
-    while (!text.empty()) {
-        std::size_t end = std::min(text.find('\n'), text.size());
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(std::min(end + 1, text.size()));
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::size_t tab = line.find('\t');
-        if (tab == std::string_view::npos || tab == 0) continue;
-        AddBarcode(std::string(line.substr(0, tab)), std::string(line.substr(tab + 1)));
-    }
-}
-
-int ProductCatalogue::FindBarcode(std::string_view scanned) const {
-    if (barcodes_.empty()) return 0;
-    Result<std::string> barcode = barcode::StoredBarcode(scanned);
-    if (!barcode) return 0;
-    auto found = barcodes_.find(SearchUpperCase(barcode.value()));
-    return found == barcodes_.end() ? 0 : FindCode(found->second);
 }
 
 std::size_t ProductCatalogue::MemoryBytes() const {

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace ovrin {
@@ -59,18 +58,6 @@ class ProductCatalogue {
     // from 1. text must already be upper case; an empty text matches nothing.
     std::vector<int> Matches(std::string_view filter_text) const;
 
-    // The products' barcodes (as the company keeps them, a GTIN as its GTIN-14), each with its
-    // product's stock code; kept beside the list and emptied by Reset and AdoptCacheText.
-    void AddBarcode(std::string barcode, std::string stock_code);
-    std::size_t BarcodeCount() const { return barcodes_.size(); }
-    // The barcodes as the file beside the cache holds them: "barcode TAB code" lines, CR LF.
-    std::string BarcodesText() const;
-    // Takes the barcodes from that text, in place of any held; a line without a TAB is skipped.
-    void AdoptBarcodesText(std::string_view text);
-    // The product a scanned barcode names (a GTIN in any of its lengths, blanks around it
-    // trimmed, letters in either case); 0 when no listed product has it.
-    int FindBarcode(std::string_view scanned) const;
-
     // The bytes the tables hold, for the memory figures.
     std::size_t MemoryBytes() const;
 
@@ -82,7 +69,6 @@ class ProductCatalogue {
     std::vector<std::uint32_t> code_lengths_;
     std::string search_;                        // each entry (key ^ upper text) followed by a NUL
     std::vector<std::uint32_t> search_starts_;  // N + 1 offsets: entry i at [i - 1]
-    std::unordered_map<std::string, std::string> barcodes_;  // barcode -> stock code
 };
 
 // The product's index written with width digits of the product count (one digit for 0 products),

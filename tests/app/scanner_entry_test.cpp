@@ -480,9 +480,10 @@ TEST_F(ScannerEntryTest, ASecondScanOfTheSameBarcodeAddsOne) {
     EXPECT_EQ(Focused(), "txtQty");
 }
 
-// The list read back from the cache file knows the barcodes kept beside it: a scan picks as it
-// did from the company, even when the company has since dropped the barcode.
-TEST_F(ScannerEntryTest, ABarcodePicksFromTheCachedListToo) {
+// The company is asked at the scan, so a list read back from the cache file finds a barcode
+// added since and no longer one taken off; a company that cannot be asked refuses the scan and
+// keeps its text, never calling it unknown.
+TEST_F(ScannerEntryTest, ABarcodeIsAskedOfTheCompanyAtTheScan) {
     AddProduct("LAMP", "Desk lamp", 30, 12);
     rows_.back().barcodes = {"00036000291452"};
     ASSERT_TRUE(sdo::AddProducts(first_, rows_).ok());
@@ -490,11 +491,28 @@ TEST_F(ScannerEntryTest, ABarcodePicksFromTheCachedListToo) {
     SaveOptions("3", "N", "Y");
     LoadWindow();  // from the company, which writes the cache
     ASSERT_TRUE(sdo::RemoveBarcode(first_, "LAMP", "036000291452").ok());
+    ASSERT_TRUE(sdo::AddBarcode(first_, "LAMP", "5012345678900").ok());
     LoadWindow();  // from the cache
-    Box("txtProd")->setFocus();
-    Type(QStringLiteral("0036000291452\n"));
+    auto scan = [&](const char* scanned) {
+        Box("txtProd")->setFocus();
+        Box("txtProd")->clear();
+        Type(QString::fromLatin1(scanned) + QLatin1Char('\n'));
+    };
+    scan("5012345678900");
     ASSERT_TRUE(Picked());
     EXPECT_EQ(Text("txtProd"), "LAMP - Desk lamp");
+    scan("0036000291452");
+    EXPECT_FALSE(Picked());
+    EXPECT_EQ(Panel(2), QStringLiteral("No Product has the code 0036000291452"));
+
+    const std::filesystem::path away = first_.string() + "-away";
+    std::filesystem::rename(first_, away);
+    scan("5012345678900");
+    std::filesystem::rename(away, first_);
+    EXPECT_FALSE(Picked());
+    EXPECT_EQ(Text("txtProd"), "5012345678900");
+    EXPECT_EQ(Panel(2), QStringLiteral("The scan was refused: the company could not be asked who "
+                                       "has the barcode"));
 }
 
 // The rest of a text that matched nothing is not searched again, unless the search now looks

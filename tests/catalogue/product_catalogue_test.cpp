@@ -152,52 +152,5 @@ TEST(SubstringScanTest, AgreesWithTheStandardFind) {
     }
 }
 
-// A scanned barcode finds its product through the code it belongs to, whether the list came
-// from the company (codes known) or from the cache file (texts alone, barcodes kept beside).
-TEST(ProductCatalogueTest, ABarcodeFindsItsProductFromTheCompanyAndFromTheCache) {
-    ProductCatalogue company;
-    company.AddEntry("LAMP", "Desk lamp");
-    company.AddEntry("DESK - OAK", "Oak desk");
-    company.AddEntry("PEN", "Pen");
-    company.Finish();
-    company.AddBarcode("00036000291452", "LAMP");
-    company.AddBarcode("05012345678900", "DESK - OAK");
-    company.AddBarcode("KIT-9", "PEN");
-    company.AddBarcode("00000096385074", "GONE");  // a product the list does not hold
-
-    ProductCatalogue cached;
-    ASSERT_TRUE(cached.AdoptCacheText(std::string(company.CacheText())));
-    cached.AdoptBarcodesText(company.BarcodesText() + "no tab here\r\n\tno barcode\r\n");
-    EXPECT_EQ(cached.BarcodeCount(), 4u);
-
-    struct Case {
-        const char* scanned;
-        int product;
-    };
-    const Case cases[] = {
-        {.scanned = "036000291452", .product = 1},   // UPC-A
-        {.scanned = "0036000291452", .product = 1},  // the same item's EAN-13
-        {.scanned = " 00036000291452 ", .product = 1},
-        {.scanned = "5012345678900", .product = 2},
-        {.scanned = "KIT-9", .product = 3},
-        {.scanned = "kit-9", .product = 3},          // the search box types letters in upper case
-        {.scanned = "5012345678901", .product = 0},  // a wrong check digit names nothing
-        {.scanned = "96385074", .product = 0},
-        {.scanned = "LAMP", .product = 0},  // a code is no barcode
-        {.scanned = "", .product = 0},
-    };
-    for (const ProductCatalogue* catalogue : {&company, &cached}) {
-        for (const Case& c : cases)
-            EXPECT_EQ(catalogue->FindBarcode(c.scanned), c.product)
-                << c.scanned << (catalogue == &cached ? " (cache)" : " (company)");
-    }
-    // A new list forgets the old one's barcodes.
-    cached.Reset();
-    cached.AddEntry("LAMP", "Desk lamp");
-    cached.Finish();
-    EXPECT_EQ(cached.FindBarcode("036000291452"), 0);
-    EXPECT_EQ(cached.BarcodeCount(), 0u);
-}
-
 }  // namespace
 }  // namespace ovrin

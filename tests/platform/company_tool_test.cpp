@@ -9,7 +9,9 @@
 #include "platform/sdo/demo_installation.h"
 #include "platform/sdo/ini_file.h"
 #include "platform/sdo/installation.h"
+#include "platform/sdo/product_barcodes.h"
 #include "platform/sdo/server_company.h"
+#include "platform/sdo/stock_barcode.h"
 #include "platform/sdo/stock_record.h"
 
 namespace ovrin::sdo {
@@ -92,6 +94,44 @@ TEST_P(ImportTest, ACompanyOfTheLayoutBeforeBarcodesGainsThemWhenOpenedForAChang
     EXPECT_DOUBLE_EQ(
         QueryNumber("SELECT count(*) FROM stock_tran WHERE lot IS NOT NULL OR expiry IS NOT NULL"),
         0);
+}
+
+// A scan asks the company whose barcode it is: a GTIN in any of its lengths, any barcode in
+// either case; a text the company could not hold as a barcode names nobody.
+TEST_P(ImportTest, AScannedBarcodeNamesTheProductThatHasIt) {
+    auto added = ImportProductsCsv(folder_,
+                                   "STOCK_CODE,BARCODE\n"
+                                   "LAMP,036000291452|Kit-9\n"
+                                   "DESK,5012345678900\n");
+    ASSERT_TRUE(added.ok()) << added.error();
+    Workspace& workspace = engine_.Workspaces().Add("MainSpace");
+    ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
+    auto barcodes = workspace.CreateObjectAs<StockBarcode>("StockBarcode");
+    ASSERT_TRUE(barcodes);
+    struct Case {
+        const char* scanned;
+        const char* owner;
+    };
+    const Case cases[] = {
+        {.scanned = "036000291452", .owner = "LAMP"},      // UPC-A
+        {.scanned = "0036000291452", .owner = "LAMP"},     // the same item's EAN-13
+        {.scanned = " 00036000291452 ", .owner = "LAMP"},  // its GTIN-14, blanks around
+        {.scanned = "KIT-9", .owner = "LAMP"},             // as the search box types it
+        {.scanned = "5012345678900", .owner = "DESK"},
+        {.scanned = "5012345678901", .owner = ""},  // a wrong check digit names nobody
+        {.scanned = "96385074", .owner = ""},
+        {.scanned = "LAMP", .owner = ""},  // a code is no barcode
+        {.scanned = "", .owner = ""},
+    };
+    for (const Case& c : cases) {
+        Result<std::string> owner = barcodes->OwnerOf(c.scanned);
+        ASSERT_TRUE(owner.ok()) << c.scanned << ": " << owner.error();
+        EXPECT_EQ(owner.value(), c.owner) << c.scanned;
+    }
+    // Barcodes differing only in case are one barcode.
+    Status taken = AddBarcode(folder_, "DESK", "KIT-9");
+    ASSERT_FALSE(taken.ok());
+    EXPECT_EQ(taken.error(), "the barcode KIT-9 belongs to LAMP");
 }
 
 TEST_P(ImportTest, GoodFileIsImportedWhole) {

@@ -25,10 +25,12 @@ constexpr int kBusyTimeoutMs = 10000;
 constexpr mode_t kCompanyFolderMode = 0770;
 constexpr mode_t kCompanyFileMode = 0660;
 
-// The barcodes on the products' boxes: any number a product, each of one product.
+// The barcodes on the products' boxes: any number a product, each of one product. Letters
+// compare without regard to case, as codes do: the search box types them in upper case.
 #define BARCODE_TABLE                                                                              \
     "CREATE TABLE barcode(id INTEGER PRIMARY KEY, stock_id INTEGER NOT NULL REFERENCES stock(id)," \
-    " barcode TEXT NOT NULL UNIQUE); CREATE INDEX barcode_stock ON barcode(stock_id);"
+    " barcode TEXT NOT NULL UNIQUE COLLATE NOCASE); CREATE INDEX barcode_stock ON"                 \
+    " barcode(stock_id);"
 
 constexpr const char* kSchema = R"sql(
 CREATE TABLE setup(

@@ -11,6 +11,7 @@
 #include "company_file.h"
 #include "company_store.h"
 #include "csv.h"
+#include "dialect.h"
 #include "platform/base/utf8.h"
 #include "product_barcodes.h"
 #include "value.h"
@@ -56,12 +57,14 @@ Status AddRow(ProductInsert& insert, const ProductRow& row) {
 // The first barcode, by product row, that another product already has (in the company or
 // earlier in the same rows): its row and why it is refused.
 Result<std::optional<std::pair<std::size_t, std::string>>> FirstTakenBarcode(db::Database& db) {
+    const db::Kind kind = db.kind();
     Result<db::Statement> taken = db.Prepare(
-        "SELECT l.product_row, l.barcode, s.stock_code FROM barcode_load l"
-        " JOIN barcode b ON b.barcode = l.barcode JOIN stock s ON s.id = b.stock_id"
-        " UNION ALL SELECT l.product_row, l.barcode, o.stock_code FROM barcode_load l"
-        " JOIN barcode_load o ON o.barcode = l.barcode AND o.product_row < l.product_row"
-        " ORDER BY 1 LIMIT 1");
+        "SELECT l.product_row, l.barcode, s.stock_code FROM barcode_load l JOIN barcode b ON " +
+        dialect::SameNames(kind, "b.barcode", "l.barcode") +
+        " JOIN stock s ON s.id = b.stock_id UNION ALL SELECT l.product_row, l.barcode,"
+        " o.stock_code FROM barcode_load l JOIN barcode_load o ON " +
+        dialect::SameNames(kind, "o.barcode", "l.barcode") +
+        " AND o.product_row < l.product_row ORDER BY 1 LIMIT 1");
     if (!taken) return Error{taken.error()};
     Result<bool> row = taken->Step();
     if (!row) return Error{row.error()};
@@ -76,13 +79,13 @@ Result<std::optional<std::pair<std::size_t, std::string>>> FirstTakenBarcode(db:
 // another product has refuses the whole addition, naming the row.
 Status AddBarcodes(db::Database& db, const std::vector<PendingBarcode>& barcodes,
                    std::optional<std::size_t>& refused_row) {
-    // The server compares barcodes byte for byte, so the loaded ones must too.
-    const char* collate = db.kind() == db::Kind::Postgres ? " COLLATE \"C\"" : "";
+    // Loaded barcodes compare as the company's own do.
+    const bool file = db.kind() == db::Kind::Sqlite;
     // Made inside the caller's transaction: a failure rolls it back with the rest.
     Status made = db.Exec(std::string("CREATE TEMP TABLE barcode_load(load_order bigint NOT NULL,"
                                       " product_row bigint NOT NULL, stock_code text NOT NULL,"
                                       " barcode text") +
-                          collate + " NOT NULL)");
+                          (file ? " COLLATE NOCASE" : "") + " NOT NULL)");
     if (!made) return made;
     Result<std::unique_ptr<db::BulkInsert>> load =
         db.BeginBulkInsert("barcode_load", "load_order, product_row, stock_code, barcode");
@@ -96,7 +99,8 @@ Status AddBarcodes(db::Database& db, const std::vector<PendingBarcode>& barcodes
         if (Status added = (*load)->EndRow(); !added) return added;
     }
     if (Status loaded = (*load)->Finish(); !loaded) return loaded;
-    if (Status indexed = db.Exec("CREATE INDEX barcode_load_barcode ON barcode_load(barcode)");
+    if (Status indexed = db.Exec(std::string("CREATE INDEX barcode_load_barcode ON barcode_load") +
+                                 (file ? "(barcode)" : "(lower(barcode COLLATE \"C\"))"));
         !indexed) {
         return indexed;
     }

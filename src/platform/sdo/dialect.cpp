@@ -12,8 +12,12 @@ std::string Folded(std::string_view expression) {
 }  // namespace
 
 std::string SameName(db::Kind kind, std::string_view column, int parameter) {
-    if (kind == db::Kind::Sqlite) return std::string(column) + " = " + Parameter(parameter);
-    return Folded(column) + " = " + Folded(Parameter(parameter));
+    return SameNames(kind, column, Parameter(parameter));
+}
+
+std::string SameNames(db::Kind kind, std::string_view column, std::string_view other) {
+    if (kind == db::Kind::Sqlite) return std::string(column) + " = " + std::string(other);
+    return Folded(column) + " = " + Folded(other);
 }
 
 std::string StartsWith(db::Kind kind, std::string_view column, int parameter) {

@@ -13,6 +13,8 @@ namespace ovrin::sdo::dialect {
 
 // column = ?parameter, ignoring case.
 std::string SameName(db::Kind kind, std::string_view column, int parameter);
+// column = other column, ignoring case; on SQLite the left one must carry COLLATE NOCASE.
+std::string SameNames(db::Kind kind, std::string_view column, std::string_view other);
 // column starts with ?parameter, ignoring case.
 std::string StartsWith(db::Kind kind, std::string_view column, int parameter);
 // Appended to a query inside a write transaction, to lock the rows of table it reads until the

@@ -2,24 +2,25 @@
 
 #include <functional>
 
+#include "ascii_case.h"
 #include "barcode/gtin.h"
 #include "company_store.h"
 #include "dialect.h"
 
 namespace ovrin::sdo {
 
-namespace {
-// The product that has the barcode; "" when none has.
-Result<std::string> OwnerOf(db::Database& db, const std::string& barcode) {
-    Result<db::Statement> query = db.Prepare(
-        "SELECT s.stock_code FROM barcode b JOIN stock s ON s.id = b.stock_id WHERE b.barcode = "
-        "?1");
+Result<std::string> BarcodeOwner(db::Database& db, const std::string& barcode) {
+    Result<db::Statement> query =
+        db.Prepare("SELECT s.stock_code FROM barcode b JOIN stock s ON s.id = b.stock_id WHERE " +
+                   dialect::SameName(db.kind(), "b.barcode", 1));
     if (!query) return Error{query.error()};
     query->Bind(1, barcode);
     Result<bool> row = query->Step();
     if (!row) return Error{row.error()};
     return row.value() ? std::string(query->ColumnText(0)) : std::string();
 }
+
+namespace {
 
 Result<std::int64_t> ProductId(db::Database& db, const std::string& stock_code) {
     Result<db::Statement> query =
@@ -48,7 +49,7 @@ Status InCompany(const std::filesystem::path& folder,
 }  // namespace
 
 Status InsertBarcode(db::Database& db, std::int64_t stock_id, const std::string& barcode) {
-    Result<std::string> owner = OwnerOf(db, barcode);
+    Result<std::string> owner = BarcodeOwner(db, barcode);
     if (!owner) return Error{owner.error()};
     if (!owner->empty()) return Error{"the barcode " + barcode + " belongs to " + owner.value()};
     Result<db::Statement> insert =
@@ -81,10 +82,10 @@ Status RemoveBarcode(const std::filesystem::path& folder, const std::string& sto
         if (!has) return Error{has.error()};
         bool found = false;
         for (const ProductBarcode& one : has.value())
-            found = found || one.barcode == wanted;
+            found = found || SameIgnoringCase(one.barcode, wanted);
         if (!found) return Error{stock_code + " has no barcode " + barcode};
-        Result<db::Statement> remove =
-            db.Prepare("DELETE FROM barcode WHERE stock_id = ?1 AND barcode = ?2");
+        Result<db::Statement> remove = db.Prepare("DELETE FROM barcode WHERE stock_id = ?1 AND " +
+                                                  dialect::SameName(db.kind(), "barcode", 2));
         if (!remove) return Error{remove.error()};
         remove->Bind(1, product.value()).Bind(2, wanted);
         return remove->Run();

@@ -30,6 +30,9 @@ Result<std::vector<ProductBarcode>> ListBarcodes(const std::filesystem::path& fo
 // The same on an open company, for the product with that row id or every product (0).
 Result<std::vector<ProductBarcode>> ReadBarcodes(db::Database& db, std::int64_t stock_id = 0);
 
+// The code of the product that has the barcode, already in the company's form; "" when none has.
+Result<std::string> BarcodeOwner(db::Database& db, const std::string& barcode);
+
 // Inside the caller's transaction: gives the product with that row id the barcode, already in
 // the company's form. A barcode in use is refused, naming the product that has it.
 Status InsertBarcode(db::Database& db, std::int64_t stock_id, const std::string& barcode);

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <vector>
+#include <string>
+#include <string_view>
 
 #include "data_object.h"
-#include "product_barcodes.h"
 
 namespace ovrin::sdo {
 
-// The products' barcodes on an open connection, read whole: there are no fields to step.
+// The products' barcodes on an open connection, asked one at a time: there are no fields to step.
 class StockBarcode : public SdoObject {
   public:
     using SdoObject::SdoObject;
@@ -15,8 +15,10 @@ class StockBarcode : public SdoObject {
     Result<Value> Get(std::string_view field) override;
     Status Set(std::string_view field, const Value& value) override;
 
-    // Every product's barcodes, in the order of the products.
-    Result<std::vector<ProductBarcode>> ReadAll();
+    // The code of the product a scanned barcode belongs to (a GTIN in any of its lengths, blanks
+    // around it and the case of letters ignored); "" when no product has it or the text is no
+    // barcode the company could hold. An error only when the company did not answer.
+    Result<std::string> OwnerOf(std::string_view scanned);
 };
 
 }  // namespace ovrin::sdo

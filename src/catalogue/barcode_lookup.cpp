@@ -1,0 +1,20 @@
+#include "barcode_lookup.h"
+
+#include "platform/sdo/stock_barcode.h"
+#include "support/company_connection.h"
+
+namespace ovrin {
+
+Result<int> ProductOfBarcode(Library& library, const ProductCatalogue& products,
+                             std::string_view scanned) {
+    CompanyConnection connection(library);
+    if (!connection) return Error{"the company could not be asked who has the barcode"};
+    auto barcodes = connection.workspace().CreateObjectAs<sdo::StockBarcode>("StockBarcode");
+    if (!barcodes) return Error{"the company could not be asked who has the barcode"};
+    Result<std::string> owner = barcodes->OwnerOf(scanned);
+    if (!owner)
+        return Error{"the company could not be asked who has the barcode: " + owner.error()};
+    return owner->empty() ? 0 : products.FindCode(owner.value());
+}
+
+}  // namespace ovrin
