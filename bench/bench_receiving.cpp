@@ -117,7 +117,7 @@ int CompareBarcodeScans() {
     ovrin::frmMain window(bench.library, prompts);
     auto loading = Clock::now();
     window.Load();
-    std::printf("%d products and their barcodes loaded in %.0f ms\n", kProducts, Ms(loading));
+    std::printf("%d products loaded in %.0f ms\n", kProducts, Ms(loading));
     window.activateWindow();
     (void)QTest::qWaitForWindowActive(&window);
     auto* txtProd = window.findChild<QLineEdit*>(QStringLiteral("txtProd"));
