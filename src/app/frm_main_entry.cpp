@@ -5,7 +5,6 @@
 #include <QPushButton>
 
 #include "app/core/status_texts.h"
-#include "catalogue/stock_level.h"
 #include "entry/number_text.h"
 #include "entry_row_panel.h"
 #include "frm_main.h"
@@ -80,9 +79,10 @@ bool frmMain::PostEnteredLine() {
             LogPosted(line.quantity, product, line.total, line.unit_cost, line.sale_price, code,
                       posting.reference, posting.transaction_id);
             // What the line did, said without a dialog: the reference and the stock it left.
-            std::optional<double> stock = QuantityInStock(connection, code);
             std::string in_stock =
-                stock ? FormatDecimal(*stock, library_.values.QtyDecimals) : std::string();
+                posting.in_stock_after
+                    ? FormatDecimal(*posting.in_stock_after, library_.values.QtyDecimals)
+                    : std::string();
             if (!in_stock.empty())
                 lviMain->AddNote(lviMain->topLevelItem(0),
                                  ui::ToQt(in_stock) + QStringLiteral(" in stock after it"));

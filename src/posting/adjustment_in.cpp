@@ -131,6 +131,7 @@ AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_co
     }
     result.reference = post->TakenReference();
     result.transaction_id = post->PostedIds().empty() ? 0 : post->PostedIds().front();
+    result.in_stock_after = post->QuantityAfter();
     if (options.remember_reference) RememberAdjustmentReference(library, result.reference);
     return result;
 }

@@ -24,9 +24,10 @@ std::string AdjustmentReference(int number);
 
 // What became of one posting.
 struct AdjustmentPosting {
-    bool posted = false;              // the company accepted the stock transaction
-    std::string reference;            // the reference it was posted with ("" when not posted)
-    std::int64_t transaction_id = 0;  // the company's own key of the posted row
+    bool posted = false;                   // the company accepted the stock transaction
+    std::string reference;                 // the reference it was posted with ("" when not posted)
+    std::int64_t transaction_id = 0;       // the company's own key of the posted row
+    std::optional<double> in_stock_after;  // the product's quantity in stock the posting left
     // The company did not answer: whether the posting reached it is not known.
     bool unreachable = false;
     std::string reason;   // why nothing was posted, when there is more to say than "failed"

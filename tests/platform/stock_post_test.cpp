@@ -281,6 +281,35 @@ TEST_P(StockPostTest, AGroupCommitsItsPostingsAsOneAndARefusalAlone) {
     EXPECT_EQ(taken, "G3");
 }
 
+// A posting tells the stock it left, as the company then holds it, without being asked again;
+// a refused one tells none.
+TEST_P(StockPostTest, APostingTellsTheStockItLeft) {
+    Workspace& workspace = Connected();
+    auto post = workspace.CreateObjectAs<StockPost>("StockPost");
+    ASSERT_TRUE(post);
+    auto add_item = [&](int type, double quantity) {
+        FieldSet& item = post->Items().Add();
+        return item.Set("DATE", Date{2026, 12, 13}).ok() && item.Set("TYPE", type).ok() &&
+               item.Set("QUANTITY", quantity).ok() && item.Set("REFERENCE", "Q1").ok();
+    };
+    ASSERT_TRUE(post->Header().Set("STOCK_CODE", "widget").ok());
+    ASSERT_TRUE(add_item(kAdjustmentIn, 2.5) && add_item(kAdjustmentOut, 0.1));
+    ASSERT_TRUE(post->Update()) << workspace.LastError().Text;
+    ASSERT_TRUE(post->QuantityAfter());
+    EXPECT_EQ(*post->QuantityAfter(), InStock("WIDGET"));
+    EXPECT_DOUBLE_EQ(*post->QuantityAfter(), 7.4);
+
+    auto refused = workspace.CreateObjectAs<StockPost>("StockPost");
+    ASSERT_TRUE(refused);
+    ASSERT_TRUE(refused->Header().Set("STOCK_CODE", "WIDGET").ok());
+    FieldSet& item = refused->Items().Add();
+    ASSERT_TRUE(item.Set("DATE", Date{2026, 12, 13}).ok() &&
+                item.Set("TYPE", kAdjustmentOut).ok() && item.Set("QUANTITY", 100).ok() &&
+                item.Set("REFERENCE", "Q2").ok());
+    EXPECT_FALSE(refused->Update());
+    EXPECT_FALSE(refused->QuantityAfter());
+}
+
 // Postings sent together reach a server in one commit, each numbered and priced; one that
 // cannot go that way or is refused sends none of them, and nothing reaches the company.
 TEST_P(StockPostTest, PostingsSentTogetherArePostedAllOrNone) {
@@ -325,8 +354,8 @@ TEST_P(StockPostTest, PostingsSentTogetherArePostedAllOrNone) {
                         item.Set("STOCK_CODE", line.code).ok() &&
                         item.Set("DATE", Date{2026, 12, 13}).ok() && item.Set("TYPE", 1).ok() &&
                         item.Set("QUANTITY", line.quantity).ok() &&
-                        item.Set("DETAILS", "sent together").ok() &&
-                        item.Set("LOT", "L-7").ok() && item.Set("EXPIRY", Date{2027, 1, 31}).ok());
+                        item.Set("DETAILS", "sent together").ok() && item.Set("LOT", "L-7").ok() &&
+                        item.Set("EXPIRY", Date{2027, 1, 31}).ok());
             together.push_back(post.get());
             posts.push_back(std::move(post));
         }

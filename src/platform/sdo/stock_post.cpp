@@ -148,6 +148,7 @@ bool StockPost::Update() {
 Status StockPost::Post() {
     taken_reference_.clear();
     posted_ids_.clear();
+    quantity_after_.reset();
     unreachable_ = false;
     db::Database& db = connection_->db();
     // Whether the company still answers is read at the failure, before a rollback talks to it.
@@ -155,6 +156,7 @@ Status StockPost::Post() {
         unreachable_ = !db.Reachable();
         taken_reference_.clear();
         posted_ids_.clear();
+        quantity_after_.reset();
         return why;
     };
     if (connection_->in_group()) {
@@ -403,7 +405,11 @@ Status StockPost::PostInTransaction(const std::string& open, const std::string& 
         }
         writes[i].Reset();
     }
-    if (closing.valid()) return closing.Run();
+    if (closing.valid()) {
+        if (Status closed = closing.Run(); !closed) return closed;
+    }
+    // The row was read under its lock and moved by these items alone.
+    quantity_after_ = in_stock;
     return {};
 }
 

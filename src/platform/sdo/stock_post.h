@@ -84,6 +84,10 @@ class StockPost : public SdoObject {
     const std::string& TakenReference() const { return taken_reference_; }
     // The company's own keys of the rows the last successful Update wrote, one per item in order.
     const std::vector<std::int64_t>& PostedIds() const { return posted_ids_; }
+    // The product's quantity in stock once the last successful Update was committed, as read
+    // under its lock and moved by the items: no question to the company after. Nothing when the
+    // last Update failed or posted on the grouped path.
+    std::optional<double> QuantityAfter() const { return quantity_after_; }
 
     // true when the transaction was posted; false leaves the company unchanged.
     bool Update();
@@ -111,6 +115,7 @@ class StockPost : public SdoObject {
     PriceWrite prices_;
     std::string taken_reference_;
     std::vector<std::int64_t> posted_ids_;
+    std::optional<double> quantity_after_;
     bool unreachable_ = false;  // the last Update failed because the company did not answer
 };
 
