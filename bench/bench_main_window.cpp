@@ -81,8 +81,8 @@ int main(int argc, char** argv) {
     }
     double from_company = Median(company_times), bare = Median(bare_times);
     {
-        // Where a start-up from the company goes: the company read into the catalogue, the
-        // cache file written from it, and the window's own part (the rest).
+        // Where a start-up from the company goes: the company read into the catalogue and the
+        // window's own part (the rest); the cache file is written off the window's thread.
         std::vector<double> read_times, text_times, write_times;
         for (int round = 0; round < 3; ++round) {
             auto started = Clock::now();
@@ -104,8 +104,9 @@ int main(int argc, char** argv) {
         double read = Median(read_times), text = Median(text_times), write = Median(write_times);
         std::printf(
             "start-up from the company, by stage: company read into the catalogue %.0f ms, cache "
-            "text %.0f ms, cache file written %.0f ms, the window's own %.0f ms\n",
-            read, text, write, from_company - read - text - write);
+            "text %.0f ms, the window's own %.0f ms; the cache file written %.0f ms, off the "
+            "window's thread\n",
+            read, text, from_company - read - text, write);
     }
     std::printf(
         "start-up to a ready window, 1000000 products: from the company %.0f ms vs bare "

@@ -166,6 +166,7 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
 }
 
 frmMain::~frmMain() {
+    WaitForCacheWrite();
     // Children outlive this object's members and still signal on the way out.
     for (QObject* child : findChildren<QObject*>()) {
         child->removeEventFilter(this);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/core/main_layout.h"
 #include "catalogue/product_catalogue.h"
@@ -106,6 +107,11 @@ class frmMain : public QWidget {
     void LoadProductsFromSage();
     bool LoadProductsFromCache();
     std::string CachePath() const;
+    // The cache file is written from a copy of the list off the window's thread, so the window
+    // is ready while it is written; a failure is told once it is known. Waited for before the
+    // file is read or written again and before the window goes.
+    void WriteCacheInBackground();
+    void WaitForCacheWrite();
     void ProductPicked(int product);
 
     // Buttons, menu and pointer.
@@ -146,6 +152,7 @@ class frmMain : public QWidget {
     MainLayout layout_ = MainLayout::Designed();
 
     ProductCatalogue Products;  // ProductTable and SearchTable
+    std::thread cache_writer_;
     int ProductCount = 0;
     std::string DefaultUnitCost;
     std::string DefaultSalePrice;

@@ -46,6 +46,7 @@ frmMain::ProductLoad::~ProductLoad() {
 
 void frmMain::LoadProductsFromSage() {
     ProgramValues& values = library_.values;
+    WaitForCacheWrite();
     ProductLoad load(*this, "Loading Products", 100);
     if (CompanyConnection connection(library_); connection) {
         ShowConnectionStatus(false);
@@ -63,12 +64,7 @@ void frmMain::LoadProductsFromSage() {
         if (loaded) {
             Products = std::move(loaded.value());
             ProductCount = Products.ProductCount();
-            Status cached = WriteTextFile(CachePath(), CacheFileText(Products));
-            if (!cached) {
-                library_.prompts.Message(
-                    "The product cache file could not be written: " + cached.error(), kProgramTitle,
-                    MessageIcon::Exclamation);
-            }
+            WriteCacheInBackground();
             // Only the count is written: the other items stay as the store holds them.
             values.Settings[SettingItem::RecordsCached] = std::to_string(ProductCount);
             Status saved = SaveSettingItem(values, library_.store, SettingItem::RecordsCached);
@@ -88,7 +84,30 @@ void frmMain::LoadProductsFromSage() {
     ShowConnectionStatus(false);
 }
 
+void frmMain::WaitForCacheWrite() {
+    if (cache_writer_.joinable()) cache_writer_.join();
+}
+
+void frmMain::WriteCacheInBackground() {
+    WaitForCacheWrite();
+    // The list's own text, not a copy (a copy of a million products costs as much as the
+    // write): the list is only changed by the loads, which wait for the write first.
+    cache_writer_ = std::thread([this, path = CachePath(), &text = CacheFileText(Products)] {
+        Status cached = WriteTextFile(path, text);
+        if (cached) return;
+        // Told on the window's thread; dropped if the window has gone by then.
+        QMetaObject::invokeMethod(
+            this,
+            [this, why = cached.error()] {
+                library_.prompts.Message("The product cache file could not be written: " + why,
+                                         kProgramTitle, MessageIcon::Exclamation);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 bool frmMain::LoadProductsFromCache() {
+    WaitForCacheWrite();
     ProductLoad load(*this, "Loading Products from Cache", 2);
     Result<std::string> text = ReadTextFile(CachePath());
     ProgressBar->setValue(1);

@@ -20,6 +20,10 @@ Result<ProductCatalogue> ReadCatalogue(sdo::StockRecord& records,
     }
     long count = records.Count();
     if (count < 0) return Error{"The product records could not be counted"};
+    // Looked up once, not at each of a million records.
+    const std::optional<std::size_t> code_field = sdo::StockRecord::FieldIndex("STOCK_CODE");
+    const std::optional<std::size_t> description_field =
+        sdo::StockRecord::FieldIndex("DESCRIPTION");
     ProductCatalogue catalogue;
     catalogue.Reserve(static_cast<std::size_t>(count), static_cast<std::size_t>(count) * 64);
     for (long i = 1; i <= count; ++i) {
@@ -36,8 +40,8 @@ Result<ProductCatalogue> ReadCatalogue(sdo::StockRecord& records,
             if (!PassesSelection(selected.value())) continue;
         }
         // The two texts straight from the row when it has them, copied only into the list.
-        std::optional<std::string_view> code_view = records.PeekText("STOCK_CODE");
-        std::optional<std::string_view> description_view = records.PeekText("DESCRIPTION");
+        std::optional<std::string_view> code_view = records.PeekText(*code_field);
+        std::optional<std::string_view> description_view = records.PeekText(*description_field);
         if (code_view && description_view) {
             catalogue.AddEntry(*code_view, *description_view);
             continue;

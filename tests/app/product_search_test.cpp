@@ -161,6 +161,8 @@ TEST_F(ProductSearchTest, LongListStopsAboveTheBottomMargin) {
 TEST_F(ProductSearchTest, CacheFileIsWrittenAndUsedAtTheNextStart) {
     SaveOptions("3", "N", "Y");
     LoadWindow();
+    // The file is written while the window is already in use; a window waits for it to go.
+    NewWindow();
     std::string cache = ProductCacheFile(first_.string(), library_.values.CacheTag);
     ASSERT_TRUE(FileExists(cache));
     EXPECT_EQ(library_.values.Settings[SettingItem::RecordsCached], "44");
@@ -177,6 +179,23 @@ TEST_F(ProductSearchTest, CacheFileIsWrittenAndUsedAtTheNextStart) {
     QTest::mouseClick(Button("cmdRefresh"), Qt::LeftButton);  // reloads from the company
     EXPECT_EQ(Panel(2), QStringLiteral("There are 45 Products"));
     EXPECT_EQ(Panel(2), QStringLiteral("There are 45 Products"));
+}
+
+// A cache file that cannot be written is told once the window knows, and the list read from
+// the company stays in use.
+TEST_F(ProductSearchTest, ACacheFileThatCannotBeWrittenIsTold) {
+    SaveOptions("3", "N", "Y");
+    library_.values.CacheTag = CacheTag(first_.string());
+    // A folder where the file should go: the written file cannot be renamed onto it.
+    std::filesystem::create_directories(
+        ProductCacheFile(first_.string(), library_.values.CacheTag));
+    scripted_.Press(QMessageBox::Ok);
+    LoadWindow();
+    EXPECT_EQ(Panel(2), QStringLiteral("There are 44 Products"));
+    QTRY_COMPARE(scripted_.told.size(), std::size_t{1});
+    EXPECT_NE(scripted_.told[0].find("|The product cache file could not be written: "),
+              std::string::npos)
+        << scripted_.told[0];
 }
 
 TEST_F(ProductSearchTest, EmptyCacheFileFallsBackToTheCompany) {

@@ -75,13 +75,22 @@ Status StockRecord::Carry(std::string_view field) {
     return {};
 }
 
+std::optional<std::size_t> StockRecord::FieldIndex(std::string_view field) {
+    return FindField(kStockFields, field);
+}
+
 std::optional<std::string_view> StockRecord::PeekText(std::string_view field) const {
-    std::optional<std::size_t> index = FindField(kStockFields, field);
-    if (!index || kStockFields[*index].type != FieldType::Text || written_[*index] ||
-        row_ != Row::Enumerating || enumeration_columns_[*index] < 0) {
+    std::optional<std::size_t> index = FieldIndex(field);
+    if (!index) return std::nullopt;
+    return PeekText(*index);
+}
+
+std::optional<std::string_view> StockRecord::PeekText(std::size_t field) const {
+    if (field >= kFieldCount || kStockFields[field].type != FieldType::Text || written_[field] ||
+        row_ != Row::Enumerating || enumeration_columns_[field] < 0) {
         return std::nullopt;
     }
-    return enumeration_.ColumnText(enumeration_columns_[*index]);
+    return enumeration_.ColumnText(enumeration_columns_[field]);
 }
 
 Status StockRecord::Set(std::string_view field, const Value& value) {

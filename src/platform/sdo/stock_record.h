@@ -23,6 +23,9 @@ class StockRecord : public SdoObject {
     // A text field of the record being stepped through, without a copy: valid until the next
     // move. Nothing when the field is not at hand that way (written, or not carried): use Get.
     std::optional<std::string_view> PeekText(std::string_view field) const;
+    // The same by the field's place, from FieldIndex, for a walk that peeks at every record.
+    std::optional<std::string_view> PeekText(std::size_t field) const;
+    static std::optional<std::size_t> FieldIndex(std::string_view field);
 
     // Carries field in the steps of the next MoveFirst, for a walk that reads it from every
     // record (a field first read mid-walk costs a look-up of its own).
