@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "demo/product_generator.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
 
@@ -27,7 +28,7 @@ class BenchCompany {
         definition.server = std::move(server);
         auto started = std::chrono::steady_clock::now();
         Status built = sdo::CreateCompany(folder_, definition);
-        if (built) built = sdo::GenerateProducts(folder_, products, 1);
+        if (built) built = demo::GenerateProducts(folder_, products, 1);
         if (!built) {
             std::fprintf(stderr, "could not build the benchmark company: %s\n",
                          built.error().c_str());

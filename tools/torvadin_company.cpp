@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "demo/demo_installation.h"
+#include "demo/product_generator.h"
 #include "platform/base/whole_file.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
 #include "platform/sdo/company_store.h"
 #include "platform/sdo/csv.h"
-#include "platform/sdo/demo_installation.h"
 #include "platform/sdo/installation.h"
 #include "platform/sdo/migrate_to_server.h"
 #include "platform/sdo/product_barcodes.h"
@@ -311,7 +312,7 @@ int ListBarcodes(const Arguments& args) {
     if (!barcodes) return Fail(barcodes.error());
     std::cout << "STOCK_CODE,BARCODE\r\n";
     for (const ovrin::sdo::ProductBarcode& one : barcodes.value())
-        std::cout << ovrin::sdo::CsvField(one.stock_code) << "," << one.barcode << "\r\n";
+        std::cout << ovrin::sdo::CsvField(one.stock_code) << "," << ovrin::sdo::CsvField(one.barcode) << "\r\n";
     return 0;
 }
 
@@ -329,7 +330,7 @@ int GenerateProducts(const Arguments& args) {
         return Misuse("--seed must be a whole number");
     }
     if (!ovrin::IsCompanyFolder(parsed.positional[0])) return NotACompany(parsed.positional[0]);
-    return Finish(ovrin::sdo::GenerateProducts(
+    return Finish(ovrin::demo::GenerateProducts(
         parsed.positional[0], static_cast<std::size_t>(count), static_cast<std::uint64_t>(seed)));
 }
 
@@ -368,7 +369,7 @@ int InstallDemo(const Arguments& args) {
     if (!parsed.error.empty()) return Misuse(parsed.error);
     if (!parsed.positional.empty()) return Misuse("install-demo takes no arguments");
     ovrin::sdo::Installation installation = ovrin::sdo::Installation::ForUser();
-    int result = Finish(ovrin::sdo::InstallDemo(installation));
+    int result = Finish(ovrin::demo::InstallDemo(installation));
     if (result == 0) std::cout << "Installation ready in " << installation.root().string() << "\n";
     return result;
 }

@@ -152,7 +152,7 @@ constexpr AiRule kRules[] = {
     Numeric("8005", 6, 6),
     Numeric("8006", 18, 18),
     Alnum("8007", 34),
-    Numeric("8008", 9, 12),
+    Numeric("8008", 8, 12),
     Alnum("8010", 30),
     Numeric("8011", 1, 12),
     Alnum("8012", 20),

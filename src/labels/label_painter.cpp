@@ -37,6 +37,9 @@ Result<BarPattern> EncodeBarcode(const Label& label) {
     if (!symbol) return Error{"the barcode could not be made"};
     symbol->symbology = label.symbology == Symbology::Ean13 ? BARCODE_EANX : BARCODE_CODE128;
     symbol->show_hrt = 0;  // the label prints its own text
+    // The code is UTF-8: zint writes it as the Latin-1 that readers take from Code 128, or
+    // refuses a character Latin-1 lacks, rather than print its bytes as other letters.
+    symbol->input_mode = UNICODE_MODE;
     symbol->height = 40;
     const auto* data = reinterpret_cast<const unsigned char*>(label.barcode_data.data());
     int encoded = ZBarcode_Encode(symbol.get(), data, static_cast<int>(label.barcode_data.size()));

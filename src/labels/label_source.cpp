@@ -18,6 +18,8 @@ Result<std::vector<Label>> LabelsForLines(const std::filesystem::path& folder,
     db::Database& db = *opened.value();
     Result<std::int64_t> decimals = db::QueryInt(db, "SELECT stock_unitdp FROM setup WHERE id = 1");
     if (!decimals) return Error{decimals.error()};
+    Result<bool> holds_barcodes = sdo::HoldsBarcodes(db);
+    if (!holds_barcodes) return Error{holds_barcodes.error()};
     Result<db::Statement> product =
         db.Prepare("SELECT id, stock_code, description, sales_price FROM stock WHERE " +
                    sdo::dialect::SameName(db.kind(), "stock_code", 1));
@@ -33,7 +35,8 @@ Result<std::vector<Label>> LabelsForLines(const std::filesystem::path& folder,
         std::string description(product->ColumnText(2));
         std::string price = FormatDecimal(product->ColumnDouble(3), static_cast<int>(*decimals));
         product->Reset();
-        Result<std::vector<sdo::ProductBarcode>> barcodes = sdo::ReadBarcodes(db, id);
+        Result<std::vector<sdo::ProductBarcode>> barcodes =
+            holds_barcodes.value() ? sdo::ReadBarcodes(db, id) : std::vector<sdo::ProductBarcode>{};
         if (!barcodes) return Error{barcodes.error()};
         std::vector<std::string> texts;
         for (const sdo::ProductBarcode& one : barcodes.value())

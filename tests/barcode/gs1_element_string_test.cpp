@@ -47,6 +47,12 @@ TEST(Gs1ElementString, ReadsTheElementsAndWhatTheyTellOfTheBox) {
          .gtin = "09501101530003",
          .count = 12,
          .lot = "LOT7"},
+        {.name = "a production date and time of its shortest length, eight digits",
+         .scan = "]C1"
+                 "0109501101530003"
+                 "800826021512",
+         .elements = {{"01", "09501101530003"}, {"8008", "26021512"}},
+         .gtin = "09501101530003"},
         {.name = "QR code with an SSCC alone",
          .scan = "]Q3"
                  "00006141411234567890",

@@ -19,12 +19,16 @@
 #include <sstream>
 
 #include "company_fixture.h"
+#include "demo/product_generator.h"
 #include "platform/base/sqlite_db.h"
 #include "platform/base/whole_file.h"
 #include "test_support/child_process.h"
 
 namespace ovrin::sdo {
 namespace {
+
+using demo::GenerateProducts;
+using demo::MakeProducts;
 
 namespace fs = std::filesystem;
 

@@ -4,9 +4,10 @@
 #include <sstream>
 
 #include "company_fixture.h"
+#include "demo/demo_installation.h"
+#include "demo/product_generator.h"
 #include "platform/base/whole_file.h"
 #include "platform/sdo/csv.h"
-#include "platform/sdo/demo_installation.h"
 #include "platform/sdo/ini_file.h"
 #include "platform/sdo/installation.h"
 #include "platform/sdo/product_barcodes.h"
@@ -16,6 +17,11 @@
 
 namespace ovrin::sdo {
 namespace {
+
+using demo::GenerateProducts;
+using demo::InstallDemo;
+using demo::kDemoVersion;
+using demo::MakeProducts;
 
 TEST(CsvTest, ParsesQuotedFieldsAndReportsLines) {
     auto records = ParseCsv(
@@ -84,6 +90,10 @@ TEST_P(ImportTest, ACompanyOfTheLayoutBeforeBarcodesGainsThemWhenOpenedForAChang
                                             " PRAGMA user_version=4")
                         .ok());
     }
+    // Opened only to read, it is not upgraded, and it has no barcodes.
+    auto none = ListBarcodes(folder_);
+    ASSERT_TRUE(none.ok()) << none.error();
+    EXPECT_TRUE(none->empty());
     auto added = ImportProductsCsv(folder_, "STOCK_CODE,BARCODE\nW1,96385074\n");
     ASSERT_TRUE(added.ok()) << added.error();
     EXPECT_DOUBLE_EQ(
@@ -101,9 +111,13 @@ TEST_P(ImportTest, ACompanyOfTheLayoutBeforeBarcodesGainsThemWhenOpenedForAChang
 TEST_P(ImportTest, AScannedBarcodeNamesTheProductThatHasIt) {
     auto added = ImportProductsCsv(folder_,
                                    "STOCK_CODE,BARCODE\n"
-                                   "LAMP,036000291452|Kit-9\n"
+                                   "LAMP,036000291452|Kit-9|0036000291452|kit-9\n"
                                    "DESK,5012345678900\n");
     ASSERT_TRUE(added.ok()) << added.error();
+    // A barcode written twice for one product, in two lengths or cases, is kept once.
+    auto lamp = ListBarcodes(folder_, "LAMP");
+    ASSERT_TRUE(lamp.ok()) << lamp.error();
+    EXPECT_EQ(lamp->size(), 2u);
     Workspace& workspace = engine_.Workspaces().Add("MainSpace");
     ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
     auto barcodes = workspace.CreateObjectAs<StockBarcode>("StockBarcode");

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "company_fixture.h"
+#include "demo/product_generator.h"
 #include "platform/base/whole_file.h"
 #include "platform/pg/pg_database.h"
 #include "platform/pg/server_settings.h"
@@ -23,6 +24,8 @@
 
 namespace ovrin::sdo {
 namespace {
+
+using demo::MakeProducts;
 
 namespace fs = std::filesystem;
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "demo/demo_installation.h"
 #include "platform/sdo/company_file.h"
-#include "platform/sdo/demo_installation.h"
 #include "support/settings_io.h"
 #include "support/text_file.h"
 #include "test_support/child_process.h"
@@ -18,7 +18,7 @@ namespace {
 class EnvironmentChecksTest : public ovrin::testing::LibraryTest {
   protected:
     EnvironmentChecksTest() : ovrin::testing::LibraryTest("Sage/Accounts") {
-        EXPECT_TRUE(sdo::InstallDemo(library_.installation).ok());
+        EXPECT_TRUE(demo::InstallDemo(library_.installation).ok());
     }
     std::string MakeCompany(const char* name, const char* version) {
         sdo::CompanyDefinition definition;

@@ -236,7 +236,7 @@ TEST_P(CompanyToolTest, BarcodesAreImportedAddedListedAndRemovedAsGtin14) {
                    twice = home_ / "twice.csv";
     ASSERT_TRUE(WriteWholeFile(lamp,
                                "STOCK_CODE,DESCRIPTION,BARCODE\n"
-                               "LAMP,Desk lamp,036000291452| LAMP-BOX \n")
+                               "LAMP,Desk lamp,\"036000291452| LAMP,BOX \"\n")
                     .ok());
     ASSERT_TRUE(WriteWholeFile(bad, "STOCK_CODE,BARCODE\nB1,96385074\nB2,96385075\n").ok());
     ASSERT_TRUE(WriteWholeFile(taken, "BARCODE,STOCK_CODE\n05012345678900,B1\n").ok());
@@ -275,7 +275,7 @@ TEST_P(CompanyToolTest, BarcodesAreImportedAddedListedAndRemovedAsGtin14) {
         {.args = {"list-barcodes", dir},
          .status = 0,
          .says = "STOCK_CODE,BARCODE\r\nWIDGET,05012345678900\r\nLAMP,00036000291452\r\n"
-                 "LAMP,LAMP-BOX\r\n"},
+                 "LAMP,\"LAMP,BOX\"\r\n"},
         {.args = {"remove-barcode", dir, "LAMP", "0036000291452"},
          .status = 0,
          .says = "removed from LAMP"},
@@ -287,7 +287,7 @@ TEST_P(CompanyToolTest, BarcodesAreImportedAddedListedAndRemovedAsGtin14) {
          .says = "add-barcode takes a folder, a stock code and a barcode"},
         {.args = {"list-barcodes", dir, "lamp"},
          .status = 0,
-         .says = "STOCK_CODE,BARCODE\r\nLAMP,LAMP-BOX\r\n"},
+         .says = "STOCK_CODE,BARCODE\r\nLAMP,\"LAMP,BOX\"\r\n"},
     };
     for (const Case& c : cases) {
         Ran ran = Tool(c.args);

@@ -45,15 +45,12 @@ Status CheckProductText(std::string_view field, std::string_view text);
 Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::string_view csv,
                                       std::string_view source = {});
 
-// Makes count believable products (codes, descriptions, prices, selection fields, one GTIN-13
-// each, numbered as the code), the same for the same seed. Codes are unique within one call for a
-// given first_number.
-std::vector<ProductRow> MakeProducts(std::size_t count, std::uint64_t seed,
-                                     std::size_t first_number = 1);
-
-// Adds count generated products, in batches, in one transaction. Their texts are made here and
-// pass CheckProductText.
-Status GenerateProducts(const std::filesystem::path& folder, std::size_t count, std::uint64_t seed);
+// Adds, in one transaction and in bulk, the rows make hands to add, numbered on from the
+// company's products: make is told the number after the highest product id there.
+using ProductSink = std::function<Status(const ProductRow&)>;
+Status AddProductsNumberedOn(
+    const std::filesystem::path& folder,
+    const std::function<Status(std::size_t next_number, const ProductSink& add)>& make);
 
 // The company's products or stock transactions as CSV with a header row, in insertion order.
 Status WriteProductsCsv(const std::filesystem::path& folder, std::ostream& out);

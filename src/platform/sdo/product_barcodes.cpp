@@ -92,12 +92,23 @@ Status RemoveBarcode(const std::filesystem::path& folder, const std::string& sto
     });
 }
 
+Result<bool> HoldsBarcodes(db::Database& db) {
+    Result<std::int64_t> layout =
+        db::QueryInt(db, db.kind() == db::Kind::Sqlite ? "PRAGMA user_version"
+                                                       : "SELECT version FROM company_schema");
+    if (!layout) return Error{layout.error()};
+    return layout.value() >= kFirstLayoutWithBarcodes;
+}
+
 Result<std::vector<ProductBarcode>> ReadBarcodes(db::Database& db, std::int64_t stock_id) {
-    Result<db::Statement> query = db.Prepare(
-        "SELECT s.stock_code, b.barcode FROM barcode b JOIN stock s ON s.id = b.stock_id"
-        " WHERE ?1 = 0 OR b.stock_id = ?1 ORDER BY s.id, b.id");
+    // One product's through the index on its id; an "or" here would read the whole table.
+    const std::string all =
+        "SELECT s.stock_code, b.barcode FROM barcode b JOIN stock s ON s.id = b.stock_id";
+    Result<db::Statement> query = stock_id == 0
+                                      ? db.Prepare(all + " ORDER BY s.id, b.id")
+                                      : db.Prepare(all + " WHERE b.stock_id = ?1 ORDER BY b.id");
     if (!query) return Error{query.error()};
-    query->Bind(1, stock_id);
+    if (stock_id != 0) query->Bind(1, stock_id);
     std::vector<ProductBarcode> barcodes;
     for (;;) {
         Result<bool> row = query->Step();
@@ -119,6 +130,10 @@ Result<std::vector<ProductBarcode>> ListBarcodes(const std::filesystem::path& fo
         if (!product) return Error{product.error()};
         stock_id = product.value();
     }
+    // A company of a layout before barcodes, opened to read, is not upgraded: it has none.
+    Result<bool> holds = HoldsBarcodes(db);
+    if (!holds) return Error{holds.error()};
+    if (!holds.value()) return std::vector<ProductBarcode>{};
     return ReadBarcodes(db, stock_id);
 }
 

@@ -27,6 +27,9 @@ Status RemoveBarcode(const std::filesystem::path& folder, const std::string& sto
 // the order the products were added and then the barcodes.
 Result<std::vector<ProductBarcode>> ListBarcodes(const std::filesystem::path& folder,
                                                  const std::string& stock_code = {});
+// Whether the open company's layout has barcodes: one opened only to read is not upgraded.
+inline constexpr int kFirstLayoutWithBarcodes = 5;
+Result<bool> HoldsBarcodes(db::Database& db);
 // The same on an open company, for the product with that row id or every product (0).
 Result<std::vector<ProductBarcode>> ReadBarcodes(db::Database& db, std::int64_t stock_id = 0);
 

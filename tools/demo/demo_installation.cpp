@@ -2,11 +2,14 @@
 
 #include <system_error>
 
-#include "company_file.h"
-#include "company_products.h"
 #include "platform/base/whole_file.h"
+#include "platform/sdo/company_file.h"
+#include "product_generator.h"
 
-namespace ovrin::sdo {
+namespace ovrin::demo {
+
+using sdo::CompanyDefinition;
+using sdo::Installation;
 
 namespace {
 Status WriteIfMissing(const std::filesystem::path& file, const std::string& text) {
@@ -20,15 +23,15 @@ Status CreateIfMissing(const Installation& installation, const std::filesystem::
                        const CompanyDefinition& definition, std::size_t products,
                        std::uint64_t seed) {
     std::error_code error;
-    if (!std::filesystem::exists(SetupFileOf(folder), error)) {
-        Status created = CreateCompany(folder, definition);
+    if (!std::filesystem::exists(sdo::SetupFileOf(folder), error)) {
+        Status created = sdo::CreateCompany(folder, definition);
         if (!created) return created;
         Status filled = GenerateProducts(folder, products, seed);
         if (!filled) return filled;
     }
-    Result<std::vector<InstalledCompany>> listed = installation.Companies();
+    Result<std::vector<sdo::InstalledCompany>> listed = installation.Companies();
     if (!listed) return Error{listed.error()};
-    for (const InstalledCompany& company : listed.value()) {
+    for (const sdo::InstalledCompany& company : listed.value()) {
         if (company.path == folder.string()) return {};
     }
     return installation.RegisterCompany(
@@ -60,4 +63,4 @@ Status InstallDemo(const Installation& installation) {
     return step;
 }
 
-}  // namespace ovrin::sdo
+}  // namespace ovrin::demo

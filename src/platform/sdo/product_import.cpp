@@ -1,0 +1,193 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+#include "ascii_case.h"
+#include "barcode/gtin.h"
+#include "company_products.h"
+#include "csv.h"
+#include "platform/base/utf8.h"
+#include "product_insert.h"
+#include "value.h"
+
+namespace ovrin::sdo {
+
+namespace {
+enum class Column {
+    Code,
+    Description,
+    SalesPrice,
+    LastPurchasePrice,
+    Custom1,
+    Custom2,
+    Custom3,
+    WebPublish,
+    QtyInStock,
+    Barcode
+};
+constexpr std::pair<const char*, Column> kCsvColumns[] = {
+    {"STOCK_CODE", Column::Code},         {"DESCRIPTION", Column::Description},
+    {"SALES_PRICE", Column::SalesPrice},  {"LAST_PURCHASE_PRICE", Column::LastPurchasePrice},
+    {"CUSTOM_1", Column::Custom1},        {"CUSTOM_2", Column::Custom2},
+    {"CUSTOM_3", Column::Custom3},        {"WEB_PUBLISH", Column::WebPublish},
+    {"QTY_IN_STOCK", Column::QtyInStock}, {"BARCODE", Column::Barcode},
+};
+
+Result<double> NumberField(const std::string& text, const char* name) {
+    if (text.empty()) return 0.0;
+    std::optional<double> number = Value(text).ToNumber();
+    if (!number || !std::isfinite(*number)) return Error{name + std::string(" is not a number")};
+    return *number;
+}
+
+Result<ProductRow> RowFromCsv(const CsvRecord& record, const std::vector<Column>& columns) {
+    if (record.fields.size() != columns.size()) {
+        return Error{"has " + std::to_string(record.fields.size()) + " fields, the header has " +
+                     std::to_string(columns.size())};
+    }
+    ProductRow row;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const std::string& text = record.fields[i];
+        Result<double> number = 0.0;
+        switch (columns[i]) {
+            case Column::Code:
+                row.stock_code = text;
+                break;
+            case Column::Description:
+                row.description = text;
+                break;
+            case Column::Custom1:
+                row.custom_1 = text;
+                break;
+            case Column::Custom2:
+                row.custom_2 = text;
+                break;
+            case Column::Custom3:
+                row.custom_3 = text;
+                break;
+            case Column::SalesPrice:
+                number = NumberField(text, "SALES_PRICE");
+                if (number) row.sales_price = number.value();
+                break;
+            case Column::LastPurchasePrice:
+                number = NumberField(text, "LAST_PURCHASE_PRICE");
+                if (number) row.last_purchase_price = number.value();
+                break;
+            case Column::QtyInStock:
+                number = NumberField(text, "QTY_IN_STOCK");
+                if (number) row.qty_in_stock = number.value();
+                break;
+            case Column::Barcode:
+                for (std::size_t start = 0; start <= text.size();) {
+                    std::size_t bar = std::min(text.find('|', start), text.size());
+                    std::string one = text.substr(start, bar - start);
+                    start = bar + 1;
+                    if (one.find_first_not_of(' ') == std::string::npos) continue;
+                    Result<std::string> stored = barcode::StoredBarcode(one);
+                    if (!stored) return Error{"BARCODE: " + stored.error()};
+                    // One barcode written twice for a product (in two lengths, or cases) is one.
+                    bool listed = std::any_of(
+                        row.barcodes.begin(), row.barcodes.end(),
+                        [&](const std::string& had) { return SameIgnoringCase(had, *stored); });
+                    if (!listed) row.barcodes.push_back(std::move(stored.value()));
+                }
+                break;
+            case Column::WebPublish:
+                number = NumberField(text, "WEB_PUBLISH");
+                if (number)
+                    row.web_publish = static_cast<std::int64_t>(std::llround(number.value()));
+                break;
+        }
+        if (!number) return Error{number.error()};
+    }
+    // Blanks around a code would keep it from ever being found by the code a user types.
+    std::size_t first = row.stock_code.find_first_not_of(' ');
+    row.stock_code.erase(0, first == std::string::npos ? row.stock_code.size() : first);
+    row.stock_code.erase(row.stock_code.find_last_not_of(' ') + 1);
+    if (row.stock_code.empty()) return Error{"STOCK_CODE is empty"};
+    Status code = CheckProductText("STOCK_CODE", row.stock_code);
+    if (!code) return Error{code.error()};
+    if (CountCharacters(row.stock_code) > 30) {
+        return Error{"STOCK_CODE is longer than 30 characters"};
+    }
+    Status description = CheckProductText("DESCRIPTION", row.description);
+    if (!description) return Error{description.error()};
+    return row;
+}
+}  // namespace
+
+Status CheckProductText(std::string_view field, std::string_view text) {
+    if (!IsValidUtf8(text)) return Error{std::string(field) + " is not valid UTF-8"};
+    // In well-formed UTF-8 every byte of a longer character is 0x80 or above, so bytes will do.
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "0x%02X", byte);
+            return Error{std::string(field) + " holds a control character (" + hex + ")"};
+        }
+    }
+    return {};
+}
+
+Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::string_view csv,
+                                      std::string_view source) {
+    // Faults of the file's own text name the file when the caller gave its name.
+    auto in_file = [&](const std::string& text) {
+        return Error{source.empty() ? text : std::string(source) + ": " + text};
+    };
+    Result<std::vector<CsvRecord>> records = ParseCsv(csv);
+    if (!records) return in_file(records.error());
+    if (records->empty()) return in_file("The file has no header row");
+    std::vector<Column> columns;
+    bool has_code = false;
+    for (const std::string& name : records->front().fields) {
+        std::optional<Column> column;
+        const char* known_name = nullptr;
+        for (const auto& [known, which] : kCsvColumns) {
+            if (SameIgnoringCase(name, known)) {
+                column = which;
+                known_name = known;
+            }
+        }
+        if (!column) return in_file("line 1: unknown field " + name);
+        if (std::find(columns.begin(), columns.end(), *column) != columns.end()) {
+            return in_file("line 1: the field " + std::string(known_name) + " is named twice");
+        }
+        has_code = has_code || *column == Column::Code;
+        columns.push_back(*column);
+    }
+    if (!has_code) return in_file("line 1: the header has no STOCK_CODE");
+    std::vector<std::pair<std::size_t, ProductRow>> rows;
+    for (std::size_t i = 1; i < records->size(); ++i) {
+        const CsvRecord& record = records->at(i);
+        Result<ProductRow> row = RowFromCsv(record, columns);
+        if (!row) return in_file("line " + std::to_string(record.line) + ": " + row.error());
+        rows.emplace_back(record.line, std::move(row.value()));
+    }
+    std::optional<std::size_t> failed;
+    Status added = WithProductInsert(
+        folder,
+        [&](db::Database&, ProductInsert& insert) -> Status {
+            for (const auto& [line, row] : rows) {
+                Status one = AddRow(insert, row);
+                if (!one) return one;
+            }
+            return {};
+        },
+        &failed);
+    if (added) return rows.size();
+    // A full disk or damage met on a row is the company's trouble, told without the row.
+    if (failed && *failed < rows.size()) {
+        const auto& [line, row] = rows[*failed];
+        std::string why = added.error().find("UNIQUE") != std::string::npos ||
+                                  added.error().find("duplicate key") != std::string::npos
+                              ? "the stock code " + row.stock_code + " already exists"
+                              : added.error();
+        return in_file("line " + std::to_string(line) + ": " + why);
+    }
+    return Error{added.error()};
+}
+
+}  // namespace ovrin::sdo
