@@ -64,12 +64,13 @@ void frmMain::LoadProductsFromSage() {
         if (loaded) {
             Products = std::move(loaded.value());
             ProductCount = Products.ProductCount();
-            WriteCacheInBackground();
             // Only the count is written: the other items stay as the store holds them.
             values.Settings[SettingItem::RecordsCached] = std::to_string(ProductCount);
             Status saved = SaveSettingItem(values, library_.store, SettingItem::RecordsCached);
             if (!saved)
                 library_.prompts.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
+            // After the store's own write: its flush to disk would otherwise wait for the file's.
+            WriteCacheInBackground();
         } else {
             // The previous list stays whole; nothing half-read replaces it.
             ProductCount = Products.ProductCount();
