@@ -25,6 +25,7 @@ constexpr int kDpi = 300;
 
 struct Read {
     std::string text;
+    std::string bytes;  // as the symbol holds them, before any guess at their character set
     ZXing::BarcodeFormat format = ZXing::BarcodeFormat::None;
     std::size_t count = 0;
 };
@@ -47,6 +48,8 @@ Read ReadPlace(const QImage& page, const LabelPlace& place) {
     read.count = results.size();
     if (!results.empty()) {
         read.text = results.front().text();
+        const ZXing::ByteArray& bytes = results.front().bytes();
+        read.bytes.assign(bytes.begin(), bytes.end());
         read.format = results.front().format();
     }
     return read;
@@ -99,6 +102,9 @@ TEST(LabelReadBack, EveryLabelOnEveryStockDecodesToWhatItShows) {
                 Read read = ReadPlace(image.value(), places[i]);
                 EXPECT_EQ(read.count, 1u);
                 EXPECT_EQ(read.text, c.label.barcode_data);
+                // A till's scanner takes Code 128 as Latin-1, guessing nothing.
+                EXPECT_EQ(read.bytes,
+                          QString::fromStdString(c.label.barcode_data).toLatin1().toStdString());
                 EXPECT_EQ(read.format, c.format);
             }
         }
