@@ -107,9 +107,9 @@ class frmMain : public QWidget {
     void LoadProductsFromSage();
     bool LoadProductsFromCache();
     std::string CachePath() const;
-    // The cache file is written from a copy of the list off the window's thread, so the window
+    // The cache file is written from the list's own text off the window's thread, so the window
     // is ready while it is written; a failure is told once it is known. Waited for before the
-    // file is read or written again and before the window goes.
+    // list or the file changes again and before the window goes.
     void WriteCacheInBackground();
     void WaitForCacheWrite();
     void ProductPicked(int product);
