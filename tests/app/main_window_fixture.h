@@ -22,6 +22,7 @@
 #include "support/library.h"
 #include "support/settings_io.h"
 #include "test_support/scripted_prompts.h"
+#include "test_support/test_company.h"
 
 namespace ovrin::testing {
 
@@ -50,7 +51,7 @@ class MainWindowTest : public ScriptedLibraryTest {
         sdo::CompanyDefinition definition;
         definition.name = name;
         definition.users = {{"MANAGER", password}};
-        ASSERT_TRUE(sdo::CreateCompany(folder, definition).ok());
+        MakeTestCompany(folder, definition);
     }
 
     void SaveOptionsFor(const std::filesystem::path& folder) {

@@ -17,6 +17,7 @@
 #include "platform/sdo/workspace.h"
 #include "test_support/pg_test_server.h"
 #include "test_support/temp_home.h"
+#include "test_support/test_company.h"
 
 namespace ovrin::testing {
 
@@ -48,12 +49,7 @@ class CompanyTest : public ::testing::TestWithParam<Backend> {
                      const std::vector<sdo::ProductRow>& products) {
         ASSERT_TRUE(std::filesystem::create_directories(folder_));
         definition.server = server_;
-        Status created = sdo::CreateCompany(folder_, definition);
-        ASSERT_TRUE(created.ok()) << created.error();
-        if (!products.empty()) {
-            Status added = sdo::AddProducts(folder_, products);
-            ASSERT_TRUE(added.ok()) << added.error();
-        }
+        MakeTestCompany(folder_, definition, products);
     }
 
     // A look at the company's data, through a connection of its own.

@@ -133,7 +133,7 @@ TEST(ReadAdjustmentFileTest, ColumnsAreFoundByNameAndLinesByTheirPlaceInTheFile)
     EXPECT_NE(total->lines[0].fingerprint, first.fingerprint);
 }
 
-class BatchTest : public ovrin::testing::LibraryTest {
+class BatchTest : public ovrin::testing::LibraryCompanyTest {
   protected:
     BatchTest() {
         sdo::CompanyDefinition definition;
@@ -141,7 +141,6 @@ class BatchTest : public ovrin::testing::LibraryTest {
         definition.qty_decimals = 2;
         definition.unit_decimals = 2;
         definition.users.push_back({"CLERK1", ""});
-        EXPECT_TRUE(sdo::CreateCompany(folder_, definition).ok());
         sdo::ProductRow widget, gadget;
         widget.stock_code = "WIDGET";
         widget.description = "Widget, blue";
@@ -151,9 +150,7 @@ class BatchTest : public ovrin::testing::LibraryTest {
         gadget.description = std::string(58, 'g') + "  and more beyond sixty";
         gadget.sales_price = 7;
         gadget.last_purchase_price = 3;
-        EXPECT_TRUE(sdo::AddProducts(folder_, {widget, gadget}).ok());
-        library_.values.Session.SageDataPath = folder_.string();
-        library_.values.Session.SageUserName = "MANAGER";
+        MakeCompany(definition, {widget, gadget});
     }
 
     struct Outcome {
@@ -219,7 +216,6 @@ class BatchTest : public ovrin::testing::LibraryTest {
     }
     std::filesystem::path Journal() const { return BatchJournal::PathFor(file_); }
 
-    std::filesystem::path folder_ = home_ / "Accdata";
     std::filesystem::path file_ = home_ / "delivery.csv";
 };
 

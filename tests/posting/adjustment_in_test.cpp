@@ -18,23 +18,20 @@
 namespace ovrin {
 namespace {
 
-class PostingTest : public ovrin::testing::LibraryTest {
+class PostingTest : public ovrin::testing::LibraryCompanyTest {
   protected:
     PostingTest() {
         sdo::CompanyDefinition definition;
         definition.name = "Posting Ltd";
         definition.qty_decimals = 2;
         definition.unit_decimals = 2;
-        EXPECT_TRUE(sdo::CreateCompany(folder_, definition).ok());
         sdo::ProductRow widget;
         widget.stock_code = "WIDGET";
         widget.description = std::string(58, 'w') + "  tail beyond sixty characters";
         widget.qty_in_stock = 10;
         widget.sales_price = 9;
         widget.last_purchase_price = 4;
-        EXPECT_TRUE(sdo::AddProducts(folder_, {widget}).ok());
-        library_.values.Session.SageDataPath = folder_.string();
-        library_.values.Session.SageUserName = "MANAGER";
+        MakeCompany(definition, {widget});
     }
 
     AdjustmentPosting Post(const std::string& code, double quantity, double cost, double sale) {
@@ -53,8 +50,6 @@ class PostingTest : public ovrin::testing::LibraryTest {
             .Get("Ovrin AI", CompanySettingsSection(folder_.string()), "LastAdjustmentRef", "")
             .value();
     }
-
-    std::filesystem::path folder_ = home_ / "Accdata";
 };
 
 TEST_F(PostingTest, AdjustmentInReachesTheCompanyWithItsFields) {

@@ -143,7 +143,7 @@ TEST(AdjustmentLogFiguresTest, CompanyStampsShowInLocalTime) {
         EXPECT_EQ(LocalDateTimeOfStamp(odd), odd);
 }
 
-class TodaysLogTest : public ovrin::testing::LibraryTest {
+class TodaysLogTest : public ovrin::testing::LibraryCompanyTest {
   protected:
     TodaysLogTest() {
         sdo::CompanyDefinition definition;
@@ -151,17 +151,13 @@ class TodaysLogTest : public ovrin::testing::LibraryTest {
         definition.qty_decimals = 1;
         definition.unit_decimals = 3;
         definition.users = {{"MANAGER", ""}, {"CLERK", ""}};
-        EXPECT_TRUE(sdo::CreateCompany(folder_, definition).ok());
         sdo::ProductRow bolt, nut;
         bolt.stock_code = "BOLT";
         bolt.description = "Bolt, \"hex\" \xC3\xA9";
         bolt.qty_in_stock = 100;
         nut.stock_code = "NUT";
         nut.description = "";
-        EXPECT_TRUE(sdo::AddProducts(folder_, {bolt, nut}).ok());
-        library_.values.Session.SageDataPath = folder_.string();
-        library_.values.QtyDecimals = 1;
-        library_.values.UnitDecimals = 3;
+        MakeCompany(definition, {bolt, nut});
     }
     std::string Post(const char* user, const char* code, double quantity, double cost) {
         library_.values.Session.SageUserName = user;
@@ -182,7 +178,6 @@ class TodaysLogTest : public ovrin::testing::LibraryTest {
         return lines ? lines.value() : std::vector<LoggedAdjustment>{};
     }
 
-    std::filesystem::path folder_ = home_ / "Accdata";
     AdjustmentOptions options_;
     std::map<std::string, std::int64_t> ids_;
 };

@@ -18,23 +18,18 @@ namespace ovrin {
 namespace {
 
 // WIDGET: 10 in stock at a last purchase price of 4 and a sales price of 9.
-class ReversalTest : public ovrin::testing::LibraryTest {
+class ReversalTest : public ovrin::testing::LibraryCompanyTest {
   protected:
     ReversalTest() {
         sdo::CompanyDefinition definition;
         definition.name = "Reversal Ltd";
-        EXPECT_TRUE(sdo::CreateCompany(folder_, definition).ok());
         sdo::ProductRow widget;
         widget.stock_code = "WIDGET";
         widget.description = "Blue widget";
         widget.qty_in_stock = 10;
         widget.sales_price = 9;
         widget.last_purchase_price = 4;
-        EXPECT_TRUE(sdo::AddProducts(folder_, {widget}).ok());
-        library_.values.Session.SageDataPath = folder_.string();
-        library_.values.Session.SageUserName = "MANAGER";
-        library_.values.QtyDecimals = 2;
-        library_.values.UnitDecimals = 2;
+        MakeCompany(definition, {widget});
     }
     ~ReversalTest() override { library_.Disconnect(); }
 
@@ -69,7 +64,6 @@ class ReversalTest : public ovrin::testing::LibraryTest {
     }
     double Outs() { return Query("SELECT count(*) FROM stock_tran WHERE type = 2"); }
 
-    std::filesystem::path folder_ = home_ / "Accdata";
     std::map<std::string, LineToReverse> posted_;
 };
 

@@ -21,6 +21,7 @@
 #include "posting/batch_journal.h"
 #include "support/library.h"
 #include "test_support/child_process.h"
+#include "test_support/library_fixture.h"
 #include "test_support/pg_test_server.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
@@ -112,7 +113,7 @@ TEST(ServerPostingTest, TwoComputersPostingAtOnceLoseNothingAndNeverShareARefere
 // adjustment out, the stock and the prices, and only once.
 // One company on a fresh database of the test server, with WIDGET (5 in stock, sold at 3, last
 // bought at 1.5), and a library signed in to it as its first user.
-class OneServerCompanyTest : public ::testing::Test {
+class OneServerCompanyTest : public ovrin::testing::LibraryCompanyTest {
   protected:
     void SetUp() override {
         Result<std::string> database = ovrin::testing::FreshTestDatabase();
@@ -120,31 +121,20 @@ class OneServerCompanyTest : public ::testing::Test {
         sdo::CompanyDefinition definition;
         definition.name = "Shared Ltd";
         definition.server = database.value();
-        ASSERT_TRUE(sdo::CreateCompany(company, definition).ok());
         sdo::ProductRow widget;
         widget.stock_code = "WIDGET";
         widget.description = "Widget";
         widget.qty_in_stock = 5;
         widget.sales_price = 3;
         widget.last_purchase_price = 1.5;
-        ASSERT_TRUE(sdo::AddProducts(company, {widget}).ok());
-        auto store = registry::SettingsStore::Open(home / "config/settings.db");
-        ASSERT_TRUE(store.ok());
-        library_ = std::make_unique<Library>(std::move(store.value()),
-                                             sdo::Installation(home / "install"), prompts_);
-        library_->values.Startup.ProductKey = "Ovrin AI";
-        library_->values.Session.SageDataPath = company.string();
-        library_->values.Session.SageUserName = definition.users.front().name;
+        MakeCompany(definition, {widget});
     }
 
-    ovrin::testing::TempHome home;
-    const fs::path company = home / "Accdata";
-    ovrin::testing::RecordingPrompts prompts_;
-    std::unique_ptr<Library> library_;
+    const fs::path& company = folder_;
 };
 
 TEST_F(OneServerCompanyTest, ALineIsReversedOnceAndTodaysLogShowsIt) {
-    Library& library = *library_;
+    Library& library = library_;
     ASSERT_TRUE(library.Connect());
 
     AdjustmentPosting posted = PostAdjustmentIn(library, "WIDGET", 4, 2.5, 4);
@@ -179,7 +169,7 @@ TEST_F(OneServerCompanyTest, ALineIsReversedOnceAndTodaysLogShowsIt) {
 // description and prices; a line the server refuses sends the group one line at a time, so the
 // others still arrive and the refused one uses no number.
 TEST_F(OneServerCompanyTest, ABatchGroupArrivesWholeOrLineByLine) {
-    Library& library = *library_;
+    Library& library = library_;
     struct Case {
         const char* name;
         const char* refuse_quantity;  // the server refuses lines of this quantity; "" none
@@ -207,7 +197,7 @@ TEST_F(OneServerCompanyTest, ABatchGroupArrivesWholeOrLineByLine) {
                             .ok());
         }
         const double before = Query(company, "SELECT count(*) FROM stock_tran");
-        const fs::path file = home / (std::string(c.name) + ".csv");
+        const fs::path file = home_ / (std::string(c.name) + ".csv");
         ASSERT_TRUE(WriteWholeFile(file,
                                    "STOCK_CODE,QUANTITY,TOTAL_COST,SALE_PRICE\n"
                                    "widget,1,1,7\nWIDGET,2,2,8\nWidget,3,6,9\n")
@@ -244,7 +234,7 @@ TEST_F(OneServerCompanyTest, ABatchGroupArrivesWholeOrLineByLine) {
 // A dropped link is made again once, unseen; a server still out of reach is never taken for a
 // no, and nothing is posted twice.
 TEST_F(OneServerCompanyTest, ALostServerIsNeverTakenForANo) {
-    Library& library = *library_;
+    Library& library = library_;
     auto settings = sdo::ReadServerCompanyFile(sdo::SetupFileOf(company));
     ASSERT_TRUE(settings.ok()) << settings.error();
     const std::string name = settings->Get("dbname");
@@ -290,7 +280,7 @@ TEST_F(OneServerCompanyTest, ALostServerIsNeverTakenForANo) {
     EXPECT_FALSE(lost.reason.empty() && lost.refusal.empty());
     EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran"), 1);
 
-    const fs::path file = home / "delivery.csv";
+    const fs::path file = home_ / "delivery.csv";
     ASSERT_TRUE(WriteWholeFile(file,
                                "STOCK_CODE,QUANTITY,TOTAL_COST\n"
                                "WIDGET,1,1\nWIDGET,2,2\nWIDGET,3,3\n")

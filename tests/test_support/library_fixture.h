@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "support/library.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
+#include "test_support/test_company.h"
 
 namespace ovrin::testing {
 
@@ -21,6 +25,25 @@ class LibraryTest : public ::testing::Test {
     TempHome home_;
     RecordingPrompts prompts_;
     Library library_;
+};
+
+// The same library signed in, as the window would be, to a company of its own in folder_, made
+// by the company tool's rules with these products: on the test server when the definition names
+// one, else a company file. Its first user is the session's.
+class LibraryCompanyTest : public LibraryTest {
+  protected:
+    void MakeCompany(const sdo::CompanyDefinition& definition,
+                     const std::vector<sdo::ProductRow>& products) {
+        MakeTestCompany(folder_, definition, products);
+        if (::testing::Test::HasFatalFailure()) return;
+        ProgramValues& values = library_.values;
+        values.Session.SageDataPath = folder_.string();
+        values.Session.SageUserName = definition.users.front().name;
+        values.QtyDecimals = static_cast<std::int16_t>(definition.qty_decimals);
+        values.UnitDecimals = static_cast<std::int16_t>(definition.unit_decimals);
+    }
+
+    std::filesystem::path folder_ = home_ / "Accdata";
 };
 
 }  // namespace ovrin::testing
