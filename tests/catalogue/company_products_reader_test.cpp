@@ -6,6 +6,7 @@
 #include "platform/sdo/company_products.h"
 #include "platform/sdo/workspace.h"
 #include "test_support/temp_home.h"
+#include "test_support/test_company.h"
 
 namespace ovrin {
 namespace {
@@ -15,7 +16,7 @@ class ReadCatalogueTest : public ::testing::Test {
     void SetUp() override {
         sdo::CompanyDefinition definition;
         definition.name = "Reader Ltd";
-        ASSERT_TRUE(sdo::CreateCompany(folder_, definition).ok());
+        ovrin::testing::MakeTestCompany(folder_, definition);
         std::vector<sdo::ProductRow> rows;
         const char* custom2[] = {"Y", "yes", "N", "", " Y"};
         for (int i = 0; i < 5; ++i) {

@@ -17,6 +17,7 @@
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
 #include "test_support/temp_home.h"
+#include "test_support/test_company.h"
 
 namespace ovrin::labels {
 namespace {
@@ -127,7 +128,7 @@ TEST(LabelsForLines, OneLabelALineOrAUnitWithTheProductsOwnTexts) {
     sdo::CompanyDefinition definition;
     definition.name = "Labels Ltd";
     definition.unit_decimals = 3;
-    ASSERT_TRUE(sdo::CreateCompany(company, definition).ok());
+    ovrin::testing::MakeTestCompany(company, definition);
     auto added = sdo::ImportProductsCsv(company,
                                         "STOCK_CODE,DESCRIPTION,SALES_PRICE,BARCODE\n"
                                         "LAMP,Desk lamp,27.5,036000291452|L-1\n"

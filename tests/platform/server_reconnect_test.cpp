@@ -17,6 +17,7 @@
 #include "platform/sdo/stock_record.h"
 #include "platform/sdo/workspace.h"
 #include "test_support/temp_home.h"
+#include "test_support/test_company.h"
 #include "throwaway_server.h"
 
 namespace ovrin::sdo {
@@ -41,7 +42,7 @@ class ServerRestartTest : public ::testing::Test {
         CompanyDefinition definition;
         definition.name = "Restart Ltd";
         definition.server = database_;
-        ASSERT_TRUE(CreateCompany(folder_, definition).ok());
+        ovrin::testing::MakeTestCompany(folder_, definition);
         ProductRow widget;
         widget.stock_code = "WIDGET";
         ASSERT_TRUE(AddProducts(folder_, {widget}).ok());

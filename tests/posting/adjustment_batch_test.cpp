@@ -25,6 +25,7 @@
 #include "test_support/library_fixture.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
+#include "test_support/test_company.h"
 
 namespace ovrin {
 namespace {
@@ -500,7 +501,7 @@ TEST_F(BatchTest, JournalThatNoLongerMatchesStopsTheRun) {
     std::filesystem::path other = home_ / "Other";
     sdo::CompanyDefinition definition;
     definition.name = "Other Ltd";
-    ASSERT_TRUE(sdo::CreateCompany(other, definition).ok());
+    ovrin::testing::MakeTestCompany(other, definition);
     ASSERT_TRUE(
         WriteWholeFile(file_, "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,1,1\nGADGET,2,2\n").ok());
     library_.values.Session.SageDataPath = other.string();

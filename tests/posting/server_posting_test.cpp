@@ -25,6 +25,7 @@
 #include "test_support/pg_test_server.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
+#include "test_support/test_company.h"
 
 namespace ovrin {
 namespace {
@@ -55,7 +56,7 @@ TEST(ServerPostingTest, TwoComputersPostingAtOnceLoseNothingAndNeverShareARefere
     definition.users.clear();
     for (int worker = 0; worker < kWorkers; ++worker)
         definition.users.push_back({"USER" + std::to_string(worker), ""});
-    ASSERT_TRUE(sdo::CreateCompany(computers[0] / "Accdata", definition).ok());
+    ovrin::testing::MakeTestCompany(computers[0] / "Accdata", definition);
     sdo::ProductRow widget;
     widget.stock_code = "WIDGET";
     widget.qty_in_stock = 5;

@@ -11,6 +11,7 @@
 #include "test_support/library_fixture.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
+#include "test_support/test_company.h"
 
 namespace ovrin {
 namespace {
@@ -25,7 +26,7 @@ class EnvironmentChecksTest : public ovrin::testing::LibraryTest {
         definition.name = name;
         definition.data_version = version;
         std::filesystem::path folder = home_ / name;
-        EXPECT_TRUE(sdo::CreateCompany(folder, definition).ok());
+        ovrin::testing::MakeTestCompany(folder, definition);
         return folder.string();
     }
     void Switch(const char* key, const char* value) {

@@ -14,6 +14,7 @@
 #include "test_support/library_fixture.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
+#include "test_support/test_company.h"
 
 namespace ovrin {
 namespace {
@@ -69,7 +70,7 @@ class LibraryStartupTest : public ovrin::testing::LibraryTest {
         definition.name = "Startup Ltd";
         definition.qty_decimals = 3;
         definition.users = {{"MANAGER", password}};
-        ASSERT_TRUE(sdo::CreateCompany(folder, definition).ok());
+        ovrin::testing::MakeTestCompany(folder, definition);
     }
     StartupResult Start() {
         return LibraryStartup(library_, dialogs_, [this] { ++windows_opened_; });

@@ -8,6 +8,7 @@
 #include "platform/sdo/company_file.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
+#include "test_support/test_company.h"
 
 namespace ovrin {
 namespace {
@@ -23,7 +24,7 @@ class SageSessionTest : public ::testing::Test {
         definition.unit_decimals = 4;
         definition.data_version = "30.0.170.0";
         definition.users = {{"MANAGER", ""}, {"CLERK", "pw"}};
-        ASSERT_TRUE(sdo::CreateCompany(folder_, definition).ok());
+        ovrin::testing::MakeTestCompany(folder_, definition);
         values_.Session.SageDataPath = folder_.string();
         values_.Session.SageUserName = "manager";
         services_.retry_every = std::chrono::milliseconds(1);

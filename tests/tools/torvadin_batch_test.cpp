@@ -21,6 +21,7 @@
 #include "support/licence.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
+#include "test_support/test_company.h"
 
 namespace ovrin {
 namespace {
@@ -39,7 +40,7 @@ class BatchProgramTest : public ::testing::Test {
         sdo::CompanyDefinition definition;
         definition.name = "Batch Ltd";
         definition.users = {{"MANAGER", ""}, {"CLERK", kPassword}};
-        EXPECT_TRUE(sdo::CreateCompany(folder_, definition).ok());
+        ovrin::testing::MakeTestCompany(folder_, definition);
         sdo::ProductRow widget;
         widget.stock_code = "WIDGET";
         widget.description = "Widget, blue";
@@ -309,7 +310,7 @@ TEST_F(BatchProgramTest, LabelsOfADeliveryGoToAPdf) {
     struct Case {
         std::vector<std::string> args;
         int status;
-        std::string says;   // on standard output when it succeeds, else standard error
+        std::string says;        // on standard output when it succeeds, else standard error
         const char* pages = "";  // the PDF's page count when it succeeds
     };
     const Case cases[] = {
