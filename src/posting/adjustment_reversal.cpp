@@ -30,6 +30,44 @@ std::optional<double> RestoreOne(const char* name, std::optional<double> set,
     }
     return ReadNumber(FormatDecimal(*before, decimals));
 }
+
+constexpr const char* kOnlyOurs =
+    "Only adjustments posted by this program (reference AI and six digits) can be reversed";
+
+// Why the company's row is not the line the user saw, or is reversed already; "" when it is the
+// line and can be reversed. The key alone could name another line in a company restored from a
+// copy.
+std::string NotTheLineShown(const PostedAdjustment& found, const LineToReverse& shown,
+                            int qty_decimals, bool& already_reversed) {
+    if (!IsAdjustmentReference(found.reference)) return kOnlyOurs;
+    if (!sdo::SameIgnoringCase(found.stock_code, shown.stock_code) ||
+        FormatDecimal(found.quantity, qty_decimals) !=
+            FormatDecimal(ReadNumber(shown.quantity), qty_decimals)) {
+        return "The company's line " + found.reference + " is " +
+               FormatDecimal(found.quantity, qty_decimals) + " of " + found.stock_code +
+               ", not the line shown";
+    }
+    if (found.reversed) {
+        already_reversed = true;
+        return found.reference + " is already reversed";
+    }
+    return "";
+}
+
+// The adjustment out that takes the line back, under the line's own reference.
+bool WriteReversal(sdo::StockPost& post, const PostedAdjustment& line) {
+    bool written = post.Header().Set("STOCK_CODE", line.stock_code).ok();
+    sdo::FieldSet& item = post.Items().Add();
+    written =
+        written && item.Set("STOCK_CODE", line.stock_code).ok() &&
+        item.Set("DATE", sdo::Date::Today()).ok() && item.Set("TYPE", sdo::kAdjustmentOut).ok() &&
+        item.Set("QUANTITY", line.quantity).ok() && item.Set("REFERENCE", line.reference).ok() &&
+        item.Set("DETAILS", ReversalDetails(line.reference)).ok() &&
+        item.Set("COST_PRICE", line.unit_cost).ok() &&
+        item.Set("REVERSES", static_cast<double>(line.transaction_id)).ok();
+    if (line.total_cost) written = written && item.Set("TOTAL_COST", *line.total_cost).ok();
+    return written;
+}
 }  // namespace
 
 bool IsAdjustmentReference(std::string_view reference) {
@@ -89,9 +127,7 @@ AdjustmentReversal ReverseAdjustment(Library& library, const LineToReverse& show
     const int qty_decimals = library.values.QtyDecimals;
     const int unit_decimals = library.values.UnitDecimals;
     if (shown.transaction_id <= 0) {
-        result.reason =
-            "Only adjustments posted by this program (reference AI and six digits)"
-            " can be reversed";
+        result.reason = kOnlyOurs;
         return result;
     }
     sdo::Workspace* workspace = library.values.Session.SdoWorkspace;
@@ -99,36 +135,14 @@ AdjustmentReversal ReverseAdjustment(Library& library, const LineToReverse& show
         result.reason = "The company is not open";
         return result;
     }
-    // The row, checked against what the user saw: the key alone could name another line in a
-    // company restored from a copy.
-    auto check = [&](const PostedAdjustment& found) -> std::string {
-        if (!IsAdjustmentReference(found.reference)) {
-            return "Only adjustments posted by this program (reference AI and six digits)"
-                   " can be reversed";
-        }
-        if (!sdo::SameIgnoringCase(found.stock_code, shown.stock_code) ||
-            FormatDecimal(found.quantity, qty_decimals) !=
-                FormatDecimal(ReadNumber(shown.quantity), qty_decimals)) {
-            return "The company's line " + found.reference + " is " +
-                   FormatDecimal(found.quantity, qty_decimals) + " of " + found.stock_code +
-                   ", not the line shown";
-        }
-        if (found.reversed) {
-            result.already_reversed = true;
-            return found.reference + " is already reversed";
-        }
-        return "";
-    };
     Result<PostedAdjustment> found = FindPostedAdjustment(*workspace, shown.transaction_id);
     if (!found) {
         result.reason = found.error();
         return result;
     }
     result.original = found.value();
-    if (std::string why = check(result.original); !why.empty()) {
-        result.reason = why;
-        return result;
-    }
+    result.reason = NotTheLineShown(result.original, shown, qty_decimals, result.already_reversed);
+    if (!result.reason.empty()) return result;
 
     auto post = workspace->CreateObjectAs<sdo::StockPost>("StockPost");
     if (!post) {
@@ -142,7 +156,8 @@ AdjustmentReversal ReverseAdjustment(Library& library, const LineToReverse& show
     post->GuardProduct([&](const sdo::ProductState& now) -> Result<sdo::PriceWrite> {
         Result<PostedAdjustment> again = FindPostedAdjustment(*workspace, line.transaction_id);
         if (!again) return Error{refused = again.error()};
-        if (std::string why = check(again.value()); !why.empty()) return Error{refused = why};
+        refused = NotTheLineShown(again.value(), shown, qty_decimals, result.already_reversed);
+        if (!refused.empty()) return Error{refused};
         double left_in_stock =
             ReadNumber(FormatDecimal(now.qty_in_stock - line.quantity, qty_decimals));
         if (left_in_stock < 0) {
@@ -154,17 +169,7 @@ AdjustmentReversal ReverseAdjustment(Library& library, const LineToReverse& show
         result.prices_left.clear();
         return PricesToRestore(line, now, unit_decimals, result.prices_left);
     });
-    bool written = post->Header().Set("STOCK_CODE", line.stock_code).ok();
-    sdo::FieldSet& item = post->Items().Add();
-    written =
-        written && item.Set("STOCK_CODE", line.stock_code).ok() &&
-        item.Set("DATE", sdo::Date::Today()).ok() && item.Set("TYPE", sdo::kAdjustmentOut).ok() &&
-        item.Set("QUANTITY", line.quantity).ok() && item.Set("REFERENCE", line.reference).ok() &&
-        item.Set("DETAILS", ReversalDetails(line.reference)).ok() &&
-        item.Set("COST_PRICE", line.unit_cost).ok() &&
-        item.Set("REVERSES", static_cast<double>(line.transaction_id)).ok();
-    if (line.total_cost) written = written && item.Set("TOTAL_COST", *line.total_cost).ok();
-    result.posted = written && post->Update();
+    result.posted = WriteReversal(*post, line) && post->Update();
     if (!result.posted) {
         result.prices_left.clear();
         result.reason =

@@ -300,7 +300,9 @@ Status BuildCompanyFile(const std::filesystem::path& folder, const std::filesyst
 }
 }  // namespace
 
-Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinition& definition) {
+namespace {
+// What can be refused before anything is made.
+Status CheckNewCompany(const std::filesystem::path& folder, const CompanyDefinition& definition) {
     if (definition.name.empty()) return Error{"A company needs a name"};
     if (definition.qty_decimals < 0 || definition.qty_decimals > 6 ||
         definition.unit_decimals < 0 || definition.unit_decimals > 6) {
@@ -316,42 +318,47 @@ Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinitio
     if (std::filesystem::exists(SetupFileOf(folder), error)) {
         return Error{folder.string() + " already holds a company"};
     }
-    // The folders this call makes, innermost first: a failure removes these and no others.
-    std::vector<std::filesystem::path> made;
-    std::filesystem::path existing = folder.lexically_normal();
-    if (!existing.has_filename()) existing = existing.parent_path();
-    while (!existing.empty() && std::filesystem::status(existing, error).type() ==
-                                    std::filesystem::file_type::not_found) {
-        made.push_back(existing);
-        if (existing == existing.parent_path()) break;
-        existing = existing.parent_path();
-    }
-    if (existing.empty()) existing = ".";
-    auto unmake = [&] {
-        std::error_code ignored;
-        for (const std::filesystem::path& part : made)
-            std::filesystem::remove(part, ignored);  // only ever an empty folder
-    };
+    return {};
+}
 
-    for (auto part = made.rbegin(); part != made.rend(); ++part) {
-        if (::mkdir(part->c_str(), kCompanyFolderMode) != 0 && errno != EEXIST) {
-            int why = errno;
-            unmake();
-            return CreateError(folder, ClassifySystemError(why), existing, std::strerror(why));
+// The folders up to the company's that did not exist, made with the company's mode; a failed
+// creation removes these and no others.
+class MadeFolders {
+  public:
+    explicit MadeFolders(const std::filesystem::path& folder) {
+        std::error_code error;
+        existing_ = folder.lexically_normal();
+        if (!existing_.has_filename()) existing_ = existing_.parent_path();
+        while (!existing_.empty() && std::filesystem::status(existing_, error).type() ==
+                                         std::filesystem::file_type::not_found) {
+            made_.push_back(existing_);  // innermost first
+            if (existing_ == existing_.parent_path()) break;
+            existing_ = existing_.parent_path();
         }
+        if (existing_.empty()) existing_ = ".";
     }
-    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) {
-        int why = errno;
-        unmake();
-        return CreateError(folder, ClassifySystemError(why), folder, std::strerror(why));
+    // 0, or the errno of the first folder that could not be made.
+    int Make() {
+        for (auto part = made_.rbegin(); part != made_.rend(); ++part) {
+            if (::mkdir(part->c_str(), kCompanyFolderMode) != 0 && errno != EEXIST) return errno;
+        }
+        return 0;
     }
+    void Unmake() const {
+        std::error_code ignored;
+        for (const std::filesystem::path& part : made_)
+            std::filesystem::remove(part, ignored);  // only ever an empty folder
+    }
+    // The innermost folder that was there before.
+    const std::filesystem::path& existing() const { return existing_; }
 
-    if (!definition.server.empty()) {
-        Status built = BuildServerCompany(folder, definition);
-        if (!built) unmake();
-        return built;
-    }
+  private:
+    std::vector<std::filesystem::path> made_;
+    std::filesystem::path existing_;
+};
 
+// The company file, built under a name of its own and renamed into place once whole.
+Status MakeCompanyFile(const std::filesystem::path& folder, const CompanyDefinition& definition) {
     std::filesystem::path building = folder / ("setup.dta.new" + std::to_string(::getpid()));
     auto remove_building = [&] {
         std::error_code ignored;
@@ -364,21 +371,40 @@ Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinitio
         ::open(building.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kCompanyFileMode);
     if (made_file < 0) {
         int why = errno;
-        unmake();
         return CreateError(folder, ClassifySystemError(why), folder, std::strerror(why));
     }
     ::close(made_file);
     Status built = BuildCompanyFile(folder, building, definition);
+    std::error_code error;
     if (built) std::filesystem::rename(building, SetupFileOf(folder), error);
-    if (!built || error) {
-        int why = error.value();
-        remove_building();
-        unmake();
-        if (!built) return built;
-        return CreateError(folder, ClassifySystemError(why), folder,
-                           "the file " + SetupFileOf(folder).string() + " could not be made");
+    if (built && !error) return {};
+    remove_building();
+    if (!built) return built;
+    return CreateError(folder, ClassifySystemError(error.value()), folder,
+                       "the file " + SetupFileOf(folder).string() + " could not be made");
+}
+}  // namespace
+
+Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinition& definition) {
+    if (Status checked = CheckNewCompany(folder, definition); !checked) return checked;
+    MadeFolders folders(folder);
+    if (int why = folders.Make(); why != 0) {
+        folders.Unmake();
+        return CreateError(folder, ClassifySystemError(why), folders.existing(),
+                           std::strerror(why));
     }
-    ::mkdir((folder / "Locks").c_str(), kCompanyFolderMode);
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) {
+        int why = errno;
+        folders.Unmake();
+        return CreateError(folder, ClassifySystemError(why), folder, std::strerror(why));
+    }
+    Status built = definition.server.empty() ? MakeCompanyFile(folder, definition)
+                                             : BuildServerCompany(folder, definition);
+    if (!built) {
+        folders.Unmake();
+        return built;
+    }
+    if (definition.server.empty()) ::mkdir((folder / "Locks").c_str(), kCompanyFolderMode);
     return {};
 }
 
