@@ -262,57 +262,80 @@ bool EntryRowPanel::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+// The clipboard keeps the filtered text, and the box pastes it; the arrows step the quantity by
+// whole units; Enter moves along the row or asks for the Load; only number characters type.
+bool EntryRowPanel::BoxKeyPress(QLineEdit* box, QKeyEvent* key) {
+    if (key->matches(QKeySequence::Paste)) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        QString text = clipboard->text();
+        if (!text.isEmpty()) clipboard->setText(NumberCharacters(text));
+        return false;
+    }
+    if (box == txtQty && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+        StepQuantity(key->key() == Qt::Key_Up);
+        return false;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        EnterIn(box);
+        return true;
+    }
+    QString text = key->text();
+    if (text.isEmpty() || text.at(0).unicode() < 32) return false;
+    // Ctrl with a letter is a control character (Ctrl+Z is 26), whatever text the platform gives
+    // the key.
+    if (key->modifiers() & Qt::ControlModifier) return false;
+    QChar c = text.at(0);
+    bool number_character =
+        c == QLatin1Char('.') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    return !number_character;  // anything else never reaches the box
+}
+
+void EntryRowPanel::StepQuantity(bool up) {
+    double whole = RoundHalfEven(ReadNumber(Text(txtQty)));
+    int places = library_.values.QtyDecimals;
+    if (up) {
+        Show(txtQty, FormatDecimal(whole + 1, places));
+    } else if (whole > 1) {
+        Show(txtQty, FormatDecimal(whole - 1, places));
+    }
+}
+
+void EntryRowPanel::EnterIn(QLineEdit* box) {
+    if (box == txtQty) {
+        txtTotal->setFocus();
+    } else if (box == txtTotal && IsBlank(Text(box)) && !implied_total_.empty()) {
+        // The quantity at the default unit cost: a scanned line needs no more.
+        if (load_ready_) {
+            emit postWanted();
+        } else {
+            txtSP->setFocus();  // the sale price is still missing
+        }
+    } else if (IsBlank(Text(box))) {
+        emit searchWanted();
+    } else if (box == txtTotal) {
+        txtSP->setFocus();
+    } else {
+        emit loadWanted();
+    }
+}
+
+void EntryRowPanel::BoxFocusOut(QLineEdit* box, const QFocusEvent* event) {
+    // Only a move to another control leaves the box; another window or a pop-up taking the
+    // focus for a while does not.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
+        return;
+    }
+    if (box == txtQty) {
+        NormaliseQuantity();
+    } else {
+        NormalisePrice(box);
+    }
+}
+
 bool EntryRowPanel::BoxEvent(QLineEdit* box, QEvent* event) {
     switch (event->type()) {
-        case QEvent::KeyPress: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (key->matches(QKeySequence::Paste)) {
-                // The clipboard keeps the filtered text, and the box pastes it.
-                QClipboard* clipboard = QGuiApplication::clipboard();
-                QString text = clipboard->text();
-                if (!text.isEmpty()) clipboard->setText(NumberCharacters(text));
-                return false;
-            }
-            bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-            if (box == txtQty && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
-                double whole = RoundHalfEven(ReadNumber(Text(txtQty)));
-                int places = library_.values.QtyDecimals;
-                if (key->key() == Qt::Key_Up) {
-                    Show(txtQty, FormatDecimal(whole + 1, places));
-                } else if (whole > 1) {
-                    Show(txtQty, FormatDecimal(whole - 1, places));
-                }
-                return false;
-            }
-            if (enter) {
-                if (box == txtQty) {
-                    txtTotal->setFocus();
-                } else if (box == txtTotal && IsBlank(Text(box)) && !implied_total_.empty()) {
-                    // The quantity at the default unit cost: a scanned line needs no more.
-                    if (load_ready_) {
-                        emit postWanted();
-                    } else {
-                        txtSP->setFocus();  // the sale price is still missing
-                    }
-                } else if (IsBlank(Text(box))) {
-                    emit searchWanted();
-                } else if (box == txtTotal) {
-                    txtSP->setFocus();
-                } else {
-                    emit loadWanted();
-                }
-                return true;
-            }
-            QString text = key->text();
-            if (text.isEmpty() || text.at(0).unicode() < 32) return false;
-            // Ctrl with a letter is a control character (Ctrl+Z is 26), whatever text the
-            // platform gives the key.
-            if (key->modifiers() & Qt::ControlModifier) return false;
-            QChar c = text.at(0);
-            bool number_character =
-                c == QLatin1Char('.') || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
-            return !number_character;  // anything else never reaches the box
-        }
+        case QEvent::KeyPress:
+            return BoxKeyPress(box, static_cast<QKeyEvent*>(event));
         case QEvent::KeyRelease: {
             int released = static_cast<QKeyEvent*>(event)->key();
             if (box == txtQty && (released == Qt::Key_Up || released == Qt::Key_Down)) {
@@ -323,20 +346,9 @@ bool EntryRowPanel::BoxEvent(QLineEdit* box, QEvent* event) {
         case QEvent::FocusIn:
             SelectAllFromStart(box);
             return false;
-        case QEvent::FocusOut: {
-            // Only a move to another control leaves the box; another window or a pop-up
-            // taking the focus for a while does not.
-            Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) {
-                return false;
-            }
-            if (box == txtQty) {
-                NormaliseQuantity();
-            } else {
-                NormalisePrice(box);
-            }
+        case QEvent::FocusOut:
+            BoxFocusOut(box, static_cast<QFocusEvent*>(event));
             return false;
-        }
         case QEvent::MouseButtonRelease: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() != Qt::MiddleButton) return false;

@@ -72,6 +72,10 @@ class EntryRowPanel : public QWidget {
     void NormalisePrice(QLineEdit* box);
     void Step(int direction);
     bool BoxEvent(QLineEdit* box, QEvent* event);
+    bool BoxKeyPress(QLineEdit* box, QKeyEvent* key);
+    void StepQuantity(bool up);
+    void EnterIn(QLineEdit* box);
+    void BoxFocusOut(QLineEdit* box, const QFocusEvent* event);
 
     Library& library_;
     QLabel* lblLabel[4];  // Quantity, Total CP, Unit CP, Unit SP
