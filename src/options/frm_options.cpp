@@ -30,14 +30,18 @@ constexpr const char* kMinimumTip =
 
 frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), library_(library) {
     setObjectName(QStringLiteral("frmOptions"));
-    // Wider than designed by the receiving frame on the right (sized at its end); the designed
-    // controls keep their places, but for the minimum's box, which takes two digits.
-    fraMain = new QGroupBox(QStringLiteral("Options"), this);
-    fraMain->setObjectName(QStringLiteral("fraMain"));
-    QFont bold = fraMain->font();
+    QFont bold = font();  // the frames' captions
     bold.setBold(true);
-    fraMain->setFont(bold);
-    QFont body = font();  // the frame's caption only is bold
+    const QFont body = BodyFont();
+    BuildOptionsFrame(bold, body);
+    BuildReceivingFrame(bold, body);
+    BuildButtons();
+    ConnectControls();
+    Form_Load();
+}
+
+QFont frmOptions::BodyFont() {
+    QFont body = font();  // the frames' captions only are bold
     body.setBold(false);
     body.setPointSizeF(8.25);
     // The labels must end before the boxes at 1920 twips, and the designed count caption must
@@ -51,6 +55,15 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
     };
     while (body.pointSizeF() > 6 && !fits(body))
         body.setPointSizeF(body.pointSizeF() - 0.25);
+    return body;
+}
+
+// Wider than designed by the receiving frame on the right (sized at its end); the designed
+// controls keep their places, but for the minimum's box, which takes two digits.
+void frmOptions::BuildOptionsFrame(const QFont& bold, const QFont& body) {
+    fraMain = new QGroupBox(QStringLiteral("Options"), this);
+    fraMain->setObjectName(QStringLiteral("fraMain"));
+    fraMain->setFont(bold);
     ui::PlaceInTwips(fraMain, 120, 120, 4335, 1935);
     const char* captions[] = {"Cache Product List", "Cache Selection Field", "Search Descriptions",
                               "Min Search Length"};
@@ -98,7 +111,9 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
     ui::ClickThrough(lblLabel[0], chkCache);
     ui::ClickThrough(lblLabel[2], chkDesc);
     updStk->setAccessibleName(lblLabel[3]->text());
+}
 
+void frmOptions::BuildReceivingFrame(const QFont& bold, const QFont& body) {
     fraReceiving = new QGroupBox(QStringLiteral("Receiving"), this);
     fraReceiving->setObjectName(QStringLiteral("fraReceiving"));
     fraReceiving->setFont(bold);
@@ -158,7 +173,9 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
                               frame_width, ui::TwipsToPixels(1935, this));
     const int dialog_width = fraReceiving->geometry().right() + 1 + ui::TwipsToPixels(135, this);
     setFixedSize(dialog_width, ui::TwipsToPixels(2670, this));
+}
 
+void frmOptions::BuildButtons() {
     // OK and Cancel under the whole dialog, their right edge 120 twips inside the frames'.
     picButtons = new QWidget(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
@@ -176,7 +193,9 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
     cmdCancel->setToolTip(
         QStringLiteral("Press this button to close this window without saving any changes."));
     ui::PlaceInTwips(cmdCancel, 1560, 0, 1335, 375);
+}
 
+void frmOptions::ConnectControls() {
     setTabOrder(chkCache, cobField);
     setTabOrder(cobField, chkDesc);
     setTabOrder(chkDesc, txtStk);
@@ -192,7 +211,6 @@ frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), lib
     connect(cmdOk, &QPushButton::clicked, this, &frmOptions::cmdOk_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);  // Esc too
     connect(updStk, &ui::UpDown::stepped, this, &frmOptions::updStk_Stepped);
-    Form_Load();
 }
 
 void frmOptions::Form_Load() {

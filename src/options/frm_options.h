@@ -43,6 +43,13 @@ class frmOptions : public QDialog {
     QPushButton* cmdCancel;
 
   private:
+    // The controls' font: the designed size, smaller until the captions fit their places.
+    QFont BodyFont();
+    void BuildOptionsFrame(const QFont& bold, const QFont& body);
+    // The receiving settings beside the designed frame; the dialog takes the width they need.
+    void BuildReceivingFrame(const QFont& bold, const QFont& body);
+    void BuildButtons();
+    void ConnectControls();
     void Form_Load();
     void chkCache_Click();
     void cmdOk_Click();
