@@ -116,6 +116,244 @@ Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code,
     }
     return checked;
 }
+
+// What the first exchange found: the product's row, read and locked until the commit, and the
+// reference the company's counter gave.
+struct LockedProduct {
+    std::int64_t stock_id = 0;
+    ProductState state;
+    bool allow_negative = false;
+    double below_zero = 0;  // the highest quantity the company calls below zero
+    std::string taken_reference;
+};
+
+// First exchange. open starts the transaction with it ("" when the caller has).
+Result<LockedProduct> LockProduct(db::Database& db, const std::string& open,
+                                  const std::string& code, const ReferenceNumbering& numbering) {
+    LockedProduct locked;
+    // The transaction's start, the company's counter moved, and the product's
+    // row read and locked until the commit, so the check against negative stock below sees
+    // every other posting's movement.
+    std::vector<db::Statement*> first;
+    db::Statement opening, counter;
+    if (!open.empty()) {
+        Result<db::Statement> prepared = db.Prepare(open);
+        if (!prepared) return Error{prepared.error()};
+        opening = std::move(prepared.value());
+        first.push_back(&opening);
+    }
+    std::int64_t largest = 1;
+    if (numbering.take) {
+        // One statement reads and moves the counter; on a server it also locks the set-up row,
+        // so takers on other computers wait here until this posting commits or rolls back.
+        Result<db::Statement> prepared = db.Prepare(
+            "UPDATE setup SET last_adjustment_in = CASE WHEN last_adjustment_in >= ?1 OR"
+            " last_adjustment_in < 0 THEN 1 ELSE last_adjustment_in + 1 END WHERE id = 1"
+            " RETURNING last_adjustment_in");
+        if (!prepared) return Error{prepared.error()};
+        counter = std::move(prepared.value());
+        for (int i = 0; i < numbering.digits; ++i)
+            largest *= 10;
+        counter.Bind(1, largest - 1);
+        first.push_back(&counter);
+    }
+    Result<db::Statement> product = db.Prepare(
+        "SELECT stock.id, stock.qty_in_stock, setup.allow_negative_stock, stock.sales_price,"
+        " stock.last_purchase_price, setup.stock_qtydp, stock.stock_code, stock.description"
+        " FROM stock, setup WHERE " +
+        dialect::SameName(db.kind(), "stock.stock_code", 1) + " AND setup.id = 1" +
+        dialect::LockRows(db.kind(), "stock"));
+    if (!product) return Error{product.error()};
+    product->Bind(1, code);
+    first.push_back(&product.value());
+    if (Status sent = db.SendTogether(first); !sent) return Error{sent.error()};
+
+    if (opening.valid()) {
+        if (Status opened = opening.Run(); !opened) return Error{opened.error()};
+    }
+    if (counter.valid()) {
+        Result<bool> row = counter.Step();
+        if (!row) return Error{row.error()};
+        if (!row.value()) return Error{"The company has no set-up record"};
+        std::int64_t number = counter.ColumnInt(0);
+        counter.Reset();
+        Result<std::string> taken = numbering.take(number);
+        if (!taken) return Error{taken.error()};
+        locked.taken_reference = std::move(taken.value());
+    }
+    Result<bool> found = product->Step();
+    if (!found) return Error{found.error()};
+    if (!found.value()) return Error{"No product has the code " + code};
+    locked.stock_id = product->ColumnInt(0);
+    locked.allow_negative = product->ColumnInt(2) != 0;
+    // The prices the product held before this posting, kept with each item so it can be undone.
+    locked.state =
+        ProductState{product->ColumnDouble(1), product->ColumnDouble(3), product->ColumnDouble(4),
+                     std::string(product->ColumnText(6)), std::string(product->ColumnText(7))};
+    // Below zero at the company's places: sums of stored quantities may end a hair under a
+    // whole figure, and taking the stock exactly to zero must not be refused for it.
+    locked.below_zero = -0.5 * std::pow(10.0, -static_cast<double>(product->ColumnInt(5)));
+    product->Reset();
+    return locked;
+}
+
+// The items as the company will store them, and the stock they leave in in_stock; refused when
+// one is malformed, or would take the stock below zero where the company forbids it.
+Result<std::vector<CheckedItem>> CheckItems(StockPost::ItemList& written, const std::string& code,
+                                            const LockedProduct& product, double& in_stock) {
+    std::vector<CheckedItem> items;
+    for (std::size_t i = 0; i < written.Count(); ++i) {
+        Result<CheckedItem> item = CheckItem(written.Item(i), code, product.taken_reference, i + 1);
+        if (!item) return Error{item.error()};
+        items.push_back(std::move(item.value()));
+    }
+    in_stock = product.state.qty_in_stock;
+    for (const CheckedItem& item : items) {
+        in_stock += item.type == kAdjustmentIn ? item.quantity : -item.quantity;
+        if (in_stock <= product.below_zero && !product.allow_negative) {
+            return Error{"The posting would take " + code + " below zero in stock"};
+        }
+    }
+    return items;
+}
+
+// Second exchange: every write, and close with them unless a reversal's mark has to be seen
+// first. Gives the ids of the rows written, one an item.
+Result<std::vector<std::int64_t>> WriteItems(db::Database& db,
+                                             const std::vector<CheckedItem>& items,
+                                             const LockedProduct& product, const PriceWrite& prices,
+                                             const std::string& user, const std::string& code,
+                                             const std::string& close) {
+    const std::int64_t stock_id = product.stock_id;
+    const ProductState& state = product.state;
+    std::vector<std::int64_t> posted_ids;
+    std::string now = UtcTimestamp();
+    std::vector<db::Statement> writes;
+    writes.reserve(items.size() * 3 + 2);
+    auto add = [&](const std::string& sql) -> Result<db::Statement*> {
+        Result<db::Statement> prepared = db.Prepare(sql);
+        if (!prepared) return Error{prepared.error()};
+        writes.push_back(std::move(prepared.value()));
+        return &writes.back();
+    };
+    // What each write is, to read its answer: an item's insert, its reversal's mark, or a
+    // write whose answer is only its success.
+    enum class Role { Insert, Mark, Other };
+    std::vector<std::pair<Role, std::size_t>> roles;  // the role and the item it is for
+    bool marks = false;
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const CheckedItem& item = items[index];
+        Result<db::Statement*> insert = add(
+            "INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details, "
+            "quantity, cost_price, posted_by, posted_at, sales_price, prior_sales_price,"
+            " prior_last_purchase_price, total_cost, posting_key, lot, expiry) VALUES (?1, ?2, ?3,"
+            " ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17) RETURNING id");
+        if (!insert) return Error{insert.error()};
+        db::Statement& row = **insert;
+        row.Bind(1, stock_id)
+            .Bind(2, item.code)
+            .Bind(3, item.type)
+            .Bind(4, item.date)
+            .Bind(5, item.reference)
+            .Bind(6, item.details)
+            .Bind(7, item.quantity)
+            .Bind(8, item.cost_price)
+            .Bind(9, user)
+            .Bind(10, now)
+            .Bind(12, state.sales_price)
+            .Bind(13, state.last_purchase_price);
+        if (item.sales_price) {
+            row.Bind(11, *item.sales_price);
+        } else {
+            row.BindNull(11);
+        }
+        if (item.total_cost) {
+            row.Bind(14, *item.total_cost);
+        } else {
+            row.BindNull(14);
+        }
+        if (!item.posting_key.empty()) {
+            row.Bind(15, item.posting_key);
+        } else {
+            row.BindNull(15);
+        }
+        for (auto [parameter, text] : {std::pair{16, &item.lot}, std::pair{17, &item.expiry}}) {
+            if (text->empty()) {
+                row.BindNull(parameter);
+            } else {
+                row.Bind(parameter, *text);
+            }
+        }
+        roles.emplace_back(Role::Insert, index);
+        if (item.reverses) {
+            // The adjustment in is marked by the row that reverses it, once: a second reversal
+            // finds the mark and changes nothing. The new row's id is its sequence's current
+            // value, so the mark goes in the same exchange as the insert.
+            Result<db::Statement*> mark =
+                add("UPDATE stock_tran SET reversed_by = (SELECT max(id) FROM stock_tran"
+                    " WHERE stock_id = ?3) WHERE id = ?1 AND type = ?2 AND"
+                    " reversed_by IS NULL AND stock_id = ?3 RETURNING id");
+            if (!mark) return Error{mark.error()};
+            (*mark)->Bind(1, item.reverses).Bind(2, kAdjustmentIn).Bind(3, stock_id);
+            roles.emplace_back(Role::Mark, index);
+            marks = true;
+        }
+        Result<db::Statement*> move =
+            add("UPDATE stock SET qty_in_stock = qty_in_stock + ?1 WHERE id = ?2");
+        if (!move) return Error{move.error()};
+        (*move)
+            ->Bind(1, item.type == kAdjustmentIn ? item.quantity : -item.quantity)
+            .Bind(2, stock_id);
+        roles.emplace_back(Role::Other, index);
+    }
+    if (prices.sales_price || prices.last_purchase_price) {
+        roles.emplace_back(Role::Other, 0);
+        Result<db::Statement*> reprice =
+            add("UPDATE stock SET sales_price = coalesce(?1, sales_price),"
+                " last_purchase_price = coalesce(?2, last_purchase_price) WHERE id = ?3");
+        if (!reprice) return Error{reprice.error()};
+        if (prices.sales_price) {
+            (*reprice)->Bind(1, *prices.sales_price);
+        } else {
+            (*reprice)->BindNull(1);
+        }
+        if (prices.last_purchase_price) {
+            (*reprice)->Bind(2, *prices.last_purchase_price);
+        } else {
+            (*reprice)->BindNull(2);
+        }
+        (*reprice)->Bind(3, stock_id);
+    }
+    db::Statement closing;
+    if (!close.empty()) {
+        Result<db::Statement> prepared = db.Prepare(close);
+        if (!prepared) return Error{prepared.error()};
+        closing = std::move(prepared.value());
+    }
+    std::vector<db::Statement*> second;
+    for (db::Statement& write : writes)
+        second.push_back(&write);
+    if (closing.valid() && !marks) second.push_back(&closing);
+    if (Status sent = db.SendTogether(second); !sent) return Error{sent.error()};
+
+    for (std::size_t i = 0; i < writes.size(); ++i) {
+        const auto [role, item] = roles[i];
+        Result<bool> row = writes[i].Step();
+        if (!row) return Error{row.error()};
+        if (role == Role::Insert) {
+            if (!row.value()) return Error{"The transaction was not stored"};
+            posted_ids.push_back(writes[i].ColumnInt(0));
+        } else if (role == Role::Mark && !row.value()) {
+            return Error{"Transaction " + std::to_string(items[item].reverses) +
+                         " is not an adjustment in of " + code + " that is still unreversed"};
+        }
+        writes[i].Reset();
+    }
+    if (closing.valid()) {
+        if (Status closed = closing.Run(); !closed) return Error{closed.error()};
+    }
+    return posted_ids;
+}
 }  // namespace
 
 FieldSet& StockPost::ItemList::Add() {
@@ -198,216 +436,22 @@ Status StockPost::PostInTransaction(const std::string& open, const std::string& 
     std::string code = header_code->ToText();
     if (items_.Count() == 0) return Error{"The posting has no items"};
 
-    // First exchange: the transaction's start, the company's counter moved, and the product's
-    // row read and locked until the commit, so the check against negative stock below sees
-    // every other posting's movement.
-    std::vector<db::Statement*> first;
-    db::Statement opening, counter;
-    if (!open.empty()) {
-        Result<db::Statement> prepared = db.Prepare(open);
-        if (!prepared) return Error{prepared.error()};
-        opening = std::move(prepared.value());
-        first.push_back(&opening);
-    }
-    std::int64_t largest = 1;
-    if (numbering_.take) {
-        // One statement reads and moves the counter; on a server it also locks the set-up row,
-        // so takers on other computers wait here until this posting commits or rolls back.
-        Result<db::Statement> prepared = db.Prepare(
-            "UPDATE setup SET last_adjustment_in = CASE WHEN last_adjustment_in >= ?1 OR"
-            " last_adjustment_in < 0 THEN 1 ELSE last_adjustment_in + 1 END WHERE id = 1"
-            " RETURNING last_adjustment_in");
-        if (!prepared) return Error{prepared.error()};
-        counter = std::move(prepared.value());
-        for (int i = 0; i < numbering_.digits; ++i)
-            largest *= 10;
-        counter.Bind(1, largest - 1);
-        first.push_back(&counter);
-    }
-    Result<db::Statement> product = db.Prepare(
-        "SELECT stock.id, stock.qty_in_stock, setup.allow_negative_stock, stock.sales_price,"
-        " stock.last_purchase_price, setup.stock_qtydp, stock.stock_code, stock.description"
-        " FROM stock, setup WHERE " +
-        dialect::SameName(db.kind(), "stock.stock_code", 1) + " AND setup.id = 1" +
-        dialect::LockRows(db.kind(), "stock"));
+    Result<LockedProduct> product = LockProduct(db, open, code, numbering_);
     if (!product) return Error{product.error()};
-    product->Bind(1, code);
-    first.push_back(&product.value());
-    if (Status sent = db.SendTogether(first); !sent) return sent;
-
-    if (opening.valid()) {
-        if (Status opened = opening.Run(); !opened) return opened;
-    }
-    if (counter.valid()) {
-        Result<bool> row = counter.Step();
-        if (!row) return Error{row.error()};
-        if (!row.value()) return Error{"The company has no set-up record"};
-        std::int64_t number = counter.ColumnInt(0);
-        counter.Reset();
-        Result<std::string> taken = numbering_.take(number);
-        if (!taken) return Error{taken.error()};
-        taken_reference_ = std::move(taken.value());
-    }
-    Result<bool> found = product->Step();
-    if (!found) return Error{found.error()};
-    if (!found.value()) return Error{"No product has the code " + code};
-    std::int64_t stock_id = product->ColumnInt(0);
-    double in_stock = product->ColumnDouble(1);
-    bool allow_negative = product->ColumnInt(2) != 0;
-    // The prices the product held before this posting, kept with each item so it can be undone.
-    ProductState state{in_stock, product->ColumnDouble(3), product->ColumnDouble(4),
-                       std::string(product->ColumnText(6)), std::string(product->ColumnText(7))};
-    // Below zero at the company's places: sums of stored quantities may end a hair under a
-    // whole figure, and taking the stock exactly to zero must not be refused for it.
-    const double below_zero = -0.5 * std::pow(10.0, -static_cast<double>(product->ColumnInt(5)));
-    product->Reset();
-
+    taken_reference_ = product->taken_reference;
     PriceWrite prices = prices_;
     if (guard_) {
-        Result<PriceWrite> allowed = guard_(state);
+        Result<PriceWrite> allowed = guard_(product->state);
         if (!allowed) return Error{allowed.error()};
         prices = allowed.value();
     }
-    std::vector<CheckedItem> items;
-    for (std::size_t i = 0; i < items_.Count(); ++i) {
-        Result<CheckedItem> item = CheckItem(items_.Item(i), code, taken_reference_, i + 1);
-        if (!item) return Error{item.error()};
-        items.push_back(std::move(item.value()));
-    }
-    for (const CheckedItem& item : items) {
-        in_stock += item.type == kAdjustmentIn ? item.quantity : -item.quantity;
-        if (in_stock <= below_zero && !allow_negative) {
-            return Error{"The posting would take " + code + " below zero in stock"};
-        }
-    }
-
-    // Second exchange: every write, and the commit after them unless a reversal's mark has to
-    // be seen first.
-    std::string now = UtcTimestamp();
-    std::vector<db::Statement> writes;
-    writes.reserve(items.size() * 3 + 2);
-    auto add = [&](const std::string& sql) -> Result<db::Statement*> {
-        Result<db::Statement> prepared = db.Prepare(sql);
-        if (!prepared) return Error{prepared.error()};
-        writes.push_back(std::move(prepared.value()));
-        return &writes.back();
-    };
-    // What each write is, to read its answer: an item's insert, its reversal's mark, or a
-    // write whose answer is only its success.
-    enum class Role { Insert, Mark, Other };
-    std::vector<std::pair<Role, std::size_t>> roles;  // the role and the item it is for
-    bool marks = false;
-    for (std::size_t index = 0; index < items.size(); ++index) {
-        const CheckedItem& item = items[index];
-        Result<db::Statement*> insert = add(
-            "INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details, "
-            "quantity, cost_price, posted_by, posted_at, sales_price, prior_sales_price,"
-            " prior_last_purchase_price, total_cost, posting_key, lot, expiry) VALUES (?1, ?2, ?3,"
-            " ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17) RETURNING id");
-        if (!insert) return Error{insert.error()};
-        db::Statement& row = **insert;
-        row.Bind(1, stock_id)
-            .Bind(2, item.code)
-            .Bind(3, item.type)
-            .Bind(4, item.date)
-            .Bind(5, item.reference)
-            .Bind(6, item.details)
-            .Bind(7, item.quantity)
-            .Bind(8, item.cost_price)
-            .Bind(9, connection_->user())
-            .Bind(10, now)
-            .Bind(12, state.sales_price)
-            .Bind(13, state.last_purchase_price);
-        if (item.sales_price) {
-            row.Bind(11, *item.sales_price);
-        } else {
-            row.BindNull(11);
-        }
-        if (item.total_cost) {
-            row.Bind(14, *item.total_cost);
-        } else {
-            row.BindNull(14);
-        }
-        if (!item.posting_key.empty()) {
-            row.Bind(15, item.posting_key);
-        } else {
-            row.BindNull(15);
-        }
-        for (auto [parameter, text] : {std::pair{16, &item.lot}, std::pair{17, &item.expiry}}) {
-            if (text->empty()) {
-                row.BindNull(parameter);
-            } else {
-                row.Bind(parameter, *text);
-            }
-        }
-        roles.emplace_back(Role::Insert, index);
-        if (item.reverses) {
-            // The adjustment in is marked by the row that reverses it, once: a second reversal
-            // finds the mark and changes nothing. The new row's id is its sequence's current
-            // value, so the mark goes in the same exchange as the insert.
-            Result<db::Statement*> mark =
-                add("UPDATE stock_tran SET reversed_by = (SELECT max(id) FROM stock_tran"
-                    " WHERE stock_id = ?3) WHERE id = ?1 AND type = ?2 AND"
-                    " reversed_by IS NULL AND stock_id = ?3 RETURNING id");
-            if (!mark) return Error{mark.error()};
-            (*mark)->Bind(1, item.reverses).Bind(2, kAdjustmentIn).Bind(3, stock_id);
-            roles.emplace_back(Role::Mark, index);
-            marks = true;
-        }
-        Result<db::Statement*> move =
-            add("UPDATE stock SET qty_in_stock = qty_in_stock + ?1 WHERE id = ?2");
-        if (!move) return Error{move.error()};
-        (*move)
-            ->Bind(1, item.type == kAdjustmentIn ? item.quantity : -item.quantity)
-            .Bind(2, stock_id);
-        roles.emplace_back(Role::Other, index);
-    }
-    if (prices.sales_price || prices.last_purchase_price) {
-        roles.emplace_back(Role::Other, 0);
-        Result<db::Statement*> reprice =
-            add("UPDATE stock SET sales_price = coalesce(?1, sales_price),"
-                " last_purchase_price = coalesce(?2, last_purchase_price) WHERE id = ?3");
-        if (!reprice) return Error{reprice.error()};
-        if (prices.sales_price) {
-            (*reprice)->Bind(1, *prices.sales_price);
-        } else {
-            (*reprice)->BindNull(1);
-        }
-        if (prices.last_purchase_price) {
-            (*reprice)->Bind(2, *prices.last_purchase_price);
-        } else {
-            (*reprice)->BindNull(2);
-        }
-        (*reprice)->Bind(3, stock_id);
-    }
-    db::Statement closing;
-    if (!close.empty()) {
-        Result<db::Statement> prepared = db.Prepare(close);
-        if (!prepared) return Error{prepared.error()};
-        closing = std::move(prepared.value());
-    }
-    std::vector<db::Statement*> second;
-    for (db::Statement& write : writes)
-        second.push_back(&write);
-    if (closing.valid() && !marks) second.push_back(&closing);
-    if (Status sent = db.SendTogether(second); !sent) return sent;
-
-    for (std::size_t i = 0; i < writes.size(); ++i) {
-        const auto [role, item] = roles[i];
-        Result<bool> row = writes[i].Step();
-        if (!row) return Error{row.error()};
-        if (role == Role::Insert) {
-            if (!row.value()) return Error{"The transaction was not stored"};
-            posted_ids_.push_back(writes[i].ColumnInt(0));
-        } else if (role == Role::Mark && !row.value()) {
-            return Error{"Transaction " + std::to_string(items[item].reverses) +
-                         " is not an adjustment in of " + code + " that is still unreversed"};
-        }
-        writes[i].Reset();
-    }
-    if (closing.valid()) {
-        if (Status closed = closing.Run(); !closed) return closed;
-    }
+    double in_stock = 0;
+    Result<std::vector<CheckedItem>> items = CheckItems(items_, code, product.value(), in_stock);
+    if (!items) return Error{items.error()};
+    Result<std::vector<std::int64_t>> ids =
+        WriteItems(db, items.value(), product.value(), prices, connection_->user(), code, close);
+    if (!ids) return Error{ids.error()};
+    posted_ids_ = std::move(ids.value());
     // The row was read under its lock and moved by these items alone.
     quantity_after_ = in_stock;
     return {};
