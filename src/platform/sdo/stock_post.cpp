@@ -35,6 +35,22 @@ std::string UtcTimestamp() {
     return text;
 }
 
+// A value to bind, or NULL where there is none: no number, or an empty text.
+void BindOrNull(db::Statement& statement, int index, const std::optional<double>& number) {
+    if (number) {
+        statement.Bind(index, *number);
+    } else {
+        statement.BindNull(index);
+    }
+}
+void BindOrNull(db::Statement& statement, int index, const std::string& text) {
+    if (text.empty()) {
+        statement.BindNull(index);
+    } else {
+        statement.Bind(index, text);
+    }
+}
+
 // One item made ready for the database, or the reason it cannot be posted.
 struct CheckedItem {
     std::string code;
@@ -262,28 +278,11 @@ Result<std::vector<std::int64_t>> WriteItems(db::Database& db,
             .Bind(10, now)
             .Bind(12, state.sales_price)
             .Bind(13, state.last_purchase_price);
-        if (item.sales_price) {
-            row.Bind(11, *item.sales_price);
-        } else {
-            row.BindNull(11);
-        }
-        if (item.total_cost) {
-            row.Bind(14, *item.total_cost);
-        } else {
-            row.BindNull(14);
-        }
-        if (!item.posting_key.empty()) {
-            row.Bind(15, item.posting_key);
-        } else {
-            row.BindNull(15);
-        }
-        for (auto [parameter, text] : {std::pair{16, &item.lot}, std::pair{17, &item.expiry}}) {
-            if (text->empty()) {
-                row.BindNull(parameter);
-            } else {
-                row.Bind(parameter, *text);
-            }
-        }
+        BindOrNull(row, 11, item.sales_price);
+        BindOrNull(row, 14, item.total_cost);
+        BindOrNull(row, 15, item.posting_key);
+        BindOrNull(row, 16, item.lot);
+        BindOrNull(row, 17, item.expiry);
         roles.emplace_back(Role::Insert, index);
         if (item.reverses) {
             // The adjustment in is marked by the row that reverses it, once: a second reversal
@@ -312,16 +311,8 @@ Result<std::vector<std::int64_t>> WriteItems(db::Database& db,
             add("UPDATE stock SET sales_price = coalesce(?1, sales_price),"
                 " last_purchase_price = coalesce(?2, last_purchase_price) WHERE id = ?3");
         if (!reprice) return Error{reprice.error()};
-        if (prices.sales_price) {
-            (*reprice)->Bind(1, *prices.sales_price);
-        } else {
-            (*reprice)->BindNull(1);
-        }
-        if (prices.last_purchase_price) {
-            (*reprice)->Bind(2, *prices.last_purchase_price);
-        } else {
-            (*reprice)->BindNull(2);
-        }
+        BindOrNull(**reprice, 1, prices.sales_price);
+        BindOrNull(**reprice, 2, prices.last_purchase_price);
         (*reprice)->Bind(3, stock_id);
     }
     db::Statement closing;
@@ -528,29 +519,13 @@ StockPost::Together StockPost::UpdateTogether(const std::vector<StockPost*>& pos
             .Bind(9, item->cost_price)
             .Bind(10, connection->user())
             .Bind(11, now);
-        auto bind_number = [&](int index, const std::optional<double>& number) {
-            if (number) {
-                posting->Bind(index, *number);
-            } else {
-                posting->BindNull(index);
-            }
-        };
-        bind_number(12, item->sales_price);
-        bind_number(13, item->total_cost);
-        if (item->posting_key.empty()) {
-            posting->BindNull(14);
-        } else {
-            posting->Bind(14, item->posting_key);
-        }
-        bind_number(15, post->prices_.sales_price);
-        bind_number(16, post->prices_.last_purchase_price);
-        for (auto [index, text] : {std::pair{17, &item->lot}, std::pair{18, &item->expiry}}) {
-            if (text->empty()) {
-                posting->BindNull(index);
-            } else {
-                posting->Bind(index, *text);
-            }
-        }
+        BindOrNull(*posting, 12, item->sales_price);
+        BindOrNull(*posting, 13, item->total_cost);
+        BindOrNull(*posting, 14, item->posting_key);
+        BindOrNull(*posting, 15, post->prices_.sales_price);
+        BindOrNull(*posting, 16, post->prices_.last_purchase_price);
+        BindOrNull(*posting, 17, item->lot);
+        BindOrNull(*posting, 18, item->expiry);
     }
     if (!add("COMMIT")) return Together::NotPosted;
 
