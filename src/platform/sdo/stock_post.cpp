@@ -233,18 +233,26 @@ Result<std::vector<CheckedItem>> CheckItems(StockPost::ItemList& written, const 
     return items;
 }
 
-// Second exchange: every write, and close with them unless a reversal's mark has to be seen
-// first. Gives the ids of the rows written, one an item.
-Result<std::vector<std::int64_t>> WriteItems(db::Database& db,
-                                             const std::vector<CheckedItem>& items,
-                                             const LockedProduct& product, const PriceWrite& prices,
-                                             const std::string& user, const std::string& code,
-                                             const std::string& close) {
+// What each write is, to read its answer: an item's insert, its reversal's mark, or a write
+// whose answer is only its success.
+enum class WriteRole { Insert, Mark, Other };
+
+// The second exchange's statements, bound, each with its role and the item it is for.
+struct PlannedWrites {
+    std::vector<db::Statement> statements;
+    std::vector<std::pair<WriteRole, std::size_t>> roles;
+    bool marks = false;  // a reversal's mark is among them
+};
+
+// Every item's row, its reversal's mark and its stock movement, then the prices.
+Result<PlannedWrites> PlanWrites(db::Database& db, const std::vector<CheckedItem>& items,
+                                 const LockedProduct& product, const PriceWrite& prices,
+                                 const std::string& user) {
     const std::int64_t stock_id = product.stock_id;
     const ProductState& state = product.state;
-    std::vector<std::int64_t> posted_ids;
     std::string now = UtcTimestamp();
-    std::vector<db::Statement> writes;
+    PlannedWrites plan;
+    std::vector<db::Statement>& writes = plan.statements;
     writes.reserve(items.size() * 3 + 2);
     auto add = [&](const std::string& sql) -> Result<db::Statement*> {
         Result<db::Statement> prepared = db.Prepare(sql);
@@ -252,11 +260,7 @@ Result<std::vector<std::int64_t>> WriteItems(db::Database& db,
         writes.push_back(std::move(prepared.value()));
         return &writes.back();
     };
-    // What each write is, to read its answer: an item's insert, its reversal's mark, or a
-    // write whose answer is only its success.
-    enum class Role { Insert, Mark, Other };
-    std::vector<std::pair<Role, std::size_t>> roles;  // the role and the item it is for
-    bool marks = false;
+    auto& roles = plan.roles;
     for (std::size_t index = 0; index < items.size(); ++index) {
         const CheckedItem& item = items[index];
         Result<db::Statement*> insert = add(
@@ -283,7 +287,7 @@ Result<std::vector<std::int64_t>> WriteItems(db::Database& db,
         BindOrNull(row, 15, item.posting_key);
         BindOrNull(row, 16, item.lot);
         BindOrNull(row, 17, item.expiry);
-        roles.emplace_back(Role::Insert, index);
+        roles.emplace_back(WriteRole::Insert, index);
         if (item.reverses) {
             // The adjustment in is marked by the row that reverses it, once: a second reversal
             // finds the mark and changes nothing. The new row's id is its sequence's current
@@ -294,8 +298,8 @@ Result<std::vector<std::int64_t>> WriteItems(db::Database& db,
                     " reversed_by IS NULL AND stock_id = ?3 RETURNING id");
             if (!mark) return Error{mark.error()};
             (*mark)->Bind(1, item.reverses).Bind(2, kAdjustmentIn).Bind(3, stock_id);
-            roles.emplace_back(Role::Mark, index);
-            marks = true;
+            roles.emplace_back(WriteRole::Mark, index);
+            plan.marks = true;
         }
         Result<db::Statement*> move =
             add("UPDATE stock SET qty_in_stock = qty_in_stock + ?1 WHERE id = ?2");
@@ -303,10 +307,10 @@ Result<std::vector<std::int64_t>> WriteItems(db::Database& db,
         (*move)
             ->Bind(1, item.type == kAdjustmentIn ? item.quantity : -item.quantity)
             .Bind(2, stock_id);
-        roles.emplace_back(Role::Other, index);
+        roles.emplace_back(WriteRole::Other, index);
     }
     if (prices.sales_price || prices.last_purchase_price) {
-        roles.emplace_back(Role::Other, 0);
+        roles.emplace_back(WriteRole::Other, 0);
         Result<db::Statement*> reprice =
             add("UPDATE stock SET sales_price = coalesce(?1, sales_price),"
                 " last_purchase_price = coalesce(?2, last_purchase_price) WHERE id = ?3");
@@ -315,26 +319,41 @@ Result<std::vector<std::int64_t>> WriteItems(db::Database& db,
         BindOrNull(**reprice, 2, prices.last_purchase_price);
         (*reprice)->Bind(3, stock_id);
     }
+    return plan;
+}
+
+// Second exchange: every write, and close with them unless a reversal's mark has to be seen
+// first. Gives the ids of the rows written, one an item.
+Result<std::vector<std::int64_t>> WriteItems(db::Database& db,
+                                             const std::vector<CheckedItem>& items,
+                                             const LockedProduct& product, const PriceWrite& prices,
+                                             const std::string& user, const std::string& code,
+                                             const std::string& close) {
+    Result<PlannedWrites> planned = PlanWrites(db, items, product, prices, user);
+    if (!planned) return Error{planned.error()};
+    PlannedWrites& plan = planned.value();
+    std::vector<std::int64_t> posted_ids;
     db::Statement closing;
     if (!close.empty()) {
         Result<db::Statement> prepared = db.Prepare(close);
         if (!prepared) return Error{prepared.error()};
         closing = std::move(prepared.value());
     }
+    std::vector<db::Statement>& writes = plan.statements;
     std::vector<db::Statement*> second;
     for (db::Statement& write : writes)
         second.push_back(&write);
-    if (closing.valid() && !marks) second.push_back(&closing);
+    if (closing.valid() && !plan.marks) second.push_back(&closing);
     if (Status sent = db.SendTogether(second); !sent) return Error{sent.error()};
 
     for (std::size_t i = 0; i < writes.size(); ++i) {
-        const auto [role, item] = roles[i];
+        const auto [role, item] = plan.roles[i];
         Result<bool> row = writes[i].Step();
         if (!row) return Error{row.error()};
-        if (role == Role::Insert) {
+        if (role == WriteRole::Insert) {
             if (!row.value()) return Error{"The transaction was not stored"};
             posted_ids.push_back(writes[i].ColumnInt(0));
-        } else if (role == Role::Mark && !row.value()) {
+        } else if (role == WriteRole::Mark && !row.value()) {
             return Error{"Transaction " + std::to_string(items[item].reverses) +
                          " is not an adjustment in of " + code + " that is still unreversed"};
         }
@@ -345,6 +364,7 @@ Result<std::vector<std::int64_t>> WriteItems(db::Database& db,
     }
     return posted_ids;
 }
+
 }  // namespace
 
 FieldSet& StockPost::ItemList::Add() {
