@@ -23,7 +23,7 @@ constexpr AiRule Measure(std::string_view first_three, int min = 6, int max = 6)
     return Numeric(first_three, min, max, 0, 4);
 }
 
-// The GS1 General Specifications' identifiers a receiving desk meets, with their formats.
+// The GS1 application identifiers a receiving desk meets, with their formats.
 constexpr AiRule kRules[] = {
     Numeric("00", 18, 18, 18),  // SSCC
     Numeric("01", 14, 14, 14),  // GTIN

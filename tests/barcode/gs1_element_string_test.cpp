@@ -21,7 +21,7 @@ struct ReadCase {
     std::vector<std::string> separators = {};
 };
 
-// Element strings as the GS1 General Specifications write their examples, with the symbology
+// Element strings as GS1's own examples write them, with the symbology
 // identifiers and FNC1 a scanner sends in front of them.
 TEST(Gs1ElementString, ReadsTheElementsAndWhatTheyTellOfTheBox) {
     const ReadCase cases[] = {
