@@ -95,13 +95,10 @@ std::vector<std::pair<std::string, std::string>> CodesAndBarcodes(
 }
 
 // Scans of a code and of a barcode, in turns, each timed from its first key to the pick.
-int CompareBarcodeScans() {
-    constexpr int kProducts = 1000000;
-    constexpr std::size_t kScans = 1000;
-    constexpr std::size_t kWarmUp = 20;
-    ovrin::bench::BenchCompany company(kProducts);
-    ovrin::bench::BenchLibrary bench(company, "config/settings.db");
-    ovrin::ProgramValues& values = bench.library.values;
+// A receiving desk's settings: scanner-first entry, codes searched from their start, the list
+// read from the company.
+void ScannerFirstSettings(ovrin::Library& library) {
+    ovrin::ProgramValues& values = library.values;
     values.QtyDecimals = 2;
     values.UnitDecimals = 2;
     values.CacheTag = ovrin::CacheTag(values.Session.SageDataPath);
@@ -110,7 +107,17 @@ int CompareBarcodeScans() {
     values.Settings[ovrin::SettingItem::SearchDescriptions] = "N";
     values.Settings[ovrin::SettingItem::MinSearchLength] = "3";
     values.Settings[ovrin::SettingItem::PickOnExactCode] = "Y";
-    (void)ovrin::SaveSettings(values, bench.library.store);
+    // Measured either way; a store that cannot save leaves the same values in memory.
+    (void)ovrin::SaveSettings(values, library.store);
+}
+
+int CompareBarcodeScans() {
+    constexpr int kProducts = 1000000;
+    constexpr std::size_t kScans = 1000;
+    constexpr std::size_t kWarmUp = 20;
+    ovrin::bench::BenchCompany company(kProducts);
+    ovrin::bench::BenchLibrary bench(company, "config/settings.db");
+    ScannerFirstSettings(bench.library);
     auto products = CodesAndBarcodes(company.folder(), 2 * kScans + 2 * kWarmUp);
 
     CountingPrompts prompts;
@@ -179,16 +186,7 @@ int main(int argc, char** argv) {
 
     ovrin::bench::BenchLibrary bench(company, "config/settings.db");
     ovrin::Library& library = bench.library;
-    ovrin::ProgramValues& values = library.values;
-    values.QtyDecimals = 2;
-    values.UnitDecimals = 2;
-    values.CacheTag = ovrin::CacheTag(values.Session.SageDataPath);
-    values.Settings[ovrin::SettingItem::CacheSelectionField] = "None";
-    values.Settings[ovrin::SettingItem::CacheProductList] = "N";
-    values.Settings[ovrin::SettingItem::SearchDescriptions] = "N";
-    values.Settings[ovrin::SettingItem::MinSearchLength] = "3";
-    values.Settings[ovrin::SettingItem::PickOnExactCode] = "Y";
-    (void)ovrin::SaveSettings(values, library.store);
+    ScannerFirstSettings(library);
     std::vector<std::string> codes = Codes(company.folder(), kLines + 20);
 
     CountingPrompts prompts;
