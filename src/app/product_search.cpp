@@ -257,10 +257,14 @@ bool ProductSearch::KeepsCase() const {
     return false;
 }
 
-void ProductSearch::RefuseScan(const std::string& why) {
+void ProductSearch::PickNothing() {
     CloseList();
     QApplication::beep();
-    txtProd->selectAll();  // the next scan replaces this one
+    txtProd->selectAll();  // the next scan replaces the text instead of joining it
+}
+
+void ProductSearch::RefuseScan(const std::string& why) {
+    PickNothing();
     emit scanRefused(QString::fromStdString(why));
 }
 
@@ -318,9 +322,7 @@ bool ProductSearch::PickTypedCode() {
 void ProductSearch::NoProductForEnter() {
     QString code = txtProd->text().trimmed();
     if (code.isEmpty()) return;
-    CloseList();
-    QApplication::beep();
-    txtProd->selectAll();  // the next scan replaces the code instead of joining it
+    PickNothing();
     emit codeNotFound(code);
 }
 

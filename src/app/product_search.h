@@ -87,7 +87,9 @@ class ProductSearch : public QWidget {
     // Enter on a barcode of a listed product (a GTIN in any of its lengths): that product. The
     // company is asked; when it cannot answer, the scan is refused, never taken for no barcode.
     bool PickBarcode();
-    // A scan that picks nothing: a beep, the text selected for the next scan, and why.
+    // Enter that picks nothing: the list closed, a beep, the text selected for the next scan.
+    void PickNothing();
+    // A scan refused, with why.
     void RefuseScan(const std::string& why);
     // The scanned text as the element string reader takes it: FNC1 where the box shows it.
     std::string ScannedText() const;
