@@ -15,15 +15,12 @@ inline std::size_t EnumerateStock(sdo::Workspace& workspace, const std::string& 
     std::size_t bytes = 0;
     workspace.Connect(folder, "MANAGER", "");
     auto record = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
-    long count = record->Count();
+    long count = record->Count().value();
     for (long i = 1; i <= count; ++i) {
-        if (i == 1) {
-            record->MoveFirst();
-        } else {
-            record->MoveNext();
-        }
-        std::string code = record->Get("STOCK_CODE").value().ToText();
-        std::string description = record->Get("DESCRIPTION").value().ToText();
+        Result<bool> moved = i == 1 ? record->MoveFirst() : record->MoveNext();
+        if (!moved || !moved.value()) break;
+        std::string code = record->Get(sdo::field::kStockCode).value().ToText();
+        std::string description = record->Get(sdo::field::kDescription).value().ToText();
         bytes += code.size() + description.size();
     }
     record.reset();

@@ -60,8 +60,8 @@ void BM_ConnectFindDisconnect(benchmark::State& state) {
     for (auto _ : state) {
         workspace.Connect(g_company.string(), "MANAGER", "");
         auto record = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
-        (void)record->Set("STOCK_CODE", "PAP500000");
-        found += record->Find(false);
+        (void)record->Set(sdo::field::kStockCode, "PAP500000");
+        found += record->Find(false).value_or(false);
         record.reset();
         workspace.Disconnect();
     }

@@ -153,37 +153,49 @@ struct PendingAnswer {
     std::string why;  // for Unknown
 };
 
-PendingAnswer Unanswered(sdo::Workspace& workspace) {
-    return {PendingAnswer::Unknown, "", workspace.LastError().Text};
+PendingAnswer Unanswered(const std::string& why) {
+    return {PendingAnswer::Unknown, "", why};
+}
+
+// The company's transactions, keyed by field = key, to look a line up by.
+Result<std::unique_ptr<sdo::StockTran>> TransactionsKeyed(sdo::Workspace& workspace,
+                                                          sdo::FieldName field,
+                                                          const std::string& key) {
+    auto transactions = workspace.CreateObjectAs<sdo::StockTran>("StockTran");
+    if (!transactions) return Error{workspace.LastError().Text};
+    if (Status keyed = transactions->Set(field, key); !keyed) return keyed.failure();
+    return transactions;
 }
 
 // A line marked with its key: found by that key alone.
 PendingAnswer AskByKey(sdo::Workspace& workspace, const std::string& key) {
-    auto transactions = workspace.CreateObjectAs<sdo::StockTran>("StockTran");
-    if (!transactions || !transactions->Set("POSTING_KEY", key)) return Unanswered(workspace);
-    if (transactions->Find()) {
-        Result<sdo::Value> reference = transactions->Get("REFERENCE");
-        if (!reference) return Unanswered(workspace);
-        return {PendingAnswer::Arrived, reference->ToText(), ""};
-    }
-    if (workspace.LastError().Code == sdo::kRecordNotFound) return {PendingAnswer::Absent, "", ""};
-    return Unanswered(workspace);
+    auto transactions = TransactionsKeyed(workspace, sdo::field::kPostingKey, key);
+    if (!transactions) return Unanswered(transactions.error());
+    Result<bool> found = (*transactions)->Find();
+    if (!found) return Unanswered(found.error());
+    if (!found.value()) return {PendingAnswer::Absent, "", ""};
+    Result<sdo::Value> reference = (*transactions)->Get(sdo::field::kReference);
+    if (!reference) return Unanswered(reference.error());
+    return {PendingAnswer::Arrived, reference->ToText(), ""};
 }
 
 // A line an older journal named by its number: an adjustment in with that reference, for its
 // product and, when the line still reads, its quantity.
 PendingAnswer AskByNumber(sdo::Workspace& workspace, int number, const FileLine& line,
                           const CheckedLine& checked) {
-    auto transactions = workspace.CreateObjectAs<sdo::StockTran>("StockTran");
     std::string reference = AdjustmentReference(number);
-    if (!transactions || !transactions->Set("REFERENCE", reference)) return Unanswered(workspace);
+    auto keyed = TransactionsKeyed(workspace, sdo::field::kReference, reference);
+    if (!keyed) return Unanswered(keyed.error());
+    sdo::StockTran& transactions = **keyed;
     const std::string& code = checked.refusal.empty() ? checked.stock_code : line.stock_code;
-    bool found = transactions->Find();
-    for (; found; found = transactions->FindNext()) {
-        Result<sdo::Value> type = transactions->Get("TYPE");
-        Result<sdo::Value> posted_code = transactions->Get("STOCK_CODE");
-        Result<sdo::Value> quantity = transactions->Get("QUANTITY");
-        if (!type || !posted_code || !quantity) return Unanswered(workspace);
+    Result<bool> found = transactions.Find();
+    for (; found && found.value(); found = transactions.FindNext()) {
+        Result<sdo::Value> type = transactions.Get(sdo::field::kType);
+        Result<sdo::Value> posted_code = transactions.Get(sdo::field::kStockCode);
+        Result<sdo::Value> quantity = transactions.Get(sdo::field::kQuantity);
+        for (const Result<sdo::Value>* read : {&type, &posted_code, &quantity}) {
+            if (!*read) return Unanswered(read->error());
+        }
         if (type->ToNumber() != sdo::kAdjustmentIn ||
             !sdo::SameIgnoringCase(posted_code->ToText(), code)) {
             continue;
@@ -193,8 +205,8 @@ PendingAnswer AskByNumber(sdo::Workspace& workspace, int number, const FileLine&
         }
         return {PendingAnswer::Arrived, reference, ""};
     }
-    if (workspace.LastError().Code == sdo::kRecordNotFound) return {PendingAnswer::Absent, "", ""};
-    return Unanswered(workspace);
+    if (!found) return Unanswered(found.error());
+    return {PendingAnswer::Absent, "", ""};
 }
 
 // A key no other line of any run shares: the file's tag and 64 random bits.
@@ -353,7 +365,7 @@ class BatchRun {
             for (std::size_t i : lines)
                 codes.push_back(lines_[i].stock_code);
             auto found = record->FindCodes(codes);
-            if (!found) return Error{CompanyUnreachableText(workspace_.LastError().Text)};
+            if (!found) return Error{CompanyUnreachableText(found.error())};
             for (std::size_t k = 0; k < lines.size(); ++k) {
                 CheckedLine& entry = checked_[lines[k]];
                 if ((*found)[k]) {
@@ -453,18 +465,16 @@ class BatchRun {
         }
         std::vector<std::pair<std::size_t, AdjustmentPosting>> posted;
         std::vector<std::pair<std::size_t, std::string>> refused;
-        switch (PostTogether(group, posted)) {
-            case sdo::StockPost::Together::Posted:
-                break;
-            case sdo::StockPost::Together::Unknown:
-                // Whether the group's commit happened is not known: its lines stay pending.
-                Stop(workspace_.LastError());
-                return;
-            case sdo::StockPost::Together::NotPosted:
-                // One line at a time, so a refused one leaves the others.
-                posted.clear();
-                if (!PostOneByOne(group, posted, refused)) return;
-                break;
+        Result<bool> together = PostTogether(group, posted);
+        if (!together) {
+            // Whether the group's commit happened is not known: its lines stay pending.
+            Stop(together.error());
+            return;
+        }
+        if (!together.value()) {
+            // One line at a time, so a refused one leaves the others.
+            posted.clear();
+            if (!PostOneByOne(group, posted, refused)) return;
         }
         for (std::size_t i : group)
             journal_.Drop(i);
@@ -508,10 +518,9 @@ class BatchRun {
     }
 
     // The group's lines in one exchange and one commit, when the company is a server and no
-    // line is refused on the way.
-    sdo::StockPost::Together PostTogether(
-        const std::vector<std::size_t>& group,
-        std::vector<std::pair<std::size_t, AdjustmentPosting>>& posted) {
+    // line is refused on the way (see StockPost::UpdateTogether).
+    Result<bool> PostTogether(const std::vector<std::size_t>& group,
+                              std::vector<std::pair<std::size_t, AdjustmentPosting>>& posted) {
         std::vector<std::unique_ptr<sdo::StockPost>> posts;
         std::vector<sdo::StockPost*> together;
         for (std::size_t i : group) {
@@ -521,12 +530,12 @@ class BatchRun {
             std::unique_ptr<sdo::StockPost> post = PrepareAdjustmentIn(
                 library_, entry.stock_code, ReadNumber(entry.quantity), ReadNumber(entry.unit_cost),
                 ReadNumber(entry.sale_price.value_or("0")), options, true);
-            if (!post) return sdo::StockPost::Together::NotPosted;
+            if (!post) return false;
             together.push_back(post.get());
             posts.push_back(std::move(post));
         }
-        sdo::StockPost::Together done = sdo::StockPost::UpdateTogether(together);
-        if (done == sdo::StockPost::Together::Posted) {
+        Result<bool> done = sdo::StockPost::UpdateTogether(together);
+        if (done && done.value()) {
             for (std::size_t k = 0; k < group.size(); ++k) {
                 AdjustmentPosting posting;
                 posting.posted = true;
@@ -544,8 +553,8 @@ class BatchRun {
     bool PostOneByOne(const std::vector<std::size_t>& group,
                       std::vector<std::pair<std::size_t, AdjustmentPosting>>& posted,
                       std::vector<std::pair<std::size_t, std::string>>& refused) {
-        if (!workspace_.BeginGroup()) {
-            Stop(workspace_.LastError());
+        if (Status begun = workspace_.BeginGroup(); !begun) {
+            Stop(begun.error());
             return false;
         }
         for (std::size_t i : group) {
@@ -556,7 +565,7 @@ class BatchRun {
                 ReadNumber(entry.sale_price.value_or("0")), OptionsFor(i));
             if (posting.unreachable) {
                 workspace_.AbandonGroup();
-                Stop(workspace_.LastError());
+                Stop(posting.refusal);
                 return false;
             }
             if (posting.posted) {
@@ -569,15 +578,14 @@ class BatchRun {
                 stopping_ = options_.stop_on_error;
             }
         }
-        if (!workspace_.CommitGroup()) {
+        if (Status committed = workspace_.CommitGroup(); !committed) {
             // An answer lost with the link may hide a commit: the lines stay pending.
-            if (workspace_.LastError().Code == sdo::kCompanyUnreachable) {
-                Stop(workspace_.LastError());
+            if (committed.error_code() == sdo::kCompanyUnreachable) {
+                Stop(committed.error());
                 return false;
             }
             for (auto& [i, posting] : posted)
-                refused.emplace_back(
-                    i, "the company refused the posting: " + workspace_.LastError().Text);
+                refused.emplace_back(i, "the company refused the posting: " + committed.error());
             posted.clear();
         }
         return true;
@@ -590,7 +598,7 @@ class BatchRun {
         return "";
     }
 
-    void Stop(const sdo::SdoError& error) { summary_.stopped = CompanyUnreachableText(error.Text); }
+    void Stop(const std::string& why) { summary_.stopped = CompanyUnreachableText(why); }
 
     Library& library_;
     sdo::Workspace& workspace_;

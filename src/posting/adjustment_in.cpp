@@ -61,7 +61,7 @@ std::unique_ptr<sdo::StockPost> PrepareAdjustmentIn(Library& library, const std:
     auto record = workspace->CreateObjectAs<sdo::StockRecord>("StockRecord");
     auto post = workspace->CreateObjectAs<sdo::StockPost>("StockPost");
     // The product itself is read by the posting, under its lock: no exchange of its own.
-    if (!record || !post || !record->Set("STOCK_CODE", stock_code)) return nullptr;
+    if (!record || !post || !record->Set(sdo::field::kStockCode, stock_code)) return nullptr;
 
     post->NumberReferences({6, [](std::int64_t number) -> Result<std::string> {
                                 return AdjustmentReference(static_cast<int>(number));
@@ -77,39 +77,41 @@ std::unique_ptr<sdo::StockPost> PrepareAdjustmentIn(Library& library, const std:
 
     // The transaction, in the order the company expects its fields; the reference comes from
     // the numbering above.
-    bool written = post->Header().Set("STOCK_CODE", stock_code).ok();
+    bool written = post->Header().Set(sdo::field::kStockCode, stock_code).ok();
     sdo::FieldSet& item = post->Items().Add();
-    written = written && item.Set("STOCK_CODE", stock_code).ok() &&
-              item.Set("DATE", sdo::Date::Today()).ok() &&
-              item.Set("TYPE", sdo::kAdjustmentIn).ok() &&
-              item.Set("QUANTITY", posted_quantity).ok() &&
-              (!options.details || item.Set("DETAILS", *options.details).ok()) &&
-              item.Set("COST_PRICE", cost).ok();
+    written = written && item.Set(sdo::field::kStockCode, stock_code).ok() &&
+              item.Set(sdo::field::kDate, sdo::Date::Today()).ok() &&
+              item.Set(sdo::field::kType, sdo::kAdjustmentIn).ok() &&
+              item.Set(sdo::field::kQuantity, posted_quantity).ok() &&
+              (!options.details || item.Set(sdo::field::kDetails, *options.details).ok()) &&
+              item.Set(sdo::field::kCostPrice, cost).ok();
     if (!code_as_stored) {
         // The code as stored and the description come with the product's locked row.
         const bool describe = !options.details;
         post->GuardProduct([&item, describe,
                             prices](const sdo::ProductState& product) -> Result<sdo::PriceWrite> {
-            if (!item.Set("STOCK_CODE", product.stock_code).ok() ||
-                (describe && !item.Set("DETAILS", AdjustmentDetails(product.description)).ok())) {
+            if (!item.Set(sdo::field::kStockCode, product.stock_code).ok() ||
+                (describe &&
+                 !item.Set(sdo::field::kDetails, AdjustmentDetails(product.description)).ok())) {
                 return Error{"The product " + product.stock_code + " cannot be posted"};
             }
             return prices;
         });
     }
     // The sales price the line sets goes with it, so the line can be told and undone later.
-    if (options.set_sales_price) written = written && item.Set("SALES_PRICE", sale).ok();
+    if (options.set_sales_price) written = written && item.Set(sdo::field::kSalesPrice, sale).ok();
     if (options.total_cost) {
-        written = written &&
-                  item.Set("TOTAL_COST", Rounded(*options.total_cost, values.UnitDecimals)).ok();
+        written = written && item.Set(sdo::field::kTotalCost,
+                                      Rounded(*options.total_cost, values.UnitDecimals))
+                                 .ok();
     }
     if (!options.posting_key.empty()) {
-        written = written && item.Set("POSTING_KEY", options.posting_key).ok();
+        written = written && item.Set(sdo::field::kPostingKey, options.posting_key).ok();
     }
-    if (!options.lot.empty()) written = written && item.Set("LOT", options.lot).ok();
+    if (!options.lot.empty()) written = written && item.Set(sdo::field::kLot, options.lot).ok();
     if (!options.expiry.empty()) {
         std::optional<sdo::Date> expiry = sdo::Date::Parse(options.expiry);
-        written = written && expiry && item.Set("EXPIRY", *expiry).ok();
+        written = written && expiry && item.Set(sdo::field::kExpiry, *expiry).ok();
     }
     if (!written) return nullptr;
     return post;
@@ -122,11 +124,11 @@ AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_co
     std::unique_ptr<sdo::StockPost> post =
         PrepareAdjustmentIn(library, stock_code, quantity, unit_cost, sale_price, options, false);
     if (!post) return result;
-    sdo::Workspace& workspace = *library.values.Session.SdoWorkspace;
-    result.posted = post->Update();
-    if (!result.posted) {
-        result.refusal = workspace.LastError().Text;
-        result.unreachable = workspace.LastError().Code == sdo::kCompanyUnreachable;
+    Status posted = post->Update();
+    result.posted = posted.ok();
+    if (!posted) {
+        result.refusal = posted.error();
+        result.unreachable = posted.error_code() == sdo::kCompanyUnreachable;
         return result;
     }
     result.reference = post->TakenReference();

@@ -123,62 +123,66 @@ Result<std::vector<LoggedAdjustment>> TodaysAdjustments(Library& library, const 
     auto tran = workspace->CreateObjectAs<sdo::StockTran>("StockTran");
     auto record = workspace->CreateObjectAs<sdo::StockRecord>("StockRecord");
     if (!tran || !record) return Error{workspace->LastError().Text};
-    if (!tran->Set("DATE", sdo::Date::Today())) return Error{workspace->LastError().Text};
+    if (Status keyed = tran->Set(sdo::field::kDate, sdo::Date::Today()); !keyed) {
+        return keyed.failure();
+    }
     const int qty_decimals = library.values.QtyDecimals;
     const int unit_decimals = library.values.UnitDecimals;
 
     std::vector<LoggedAdjustment> lines;  // oldest first while reading
     std::vector<std::int64_t> reversals;  // the row that reversed each line, 0 for none
-    for (bool more = tran->Find(); more; more = tran->FindNext()) {
-        const int type = static_cast<int>(FieldNumber(*tran, "TYPE").value_or(0));
-        std::string reference = FieldText(*tran, "REFERENCE");
+    Result<bool> more = tran->Find();
+    for (; more && more.value(); more = tran->FindNext()) {
+        const int type = static_cast<int>(FieldNumber(*tran, sdo::field::kType).value_or(0));
+        std::string reference = FieldText(*tran, sdo::field::kReference);
         if (type != sdo::kAdjustmentIn || !IsAdjustmentReference(reference) ||
-            !sdo::SameIgnoringCase(FieldText(*tran, "USER_NAME"), user)) {
+            !sdo::SameIgnoringCase(FieldText(*tran, sdo::field::kUserName), user)) {
             continue;
         }
         LoggedAdjustment line;
         line.transaction_id =
-            static_cast<std::int64_t>(FieldNumber(*tran, "TRANSACTION_ID").value_or(0));
-        line.posted_at = LocalDateTimeOfStamp(FieldText(*tran, "POSTED_AT"));
+            static_cast<std::int64_t>(FieldNumber(*tran, sdo::field::kTransactionId).value_or(0));
+        line.posted_at = LocalDateTimeOfStamp(FieldText(*tran, sdo::field::kPostedAt));
         line.reference = reference;
-        line.stock_code = FieldText(*tran, "STOCK_CODE");
-        line.quantity = FormatDecimal(FieldNumber(*tran, "QUANTITY").value_or(0), qty_decimals);
-        line.unit_cost = FormatDecimal(FieldNumber(*tran, "COST_PRICE").value_or(0), unit_decimals);
-        std::optional<double> total = FieldNumber(*tran, "TOTAL_COST");
+        line.stock_code = FieldText(*tran, sdo::field::kStockCode);
+        line.quantity =
+            FormatDecimal(FieldNumber(*tran, sdo::field::kQuantity).value_or(0), qty_decimals);
+        line.unit_cost =
+            FormatDecimal(FieldNumber(*tran, sdo::field::kCostPrice).value_or(0), unit_decimals);
+        std::optional<double> total = FieldNumber(*tran, sdo::field::kTotalCost);
         line.total_cost = total ? FormatDecimal(*total, unit_decimals)
                                 : FormatProductOf(line.quantity, line.unit_cost, unit_decimals);
-        if (std::optional<double> sale = FieldNumber(*tran, "SALES_PRICE")) {
+        if (std::optional<double> sale = FieldNumber(*tran, sdo::field::kSalesPrice)) {
             line.sale_price = FormatDecimal(*sale, unit_decimals);
         }
-        line.user = FieldText(*tran, "USER_NAME");
+        line.user = FieldText(*tran, sdo::field::kUserName);
         line.company = company;
-        line.lot = FieldText(*tran, "LOT");
-        line.expiry = FieldText(*tran, "EXPIRY");
+        line.lot = FieldText(*tran, sdo::field::kLot);
+        line.expiry = FieldText(*tran, sdo::field::kExpiry);
         reversals.push_back(
-            static_cast<std::int64_t>(FieldNumber(*tran, "REVERSED_BY").value_or(0)));
+            static_cast<std::int64_t>(FieldNumber(*tran, sdo::field::kReversedBy).value_or(0)));
         lines.push_back(std::move(line));
     }
-    if (workspace->LastError().Code != sdo::kRecordNotFound &&
-        workspace->LastError().Code != sdo::kNoError) {
-        return Error{workspace->LastError().Text};
-    }
+    if (!more) return more.failure();
     // When and by whom each reversed line was reversed, from the row that reversed it.
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!reversals[i]) continue;
         lines[i].reversed = true;
-        if (tran->Set("TRANSACTION_ID", static_cast<double>(reversals[i])) && tran->Find()) {
-            lines[i].reversed_at = LocalDateTimeOfStamp(FieldText(*tran, "POSTED_AT"));
-            lines[i].reversed_by = FieldText(*tran, "USER_NAME");
-        } else if (workspace->LastError().Code != sdo::kRecordNotFound) {
-            return Error{workspace->LastError().Text};
+        Status keyed = tran->Set(sdo::field::kTransactionId, static_cast<double>(reversals[i]));
+        Result<bool> found = keyed ? tran->Find() : Result<bool>(keyed.failure());
+        if (!found) return found.failure();
+        if (found.value()) {
+            lines[i].reversed_at = LocalDateTimeOfStamp(FieldText(*tran, sdo::field::kPostedAt));
+            lines[i].reversed_by = FieldText(*tran, sdo::field::kUserName);
         }
     }
     // The product's text as the pick list shows it, from its record as it is now.
     for (LoggedAdjustment& line : lines) {
         std::string description;
-        if (record->Set("STOCK_CODE", line.stock_code) && record->Find(false)) {
-            description = FieldText(*record, "DESCRIPTION");
-        }
+        Status keyed = record->Set(sdo::field::kStockCode, line.stock_code);
+        Result<bool> found = keyed ? record->Find(false) : Result<bool>(keyed.failure());
+        if (!found) return found.failure();
+        if (found.value()) description = FieldText(*record, sdo::field::kDescription);
         line.product = ProductEntry(line.stock_code, description);
         std::size_t gap = line.product.find(" - ");
         line.description = gap == std::string::npos ? "" : line.product.substr(gap + 3);

@@ -55,17 +55,21 @@ std::string NotTheLineShown(const PostedAdjustment& found, const LineToReverse& 
 }
 
 // The adjustment out that takes the line back, under the line's own reference.
-bool WriteReversal(sdo::StockPost& post, const PostedAdjustment& line) {
-    bool written = post.Header().Set("STOCK_CODE", line.stock_code).ok();
+Status WriteReversal(sdo::StockPost& post, const PostedAdjustment& line) {
+    Status written = post.Header().Set(sdo::field::kStockCode, line.stock_code);
     sdo::FieldSet& item = post.Items().Add();
-    written =
-        written && item.Set("STOCK_CODE", line.stock_code).ok() &&
-        item.Set("DATE", sdo::Date::Today()).ok() && item.Set("TYPE", sdo::kAdjustmentOut).ok() &&
-        item.Set("QUANTITY", line.quantity).ok() && item.Set("REFERENCE", line.reference).ok() &&
-        item.Set("DETAILS", ReversalDetails(line.reference)).ok() &&
-        item.Set("COST_PRICE", line.unit_cost).ok() &&
-        item.Set("REVERSES", static_cast<double>(line.transaction_id)).ok();
-    if (line.total_cost) written = written && item.Set("TOTAL_COST", *line.total_cost).ok();
+    auto set = [&](sdo::FieldName field, const sdo::Value& value) {
+        if (written) written = item.Set(field, value);
+    };
+    set(sdo::field::kStockCode, line.stock_code);
+    set(sdo::field::kDate, sdo::Date::Today());
+    set(sdo::field::kType, sdo::kAdjustmentOut);
+    set(sdo::field::kQuantity, line.quantity);
+    set(sdo::field::kReference, line.reference);
+    set(sdo::field::kDetails, ReversalDetails(line.reference));
+    set(sdo::field::kCostPrice, line.unit_cost);
+    set(sdo::field::kReverses, static_cast<double>(line.transaction_id));
+    if (line.total_cost) set(sdo::field::kTotalCost, *line.total_cost);
     return written;
 }
 }  // namespace
@@ -86,27 +90,30 @@ Result<PostedAdjustment> FindPostedAdjustment(sdo::Workspace& workspace,
                                               std::int64_t transaction_id) {
     auto tran = workspace.CreateObjectAs<sdo::StockTran>("StockTran");
     if (!tran) return Error{workspace.LastError().Text};
-    if (!tran->Set("TRANSACTION_ID", static_cast<double>(transaction_id)) || !tran->Find() ||
-        static_cast<int>(FieldNumber(*tran, "TYPE").value_or(0)) != sdo::kAdjustmentIn) {
-        if (workspace.LastError().Code != sdo::kRecordNotFound &&
-            workspace.LastError().Code != sdo::kNoError) {
-            return Error{workspace.LastError().Text};
-        }
+    if (Status keyed = tran->Set(sdo::field::kTransactionId, static_cast<double>(transaction_id));
+        !keyed) {
+        return keyed.failure();
+    }
+    Result<bool> found = tran->Find();
+    if (!found) return found.failure();
+    if (!found.value() ||
+        static_cast<int>(FieldNumber(*tran, sdo::field::kType).value_or(0)) != sdo::kAdjustmentIn) {
         return Error{"The company holds no such adjustment in"};
     }
     PostedAdjustment line;
     line.transaction_id = transaction_id;
-    line.reference = FieldText(*tran, "REFERENCE");
-    line.stock_code = FieldText(*tran, "STOCK_CODE");
-    line.user = FieldText(*tran, "USER_NAME");
-    line.posted_at = FieldText(*tran, "POSTED_AT");
-    line.quantity = FieldNumber(*tran, "QUANTITY").value_or(0);
-    line.unit_cost = FieldNumber(*tran, "COST_PRICE").value_or(0);
-    line.sale_price = FieldNumber(*tran, "SALES_PRICE");
-    line.prior_sales_price = FieldNumber(*tran, "PRIOR_SALES_PRICE");
-    line.prior_unit_cost = FieldNumber(*tran, "PRIOR_LAST_PURCHASE_PRICE");
-    line.total_cost = FieldNumber(*tran, "TOTAL_COST");
-    line.reversed_by = static_cast<std::int64_t>(FieldNumber(*tran, "REVERSED_BY").value_or(0));
+    line.reference = FieldText(*tran, sdo::field::kReference);
+    line.stock_code = FieldText(*tran, sdo::field::kStockCode);
+    line.user = FieldText(*tran, sdo::field::kUserName);
+    line.posted_at = FieldText(*tran, sdo::field::kPostedAt);
+    line.quantity = FieldNumber(*tran, sdo::field::kQuantity).value_or(0);
+    line.unit_cost = FieldNumber(*tran, sdo::field::kCostPrice).value_or(0);
+    line.sale_price = FieldNumber(*tran, sdo::field::kSalesPrice);
+    line.prior_sales_price = FieldNumber(*tran, sdo::field::kPriorSalesPrice);
+    line.prior_unit_cost = FieldNumber(*tran, sdo::field::kPriorLastPurchasePrice);
+    line.total_cost = FieldNumber(*tran, sdo::field::kTotalCost);
+    line.reversed_by =
+        static_cast<std::int64_t>(FieldNumber(*tran, sdo::field::kReversedBy).value_or(0));
     line.reversed = line.reversed_by != 0;
     return line;
 }
@@ -169,11 +176,12 @@ AdjustmentReversal ReverseAdjustment(Library& library, const LineToReverse& show
         result.prices_left.clear();
         return PricesToRestore(line, now, unit_decimals, result.prices_left);
     });
-    result.posted = WriteReversal(*post, line) && post->Update();
-    if (!result.posted) {
+    Status posted = WriteReversal(*post, line);
+    if (posted) posted = post->Update();
+    result.posted = posted.ok();
+    if (!posted) {
         result.prices_left.clear();
-        result.reason =
-            !refused.empty() ? refused : "The company refused it: " + workspace->LastError().Text;
+        result.reason = !refused.empty() ? refused : "The company refused it: " + posted.error();
     }
     return result;
 }

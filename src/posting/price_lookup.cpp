@@ -2,6 +2,7 @@
 
 #include "catalogue/product_catalogue.h"
 #include "entry/number_text.h"
+#include "object_fields.h"
 #include "platform/sdo/ascii_case.h"
 #include "platform/sdo/stock_record.h"
 #include "support/text_fields.h"
@@ -10,11 +11,6 @@ namespace ovrin {
 
 namespace {
 constexpr std::string_view kSeparator = " - ";
-
-std::string FieldText(sdo::StockRecord& record, const char* field) {
-    Result<sdo::Value> value = record.Get(field);
-    return value ? std::move(value).value().ToText() : std::string();
-}
 }  // namespace
 
 Result<std::string> StockCodeOfEntry(CompanyConnection& connection, std::string_view display_text) {
@@ -23,9 +19,14 @@ Result<std::string> StockCodeOfEntry(CompanyConnection& connection, std::string_
     for (std::size_t at = display_text.find(kSeparator); at != std::string_view::npos;
          at = display_text.find(kSeparator, at + 1)) {
         std::string code(TrimBlanks(display_text.substr(0, at)));
-        if (code.empty() || !record->Set("STOCK_CODE", code) || !record->Find(false)) continue;
-        std::string found = FieldText(*record, "STOCK_CODE");
-        if (ProductEntry(found, FieldText(*record, "DESCRIPTION")) == display_text) return found;
+        if (code.empty() || !record->Set(sdo::field::kStockCode, code)) continue;
+        Result<bool> found = record->Find(false);
+        // A company that did not answer cannot say the product is not there.
+        if (!found) return found.failure();
+        if (!found.value()) continue;
+        std::string stored = FieldText(*record, sdo::field::kStockCode);
+        if (ProductEntry(stored, FieldText(*record, sdo::field::kDescription)) == display_text)
+            return stored;
     }
     return Error{"No product in the company is listed as \"" + std::string(display_text) +
                  "\". Refresh the product list and pick it again."};
@@ -46,16 +47,17 @@ bool LookUpProductPrices(Library& library, const ListedProduct& product, Product
             if (resolved) code = std::move(resolved.value());
         }
         auto record = connection.workspace().CreateObjectAs<sdo::StockRecord>("StockRecord");
-        if (!code.empty() && record && record->Set("STOCK_CODE", code) && record->Find(false)) {
+        if (!code.empty() && record && record->Set(sdo::field::kStockCode, code) &&
+            record->Find(false).value_or(false)) {
             found = true;
             int places = library.values.UnitDecimals;
-            auto price = [&](const char* field) {
+            auto price = [&](sdo::FieldName field) {
                 Result<sdo::Value> value = record->Get(field);
                 return FormatDecimal(value ? value->ToNumber().value_or(0) : 0, places);
             };
-            prices.DefaultSalePrice = price("SALES_PRICE");
-            prices.DefaultUnitCost = price("LAST_PURCHASE_PRICE");
-            prices.StockCode = FieldText(*record, "STOCK_CODE");
+            prices.DefaultSalePrice = price(sdo::field::kSalesPrice);
+            prices.DefaultUnitCost = price(sdo::field::kLastPurchasePrice);
+            prices.StockCode = FieldText(*record, sdo::field::kStockCode);
         }
     }
     if (show_status) show_status();

@@ -34,7 +34,7 @@ bool ConnectWaitingWhileInUse(sdo::Workspace& workspace, const SageSession& sess
     return false;
 }
 
-std::int16_t DecimalPlaces(sdo::SetupData& setup, const char* field) {
+std::int16_t DecimalPlaces(sdo::SetupData& setup, sdo::FieldName field) {
     Result<sdo::Value> value = setup.Get(field);
     return value ? static_cast<std::int16_t>(value->ToNumber().value_or(0)) : 0;
 }
@@ -52,9 +52,9 @@ bool SdoConnect(ProgramValues& values, SessionServices& services) {
         workspace.Disconnect();
         return false;
     }
-    values.QtyDecimals = DecimalPlaces(*setup, "STOCK_QTYDP");
-    values.UnitDecimals = DecimalPlaces(*setup, "STOCK_UNITDP");
-    Result<sdo::Value> version = setup->Get("DATA_VERSION");
+    values.QtyDecimals = DecimalPlaces(*setup, sdo::field::kStockQtyDp);
+    values.UnitDecimals = DecimalPlaces(*setup, sdo::field::kStockUnitDp);
+    Result<sdo::Value> version = setup->Get(sdo::field::kDataVersion);
     session.SageVersionText = version ? version->ToText() : "";
     session.ConnectionText = session.SageUserName;
     session.SageConnected = true;

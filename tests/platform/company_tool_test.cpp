@@ -14,6 +14,7 @@
 #include "platform/sdo/server_company.h"
 #include "platform/sdo/stock_barcode.h"
 #include "platform/sdo/stock_record.h"
+#include "test_support/answer.h"
 
 namespace ovrin::sdo {
 namespace {
@@ -236,9 +237,9 @@ TEST_P(ImportTest, MarkedFileAndPaddedCodesAreImportedAndFoundByTheirCode) {
     };
     for (const Case& c : {Case{"W1", "Padded code"}, Case{"w2", "  keeps its blanks "},
                           Case{code_30, "Thirty characters"}}) {
-        ASSERT_TRUE(records->Set("STOCK_CODE", c.code).ok());
-        ASSERT_TRUE(records->Find(false)) << c.code;
-        EXPECT_EQ(records->Get("DESCRIPTION")->ToText(), c.description);
+        ASSERT_TRUE(records->Set(sdo::field::kStockCode, c.code).ok());
+        ASSERT_TRUE(ovrin::testing::Answer(records->Find(false))) << c.code;
+        EXPECT_EQ(records->Get(sdo::field::kDescription)->ToText(), c.description);
     }
 }
 
@@ -301,11 +302,11 @@ TEST_P(ImportTest, BulkRowsKeepTheCharactersOfTheBulkFormat) {
     ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
     auto records = workspace.CreateObjectAs<StockRecord>("StockRecord");
     for (const Case& c : cases) {
-        ASSERT_TRUE(records->Set("STOCK_CODE", c.code).ok());
-        ASSERT_TRUE(records->Find(false)) << c.code;
-        EXPECT_EQ(records->Get("DESCRIPTION")->ToText(), c.description) << c.code;
-        EXPECT_EQ(records->Get("CUSTOM_3")->ToText(), c.description) << c.code;
-        EXPECT_EQ(records->Get("SALES_PRICE")->ToNumber(), 0.1 + 0.2) << c.code;
+        ASSERT_TRUE(records->Set(sdo::field::kStockCode, c.code).ok());
+        ASSERT_TRUE(ovrin::testing::Answer(records->Find(false))) << c.code;
+        EXPECT_EQ(records->Get(sdo::field::kDescription)->ToText(), c.description) << c.code;
+        EXPECT_EQ(records->Get(sdo::field::kCustom3)->ToText(), c.description) << c.code;
+        EXPECT_EQ(records->Get(sdo::field::kSalesPrice)->ToNumber(), 0.1 + 0.2) << c.code;
     }
 }
 
@@ -342,7 +343,7 @@ TEST(InstallationTest, DemoInstallsOnceAndNamesTheDemoCompany) {
     Workspace& workspace = engine.Workspaces().Add("MainSpace");
     ASSERT_TRUE(workspace.Connect(installation.DemoCompany().string(), "MANAGER", ""));
     auto records = workspace.CreateObjectAs<StockRecord>("StockRecord");
-    EXPECT_GE(records->Count(), 200);
+    EXPECT_GE(records->Count().value_or(-1), 200);
 }
 
 TEST(InstallationTest, IniValuesAreReplacedInPlace) {

@@ -20,6 +20,7 @@
 #include "platform/sdo/server_company.h"
 #include "platform/sdo/stock_post.h"
 #include "platform/sdo/stock_record.h"
+#include "test_support/answer.h"
 #include "throwaway_server.h"
 
 namespace ovrin::sdo {
@@ -232,9 +233,10 @@ TEST_P(ServerCompanyTest, TwoFoldersNamingOneServerShareUsersAndReferences) {
                                        return std::string(text);
                                    }});
         FieldSet& item = posting->Items().Add();
-        bool written = posting->Header().Set("STOCK_CODE", "widget").ok() &&
-                       item.Set("DATE", Date{2026, 12, 13}).ok() && item.Set("TYPE", 1).ok() &&
-                       item.Set("QUANTITY", 2).ok();
+        bool written = posting->Header().Set(sdo::field::kStockCode, "widget").ok() &&
+                       item.Set(sdo::field::kDate, Date{2026, 12, 13}).ok() &&
+                       item.Set(sdo::field::kType, 1).ok() &&
+                       item.Set(sdo::field::kQuantity, 2).ok();
         return written && posting->Update() ? posting->TakenReference() : std::string();
     };
     EXPECT_EQ(post(here), "AI000001");
@@ -400,10 +402,12 @@ class MigrateTest : public ovrin::testing::CompanyTest {
             auto posting = workspace.CreateObjectAs<StockPost>("StockPost");
             FieldSet& item = posting->Items().Add();
             std::string code = FirstCode();
-            ASSERT_TRUE(posting->Header().Set("STOCK_CODE", code).ok());
-            ASSERT_TRUE(item.Set("DATE", Date{2026, 12, 13}).ok() && item.Set("TYPE", 1).ok() &&
-                        item.Set("QUANTITY", 1.25).ok() && item.Set("REFERENCE", reference).ok() &&
-                        item.Set("COST_PRICE", 0.1).ok());
+            ASSERT_TRUE(posting->Header().Set(sdo::field::kStockCode, code).ok());
+            ASSERT_TRUE(item.Set(sdo::field::kDate, Date{2026, 12, 13}).ok() &&
+                        item.Set(sdo::field::kType, 1).ok() &&
+                        item.Set(sdo::field::kQuantity, 1.25).ok() &&
+                        item.Set(sdo::field::kReference, reference).ok() &&
+                        item.Set(sdo::field::kCostPrice, 0.1).ok());
             ASSERT_TRUE(posting->Update()) << workspace.LastError().Text;
         }
         // Let go of the file altogether, so its log is written back and its bytes are final.
@@ -445,7 +449,8 @@ TEST_P(MigrateTest, EveryRowMovesAndTheFileIsKeptBeside) {
     ASSERT_TRUE(workspace.Connect(folder_.string(), "CLERK", "S3cret-Pa55!"))
         << workspace.LastError().Text;
     auto record = workspace.CreateObjectAs<StockRecord>("StockRecord");
-    ASSERT_TRUE(record->AddNew() && record->Set("STOCK_CODE", "NEW1").ok() && record->Update())
+    ASSERT_TRUE(record->AddNew() && record->Set(sdo::field::kStockCode, "NEW1").ok() &&
+                record->Update())
         << workspace.LastError().Text;
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT id FROM stock WHERE stock_code = 'NEW1'"), 41);
     workspace.Disconnect();
@@ -469,9 +474,10 @@ TEST_P(MigrateTest, TextsWithTabsLinesBackslashesAndQuotesMoveUnchanged) {
     Workspace& workspace = engine_.Workspaces().Add("MainSpace");
     ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
     auto record = workspace.CreateObjectAs<StockRecord>("StockRecord");
-    ASSERT_TRUE(record->Set("STOCK_CODE", odd.stock_code).ok() && record->Find(false));
-    EXPECT_EQ(record->Get("DESCRIPTION")->ToText(), odd.description);
-    EXPECT_EQ(record->Get("CUSTOM_1")->ToText(), odd.custom_1);
+    ASSERT_TRUE(record->Set(sdo::field::kStockCode, odd.stock_code).ok() &&
+                ovrin::testing::Answer(record->Find(false)));
+    EXPECT_EQ(record->Get(sdo::field::kDescription)->ToText(), odd.description);
+    EXPECT_EQ(record->Get(sdo::field::kCustom1)->ToText(), odd.custom_1);
 }
 
 TEST_P(MigrateTest, TargetHoldingDataIsRefusedAndNothingChanges) {

@@ -16,6 +16,7 @@
 #include "platform/sdo/stock_post.h"
 #include "platform/sdo/stock_record.h"
 #include "platform/sdo/workspace.h"
+#include "test_support/answer.h"
 #include "test_support/temp_home.h"
 #include "test_support/test_company.h"
 #include "throwaway_server.h"
@@ -65,10 +66,11 @@ class ServerRestartTest : public ::testing::Test {
             });
         }
         FieldSet& item = post->Items().Add();
-        return post->Header().Set("STOCK_CODE", "WIDGET").ok() &&
-               item.Set("DATE", Date{2026, 12, 13}).ok() && item.Set("TYPE", 1).ok() &&
-               item.Set("QUANTITY", quantity).ok() && item.Set("POSTING_KEY", key).ok() &&
-               post->Update();
+        return post->Header().Set(sdo::field::kStockCode, "WIDGET").ok() &&
+               item.Set(sdo::field::kDate, Date{2026, 12, 13}).ok() &&
+               item.Set(sdo::field::kType, 1).ok() &&
+               item.Set(sdo::field::kQuantity, quantity).ok() &&
+               item.Set(sdo::field::kPostingKey, key).ok() && post->Update();
     }
 
     double Number(const std::string& query) {
@@ -94,8 +96,8 @@ TEST_F(ServerRestartTest, ReadsAndPostingsGoOnAndTheUserNameIsHeldAgain) {
     Restart();
 
     auto record = workspace.CreateObjectAs<StockRecord>("StockRecord");
-    ASSERT_TRUE(record->Set("STOCK_CODE", "widget").ok());
-    EXPECT_TRUE(record->Find(false)) << workspace.LastError().Text;
+    ASSERT_TRUE(record->Set(sdo::field::kStockCode, "widget").ok());
+    EXPECT_TRUE(ovrin::testing::Answer(record->Find(false)));
     EXPECT_TRUE(Post(workspace, "after", 2)) << workspace.LastError().Text;
     EXPECT_EQ(Number("SELECT count(*) FROM stock_tran"), 2);
     EXPECT_EQ(Number("SELECT qty_in_stock FROM stock"), 3);
@@ -118,8 +120,7 @@ TEST_F(ServerRestartTest, AWriteWhoseLinkDroppedIsNeverSentAgain) {
     ASSERT_TRUE(workspace.BeginGroup()) << workspace.LastError().Text;
     ASSERT_TRUE(Post(workspace, "grouped", 2)) << workspace.LastError().Text;
     Restart();
-    EXPECT_FALSE(workspace.CommitGroup());
-    EXPECT_EQ(workspace.LastError().Code, kCompanyUnreachable) << workspace.LastError().Text;
+    EXPECT_EQ(workspace.CommitGroup().error_code(), kCompanyUnreachable);
 
     EXPECT_TRUE(Post(workspace, "next", 4)) << workspace.LastError().Text;
     EXPECT_EQ(Number("SELECT count(*) FROM stock_tran WHERE posting_key = 'next'"), 1);

@@ -12,26 +12,30 @@
 #include "company_fixture.h"
 #include "platform/sdo/stock_record.h"
 #include "platform/sdo/stock_tran.h"
+#include "test_support/answer.h"
 #include "test_support/child_process.h"
 
 namespace ovrin::sdo {
 namespace {
+using ovrin::testing::Answer;
 
 // Posts one adjustment in through a connected workspace, as the program does.
 bool PostIn(Workspace& workspace, const std::string& code, double quantity,
             const std::function<void(FieldSet&)>& change = {}) {
     auto post = workspace.CreateObjectAs<StockPost>("StockPost");
     if (!post) return false;
-    if (!post->Header().Set("STOCK_CODE", code)) return false;
+    if (!post->Header().Set(sdo::field::kStockCode, code)) return false;
     FieldSet& item = post->Items().Add();
-    bool written = item.Set("STOCK_CODE", code).ok() && item.Set("DATE", Date{2026, 12, 12}).ok() &&
-                   item.Set("TYPE", 1).ok() && item.Set("QUANTITY", quantity).ok() &&
-                   item.Set("REFERENCE", "AI000001").ok() &&
-                   item.Set("DETAILS", "Widget; 'blue' \xC3\xA9").ok() &&
-                   item.Set("COST_PRICE", 3.33).ok();
+    bool written = item.Set(sdo::field::kStockCode, code).ok() &&
+                   item.Set(sdo::field::kDate, Date{2026, 12, 12}).ok() &&
+                   item.Set(sdo::field::kType, 1).ok() &&
+                   item.Set(sdo::field::kQuantity, quantity).ok() &&
+                   item.Set(sdo::field::kReference, "AI000001").ok() &&
+                   item.Set(sdo::field::kDetails, "Widget; 'blue' \xC3\xA9").ok() &&
+                   item.Set(sdo::field::kCostPrice, 3.33).ok();
     if (!written) return false;
     if (change) change(item);
-    return post->Update();
+    return post->Update().ok();
 }
 
 class StockPostTest : public ovrin::testing::CompanyTest {
@@ -90,17 +94,19 @@ TEST_P(StockPostTest, RejectedPostingsChangeNothing) {
     };
     const Case cases[] = {
         {"unknown product", "NOSUCH", {}},
-        {"zero quantity", "WIDGET", [](FieldSet& item) { (void)item.Set("QUANTITY", 0); }},
-        {"negative cost", "WIDGET", [](FieldSet& item) { (void)item.Set("COST_PRICE", -1); }},
-        {"other type", "WIDGET", [](FieldSet& item) { (void)item.Set("TYPE", 5); }},
+        {"zero quantity", "WIDGET",
+         [](FieldSet& item) { (void)item.Set(sdo::field::kQuantity, 0); }},
+        {"negative cost", "WIDGET",
+         [](FieldSet& item) { (void)item.Set(sdo::field::kCostPrice, -1); }},
+        {"other type", "WIDGET", [](FieldSet& item) { (void)item.Set(sdo::field::kType, 5); }},
         {"item for another product", "WIDGET",
-         [](FieldSet& item) { (void)item.Set("STOCK_CODE", "OTHER"); }},
+         [](FieldSet& item) { (void)item.Set(sdo::field::kStockCode, "OTHER"); }},
         {"details over 60", "WIDGET",
-         [](FieldSet& item) { (void)item.Set("DETAILS", std::string(61, 'x')); }},
+         [](FieldSet& item) { (void)item.Set(sdo::field::kDetails, std::string(61, 'x')); }},
         {"out below zero", "WIDGET",
          [](FieldSet& item) {
-             (void)item.Set("TYPE", 2);
-             (void)item.Set("QUANTITY", 6);
+             (void)item.Set(sdo::field::kType, 2);
+             (void)item.Set(sdo::field::kQuantity, 6);
          }},
     };
     for (const Case& c : cases) {
@@ -113,11 +119,11 @@ TEST_P(StockPostTest, RejectedPostingsChangeNothing) {
     // Missing fields: a bare posting.
     auto post = Connected().CreateObjectAs<StockPost>("StockPost");
     EXPECT_FALSE(post->Update());
-    ASSERT_TRUE(post->Header().Set("STOCK_CODE", "WIDGET").ok());
+    ASSERT_TRUE(post->Header().Set(sdo::field::kStockCode, "WIDGET").ok());
     EXPECT_FALSE(post->Update());
     FieldSet& item = post->Items().Add();
-    EXPECT_FALSE(item.Set("COLOUR", "red").ok());
-    EXPECT_FALSE(item.Set("DATE", "12/12/2026").ok());
+    EXPECT_FALSE(item.Set(FieldName("COLOUR"), "red").ok());
+    EXPECT_FALSE(item.Set(sdo::field::kDate, "12/12/2026").ok());
     EXPECT_FALSE(post->Update());
     EXPECT_NE(Connected().LastError().Text.find("DATE is missing"), std::string::npos);
 
@@ -131,32 +137,30 @@ TEST_P(StockPostTest, PostedTransactionsAreFoundByReference) {
     Workspace& workspace = Connected();
     ASSERT_TRUE(PostIn(workspace, "WIDGET", 2));
     ASSERT_TRUE(PostIn(workspace, "OTHER", 3, [](FieldSet& item) {
-        ASSERT_TRUE(item.Set("REFERENCE", "AI000002").ok());
+        ASSERT_TRUE(item.Set(sdo::field::kReference, "AI000002").ok());
     }));
     ASSERT_TRUE(PostIn(workspace, "OTHER", 4));  // the same reference as the first
     auto transactions = workspace.CreateObjectAs<StockTran>("StockTran");
     ASSERT_TRUE(transactions);
-    EXPECT_FALSE(transactions->Find());  // nothing to look for yet
-    EXPECT_EQ(workspace.LastError().Code, kMissingField);
-    EXPECT_FALSE(transactions->Set("QUANTITY", 1).ok());  // read only
+    EXPECT_EQ(transactions->Find().error_code(), kMissingField);     // nothing to look for yet
+    EXPECT_FALSE(transactions->Set(sdo::field::kQuantity, 1).ok());  // read only
 
-    ASSERT_TRUE(transactions->Set("REFERENCE", "AI000001").ok());
+    ASSERT_TRUE(transactions->Set(sdo::field::kReference, "AI000001").ok());
     std::vector<std::string> found;
-    for (bool more = transactions->Find(); more; more = transactions->FindNext()) {
-        found.push_back(transactions->Get("STOCK_CODE")->ToText() + " " +
-                        transactions->Get("QUANTITY")->ToText() + " " +
-                        transactions->Get("TYPE")->ToText() + " " +
-                        transactions->Get("DATE")->ToText() + " " +
-                        transactions->Get("COST_PRICE")->ToText() + " " +
-                        transactions->Get("DETAILS")->ToText());
+    for (bool more = Answer(transactions->Find()); more; more = Answer(transactions->FindNext())) {
+        found.push_back(transactions->Get(sdo::field::kStockCode)->ToText() + " " +
+                        transactions->Get(sdo::field::kQuantity)->ToText() + " " +
+                        transactions->Get(sdo::field::kType)->ToText() + " " +
+                        transactions->Get(sdo::field::kDate)->ToText() + " " +
+                        transactions->Get(sdo::field::kCostPrice)->ToText() + " " +
+                        transactions->Get(sdo::field::kDetails)->ToText());
     }
     EXPECT_EQ(found,
               (std::vector<std::string>{"WIDGET 2 1 2026-12-12 3.33 Widget; 'blue' \xC3\xA9",
                                         "OTHER 4 1 2026-12-12 3.33 Widget; 'blue' \xC3\xA9"}));
-    EXPECT_EQ(workspace.LastError().Code, kRecordNotFound);
-    ASSERT_TRUE(transactions->Set("REFERENCE", "AI000009").ok());
-    EXPECT_FALSE(transactions->Find());
-    EXPECT_EQ(transactions->Get("STOCK_CODE")->ToText(), "");
+    ASSERT_TRUE(transactions->Set(sdo::field::kReference, "AI000009").ok());
+    EXPECT_FALSE(Answer(transactions->Find()));
+    EXPECT_EQ(transactions->Get(sdo::field::kStockCode)->ToText(), "");
 }
 
 TEST_P(StockPostTest, AFindsBPostsAPostsWithoutARefusal) {
@@ -166,13 +170,13 @@ TEST_P(StockPostTest, AFindsBPostsAPostsWithoutARefusal) {
     ASSERT_TRUE(a.Connect(folder_.string(), "USER0", ""));
     ASSERT_TRUE(b.Connect(folder_.string(), "USER1", ""));
     auto record = a.CreateObjectAs<StockRecord>("StockRecord");
-    ASSERT_TRUE(record->Set("STOCK_CODE", "WIDGET") && record->Find(false));
+    ASSERT_TRUE(record->Set(sdo::field::kStockCode, "WIDGET").ok() && Answer(record->Find(false)));
     ASSERT_TRUE(PostIn(b, "WIDGET", 1));
     EXPECT_TRUE(PostIn(a, "WIDGET", 2)) << a.LastError().Text;
     // The record found before still edits, after another posting by B.
     ASSERT_TRUE(PostIn(b, "WIDGET", 1));
-    ASSERT_TRUE(record->Edit());
-    ASSERT_TRUE(record->Set("SALES_PRICE", 4.5).ok());
+    ASSERT_TRUE(record->Edit().ok());
+    ASSERT_TRUE(record->Set(sdo::field::kSalesPrice, 4.5).ok());
     EXPECT_TRUE(record->Update()) << a.LastError().Text;
     EXPECT_DOUBLE_EQ(InStock("WIDGET"), 9);
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT sales_price FROM stock WHERE stock_code = 'WIDGET'"), 4.5);
@@ -190,9 +194,10 @@ bool PostNumbered(Workspace& workspace, ReferenceNumbering numbering, std::strin
     auto post = workspace.CreateObjectAs<StockPost>("StockPost");
     post->NumberReferences(std::move(numbering));
     FieldSet& item = post->Items().Add();
-    bool posted = post->Header().Set("STOCK_CODE", "WIDGET").ok() &&
-                  item.Set("DATE", Date{2026, 12, 13}).ok() && item.Set("TYPE", 1).ok() &&
-                  item.Set("QUANTITY", 1).ok() && post->Update();
+    bool posted = post->Header().Set(sdo::field::kStockCode, "WIDGET").ok() &&
+                  item.Set(sdo::field::kDate, Date{2026, 12, 13}).ok() &&
+                  item.Set(sdo::field::kType, 1).ok() && item.Set(sdo::field::kQuantity, 1).ok() &&
+                  post->Update();
     taken = post->TakenReference();
     return posted;
 }
@@ -202,8 +207,9 @@ bool PostNumbered(Workspace& workspace, ReferenceNumbering numbering, std::strin
 TEST_P(StockPostTest, NumberingMovesTheCompanysCounterWithThePostingAlone) {
     Workspace& workspace = Connected();
     for (const char* reference : {"AI999999", "AI000007", "AI0000099", "ai000300"}) {
-        ASSERT_TRUE(PostIn(workspace, "WIDGET", 1,
-                           [&](FieldSet& item) { (void)item.Set("REFERENCE", reference); }));
+        ASSERT_TRUE(PostIn(workspace, "WIDGET", 1, [&](FieldSet& item) {
+            (void)item.Set(sdo::field::kReference, reference);
+        }));
     }
     auto numbered = [](std::int64_t number) -> Result<std::string> {
         return "N" + std::to_string(number);
@@ -233,9 +239,9 @@ TEST_P(StockPostTest, NumberingMovesTheCompanysCounterWithThePostingAlone) {
     auto refused = workspace.CreateObjectAs<StockPost>("StockPost");
     refused->NumberReferences({6, numbered});
     FieldSet& item = refused->Items().Add();
-    ASSERT_TRUE(refused->Header().Set("STOCK_CODE", "WIDGET").ok());
-    ASSERT_TRUE(item.Set("DATE", Date{2026, 12, 13}).ok() && item.Set("TYPE", 2).ok() &&
-                item.Set("QUANTITY", 1e9).ok());
+    ASSERT_TRUE(refused->Header().Set(sdo::field::kStockCode, "WIDGET").ok());
+    ASSERT_TRUE(item.Set(sdo::field::kDate, Date{2026, 12, 13}).ok() &&
+                item.Set(sdo::field::kType, 2).ok() && item.Set(sdo::field::kQuantity, 1e9).ok());
     EXPECT_FALSE(refused->Update());
     EXPECT_EQ(refused->TakenReference(), "");
     ASSERT_TRUE(PostNumbered(workspace, {6, numbered}, taken));
@@ -253,9 +259,10 @@ TEST_P(StockPostTest, AGroupCommitsItsPostingsAsOneAndARefusalAlone) {
         auto posting = workspace.CreateObjectAs<StockPost>("StockPost");
         posting->NumberReferences({6, numbered});
         FieldSet& item = posting->Items().Add();
-        bool posted = posting->Header().Set("STOCK_CODE", "WIDGET").ok() &&
-                      item.Set("DATE", Date{2026, 12, 13}).ok() && item.Set("TYPE", type).ok() &&
-                      item.Set("QUANTITY", quantity).ok() && posting->Update();
+        bool posted = posting->Header().Set(sdo::field::kStockCode, "WIDGET").ok() &&
+                      item.Set(sdo::field::kDate, Date{2026, 12, 13}).ok() &&
+                      item.Set(sdo::field::kType, type).ok() &&
+                      item.Set(sdo::field::kQuantity, quantity).ok() && posting->Update();
         taken = posting->TakenReference();
         return posted;
     };
@@ -289,10 +296,12 @@ TEST_P(StockPostTest, APostingTellsTheStockItLeft) {
     ASSERT_TRUE(post);
     auto add_item = [&](int type, double quantity) {
         FieldSet& item = post->Items().Add();
-        return item.Set("DATE", Date{2026, 12, 13}).ok() && item.Set("TYPE", type).ok() &&
-               item.Set("QUANTITY", quantity).ok() && item.Set("REFERENCE", "Q1").ok();
+        return item.Set(sdo::field::kDate, Date{2026, 12, 13}).ok() &&
+               item.Set(sdo::field::kType, type).ok() &&
+               item.Set(sdo::field::kQuantity, quantity).ok() &&
+               item.Set(sdo::field::kReference, "Q1").ok();
     };
-    ASSERT_TRUE(post->Header().Set("STOCK_CODE", "widget").ok());
+    ASSERT_TRUE(post->Header().Set(sdo::field::kStockCode, "widget").ok());
     ASSERT_TRUE(add_item(kAdjustmentIn, 2.5) && add_item(kAdjustmentOut, 0.1));
     ASSERT_TRUE(post->Update()) << workspace.LastError().Text;
     ASSERT_TRUE(post->QuantityAfter());
@@ -301,11 +310,12 @@ TEST_P(StockPostTest, APostingTellsTheStockItLeft) {
 
     auto refused = workspace.CreateObjectAs<StockPost>("StockPost");
     ASSERT_TRUE(refused);
-    ASSERT_TRUE(refused->Header().Set("STOCK_CODE", "WIDGET").ok());
+    ASSERT_TRUE(refused->Header().Set(sdo::field::kStockCode, "WIDGET").ok());
     FieldSet& item = refused->Items().Add();
-    ASSERT_TRUE(item.Set("DATE", Date{2026, 12, 13}).ok() &&
-                item.Set("TYPE", kAdjustmentOut).ok() && item.Set("QUANTITY", 100).ok() &&
-                item.Set("REFERENCE", "Q2").ok());
+    ASSERT_TRUE(item.Set(sdo::field::kDate, Date{2026, 12, 13}).ok() &&
+                item.Set(sdo::field::kType, kAdjustmentOut).ok() &&
+                item.Set(sdo::field::kQuantity, 100).ok() &&
+                item.Set(sdo::field::kReference, "Q2").ok());
     EXPECT_FALSE(refused->Update());
     EXPECT_FALSE(refused->QuantityAfter());
 }
@@ -322,15 +332,13 @@ TEST_P(StockPostTest, PostingsSentTogetherArePostedAllOrNone) {
     struct Case {
         const char* name;
         std::vector<Line> lines;
-        StockPost::Together expected;
+        bool posted;  // in one exchange
     };
     const bool server = OnServer();
     const Case cases[] = {
-        {"two products, one twice",
-         {{"WIDGET", 2}, {"other", 1.5}, {"WIDGET", 3}},
-         server ? StockPost::Together::Posted : StockPost::Together::NotPosted},
-        {"an unknown product", {{"WIDGET", 2}, {"NOSUCH", 1}}, StockPost::Together::NotPosted},
-        {"a guarded posting", {{"WIDGET", 2}, {"OTHER", 1, true}}, StockPost::Together::NotPosted},
+        {"two products, one twice", {{"WIDGET", 2}, {"other", 1.5}, {"WIDGET", 3}}, server},
+        {"an unknown product", {{"WIDGET", 2}, {"NOSUCH", 1}}, false},
+        {"a guarded posting", {{"WIDGET", 2}, {"OTHER", 1, true}}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -350,17 +358,19 @@ TEST_P(StockPostTest, PostingsSentTogetherArePostedAllOrNone) {
                     [](const ProductState&) -> Result<PriceWrite> { return PriceWrite{}; });
             }
             FieldSet& item = post->Items().Add();
-            ASSERT_TRUE(post->Header().Set("STOCK_CODE", line.code).ok() &&
-                        item.Set("STOCK_CODE", line.code).ok() &&
-                        item.Set("DATE", Date{2026, 12, 13}).ok() && item.Set("TYPE", 1).ok() &&
-                        item.Set("QUANTITY", line.quantity).ok() &&
-                        item.Set("DETAILS", "sent together").ok() && item.Set("LOT", "L-7").ok() &&
-                        item.Set("EXPIRY", Date{2027, 1, 31}).ok());
+            ASSERT_TRUE(post->Header().Set(sdo::field::kStockCode, line.code).ok() &&
+                        item.Set(sdo::field::kStockCode, line.code).ok() &&
+                        item.Set(sdo::field::kDate, Date{2026, 12, 13}).ok() &&
+                        item.Set(sdo::field::kType, 1).ok() &&
+                        item.Set(sdo::field::kQuantity, line.quantity).ok() &&
+                        item.Set(sdo::field::kDetails, "sent together").ok() &&
+                        item.Set(sdo::field::kLot, "L-7").ok() &&
+                        item.Set(sdo::field::kExpiry, Date{2027, 1, 31}).ok());
             together.push_back(post.get());
             posts.push_back(std::move(post));
         }
-        EXPECT_EQ(StockPost::UpdateTogether(together), c.expected) << workspace.LastError().Text;
-        if (c.expected != StockPost::Together::Posted) {
+        EXPECT_EQ(Answer(StockPost::UpdateTogether(together)), c.posted);
+        if (!c.posted) {
             EXPECT_DOUBLE_EQ(Transactions(), transactions);
             EXPECT_DOUBLE_EQ(InStock("WIDGET"), widget);
             EXPECT_DOUBLE_EQ(QueryNumber("SELECT last_adjustment_in FROM setup"), counter);
@@ -480,11 +490,13 @@ TEST_P(StockPostTest, GuardedPricesAndThePriorPricesGoWithThePosting) {
     auto post_out = [&](const ProductGuard& guard) {
         auto post = workspace.CreateObjectAs<StockPost>("StockPost");
         post->GuardProduct(guard);
-        EXPECT_TRUE(post->Header().Set("STOCK_CODE", "PRICED").ok());
+        EXPECT_TRUE(post->Header().Set(sdo::field::kStockCode, "PRICED").ok());
         FieldSet& item = post->Items().Add();
-        EXPECT_TRUE(item.Set("DATE", Date{2026, 12, 12}).ok() && item.Set("TYPE", 2).ok() &&
-                    item.Set("QUANTITY", 1).ok() && item.Set("REFERENCE", "X1").ok() &&
-                    item.Set("SALES_PRICE", 11.5).ok());
+        EXPECT_TRUE(item.Set(sdo::field::kDate, Date{2026, 12, 12}).ok() &&
+                    item.Set(sdo::field::kType, 2).ok() &&
+                    item.Set(sdo::field::kQuantity, 1).ok() &&
+                    item.Set(sdo::field::kReference, "X1").ok() &&
+                    item.Set(sdo::field::kSalesPrice, 11.5).ok());
         return post->Update();
     };
     ProductState seen;
@@ -520,30 +532,31 @@ TEST_P(StockPostTest, GuardedPricesAndThePriorPricesGoWithThePosting) {
 
 TEST_P(StockPostTest, TransactionsAreFoundByDateWithWhoPostedThemAndTheirPrices) {
     Workspace& workspace = Connected();
-    ASSERT_TRUE(PostIn(workspace, "WIDGET", 2,
-                       [](FieldSet& item) { ASSERT_TRUE(item.Set("SALES_PRICE", 7).ok()); }));
+    ASSERT_TRUE(PostIn(workspace, "WIDGET", 2, [](FieldSet& item) {
+        ASSERT_TRUE(item.Set(sdo::field::kSalesPrice, 7).ok());
+    }));
     ASSERT_TRUE(PostIn(workspace, "OTHER", 3, [](FieldSet& item) {
-        ASSERT_TRUE(item.Set("DATE", Date{2026, 12, 11}).ok());
+        ASSERT_TRUE(item.Set(sdo::field::kDate, Date{2026, 12, 11}).ok());
     }));
     ASSERT_TRUE(PostIn(workspace, "OTHER", 4));
     auto transactions = workspace.CreateObjectAs<StockTran>("StockTran");
-    EXPECT_FALSE(transactions->Set("DATE", "yesterday").ok());
-    ASSERT_TRUE(transactions->Set("DATE", Date{2026, 12, 12}).ok());
-    EXPECT_EQ(transactions->Get("DATE")->ToText(), "2026-12-12");  // the key, before Find
+    EXPECT_FALSE(transactions->Set(sdo::field::kDate, "yesterday").ok());
+    ASSERT_TRUE(transactions->Set(sdo::field::kDate, Date{2026, 12, 12}).ok());
+    EXPECT_EQ(transactions->Get(sdo::field::kDate)->ToText(),
+              "2026-12-12");  // the key, before Find
     std::vector<std::string> found;
-    for (bool more = transactions->Find(); more; more = transactions->FindNext()) {
-        std::string stamp = transactions->Get("POSTED_AT")->ToText();
+    for (bool more = Answer(transactions->Find()); more; more = Answer(transactions->FindNext())) {
+        std::string stamp = transactions->Get(sdo::field::kPostedAt)->ToText();
         EXPECT_EQ(stamp.size(), 20u) << stamp;
-        found.push_back(transactions->Get("STOCK_CODE")->ToText() + " " +
-                        transactions->Get("QUANTITY")->ToText() + " " +
-                        transactions->Get("USER_NAME")->ToText() + " [" +
-                        transactions->Get("SALES_PRICE")->ToText() + "] " +
-                        transactions->Get("PRIOR_LAST_PURCHASE_PRICE")->ToText());
+        found.push_back(transactions->Get(sdo::field::kStockCode)->ToText() + " " +
+                        transactions->Get(sdo::field::kQuantity)->ToText() + " " +
+                        transactions->Get(sdo::field::kUserName)->ToText() + " [" +
+                        transactions->Get(sdo::field::kSalesPrice)->ToText() + "] " +
+                        transactions->Get(sdo::field::kPriorLastPurchasePrice)->ToText());
     }
     EXPECT_EQ(found, (std::vector<std::string>{"WIDGET 2 MANAGER [7] 0", "OTHER 4 MANAGER [] 0"}));
-    ASSERT_TRUE(transactions->Set("DATE", Date{2026, 12, 10}).ok());
-    EXPECT_FALSE(transactions->Find());
-    EXPECT_EQ(workspace.LastError().Code, kRecordNotFound);
+    ASSERT_TRUE(transactions->Set(sdo::field::kDate, Date{2026, 12, 10}).ok());
+    EXPECT_FALSE(Answer(transactions->Find()));
 }
 
 // A company written by the build before keeps its transactions and gains the new columns the
@@ -575,10 +588,10 @@ TEST_P(StockPostTest, ACompanyOfTheLayoutBeforeIsUpgradedOnItsFirstConnection) {
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT count(*) FROM stock_tran WHERE prior_sales_price IS NULL"),
                      1);
     auto transactions = workspace.CreateObjectAs<StockTran>("StockTran");
-    ASSERT_TRUE(transactions->Set("DATE", Date{2026, 12, 12}).ok());
-    ASSERT_TRUE(transactions->Find());
-    EXPECT_TRUE(transactions->Get("PRIOR_SALES_PRICE")->IsEmpty());
-    EXPECT_EQ(transactions->Get("QUANTITY")->ToText(), "2");
+    ASSERT_TRUE(transactions->Set(sdo::field::kDate, Date{2026, 12, 12}).ok());
+    ASSERT_TRUE(Answer(transactions->Find()));
+    EXPECT_TRUE(transactions->Get(sdo::field::kPriorSalesPrice)->IsEmpty());
+    EXPECT_EQ(transactions->Get(sdo::field::kQuantity)->ToText(), "2");
 }
 
 // A company of the layout before takes its counter from the AI number it recorded last, not the
@@ -588,13 +601,13 @@ TEST_P(StockPostTest, AnOlderCompanyCountsOnFromItsLastNumberAndKnowsItsReversal
     Workspace& workspace = Connected();
     auto in = [&](const char* code, const char* reference) {
         return PostIn(workspace, code, 1,
-                      [&](FieldSet& item) { (void)item.Set("REFERENCE", reference); });
+                      [&](FieldSet& item) { (void)item.Set(sdo::field::kReference, reference); });
     };
     auto reversal_of = [&](const char* code, const char* reference) {
         return PostIn(workspace, code, 1, [&](FieldSet& item) {
-            (void)item.Set("TYPE", 2);
-            (void)item.Set("REFERENCE", reference);
-            (void)item.Set("DETAILS", std::string("Reversal of ") + reference);
+            (void)item.Set(sdo::field::kType, 2);
+            (void)item.Set(sdo::field::kReference, reference);
+            (void)item.Set(sdo::field::kDetails, std::string("Reversal of ") + reference);
         });
     };
     ASSERT_TRUE(in("WIDGET", "AI999998") && in("OTHER", "AI999999") && in("WIDGET", "AI000001") &&
@@ -643,7 +656,7 @@ TEST_P(StockPostTest, TakingTheStockToZeroIsNotRefusedForAHairBelow) {
     Workspace& workspace = Connected();
     auto out = [&](double quantity) {
         return PostIn(workspace, "WIDGET", quantity,
-                      [](FieldSet& item) { ASSERT_TRUE(item.Set("TYPE", 2).ok()); });
+                      [](FieldSet& item) { ASSERT_TRUE(item.Set(sdo::field::kType, 2).ok()); });
     };
     {
         auto db = OpenCompany(folder_, Access::Change);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "company_fixture.h"
+#include "test_support/answer.h"
 
 namespace ovrin::sdo {
 namespace {
+using ovrin::testing::Answer;
 
 ProductRow Product(std::string code, std::string description, double sales = 0, double cost = 0) {
     ProductRow row;
@@ -34,78 +36,77 @@ class StockRecordTest : public ovrin::testing::CompanyTest {
         ASSERT_NE(record_, nullptr);
     }
     Workspace& workspace() { return engine_.Workspaces().Add("MainSpace"); }
-    std::string Text(const char* field) { return record_->Get(field).value().ToText(); }
-    double Number(const char* field) { return *record_->Get(field).value().ToNumber(); }
+    std::string Text(FieldName field) { return record_->Get(field).value().ToText(); }
+    double Number(FieldName field) { return *record_->Get(field).value().ToNumber(); }
 
     std::unique_ptr<StockRecord> record_;
 };
 
 TEST_P(StockRecordTest, EnumeratesInInsertionOrderWithFieldsUnchanged) {
-    EXPECT_EQ(record_->Count(), 3);
+    EXPECT_EQ(record_->Count().value_or(-1), 3);
     std::vector<std::string> codes;
-    for (bool more = record_->MoveFirst(); more; more = record_->MoveNext()) {
-        codes.push_back(Text("STOCK_CODE"));
+    for (bool more = Answer(record_->MoveFirst()); more; more = Answer(record_->MoveNext())) {
+        codes.push_back(Text(sdo::field::kStockCode));
     }
     EXPECT_EQ(codes, (std::vector<std::string>{"B200", "A100", "C300"}));
 
     // A field first read halfway through is read right on that record and on every later one.
     std::vector<std::string> seen;
-    for (bool more = record_->MoveFirst(); more; more = record_->MoveNext()) {
-        std::string code = Text("STOCK_CODE");
-        if (code != "B200") code += "/" + Text("CUSTOM_2") + "/" + Text("WEB_PUBLISH");
+    for (bool more = Answer(record_->MoveFirst()); more; more = Answer(record_->MoveNext())) {
+        std::string code = Text(sdo::field::kStockCode);
+        if (code != "B200")
+            code += "/" + Text(sdo::field::kCustom2) + "/" + Text(sdo::field::kWebPublish);
         seen.push_back(code);
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"B200", "A100//0", "C300/ Y/1"}));
-    EXPECT_FALSE(record_->MoveNext());
+    EXPECT_FALSE(Answer(record_->MoveNext()));
 
-    ASSERT_TRUE(record_->MoveFirst());
-    EXPECT_EQ(Text("description"), "Bolt; \"quoted\" 'single' \xE2\x82\xAC");
-    EXPECT_DOUBLE_EQ(Number("SALES_PRICE"), 1.5);
-    ASSERT_TRUE(record_->MoveNext());
-    EXPECT_EQ(Text("DESCRIPTION"), "");
-    ASSERT_TRUE(record_->MoveNext());
-    EXPECT_EQ(Text("DESCRIPTION"), "  Spaced  ");
-    EXPECT_EQ(Text("CUSTOM_2"), " Y");
-    EXPECT_EQ(Text("WEB_PUBLISH"), "1");
+    ASSERT_TRUE(Answer(record_->MoveFirst()));
+    EXPECT_EQ(Text(FieldName("description")), "Bolt; \"quoted\" 'single' \xE2\x82\xAC");
+    EXPECT_DOUBLE_EQ(Number(sdo::field::kSalesPrice), 1.5);
+    ASSERT_TRUE(Answer(record_->MoveNext()));
+    EXPECT_EQ(Text(sdo::field::kDescription), "");
+    ASSERT_TRUE(Answer(record_->MoveNext()));
+    EXPECT_EQ(Text(sdo::field::kDescription), "  Spaced  ");
+    EXPECT_EQ(Text(sdo::field::kCustom2), " Y");
+    EXPECT_EQ(Text(sdo::field::kWebPublish), "1");
 }
 
 TEST_P(StockRecordTest, FindMakesTheProductCurrent) {
-    ASSERT_TRUE(record_->Set("STOCK_CODE", "a100").ok());
-    ASSERT_TRUE(record_->Find(false));
-    EXPECT_EQ(Text("STOCK_CODE"), "A100");
-    EXPECT_DOUBLE_EQ(Number("LAST_PURCHASE_PRICE"), 6);
-    ASSERT_TRUE(record_->MoveNext());
-    EXPECT_EQ(Text("STOCK_CODE"), "C300");
+    ASSERT_TRUE(record_->Set(sdo::field::kStockCode, "a100").ok());
+    ASSERT_TRUE(Answer(record_->Find(false)));
+    EXPECT_EQ(Text(sdo::field::kStockCode), "A100");
+    EXPECT_DOUBLE_EQ(Number(sdo::field::kLastPurchasePrice), 6);
+    ASSERT_TRUE(Answer(record_->MoveNext()));
+    EXPECT_EQ(Text(sdo::field::kStockCode), "C300");
 
-    ASSERT_TRUE(record_->Set("STOCK_CODE", "A10").ok());
-    EXPECT_FALSE(record_->Find(false));
-    EXPECT_EQ(workspace().LastError().Code, kRecordNotFound);
-    ASSERT_TRUE(record_->Set("STOCK_CODE", "A10").ok());
-    EXPECT_TRUE(record_->Find(true));
-    EXPECT_EQ(Text("STOCK_CODE"), "A100");
+    ASSERT_TRUE(record_->Set(sdo::field::kStockCode, "A10").ok());
+    EXPECT_FALSE(Answer(record_->Find(false)));
+    ASSERT_TRUE(record_->Set(sdo::field::kStockCode, "A10").ok());
+    EXPECT_TRUE(Answer(record_->Find(true)));
+    EXPECT_EQ(Text(sdo::field::kStockCode), "A100");
 
-    ASSERT_TRUE(record_->Set("STOCK_CODE", "x' OR '1'='1").ok());
-    EXPECT_FALSE(record_->Find(false));
+    ASSERT_TRUE(record_->Set(sdo::field::kStockCode, "x' OR '1'='1").ok());
+    EXPECT_FALSE(Answer(record_->Find(false)));
 }
 
 TEST_P(StockRecordTest, EditAndAddNewAreStored) {
-    ASSERT_TRUE(record_->Set("STOCK_CODE", "B200").ok());
-    ASSERT_TRUE(record_->Find(false));
-    ASSERT_TRUE(record_->Edit());
-    ASSERT_TRUE(record_->Set("LAST_PURCHASE_PRICE", 3.33).ok());
-    ASSERT_TRUE(record_->Set("SALES_PRICE", "4.5").ok());
-    ASSERT_TRUE(record_->Update());
-    EXPECT_DOUBLE_EQ(Number("SALES_PRICE"), 4.5);
+    ASSERT_TRUE(record_->Set(sdo::field::kStockCode, "B200").ok());
+    ASSERT_TRUE(Answer(record_->Find(false)));
+    ASSERT_TRUE(record_->Edit().ok());
+    ASSERT_TRUE(record_->Set(sdo::field::kLastPurchasePrice, 3.33).ok());
+    ASSERT_TRUE(record_->Set(sdo::field::kSalesPrice, "4.5").ok());
+    ASSERT_TRUE(record_->Update().ok());
+    EXPECT_DOUBLE_EQ(Number(sdo::field::kSalesPrice), 4.5);
 
-    ASSERT_TRUE(record_->AddNew());
-    ASSERT_TRUE(record_->Set("STOCK_CODE", "D400").ok());
-    ASSERT_TRUE(record_->Set("DESCRIPTION", "New; one").ok());
-    ASSERT_TRUE(record_->Update());
-    EXPECT_EQ(record_->Count(), 4);
-    ASSERT_TRUE(record_->AddNew());
-    ASSERT_TRUE(record_->Set("STOCK_CODE", "d400").ok());
-    EXPECT_FALSE(record_->Update());
-    EXPECT_EQ(workspace().LastError().Code, kWriteFailed);
+    ASSERT_TRUE(record_->AddNew().ok());
+    ASSERT_TRUE(record_->Set(sdo::field::kStockCode, "D400").ok());
+    ASSERT_TRUE(record_->Set(sdo::field::kDescription, "New; one").ok());
+    ASSERT_TRUE(record_->Update().ok());
+    EXPECT_EQ(record_->Count().value_or(-1), 4);
+    ASSERT_TRUE(record_->AddNew().ok());
+    ASSERT_TRUE(record_->Set(sdo::field::kStockCode, "d400").ok());
+    EXPECT_EQ(record_->Update().error_code(), kWriteFailed);  // the code is taken
 
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT last_purchase_price FROM stock WHERE stock_code='B200'"),
                      3.33);
@@ -114,23 +115,27 @@ TEST_P(StockRecordTest, EditAndAddNewAreStored) {
 }
 
 TEST_P(StockRecordTest, MisuseIsAnErrorTheCallerSees) {
-    Result<Value> unknown = record_->Get("COLOUR");
+    Result<Value> unknown = record_->Get(FieldName("COLOUR"));
     ASSERT_FALSE(unknown.ok());
     EXPECT_EQ(workspace().LastError().Code, kUnknownField);
-    EXPECT_FALSE(record_->Set("COLOUR", "red").ok());
-    EXPECT_FALSE(record_->Set("SALES_PRICE", "cheap").ok());
+    EXPECT_FALSE(record_->Set(FieldName("COLOUR"), "red").ok());
+    EXPECT_FALSE(record_->Set(sdo::field::kSalesPrice, "cheap").ok());
     EXPECT_EQ(workspace().LastError().Code, kBadFieldValue);
-    EXPECT_FALSE(record_->Edit());  // no current record yet
-    EXPECT_FALSE(record_->Update());
-    EXPECT_FALSE(record_->Find(false));  // no code written
+    EXPECT_EQ(record_->Edit().error_code(), kNoCurrentRecord);  // no current record yet
+    EXPECT_EQ(record_->Update().error_code(), kNoCurrentRecord);
+    Result<bool> uncoded = record_->Find(false);  // no code written
+    ASSERT_FALSE(uncoded.ok());
+    EXPECT_EQ(uncoded.error_code(), kMissingField);
     EXPECT_EQ(workspace().LastError().Code, kMissingField);
 
-    ASSERT_TRUE(record_->MoveFirst());
+    ASSERT_TRUE(Answer(record_->MoveFirst()));
     workspace().Disconnect();
-    EXPECT_FALSE(record_->MoveNext());
-    EXPECT_EQ(record_->Count(), -1);
+    Result<bool> after = record_->MoveNext();
+    ASSERT_FALSE(after.ok());
+    EXPECT_EQ(after.error_code(), kNotConnected);
+    EXPECT_EQ(record_->Count().error_code(), kNotConnected);
     EXPECT_EQ(workspace().LastError().Code, kNotConnected);
-    EXPECT_TRUE(record_->Get("STOCK_CODE").value().IsEmpty());
+    EXPECT_TRUE(record_->Get(sdo::field::kStockCode).value().IsEmpty());
 }
 
 OVRIN_ON_BOTH_BACKENDS(StockRecordTest);

@@ -164,10 +164,10 @@ TEST_P(WorkspaceTest, AKeptServerSessionSeesWhatChangedMeanwhile) {
         if (c.code == kNoError) {
             auto setup = workspace.CreateObjectAs<SetupData>("SetupData");
             ASSERT_TRUE(setup && setup->Read());
-            EXPECT_EQ(setup->Get("COMPANY_NAME")->ToText(), c.company);
+            EXPECT_EQ(setup->Get(sdo::field::kCompanyName)->ToText(), c.company);
             // Read twice on one session: the second asks the company, not the sign-in's copy.
             ASSERT_TRUE(setup->Read());
-            EXPECT_EQ(setup->Get("COMPANY_NAME")->ToText(), c.company);
+            EXPECT_EQ(setup->Get(sdo::field::kCompanyName)->ToText(), c.company);
         }
         engine_.Workspaces().Remove("MainSpace");
         // Straight to the server: a company of a newer layout is not opened.
@@ -222,7 +222,7 @@ TEST_P(WorkspaceTest, ACompanyFileReplacedSinceDisconnectIsOpenedAfresh) {
     ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", "")) << workspace.LastError().Text;
     auto setup = workspace.CreateObjectAs<SetupData>("SetupData");
     ASSERT_TRUE(setup && setup->Read());
-    EXPECT_EQ(setup->Get("COMPANY_NAME")->ToText(), "Replacement Ltd");
+    EXPECT_EQ(setup->Get(sdo::field::kCompanyName)->ToText(), "Replacement Ltd");
 }
 
 OVRIN_ON_BOTH_BACKENDS(WorkspaceTest);

@@ -328,11 +328,13 @@ TEST_P(CompanyToolTest, BatchPostsAsAnAddedUserWhileTheWindowIsSignedInAsAnother
     sdo::Workspace& window = engine.Workspaces().Add("MainSpace");
     ASSERT_TRUE(window.Connect(company_, "MANAGER", ""));
     auto post = window.CreateObjectAs<sdo::StockPost>("StockPost");
-    ASSERT_TRUE(post->Header().Set("STOCK_CODE", "WIDGET"));
+    ASSERT_TRUE(post->Header().Set(sdo::field::kStockCode, "WIDGET"));
     sdo::FieldSet& item = post->Items().Add();
-    ASSERT_TRUE(item.Set("STOCK_CODE", "WIDGET").ok() && item.Set("TYPE", 1).ok() &&
-                item.Set("DATE", sdo::Date{2026, 12, 12}).ok() && item.Set("QUANTITY", 2.0).ok() &&
-                item.Set("REFERENCE", "AI000001").ok());
+    ASSERT_TRUE(item.Set(sdo::field::kStockCode, "WIDGET").ok() &&
+                item.Set(sdo::field::kType, 1).ok() &&
+                item.Set(sdo::field::kDate, sdo::Date{2026, 12, 12}).ok() &&
+                item.Set(sdo::field::kQuantity, 2.0).ok() &&
+                item.Set(sdo::field::kReference, "AI000001").ok());
     ASSERT_TRUE(post->Update());
 
     ASSERT_TRUE(

@@ -10,6 +10,9 @@ namespace ovrin {
 // The reason an operation failed, in words a user or a log can read.
 struct Error {
     std::string text;
+    // What kind of failure it is, for a caller that acts on the kind (the engine's error codes);
+    // 0 when the layer that failed names no kinds.
+    long code = 0;
 };
 
 // A value, or the reason there is none. Operations that can fail return one; callers check it.
@@ -40,10 +43,14 @@ class [[nodiscard]] Result {
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
     T& operator*() & { return value(); }
+    T value_or(T fallback) const& { return ok() ? std::get<T>(state_) : std::move(fallback); }
 
-    const std::string& error() const {
+    const std::string& error() const { return failure().text; }
+    long error_code() const { return failure().code; }
+    // The whole reason, to pass on as it is.
+    const Error& failure() const {
         assert(!ok() && "error() of a good Result");
-        return std::get<Error>(state_).text;
+        return std::get<Error>(state_);
     }
 
   private:
@@ -54,15 +61,17 @@ template <>
 class [[nodiscard]] Result<void> {
   public:
     Result() = default;
-    Result(Error error) : failed_(true), error_(std::move(error.text)) {}
+    Result(Error error) : failed_(true), error_(std::move(error)) {}
 
     bool ok() const { return !failed_; }
     explicit operator bool() const { return ok(); }
-    const std::string& error() const { return error_; }
+    const std::string& error() const { return error_.text; }
+    long error_code() const { return error_.code; }
+    const Error& failure() const { return error_; }
 
   private:
     bool failed_ = false;
-    std::string error_;
+    Error error_;
 };
 
 using Status = Result<void>;

@@ -63,11 +63,17 @@ class Connection {
         return std::move(db_);
     }
 
-    // Records the failure for the workspace's LastError; returns false for the caller to pass on.
-    // A failed read or write that left the company out of reach is reported as such.
-    bool Fail(long code, std::string text) {
+    // Records the failure for the workspace's LastError and gives it back, with its code, for
+    // the caller to return. A failed read or write that left the company out of reach is
+    // reported as such.
+    Error Failure(long code, std::string text) {
         if (code == kWriteFailed && db_ && !db_->Reachable()) code = kCompanyUnreachable;
-        *errors_ = {code, std::move(text)};
+        *errors_ = {code, text};
+        return Error{std::move(text), code};
+    }
+    // The same for the workspace's own operations, which answer true or false.
+    bool Fail(long code, std::string text) {
+        Failure(code, std::move(text));
         return false;
     }
     void ClearError() { *errors_ = {}; }

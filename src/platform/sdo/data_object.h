@@ -1,9 +1,11 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "connection.h"
+#include "field_names.h"
 #include "platform/base/result.h"
 #include "value.h"
 
@@ -19,19 +21,21 @@ class SdoObject {
     SdoObject(const SdoObject&) = delete;
     SdoObject& operator=(const SdoObject&) = delete;
 
-    virtual Result<Value> Get(std::string_view field) = 0;
-    virtual Status Set(std::string_view field, const Value& value) = 0;
+    virtual Result<Value> Get(FieldName field) = 0;
+    virtual Status Set(FieldName field, const Value& value) = 0;
 
   protected:
-    // true while the workspace that made this object is still connected.
-    bool Usable() {
-        if (connection_->open()) return true;
-        return connection_->Fail(kNotConnected, "The workspace is not connected");
+    // The error to return when the workspace that made this object is no longer connected.
+    std::optional<Error> NotUsable() {
+        if (connection_->open()) return std::nullopt;
+        return Fail(kNotConnected, "The workspace is not connected");
     }
-    // Passes a failed result on, after recording it for LastError.
+    // A failure of this object, recorded for LastError too.
+    Error Fail(long code, std::string text) { return connection_->Failure(code, std::move(text)); }
+    // Passes a failed result on with code, after recording it for LastError.
     template <class T>
     Result<T> Report(Result<T> result, long code) {
-        if (!result.ok()) connection_->Fail(code, result.error());
+        if (!result.ok()) return Fail(code, result.error());
         return result;
     }
 

@@ -11,19 +11,19 @@ namespace ovrin::sdo {
 namespace {
 Error BadValue(const FieldInfo& field, const Value& value, const char* wanted) {
     return Error{"The value '" + value.ToText() + "' is not " + wanted + " for the field " +
-                 field.name};
+                 std::string(field.name.text())};
 }
 }  // namespace
 
-std::optional<std::size_t> FindField(std::span<const FieldInfo> fields, std::string_view name) {
+std::optional<std::size_t> FindField(std::span<const FieldInfo> fields, FieldName name) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (SameIgnoringCase(fields[i].name, name)) return i;
+        if (SameIgnoringCase(fields[i].name.text(), name.text())) return i;
     }
     return std::nullopt;
 }
 
-Error UnknownFieldError(std::string_view name) {
-    return Error{"There is no field called " + std::string(name)};
+Error UnknownFieldError(FieldName name) {
+    return Error{"There is no field called " + std::string(name.text())};
 }
 
 Result<Value> CoerceToField(const FieldInfo& field, const Value& value) {
@@ -56,13 +56,13 @@ Result<Value> CoerceToField(const FieldInfo& field, const Value& value) {
     return BadValue(field, value, "valid");
 }
 
-Result<Value> FieldSet::Get(std::string_view name) const {
+Result<Value> FieldSet::Get(FieldName name) const {
     std::optional<std::size_t> index = FindField(fields_, name);
     if (!index) return UnknownFieldError(name);
     return values_[*index].value_or(Value());
 }
 
-Status FieldSet::Set(std::string_view name, const Value& value) {
+Status FieldSet::Set(FieldName name, const Value& value) {
     std::optional<std::size_t> index = FindField(fields_, name);
     if (!index) return UnknownFieldError(name);
     Result<Value> coerced = CoerceToField(fields_[*index], value);
@@ -71,7 +71,7 @@ Status FieldSet::Set(std::string_view name, const Value& value) {
     return {};
 }
 
-const std::optional<Value>& FieldSet::Written(std::string_view name) const {
+const std::optional<Value>& FieldSet::Written(FieldName name) const {
     std::optional<std::size_t> index = FindField(fields_, name);
     if (!index) throw std::logic_error("Written() asked for a field outside the table");
     return values_[*index];

@@ -4,15 +4,11 @@ namespace ovrin::sdo {
 
 namespace {
 constexpr FieldInfo kSetupFields[] = {
-    {"COMPANY_NAME", FieldType::Text},
-    {"DATA_VERSION", FieldType::Text},
-    {"STOCK_QTYDP", FieldType::Integer},
-    {"STOCK_UNITDP", FieldType::Integer},
-    {"ALLOW_NEGATIVE_STOCK", FieldType::Integer},
-    {"SALES_DEPARTMENT", FieldType::Integer},
-    {"SALES_NOMINAL", FieldType::Text},
-    {"SALES_TAXCODE", FieldType::Integer},
-    {"BASE_CURRENCY", FieldType::Integer},
+    {field::kCompanyName, FieldType::Text},           {field::kDataVersion, FieldType::Text},
+    {field::kStockQtyDp, FieldType::Integer},         {field::kStockUnitDp, FieldType::Integer},
+    {field::kAllowNegativeStock, FieldType::Integer}, {field::kSalesDepartment, FieldType::Integer},
+    {field::kSalesNominal, FieldType::Text},          {field::kSalesTaxCode, FieldType::Integer},
+    {field::kBaseCurrency, FieldType::Integer},
 };
 }  // namespace
 
@@ -32,36 +28,36 @@ std::vector<Value> SetupData::FromRow(const db::Statement& row, int first) {
     return values;
 }
 
-bool SetupData::Read() {
-    if (!Usable()) return false;
+Status SetupData::Read() {
+    if (std::optional<Error> unusable = NotUsable()) return *unusable;
     if (std::optional<std::vector<Value>> signed_in = connection_->TakeSetup()) {
         values_ = std::move(*signed_in);
         loaded_ = true;
-        return true;
+        return {};
     }
     Result<db::Statement> query =
         connection_->db().Prepare(std::string("SELECT ") + Columns() + " FROM setup WHERE id = 1");
-    if (!query) return connection_->Fail(kWriteFailed, query.error());
+    if (!query) return Fail(kWriteFailed, query.error());
     Result<bool> row = query->Step();
-    if (!row) return connection_->Fail(kWriteFailed, row.error());
-    if (!row.value()) return connection_->Fail(kRecordNotFound, "The set-up record is missing");
+    if (!row) return Fail(kWriteFailed, row.error());
+    if (!row.value()) return Fail(kRecordNotFound, "The set-up record is missing");
     values_ = FromRow(*query, 0);
     loaded_ = true;
-    return true;
+    return {};
 }
 
-Result<Value> SetupData::Get(std::string_view field) {
+Result<Value> SetupData::Get(FieldName field) {
     std::optional<std::size_t> index = FindField(kSetupFields, field);
     if (!index) return Report<Value>(UnknownFieldError(field), kUnknownField);
     return loaded_ ? values_[*index] : Value();
 }
 
-Status SetupData::Set(std::string_view field, const Value&) {
-    Error error = FindField(kSetupFields, field)
-                      ? Error{"The set-up field " + std::string(field) + " is read-only here"}
-                      : UnknownFieldError(field);
-    connection_->Fail(kBadFieldValue, error.text);
-    return error;
+Status SetupData::Set(FieldName field, const Value&) {
+    Error error =
+        FindField(kSetupFields, field)
+            ? Error{"The set-up field " + std::string(field.text()) + " is read-only here"}
+            : UnknownFieldError(field);
+    return Fail(kBadFieldValue, error.text);
 }
 
 }  // namespace ovrin::sdo

@@ -20,9 +20,9 @@ class SetupData : public SdoObject {
     using SdoObject::SdoObject;
 
     // A set-up record the sign-in already read is taken instead of asking the company again.
-    bool Read();
-    Result<Value> Get(std::string_view field) override;
-    Status Set(std::string_view field, const Value& value) override;
+    Status Read();
+    Result<Value> Get(FieldName field) override;
+    Status Set(FieldName field, const Value& value) override;
 
   private:
     bool loaded_ = false;

@@ -1,26 +1,24 @@
 #include "stock_barcode.h"
 
 #include "barcode/gtin.h"
+#include "fields.h"
 #include "product_barcodes.h"
 
 namespace ovrin::sdo {
 
-Result<Value> StockBarcode::Get(std::string_view field) {
-    return Report<Value>(Error{"There is no field called " + std::string(field)}, kUnknownField);
+Result<Value> StockBarcode::Get(FieldName field) {
+    return Report<Value>(UnknownFieldError(field), kUnknownField);
 }
 
-Status StockBarcode::Set(std::string_view field, const Value&) {
-    connection_->Fail(kUnknownField, "There is no field called " + std::string(field));
-    return Error{"There is no field called " + std::string(field)};
+Status StockBarcode::Set(FieldName field, const Value&) {
+    return Error{Get(field).error()};
 }
 
 Result<std::string> StockBarcode::OwnerOf(std::string_view scanned) {
-    if (!Usable()) return Error{"The workspace is not connected"};
+    if (std::optional<Error> unusable = NotUsable()) return *unusable;
     Result<std::string> barcode = barcode::StoredBarcode(scanned);
     if (!barcode) return std::string();
-    Result<std::string> owner = BarcodeOwner(connection_->db(), barcode.value());
-    if (!owner) connection_->Fail(kWriteFailed, owner.error());
-    return owner;
+    return Report(BarcodeOwner(connection_->db(), barcode.value()), kWriteFailed);
 }
 
 }  // namespace ovrin::sdo

@@ -12,8 +12,8 @@ class StockBarcode : public SdoObject {
   public:
     using SdoObject::SdoObject;
 
-    Result<Value> Get(std::string_view field) override;
-    Status Set(std::string_view field, const Value& value) override;
+    Result<Value> Get(FieldName field) override;
+    Status Set(FieldName field, const Value& value) override;
 
     // The code of the product a scanned barcode belongs to (a GTIN in any of its lengths, blanks
     // around it and the case of letters ignored); "" when no product has it or the text is no

@@ -11,15 +11,15 @@
 namespace ovrin::sdo {
 
 namespace {
-constexpr FieldInfo kHeaderFields[] = {{"STOCK_CODE", FieldType::Text}};
+constexpr FieldInfo kHeaderFields[] = {{field::kStockCode, FieldType::Text}};
 constexpr FieldInfo kItemFields[] = {
-    {"STOCK_CODE", FieldType::Text},   {"DATE", FieldType::Date},
-    {"TYPE", FieldType::Byte},         {"QUANTITY", FieldType::Number},
-    {"REFERENCE", FieldType::Text},    {"DETAILS", FieldType::Text},
-    {"COST_PRICE", FieldType::Number}, {"SALES_PRICE", FieldType::Number},
-    {"TOTAL_COST", FieldType::Number}, {"POSTING_KEY", FieldType::Text},
-    {"REVERSES", FieldType::Number},   {"LOT", FieldType::Text},
-    {"EXPIRY", FieldType::Date},
+    {field::kStockCode, FieldType::Text},   {field::kDate, FieldType::Date},
+    {field::kType, FieldType::Byte},        {field::kQuantity, FieldType::Number},
+    {field::kReference, FieldType::Text},   {field::kDetails, FieldType::Text},
+    {field::kCostPrice, FieldType::Number}, {field::kSalesPrice, FieldType::Number},
+    {field::kTotalCost, FieldType::Number}, {field::kPostingKey, FieldType::Text},
+    {field::kReverses, FieldType::Number},  {field::kLot, FieldType::Text},
+    {field::kExpiry, FieldType::Date},
 };
 constexpr std::size_t kPostingKeyLimit = 64;
 constexpr std::size_t kLotLimit = 20;  // the longest batch or lot a GS1 element holds
@@ -72,57 +72,57 @@ Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code,
                               const std::string& taken_reference, std::size_t number) {
     std::string where = "Item " + std::to_string(number) + ": ";
     CheckedItem checked;
-    const auto& code = item.Written("STOCK_CODE");
+    const auto& code = item.Written(field::kStockCode);
     checked.code = code ? code->ToText() : header_code;
     if (!SameIgnoringCase(checked.code, header_code)) {
         return Error{where + "STOCK_CODE differs from the header's"};
     }
-    const auto& date = item.Written("DATE");
+    const auto& date = item.Written(field::kDate);
     if (!date) return Error{where + "DATE is missing"};
     checked.date = date->ToDate()->ToIso();
-    const auto& type = item.Written("TYPE");
+    const auto& type = item.Written(field::kType);
     if (!type) return Error{where + "TYPE is missing"};
     checked.type = static_cast<std::int64_t>(*type->ToNumber());
     if (checked.type != kAdjustmentIn && checked.type != kAdjustmentOut) {
         return Error{where + "TYPE " + std::to_string(checked.type) + " cannot be posted here"};
     }
-    const auto& quantity = item.Written("QUANTITY");
+    const auto& quantity = item.Written(field::kQuantity);
     if (!quantity) return Error{where + "QUANTITY is missing"};
     checked.quantity = *quantity->ToNumber();
     if (!(checked.quantity > 0)) return Error{where + "QUANTITY must be above 0"};
-    const auto& reference = item.Written("REFERENCE");
+    const auto& reference = item.Written(field::kReference);
     checked.reference = reference ? reference->ToText() : taken_reference;
     if (CountCharacters(checked.reference) > kReferenceLimit) {
         return Error{where + "REFERENCE is longer than 30 characters"};
     }
-    if (const auto& details = item.Written("DETAILS")) checked.details = details->ToText();
+    if (const auto& details = item.Written(field::kDetails)) checked.details = details->ToText();
     if (CountCharacters(checked.details) > kDetailsLimit) {
         return Error{where + "DETAILS is longer than 60 characters"};
     }
-    if (const auto& cost = item.Written("COST_PRICE")) checked.cost_price = *cost->ToNumber();
+    if (const auto& cost = item.Written(field::kCostPrice)) checked.cost_price = *cost->ToNumber();
     if (checked.cost_price < 0) return Error{where + "COST_PRICE must not be below 0"};
-    if (const auto& sale = item.Written("SALES_PRICE")) {
+    if (const auto& sale = item.Written(field::kSalesPrice)) {
         checked.sales_price = sale->ToNumber();
         if (!checked.sales_price) return Error{where + "SALES_PRICE is not a number"};
     }
-    if (const auto& total = item.Written("TOTAL_COST")) {
+    if (const auto& total = item.Written(field::kTotalCost)) {
         checked.total_cost = total->ToNumber();
         if (!checked.total_cost) return Error{where + "TOTAL_COST is not a number"};
     }
-    if (const auto& key = item.Written("POSTING_KEY")) checked.posting_key = key->ToText();
+    if (const auto& key = item.Written(field::kPostingKey)) checked.posting_key = key->ToText();
     if (checked.posting_key.size() > kPostingKeyLimit) {
         return Error{where + "POSTING_KEY is longer than 64 characters"};
     }
-    if (const auto& lot = item.Written("LOT")) checked.lot = lot->ToText();
+    if (const auto& lot = item.Written(field::kLot)) checked.lot = lot->ToText();
     if (CountCharacters(checked.lot) > kLotLimit) {
         return Error{where + "LOT is longer than 20 characters"};
     }
-    if (const auto& expiry = item.Written("EXPIRY")) {
+    if (const auto& expiry = item.Written(field::kExpiry)) {
         std::optional<Date> date = expiry->ToDate();
         if (!date) return Error{where + "EXPIRY is not a date"};
         checked.expiry = date->ToIso();
     }
-    if (const auto& reverses = item.Written("REVERSES")) {
+    if (const auto& reverses = item.Written(field::kReverses)) {
         std::optional<double> id = reverses->ToNumber();
         if (!id || *id < 1) return Error{where + "REVERSES is not a transaction"};
         if (checked.type != kAdjustmentOut) {
@@ -374,24 +374,22 @@ FieldSet& StockPost::ItemList::Add() {
 StockPost::StockPost(std::shared_ptr<Connection> connection)
     : SdoObject(std::move(connection)), header_(kHeaderFields) {}
 
-Result<Value> StockPost::Get(std::string_view field) {
+Result<Value> StockPost::Get(FieldName field) {
     return Report(header_.Get(field), kUnknownField);
 }
 
-Status StockPost::Set(std::string_view field, const Value& value) {
+Status StockPost::Set(FieldName field, const Value& value) {
     Status done = header_.Set(field, value);
-    if (!done) connection_->Fail(kUnknownField, done.error());
+    if (!done) return Fail(kUnknownField, done.error());
     return done;
 }
 
-bool StockPost::Update() {
-    if (!Usable()) return false;
+Status StockPost::Update() {
+    if (std::optional<Error> unusable = NotUsable()) return *unusable;
     Status posted = Post();
-    if (!posted) {
-        return connection_->Fail(unreachable_ ? kCompanyUnreachable : kWriteFailed, posted.error());
-    }
+    if (!posted) return Fail(unreachable_ ? kCompanyUnreachable : kWriteFailed, posted.error());
     connection_->ClearError();
-    return true;
+    return {};
 }
 
 Status StockPost::Post() {
@@ -440,7 +438,7 @@ Status StockPost::Post() {
 
 Status StockPost::PostInTransaction(const std::string& open, const std::string& close) {
     db::Database& db = connection_->db();
-    const auto& header_code = header_.Written("STOCK_CODE");
+    const auto& header_code = header_.Written(field::kStockCode);
     if (!header_code || header_code->ToText().empty()) {
         return Error{"The header's STOCK_CODE is missing"};
     }
@@ -472,12 +470,12 @@ Status StockPost::PostInTransaction(const std::string& open, const std::string& 
 
 namespace ovrin::sdo {
 
-StockPost::Together StockPost::UpdateTogether(const std::vector<StockPost*>& posts) {
-    if (posts.empty()) return Together::Posted;
+Result<bool> StockPost::UpdateTogether(const std::vector<StockPost*>& posts) {
+    if (posts.empty()) return true;
     std::shared_ptr<Connection> connection = posts.front()->connection_;
-    if (!connection || !connection->open() || connection->in_group()) return Together::NotPosted;
+    if (!connection || !connection->open() || connection->in_group()) return false;
     db::Database& db = connection->db();
-    if (db.kind() == db::Kind::Sqlite) return Together::NotPosted;
+    if (db.kind() == db::Kind::Sqlite) return false;
 
     // One statement a posting: the counter moved, the product locked and read for the prices it
     // held, the row written and the stock moved. A product not found divides by zero, so the
@@ -510,21 +508,21 @@ StockPost::Together StockPost::UpdateTogether(const std::vector<StockPost*>& pos
         statements.push_back(std::move(prepared.value()));
         return &statements.back();
     };
-    if (!add("BEGIN")) return Together::NotPosted;
+    if (!add("BEGIN")) return false;
     for (StockPost* post : posts) {
-        const auto& header_code = post->header_.Written("STOCK_CODE");
+        const auto& header_code = post->header_.Written(field::kStockCode);
         if (post->connection_ != connection || post->guard_ || post->items_.Count() != 1 ||
             post->prefix_.empty() || !header_code || header_code->ToText().empty()) {
-            return Together::NotPosted;
+            return false;
         }
         FieldSet& written = post->items_.Item(0);
-        if (written.Written("REFERENCE") || written.Written("REVERSES")) {
-            return Together::NotPosted;
+        if (written.Written(field::kReference) || written.Written(field::kReverses)) {
+            return false;
         }
         Result<CheckedItem> item = CheckItem(written, header_code->ToText(), "", 1);
-        if (!item || item->type != kAdjustmentIn) return Together::NotPosted;
+        if (!item || item->type != kAdjustmentIn) return false;
         db::Statement* posting = add(sql);
-        if (!posting) return Together::NotPosted;
+        if (!posting) return false;
         std::int64_t largest = 1;
         for (int i = 0; i < post->numbering_.digits; ++i)
             largest *= 10;
@@ -547,17 +545,14 @@ StockPost::Together StockPost::UpdateTogether(const std::vector<StockPost*>& pos
         BindOrNull(*posting, 17, item->lot);
         BindOrNull(*posting, 18, item->expiry);
     }
-    if (!add("COMMIT")) return Together::NotPosted;
+    if (!add("COMMIT")) return false;
 
     // A failure the server answered left nothing committed; a lost answer may hide the commit.
     auto failed = [&](const std::string& why) {
-        if (!db.Reachable()) {
-            connection->Fail(kCompanyUnreachable, why);
-            return Together::Unknown;
-        }
+        if (!db.Reachable()) return Result<bool>(connection->Failure(kCompanyUnreachable, why));
         db.Rollback();
         connection->Fail(kWriteFailed, why);
-        return Together::NotPosted;
+        return Result<bool>(false);
     };
     std::vector<db::Statement*> together;
     for (db::Statement& statement : statements)
@@ -579,7 +574,7 @@ StockPost::Together StockPost::UpdateTogether(const std::vector<StockPost*>& pos
         posts[i]->unreachable_ = false;
     }
     connection->ClearError();
-    return Together::Posted;
+    return true;
 }
 
 }  // namespace ovrin::sdo

@@ -68,8 +68,8 @@ class StockPost : public SdoObject {
     explicit StockPost(std::shared_ptr<Connection> connection);
 
     // The object's own fields are its header's.
-    Result<Value> Get(std::string_view field) override;
-    Status Set(std::string_view field, const Value& value) override;
+    Result<Value> Get(FieldName field) override;
+    Status Set(FieldName field, const Value& value) override;
 
     FieldSet& Header() { return header_; }
     ItemList& Items() { return items_; }
@@ -89,17 +89,17 @@ class StockPost : public SdoObject {
     // last Update failed or posted on the grouped path.
     std::optional<double> QuantityAfter() const { return quantity_after_; }
 
-    // true when the transaction was posted; false leaves the company unchanged.
-    bool Update();
+    // Posts the transaction; a failure leaves the company unchanged, and its code is
+    // kCompanyUnreachable when the company did not answer.
+    Status Update();
 
-    enum class Together { Posted, NotPosted, Unknown };
     // Posts them all on a server in one exchange, each its own statement, with one commit.
-    // Posted: each has its TakenReference and PostedIds. NotPosted: none of them is in the
-    // company, because one was refused or one cannot go this way (a company file, a guard, more
-    // than one item, an item other than an adjustment in without REFERENCE and REVERSES, a
-    // numbering without a prefix). Unknown: the answer was lost with the link, the commit may
-    // have happened, and LastError says the company could not be reached.
-    static Together UpdateTogether(const std::vector<StockPost*>& posts);
+    // true: each has its TakenReference and PostedIds. false: none of them is in the company,
+    // because one was refused or one cannot go this way (a company file, a guard, more than one
+    // item, an item other than an adjustment in without REFERENCE and REVERSES, a numbering
+    // without a prefix). An error (kCompanyUnreachable): the answer was lost with the link and
+    // the commit may have happened.
+    static Result<bool> UpdateTogether(const std::vector<StockPost*>& posts);
 
   private:
     Status Post();

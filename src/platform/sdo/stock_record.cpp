@@ -9,11 +9,11 @@ namespace ovrin::sdo {
 namespace {
 // Field order matches the column order of kColumns (after the id in column 0).
 constexpr FieldInfo kStockFields[] = {
-    {"STOCK_CODE", FieldType::Text},     {"DESCRIPTION", FieldType::Text},
-    {"SALES_PRICE", FieldType::Number},  {"LAST_PURCHASE_PRICE", FieldType::Number},
-    {"CUSTOM_1", FieldType::Text},       {"CUSTOM_2", FieldType::Text},
-    {"CUSTOM_3", FieldType::Text},       {"WEB_PUBLISH", FieldType::Integer},
-    {"QTY_IN_STOCK", FieldType::Number},
+    {field::kStockCode, FieldType::Text},    {field::kDescription, FieldType::Text},
+    {field::kSalesPrice, FieldType::Number}, {field::kLastPurchasePrice, FieldType::Number},
+    {field::kCustom1, FieldType::Text},      {field::kCustom2, FieldType::Text},
+    {field::kCustom3, FieldType::Text},      {field::kWebPublish, FieldType::Integer},
+    {field::kQtyInStock, FieldType::Number},
 };
 constexpr const char* kColumnNames[] = {
     "stock_code", "description", "sales_price", "last_purchase_price", "custom_1",
@@ -52,7 +52,7 @@ void BindValue(db::Statement& statement, int index, const Value& value, FieldTyp
 }
 }  // namespace
 
-Result<Value> StockRecord::Get(std::string_view field) {
+Result<Value> StockRecord::Get(FieldName field) {
     std::optional<std::size_t> index = FindField(kStockFields, field);
     if (!index) return Report<Value>(UnknownFieldError(field), kUnknownField);
     if (written_[*index]) return *written_[*index];
@@ -63,23 +63,23 @@ Result<Value> StockRecord::Get(std::string_view field) {
         // A field the stepping statement does not carry: read this record whole, and carry the
         // field from the next step on.
         wanted_[*index] = true;
-        if (!LoadById(current_id_)) return Value();
+        if (Status loaded = LoadById(current_id_); !loaded) return loaded.failure();
     }
     return found_[*index];
 }
 
-Status StockRecord::Carry(std::string_view field) {
+Status StockRecord::Carry(FieldName field) {
     std::optional<std::size_t> index = FindField(kStockFields, field);
     if (!index) return UnknownFieldError(field);
     wanted_[*index] = true;
     return {};
 }
 
-std::optional<std::size_t> StockRecord::FieldIndex(std::string_view field) {
+std::optional<std::size_t> StockRecord::FieldIndex(FieldName field) {
     return FindField(kStockFields, field);
 }
 
-std::optional<std::string_view> StockRecord::PeekText(std::string_view field) const {
+std::optional<std::string_view> StockRecord::PeekText(FieldName field) const {
     std::optional<std::size_t> index = FieldIndex(field);
     if (!index) return std::nullopt;
     return PeekText(*index);
@@ -93,28 +93,23 @@ std::optional<std::string_view> StockRecord::PeekText(std::size_t field) const {
     return enumeration_.ColumnText(enumeration_columns_[field]);
 }
 
-Status StockRecord::Set(std::string_view field, const Value& value) {
+Status StockRecord::Set(FieldName field, const Value& value) {
     std::optional<std::size_t> index = FindField(kStockFields, field);
     if (!index) {
-        connection_->Fail(kUnknownField, UnknownFieldError(field).text);
-        return UnknownFieldError(field);
+        return Fail(kUnknownField, UnknownFieldError(field).text);
     }
     Result<Value> coerced = CoerceToField(kStockFields[*index], value);
-    if (!coerced) {
-        connection_->Fail(kBadFieldValue, coerced.error());
-        return Error{coerced.error()};
-    }
+    if (!coerced) return Fail(kBadFieldValue, coerced.error());
     written_[*index] = std::move(coerced.value());
     return {};
 }
 
-long StockRecord::Count() {
-    if (!Usable()) return -1;
+Result<long> StockRecord::Count() {
+    if (std::optional<Error> unusable = NotUsable()) return *unusable;
     Result<db::Statement> count = connection_->db().Prepare("SELECT count(*) FROM stock");
-    Result<bool> row = count ? count->Step() : Result<bool>(Error{count.error()});
+    Result<bool> row = count ? count->Step() : Result<bool>(count.failure());
     if (!row || !row.value()) {
-        connection_->Fail(kWriteFailed, row ? "The products could not be counted" : row.error());
-        return -1;
+        return Fail(kWriteFailed, row ? "The products could not be counted" : row.error());
     }
     return static_cast<long>(count->ColumnInt(0));
 }
@@ -125,11 +120,11 @@ void StockRecord::ForgetRow() {
     written_.fill(std::nullopt);
 }
 
-bool StockRecord::StepEnumeration() {
+Result<bool> StockRecord::StepEnumeration() {
     Result<bool> row = enumeration_.Step();
     if (!row) {
         ForgetRow();
-        return connection_->Fail(kWriteFailed, row.error());
+        return Fail(kWriteFailed, row.error());
     }
     if (!row.value()) {
         ForgetRow();
@@ -141,7 +136,7 @@ bool StockRecord::StepEnumeration() {
     return true;
 }
 
-bool StockRecord::EnumerateAfter(std::int64_t id) {
+Result<bool> StockRecord::EnumerateAfter(std::int64_t id) {
     // Stepping through a million records costs in proportion to the columns each step
     // produces, so the statement carries only the fields this object has been asked for.
     if (!enumeration_.valid() || enumerated_ != wanted_) {
@@ -155,7 +150,7 @@ bool StockRecord::EnumerateAfter(std::int64_t id) {
         // Streamed: a million records are read as they arrive, never held all at once.
         Result<db::Statement> prepared = connection_->db().PrepareStreamed(
             "SELECT " + columns + " FROM stock WHERE id > ?1 ORDER BY id");
-        if (!prepared) return connection_->Fail(kWriteFailed, prepared.error());
+        if (!prepared) return Fail(kWriteFailed, prepared.error());
         enumeration_ = std::move(prepared.value());
         enumerated_ = wanted_;
     }
@@ -165,13 +160,14 @@ bool StockRecord::EnumerateAfter(std::int64_t id) {
     return StepEnumeration();
 }
 
-bool StockRecord::MoveFirst() {
-    if (!Usable()) return false;
+Result<bool> StockRecord::MoveFirst() {
+    if (std::optional<Error> unusable = NotUsable()) return *unusable;
     return EnumerateAfter(0);
 }
 
-bool StockRecord::MoveNext() {
-    if (!Usable() || row_ == Row::None) return false;
+Result<bool> StockRecord::MoveNext() {
+    if (std::optional<Error> unusable = NotUsable()) return *unusable;
+    if (row_ == Row::None) return false;
     if (row_ == Row::Enumerating) {
         written_.fill(std::nullopt);
         mode_ = Mode::Browse;
@@ -186,57 +182,59 @@ std::optional<std::string> StockRecord::WrittenText(std::size_t field) const {
     return written_[field]->ToText();
 }
 
-bool StockRecord::LoadById(std::int64_t id) {
+Status StockRecord::LoadById(std::int64_t id) {
     Result<db::Statement> prepared =
         connection_->db().Prepare(std::string("SELECT ") + kColumns + " FROM stock WHERE id = ?1");
-    if (!prepared) return connection_->Fail(kWriteFailed, prepared.error());
+    if (!prepared) return Fail(kWriteFailed, prepared.error());
     single_ = std::move(prepared.value());
     single_.Bind(1, id);
     Result<bool> row = single_.Step();
     if (!row || !row.value()) {
         single_.Reset();
         ForgetRow();
-        return connection_->Fail(kRecordNotFound, "The product record is no longer there");
+        if (!row) return Fail(kWriteFailed, row.error());
+        return Fail(kRecordNotFound, "The product record is no longer there");
     }
-    return TakeFoundRow();
+    TakeFoundRow();
+    return {};
 }
 
-bool StockRecord::TakeFoundRow() {
+void StockRecord::TakeFoundRow() {
     for (std::size_t i = 0; i < kFieldCount; ++i)
         found_[i] = ColumnValue(single_, i, static_cast<int>(i) + 1);
     current_id_ = single_.ColumnInt(0);
     single_.Reset();
     enumeration_.Reset();
     row_ = Row::Found;
-    return true;
 }
 
-bool StockRecord::Find(bool partial) {
-    if (!Usable()) return false;
+Result<bool> StockRecord::Find(bool partial) {
+    if (std::optional<Error> unusable = NotUsable()) return *unusable;
     std::optional<std::string> code = WrittenText(kStockCode);
     ForgetRow();
     enumeration_.Reset();
-    if (!code) return connection_->Fail(kMissingField, "Write STOCK_CODE before Find");
+    if (!code) return Fail(kMissingField, "Write STOCK_CODE before Find");
     db::Kind kind = connection_->db().kind();
     std::string sql = std::string("SELECT ") + kColumns + " FROM stock WHERE " +
                       (partial ? dialect::StartsWith(kind, "stock_code", 1) + " ORDER BY id LIMIT 1"
                                : dialect::SameName(kind, "stock_code", 1));
     Result<db::Statement> prepared = connection_->db().Prepare(sql);
-    if (!prepared) return connection_->Fail(kWriteFailed, prepared.error());
+    if (!prepared) return Fail(kWriteFailed, prepared.error());
     single_ = std::move(prepared.value());
     single_.Bind(1, *code);
     Result<bool> row = single_.Step();
     if (!row || !row.value()) {
         single_.Reset();
-        if (!row) return connection_->Fail(kWriteFailed, row.error());
-        return connection_->Fail(kRecordNotFound, "No product has the code " + *code);
+        if (!row) return Fail(kWriteFailed, row.error());
+        return false;
     }
-    return TakeFoundRow();
+    TakeFoundRow();
+    return true;
 }
 
-std::optional<std::vector<std::optional<StockRecord::Named>>> StockRecord::FindCodes(
+Result<std::vector<std::optional<StockRecord::Named>>> StockRecord::FindCodes(
     const std::vector<std::string>& codes) {
-    if (!Usable()) return std::nullopt;
+    if (std::optional<Error> unusable = NotUsable()) return *unusable;
     db::Database& db = connection_->db();
     const std::string sql = "SELECT stock_code, description FROM stock WHERE " +
                             dialect::SameName(db.kind(), "stock_code", 1);
@@ -244,28 +242,19 @@ std::optional<std::vector<std::optional<StockRecord::Named>>> StockRecord::FindC
     lookups.reserve(codes.size());
     for (const std::string& code : codes) {
         Result<db::Statement> prepared = db.Prepare(sql);
-        if (!prepared) {
-            connection_->Fail(kWriteFailed, prepared.error());
-            return std::nullopt;
-        }
+        if (!prepared) return Fail(kWriteFailed, prepared.error());
         prepared->Bind(1, code);
         lookups.push_back(std::move(prepared.value()));
     }
     std::vector<db::Statement*> together;
     for (db::Statement& lookup : lookups)
         together.push_back(&lookup);
-    if (Status sent = db.SendTogether(together); !sent) {
-        connection_->Fail(kWriteFailed, sent.error());
-        return std::nullopt;
-    }
+    if (Status sent = db.SendTogether(together); !sent) return Fail(kWriteFailed, sent.error());
     std::vector<std::optional<Named>> found;
     found.reserve(codes.size());
     for (db::Statement& lookup : lookups) {
         Result<bool> row = lookup.Step();
-        if (!row) {
-            connection_->Fail(kWriteFailed, row.error());
-            return std::nullopt;
-        }
+        if (!row) return Fail(kWriteFailed, row.error());
         if (row.value()) {
             found.push_back(
                 Named{std::string(lookup.ColumnText(0)), std::string(lookup.ColumnText(1))});
@@ -278,29 +267,25 @@ std::optional<std::vector<std::optional<StockRecord::Named>>> StockRecord::FindC
     return found;
 }
 
-bool StockRecord::Edit() {
-    if (!Usable()) return false;
-    if (row_ == Row::None) {
-        return connection_->Fail(kNoCurrentRecord, "There is no current product to edit");
-    }
+Status StockRecord::Edit() {
+    if (std::optional<Error> unusable = NotUsable()) return *unusable;
+    if (row_ == Row::None) return Fail(kNoCurrentRecord, "There is no current product to edit");
     written_.fill(std::nullopt);
     mode_ = Mode::Editing;
-    return true;
+    return {};
 }
 
-bool StockRecord::AddNew() {
-    if (!Usable()) return false;
+Status StockRecord::AddNew() {
+    if (std::optional<Error> unusable = NotUsable()) return *unusable;
     ForgetRow();
     enumeration_.Reset();
     mode_ = Mode::Adding;
-    return true;
+    return {};
 }
 
-bool StockRecord::Update() {
-    if (!Usable()) return false;
-    if (mode_ == Mode::Browse) {
-        return connection_->Fail(kNoCurrentRecord, "Call Edit or AddNew before Update");
-    }
+Status StockRecord::Update() {
+    if (std::optional<Error> unusable = NotUsable()) return *unusable;
+    if (mode_ == Mode::Browse) return Fail(kNoCurrentRecord, "Call Edit or AddNew before Update");
     std::string sql;
     std::vector<std::size_t> fields;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
@@ -308,9 +293,7 @@ bool StockRecord::Update() {
     }
     if (mode_ == Mode::Adding) {
         std::optional<std::string> code = WrittenText(kStockCode);
-        if (!code || code->empty()) {
-            return connection_->Fail(kMissingField, "A new product needs a STOCK_CODE");
-        }
+        if (!code || code->empty()) return Fail(kMissingField, "A new product needs a STOCK_CODE");
         std::string names, places;
         for (std::size_t i = 0; i < fields.size(); ++i) {
             names += (i ? ", " : "") + std::string(kColumnNames[fields[i]]);
@@ -320,7 +303,7 @@ bool StockRecord::Update() {
     } else {
         if (fields.empty()) {
             mode_ = Mode::Browse;
-            return true;
+            return {};
         }
         std::string assignments;
         for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -334,7 +317,7 @@ bool StockRecord::Update() {
     enumeration_.Reset();
     row_ = Row::None;
     Result<db::Statement> statement = connection_->db().Prepare(sql);
-    if (!statement) return connection_->Fail(kWriteFailed, statement.error());
+    if (!statement) return Fail(kWriteFailed, statement.error());
     for (std::size_t i = 0; i < fields.size(); ++i) {
         BindValue(statement.value(), static_cast<int>(i + 1), *written_[fields[i]],
                   kStockFields[fields[i]].type);
@@ -342,13 +325,14 @@ bool StockRecord::Update() {
     if (mode_ == Mode::Editing) statement->Bind(static_cast<int>(fields.size() + 1), current_id_);
     Status done = statement->Run();
     if (!done) {
-        LoadById(current_id_);
-        return connection_->Fail(kWriteFailed, done.error());
+        // Only to show the record as it still is: the write's own failure is what the caller hears.
+        (void)LoadById(current_id_);
+        return Fail(kWriteFailed, done.error());
     }
     std::int64_t id = current_id_;
     if (mode_ == Mode::Adding) {
         Result<std::int64_t> added = connection_->db().LastInsertId();
-        if (!added) return connection_->Fail(kWriteFailed, added.error());
+        if (!added) return Fail(kWriteFailed, added.error());
         id = added.value();
     }
     written_.fill(std::nullopt);

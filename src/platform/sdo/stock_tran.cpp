@@ -5,24 +5,24 @@ namespace ovrin::sdo {
 namespace {
 // Field order matches the columns of the query (after the id in column 0).
 constexpr FieldInfo kTranFields[] = {
-    {"STOCK_CODE", FieldType::Text},
-    {"DATE", FieldType::Date},
-    {"TYPE", FieldType::Byte},
-    {"QUANTITY", FieldType::Number},
-    {"REFERENCE", FieldType::Text},
-    {"DETAILS", FieldType::Text},
-    {"COST_PRICE", FieldType::Number},
-    {"SALES_PRICE", FieldType::Number},
-    {"USER_NAME", FieldType::Text},
-    {"POSTED_AT", FieldType::Text},
-    {"PRIOR_SALES_PRICE", FieldType::Number},
-    {"PRIOR_LAST_PURCHASE_PRICE", FieldType::Number},
-    {"TRANSACTION_ID", FieldType::Number},
-    {"TOTAL_COST", FieldType::Number},
-    {"POSTING_KEY", FieldType::Text},
-    {"REVERSED_BY", FieldType::Number},
-    {"LOT", FieldType::Text},
-    {"EXPIRY", FieldType::Text},
+    {field::kStockCode, FieldType::Text},
+    {field::kDate, FieldType::Date},
+    {field::kType, FieldType::Byte},
+    {field::kQuantity, FieldType::Number},
+    {field::kReference, FieldType::Text},
+    {field::kDetails, FieldType::Text},
+    {field::kCostPrice, FieldType::Number},
+    {field::kSalesPrice, FieldType::Number},
+    {field::kUserName, FieldType::Text},
+    {field::kPostedAt, FieldType::Text},
+    {field::kPriorSalesPrice, FieldType::Number},
+    {field::kPriorLastPurchasePrice, FieldType::Number},
+    {field::kTransactionId, FieldType::Number},
+    {field::kTotalCost, FieldType::Number},
+    {field::kPostingKey, FieldType::Text},
+    {field::kReversedBy, FieldType::Number},
+    {field::kLot, FieldType::Text},
+    {field::kExpiry, FieldType::Text},
 };
 constexpr std::size_t kDate = 1;
 constexpr std::size_t kReference = 4;
@@ -48,26 +48,13 @@ std::string QueryFor(std::size_t key) {
     }
 }
 
-const char* KeyName(std::size_t key) {
-    switch (key) {
-        case kDate:
-            return "date ";
-        case kTransactionId:
-            return "id ";
-        case kPostingKey:
-            return "posting key ";
-        default:
-            return "reference ";
-    }
-}
-
 // A nullable number column: empty when NULL.
 Value NumberOrEmpty(const db::Statement& query, int column) {
     return query.ColumnIsNull(column) ? Value() : Value(query.ColumnDouble(column));
 }
 }  // namespace
 
-Result<Value> StockTran::Get(std::string_view field) {
+Result<Value> StockTran::Get(FieldName field) {
     std::optional<std::size_t> index = FindField(kTranFields, field);
     if (!index) return Report<Value>(UnknownFieldError(field), kUnknownField);
     if (index == key_field_ && current_id_ == 0) {
@@ -78,30 +65,22 @@ Result<Value> StockTran::Get(std::string_view field) {
     return row_[*index];
 }
 
-Status StockTran::Set(std::string_view field, const Value& value) {
+Status StockTran::Set(FieldName field, const Value& value) {
     std::optional<std::size_t> index = FindField(kTranFields, field);
-    if (!index) {
-        connection_->Fail(kUnknownField, UnknownFieldError(field).text);
-        return UnknownFieldError(field);
-    }
+    if (!index) return Fail(kUnknownField, UnknownFieldError(field).text);
     if (*index != kReference && *index != kDate && *index != kTransactionId &&
         *index != kPostingKey) {
-        std::string text = "Stock transactions are read only: " + std::string(field);
-        connection_->Fail(kBadFieldValue, text);
-        return Error{text};
+        return Fail(kBadFieldValue,
+                    "Stock transactions are read only: " + std::string(field.text()));
     }
     if (*index == kDate) {
         std::optional<Date> date = value.ToDate();
-        if (!date) {
-            connection_->Fail(kBadFieldValue, "DATE must be a date");
-            return Error{"DATE must be a date"};
-        }
+        if (!date) return Fail(kBadFieldValue, "DATE must be a date");
         key_ = date->ToIso();
     } else if (*index == kTransactionId) {
         std::optional<double> id = value.ToNumber();
         if (!id || *id < 1 || *id != static_cast<double>(static_cast<std::int64_t>(*id))) {
-            connection_->Fail(kBadFieldValue, "TRANSACTION_ID must be a whole number above 0");
-            return Error{"TRANSACTION_ID must be a whole number above 0"};
+            return Fail(kBadFieldValue, "TRANSACTION_ID must be a whole number above 0");
         }
         key_id_ = static_cast<std::int64_t>(*id);
         key_ = std::to_string(key_id_);
@@ -114,25 +93,23 @@ Status StockTran::Set(std::string_view field, const Value& value) {
     return {};
 }
 
-bool StockTran::Find() {
+Result<bool> StockTran::Find() {
     return FindAfter(0);
 }
 
-bool StockTran::FindNext() {
-    if (current_id_ == 0) {
-        return connection_->Fail(kNoCurrentRecord, "There is no current transaction");
-    }
+Result<bool> StockTran::FindNext() {
+    if (current_id_ == 0) return Fail(kNoCurrentRecord, "There is no current transaction");
     return FindAfter(current_id_);
 }
 
-bool StockTran::FindAfter(std::int64_t id) {
-    if (!Usable()) return false;
+Result<bool> StockTran::FindAfter(std::int64_t id) {
+    if (std::optional<Error> unusable = NotUsable()) return *unusable;
     if (!key_field_) {
-        return connection_->Fail(
-            kMissingField, "Write REFERENCE, DATE, TRANSACTION_ID or POSTING_KEY before Find");
+        return Fail(kMissingField,
+                    "Write REFERENCE, DATE, TRANSACTION_ID or POSTING_KEY before Find");
     }
     Result<db::Statement> query = connection_->db().Prepare(QueryFor(*key_field_));
-    if (!query) return connection_->Fail(kWriteFailed, query.error());
+    if (!query) return Fail(kWriteFailed, query.error());
     if (*key_field_ == kTransactionId) {
         query->Bind(1, key_id_);
     } else {
@@ -140,13 +117,10 @@ bool StockTran::FindAfter(std::int64_t id) {
     }
     query->Bind(2, id);
     Result<bool> row = query->Step();
-    if (!row) return connection_->Fail(kWriteFailed, row.error());
+    if (!row) return Fail(kWriteFailed, row.error());
     current_id_ = 0;
     row_.fill(Value());
-    if (!row.value()) {
-        return connection_->Fail(
-            kRecordNotFound, std::string("No transaction has the ") + KeyName(*key_field_) + key_);
-    }
+    if (!row.value()) return false;
     current_id_ = query->ColumnInt(0);
     row_[0] = Value(std::string(query->ColumnText(1)));
     std::optional<Date> date = Date::Parse(std::string(query->ColumnText(2)));

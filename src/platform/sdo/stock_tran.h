@@ -25,17 +25,18 @@ class StockTran : public SdoObject {
   public:
     using SdoObject::SdoObject;
 
-    Result<Value> Get(std::string_view field) override;
+    Result<Value> Get(FieldName field) override;
     // Only the four keys can be written; the last one written is what Find looks for.
-    Status Set(std::string_view field, const Value& value) override;
+    Status Set(FieldName field, const Value& value) override;
 
-    bool Find();
-    bool FindNext();
+    // true: a transaction with the key is current; false: there is none (after the current one).
+    Result<bool> Find();
+    Result<bool> FindNext();
 
   private:
     static constexpr std::size_t kFieldCount = 18;
 
-    bool FindAfter(std::int64_t id);
+    Result<bool> FindAfter(std::int64_t id);
 
     std::optional<std::size_t> key_field_;
     std::string key_;

@@ -29,8 +29,13 @@ Workspace::~Workspace() {
 }
 
 bool Workspace::Fail(long code, std::string text) {
-    *errors_ = {code, std::move(text)};
+    Failure(code, std::move(text));
     return false;
+}
+
+Error Workspace::Failure(long code, std::string text) {
+    *errors_ = {code, text};
+    return Error{std::move(text), code};
 }
 
 bool Workspace::LoginStatus() const {
@@ -163,29 +168,31 @@ bool Workspace::SignIn(const std::string& data_path, const std::string& user_nam
     return true;
 }
 
-bool Workspace::BeginGroup() {
-    if (!LoginStatus()) return Fail(kNotConnected, "The workspace is not connected");
-    if (connection_->in_group()) return Fail(kWriteFailed, "A group of postings is already open");
+Status Workspace::BeginGroup() {
+    if (!LoginStatus()) return Failure(kNotConnected, "The workspace is not connected");
+    if (connection_->in_group()) {
+        return Failure(kWriteFailed, "A group of postings is already open");
+    }
     Status begun = connection_->db().Begin();
-    if (!begun) return connection_->Fail(kWriteFailed, begun.error());
+    if (!begun) return connection_->Failure(kWriteFailed, begun.error());
     connection_->set_in_group(true);
     *errors_ = {};
-    return true;
+    return {};
 }
 
-bool Workspace::CommitGroup() {
+Status Workspace::CommitGroup() {
     if (!LoginStatus() || !connection_->in_group()) {
-        return Fail(kWriteFailed, "No group of postings is open");
+        return Failure(kWriteFailed, "No group of postings is open");
     }
     connection_->set_in_group(false);
     Status committed = connection_->db().Commit();
     if (!committed) {
-        connection_->Fail(kWriteFailed, committed.error());
+        Error failed = connection_->Failure(kWriteFailed, committed.error());
         connection_->db().Rollback();
-        return false;
+        return failed;
     }
     *errors_ = {};
-    return true;
+    return {};
 }
 
 void Workspace::AbandonGroup() {

@@ -43,8 +43,8 @@ class Workspace {
     // write transaction inside a savepoint of its own, so a refused posting leaves the others;
     // CommitGroup makes them all durable at once. AbandonGroup, or Disconnect before the commit,
     // leaves the company as it was before BeginGroup.
-    bool BeginGroup();
-    bool CommitGroup();
+    Status BeginGroup();
+    Status CommitGroup();
     void AbandonGroup();
 
     // "StockRecord", "StockPost", "StockTran", "StockBarcode" or "SetupData"; nullptr (with
@@ -79,6 +79,7 @@ class Workspace {
     };
 
     bool Fail(long code, std::string text);
+    Error Failure(long code, std::string text);
     // The kept company when it still serves data_path as user, else nothing (and it is closed).
     std::unique_ptr<db::Database> TakeKeptCompany(const std::string& data_path,
                                                   const std::string& user);
