@@ -8,6 +8,7 @@
 #include "platform/sdo/company_store.h"
 #include "platform/sdo/stock_post.h"
 #include "posting/price_lookup.h"
+#include "support/company_connection.h"
 #include "support/settings_io.h"
 #include "test_support/child_process.h"
 #include "test_support/company_query.h"
@@ -256,6 +257,19 @@ TEST_F(PostingTest, ProductListedByTextIsFoundByItsOwnCode) {
     EXPECT_EQ(prices.StockCode, "AB");
     EXPECT_FALSE(LookUpProductPrices(library_, {"", "AB - 1 - Renamed"}, prices, {}));
     EXPECT_EQ(prices.StockCode, "");
+
+    // A company that did not answer is not one without the product.
+    CompanyConnection connection(library_);
+    ASSERT_TRUE(connection);
+    {
+        auto db =
+            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        ASSERT_TRUE(db->Exec("ALTER TABLE stock RENAME TO stock_away").ok());
+    }
+    Result<std::string> unanswered = StockCodeOfEntry(connection, "AB - 1 - Dashed Thing");
+    ASSERT_FALSE(unanswered.ok());
+    EXPECT_NE(unanswered.error().find("stock"), std::string::npos) << unanswered.error();
+    EXPECT_EQ(unanswered.error().find("No product"), std::string::npos) << unanswered.error();
 }
 
 // The batch's options change only what they name; without them the posting is the window's.
