@@ -244,82 +244,115 @@ struct PlannedWrites {
     bool marks = false;  // a reversal's mark is among them
 };
 
+// Adds the second exchange's statements, each with its role. Room for them all is kept first,
+// so a statement handed out stays where it is.
+class WritePlanner {
+  public:
+    WritePlanner(db::Database& db, std::size_t most) : db_(db) { plan_.statements.reserve(most); }
+
+    Result<db::Statement*> Add(const char* sql, WriteRole role, std::size_t item) {
+        Result<db::Statement> prepared = db_.Prepare(sql);
+        if (!prepared) return prepared.failure();
+        plan_.statements.push_back(std::move(prepared.value()));
+        plan_.roles.emplace_back(role, item);
+        if (role == WriteRole::Mark) plan_.marks = true;
+        return &plan_.statements.back();
+    }
+    PlannedWrites Take() { return std::move(plan_); }
+
+  private:
+    db::Database& db_;
+    PlannedWrites plan_;
+};
+
+// The item's transaction row, with the prices the product held before it.
+Status PlanInsert(WritePlanner& planner, const CheckedItem& item, std::size_t index,
+                  const LockedProduct& product, const std::string& user, const std::string& now) {
+    Result<db::Statement*> insert = planner.Add(
+        "INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details, "
+        "quantity, cost_price, posted_by, posted_at, sales_price, prior_sales_price,"
+        " prior_last_purchase_price, total_cost, posting_key, lot, expiry) VALUES (?1, ?2, ?3,"
+        " ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17) RETURNING id",
+        WriteRole::Insert, index);
+    if (!insert) return insert.failure();
+    db::Statement& row = **insert;
+    row.Bind(1, product.stock_id)
+        .Bind(2, item.code)
+        .Bind(3, item.type)
+        .Bind(4, item.date)
+        .Bind(5, item.reference)
+        .Bind(6, item.details)
+        .Bind(7, item.quantity)
+        .Bind(8, item.cost_price)
+        .Bind(9, user)
+        .Bind(10, now)
+        .Bind(12, product.state.sales_price)
+        .Bind(13, product.state.last_purchase_price);
+    BindOrNull(row, 11, item.sales_price);
+    BindOrNull(row, 14, item.total_cost);
+    BindOrNull(row, 15, item.posting_key);
+    BindOrNull(row, 16, item.lot);
+    BindOrNull(row, 17, item.expiry);
+    return {};
+}
+
+// The adjustment in is marked by the row that reverses it, once: a second reversal finds the
+// mark and changes nothing. The new row's id is its sequence's current value, so the mark goes
+// in the same exchange as the insert.
+Status PlanReversalMark(WritePlanner& planner, const CheckedItem& item, std::size_t index,
+                        std::int64_t stock_id) {
+    Result<db::Statement*> mark = planner.Add(
+        "UPDATE stock_tran SET reversed_by = (SELECT max(id) FROM stock_tran"
+        " WHERE stock_id = ?3) WHERE id = ?1 AND type = ?2 AND"
+        " reversed_by IS NULL AND stock_id = ?3 RETURNING id",
+        WriteRole::Mark, index);
+    if (!mark) return mark.failure();
+    (*mark)->Bind(1, item.reverses).Bind(2, kAdjustmentIn).Bind(3, stock_id);
+    return {};
+}
+
+Status PlanStockMove(WritePlanner& planner, const CheckedItem& item, std::size_t index,
+                     std::int64_t stock_id) {
+    Result<db::Statement*> move = planner.Add(
+        "UPDATE stock SET qty_in_stock = qty_in_stock + ?1 WHERE id = ?2", WriteRole::Other, index);
+    if (!move) return move.failure();
+    (*move)->Bind(1, item.type == kAdjustmentIn ? item.quantity : -item.quantity).Bind(2, stock_id);
+    return {};
+}
+
+Status PlanPrices(WritePlanner& planner, const PriceWrite& prices, std::int64_t stock_id) {
+    if (!prices.sales_price && !prices.last_purchase_price) return {};
+    Result<db::Statement*> reprice = planner.Add(
+        "UPDATE stock SET sales_price = coalesce(?1, sales_price),"
+        " last_purchase_price = coalesce(?2, last_purchase_price) WHERE id = ?3",
+        WriteRole::Other, 0);
+    if (!reprice) return reprice.failure();
+    BindOrNull(**reprice, 1, prices.sales_price);
+    BindOrNull(**reprice, 2, prices.last_purchase_price);
+    (*reprice)->Bind(3, stock_id);
+    return {};
+}
+
 // Every item's row, its reversal's mark and its stock movement, then the prices.
 Result<PlannedWrites> PlanWrites(db::Database& db, const std::vector<CheckedItem>& items,
                                  const LockedProduct& product, const PriceWrite& prices,
                                  const std::string& user) {
-    const std::int64_t stock_id = product.stock_id;
-    const ProductState& state = product.state;
-    std::string now = UtcTimestamp();
-    PlannedWrites plan;
-    std::vector<db::Statement>& writes = plan.statements;
-    writes.reserve(items.size() * 3 + 2);
-    auto add = [&](const std::string& sql) -> Result<db::Statement*> {
-        Result<db::Statement> prepared = db.Prepare(sql);
-        if (!prepared) return Error{prepared.error()};
-        writes.push_back(std::move(prepared.value()));
-        return &writes.back();
-    };
-    auto& roles = plan.roles;
+    const std::string now = UtcTimestamp();
+    WritePlanner planner(db, items.size() * 3 + 1);
     for (std::size_t index = 0; index < items.size(); ++index) {
         const CheckedItem& item = items[index];
-        Result<db::Statement*> insert = add(
-            "INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details, "
-            "quantity, cost_price, posted_by, posted_at, sales_price, prior_sales_price,"
-            " prior_last_purchase_price, total_cost, posting_key, lot, expiry) VALUES (?1, ?2, ?3,"
-            " ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17) RETURNING id");
-        if (!insert) return Error{insert.error()};
-        db::Statement& row = **insert;
-        row.Bind(1, stock_id)
-            .Bind(2, item.code)
-            .Bind(3, item.type)
-            .Bind(4, item.date)
-            .Bind(5, item.reference)
-            .Bind(6, item.details)
-            .Bind(7, item.quantity)
-            .Bind(8, item.cost_price)
-            .Bind(9, user)
-            .Bind(10, now)
-            .Bind(12, state.sales_price)
-            .Bind(13, state.last_purchase_price);
-        BindOrNull(row, 11, item.sales_price);
-        BindOrNull(row, 14, item.total_cost);
-        BindOrNull(row, 15, item.posting_key);
-        BindOrNull(row, 16, item.lot);
-        BindOrNull(row, 17, item.expiry);
-        roles.emplace_back(WriteRole::Insert, index);
+        if (Status planned = PlanInsert(planner, item, index, product, user, now); !planned)
+            return planned.failure();
         if (item.reverses) {
-            // The adjustment in is marked by the row that reverses it, once: a second reversal
-            // finds the mark and changes nothing. The new row's id is its sequence's current
-            // value, so the mark goes in the same exchange as the insert.
-            Result<db::Statement*> mark =
-                add("UPDATE stock_tran SET reversed_by = (SELECT max(id) FROM stock_tran"
-                    " WHERE stock_id = ?3) WHERE id = ?1 AND type = ?2 AND"
-                    " reversed_by IS NULL AND stock_id = ?3 RETURNING id");
-            if (!mark) return Error{mark.error()};
-            (*mark)->Bind(1, item.reverses).Bind(2, kAdjustmentIn).Bind(3, stock_id);
-            roles.emplace_back(WriteRole::Mark, index);
-            plan.marks = true;
+            if (Status planned = PlanReversalMark(planner, item, index, product.stock_id); !planned)
+                return planned.failure();
         }
-        Result<db::Statement*> move =
-            add("UPDATE stock SET qty_in_stock = qty_in_stock + ?1 WHERE id = ?2");
-        if (!move) return Error{move.error()};
-        (*move)
-            ->Bind(1, item.type == kAdjustmentIn ? item.quantity : -item.quantity)
-            .Bind(2, stock_id);
-        roles.emplace_back(WriteRole::Other, index);
+        if (Status planned = PlanStockMove(planner, item, index, product.stock_id); !planned)
+            return planned.failure();
     }
-    if (prices.sales_price || prices.last_purchase_price) {
-        roles.emplace_back(WriteRole::Other, 0);
-        Result<db::Statement*> reprice =
-            add("UPDATE stock SET sales_price = coalesce(?1, sales_price),"
-                " last_purchase_price = coalesce(?2, last_purchase_price) WHERE id = ?3");
-        if (!reprice) return Error{reprice.error()};
-        BindOrNull(**reprice, 1, prices.sales_price);
-        BindOrNull(**reprice, 2, prices.last_purchase_price);
-        (*reprice)->Bind(3, stock_id);
-    }
-    return plan;
+    if (Status planned = PlanPrices(planner, prices, product.stock_id); !planned)
+        return planned.failure();
+    return planner.Take();
 }
 
 // Second exchange: every write, and close with them unless a reversal's mark has to be seen
@@ -470,6 +503,88 @@ Status StockPost::PostInTransaction(const std::string& open, const std::string& 
 
 namespace ovrin::sdo {
 
+namespace {
+// One statement a posting: the counter moved, the product locked and read for the prices it
+// held, the row written and the stock moved. A product not found divides by zero, so the
+// exchange stops there and nothing is committed.
+std::string PostingSentTogether(db::Database& db) {
+    return "WITH n AS (UPDATE setup SET last_adjustment_in = CASE WHEN last_adjustment_in >= ?1 OR"
+           " last_adjustment_in < 0 THEN 1 ELSE last_adjustment_in + 1 END WHERE id = 1"
+           " RETURNING last_adjustment_in AS number),"
+           " p AS (SELECT id, stock_code, sales_price, last_purchase_price FROM stock WHERE " +
+           dialect::SameName(db.kind(), "stock_code", 2) +
+           " FOR UPDATE),"
+           " t AS (INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details,"
+           " quantity, cost_price, posted_by, posted_at, sales_price, prior_sales_price,"
+           " prior_last_purchase_price, total_cost, posting_key, lot, expiry) SELECT p.id,"
+           " p.stock_code, ?3::int, ?4::text, ?5::text || lpad(n.number::text, ?6::int, '0'),"
+           " ?7::text, ?8::float8, ?9::float8, ?10::text, ?11::text, ?12::float8, p.sales_price,"
+           " p.last_purchase_price, ?13::float8, ?14::text, ?17::text, ?18::text FROM n, p"
+           " RETURNING id, stock_id, reference),"
+           " m AS (UPDATE stock SET qty_in_stock = qty_in_stock + ?8::float8,"
+           " sales_price = coalesce(?15::float8, sales_price),"
+           " last_purchase_price = coalesce(?16::float8, last_purchase_price)"
+           " WHERE id = (SELECT stock_id FROM t))"
+           " SELECT max(id) + 0 / count(*), max(reference) FROM t";
+}
+
+// The one item of a posting that can go with others: an adjustment in, without REFERENCE or
+// REVERSES, of a posting numbered with a prefix and without a guard. Nothing otherwise.
+std::optional<CheckedItem> ItemSentTogether(const FieldSet& header, StockPost::ItemList& items,
+                                            bool guarded, const std::string& prefix) {
+    const auto& header_code = header.Written(field::kStockCode);
+    if (guarded || items.Count() != 1 || prefix.empty() || !header_code ||
+        header_code->ToText().empty()) {
+        return std::nullopt;
+    }
+    FieldSet& written = items.Item(0);
+    if (written.Written(field::kReference) || written.Written(field::kReverses)) {
+        return std::nullopt;
+    }
+    Result<CheckedItem> item = CheckItem(written, header_code->ToText(), "", 1);
+    if (!item || item->type != kAdjustmentIn) return std::nullopt;
+    return std::move(item.value());
+}
+
+// Where the numbering of a posting sent together goes after its largest number.
+std::int64_t LargestNumber(int digits) {
+    std::int64_t largest = 1;
+    for (int i = 0; i < digits; ++i)
+        largest *= 10;
+    return largest - 1;
+}
+
+// Sends BEGIN, the postings and COMMIT in one exchange and reads each posting's row (its id
+// and reference). A failure the server answered left nothing committed; a lost answer may
+// hide the commit, and is the error.
+Result<std::optional<std::vector<std::pair<std::int64_t, std::string>>>> ExchangeTogether(
+    Connection& connection, std::vector<db::Statement>& statements) {
+    db::Database& db = connection.db();
+    using Rows = std::vector<std::pair<std::int64_t, std::string>>;
+    auto failed = [&](const std::string& why) -> Result<std::optional<Rows>> {
+        if (!db.Reachable()) return connection.Failure(kCompanyUnreachable, why);
+        db.Rollback();
+        connection.Fail(kWriteFailed, why);
+        return std::optional<Rows>();
+    };
+    std::vector<db::Statement*> together;
+    for (db::Statement& statement : statements)
+        together.push_back(&statement);
+    if (Status sent = db.SendTogether(together); !sent) return failed(sent.error());
+    if (Status begun = statements.front().Run(); !begun) return failed(begun.error());
+    Rows rows;
+    for (std::size_t i = 1; i + 1 < statements.size(); ++i) {
+        Result<bool> row = statements[i].Step();
+        if (!row) return failed(row.error());
+        if (!row.value()) return failed("The transaction was not stored");
+        rows.emplace_back(statements[i].ColumnInt(0), std::string(statements[i].ColumnText(1)));
+        statements[i].Reset();
+    }
+    if (Status committed = statements.back().Run(); !committed) return failed(committed.error());
+    return std::optional<Rows>(std::move(rows));
+}
+}  // namespace
+
 Result<bool> StockPost::UpdateTogether(const std::vector<StockPost*>& posts) {
     if (posts.empty()) return true;
     std::shared_ptr<Connection> connection = posts.front()->connection_;
@@ -477,28 +592,7 @@ Result<bool> StockPost::UpdateTogether(const std::vector<StockPost*>& posts) {
     db::Database& db = connection->db();
     if (db.kind() == db::Kind::Sqlite) return false;
 
-    // One statement a posting: the counter moved, the product locked and read for the prices it
-    // held, the row written and the stock moved. A product not found divides by zero, so the
-    // exchange stops there and nothing is committed.
-    const std::string sql =
-        "WITH n AS (UPDATE setup SET last_adjustment_in = CASE WHEN last_adjustment_in >= ?1 OR"
-        " last_adjustment_in < 0 THEN 1 ELSE last_adjustment_in + 1 END WHERE id = 1"
-        " RETURNING last_adjustment_in AS number),"
-        " p AS (SELECT id, stock_code, sales_price, last_purchase_price FROM stock WHERE " +
-        dialect::SameName(db.kind(), "stock_code", 2) +
-        " FOR UPDATE),"
-        " t AS (INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details,"
-        " quantity, cost_price, posted_by, posted_at, sales_price, prior_sales_price,"
-        " prior_last_purchase_price, total_cost, posting_key, lot, expiry) SELECT p.id,"
-        " p.stock_code, ?3::int, ?4::text, ?5::text || lpad(n.number::text, ?6::int, '0'),"
-        " ?7::text, ?8::float8, ?9::float8, ?10::text, ?11::text, ?12::float8, p.sales_price,"
-        " p.last_purchase_price, ?13::float8, ?14::text, ?17::text, ?18::text FROM n, p"
-        " RETURNING id, stock_id, reference),"
-        " m AS (UPDATE stock SET qty_in_stock = qty_in_stock + ?8::float8,"
-        " sales_price = coalesce(?15::float8, sales_price),"
-        " last_purchase_price = coalesce(?16::float8, last_purchase_price)"
-        " WHERE id = (SELECT stock_id FROM t))"
-        " SELECT max(id) + 0 / count(*), max(reference) FROM t";
+    const std::string sql = PostingSentTogether(db);
     const std::string now = UtcTimestamp();
     std::vector<db::Statement> statements;
     statements.reserve(posts.size() + 2);
@@ -510,24 +604,14 @@ Result<bool> StockPost::UpdateTogether(const std::vector<StockPost*>& posts) {
     };
     if (!add("BEGIN")) return false;
     for (StockPost* post : posts) {
-        const auto& header_code = post->header_.Written(field::kStockCode);
-        if (post->connection_ != connection || post->guard_ || post->items_.Count() != 1 ||
-            post->prefix_.empty() || !header_code || header_code->ToText().empty()) {
-            return false;
-        }
-        FieldSet& written = post->items_.Item(0);
-        if (written.Written(field::kReference) || written.Written(field::kReverses)) {
-            return false;
-        }
-        Result<CheckedItem> item = CheckItem(written, header_code->ToText(), "", 1);
-        if (!item || item->type != kAdjustmentIn) return false;
+        if (post->connection_ != connection) return false;
+        std::optional<CheckedItem> item =
+            ItemSentTogether(post->header_, post->items_, bool(post->guard_), post->prefix_);
+        if (!item) return false;
         db::Statement* posting = add(sql);
         if (!posting) return false;
-        std::int64_t largest = 1;
-        for (int i = 0; i < post->numbering_.digits; ++i)
-            largest *= 10;
-        posting->Bind(1, largest - 1)
-            .Bind(2, header_code->ToText())
+        posting->Bind(1, LargestNumber(post->numbering_.digits))
+            .Bind(2, post->header_.Written(field::kStockCode)->ToText())
             .Bind(3, item->type)
             .Bind(4, item->date)
             .Bind(5, post->prefix_)
@@ -547,30 +631,12 @@ Result<bool> StockPost::UpdateTogether(const std::vector<StockPost*>& posts) {
     }
     if (!add("COMMIT")) return false;
 
-    // A failure the server answered left nothing committed; a lost answer may hide the commit.
-    auto failed = [&](const std::string& why) {
-        if (!db.Reachable()) return Result<bool>(connection->Failure(kCompanyUnreachable, why));
-        db.Rollback();
-        connection->Fail(kWriteFailed, why);
-        return Result<bool>(false);
-    };
-    std::vector<db::Statement*> together;
-    for (db::Statement& statement : statements)
-        together.push_back(&statement);
-    if (Status sent = db.SendTogether(together); !sent) return failed(sent.error());
-    if (Status begun = statements.front().Run(); !begun) return failed(begun.error());
-    std::vector<std::pair<std::int64_t, std::string>> rows;
-    for (std::size_t i = 1; i + 1 < statements.size(); ++i) {
-        Result<bool> row = statements[i].Step();
-        if (!row) return failed(row.error());
-        if (!row.value()) return failed("The transaction was not stored");
-        rows.emplace_back(statements[i].ColumnInt(0), std::string(statements[i].ColumnText(1)));
-        statements[i].Reset();
-    }
-    if (Status committed = statements.back().Run(); !committed) return failed(committed.error());
+    auto rows = ExchangeTogether(*connection, statements);
+    if (!rows) return rows.failure();
+    if (!rows.value()) return false;
     for (std::size_t i = 0; i < posts.size(); ++i) {
-        posts[i]->taken_reference_ = rows[i].second;
-        posts[i]->posted_ids_ = {rows[i].first};
+        posts[i]->taken_reference_ = (*rows.value())[i].second;
+        posts[i]->posted_ids_ = {(*rows.value())[i].first};
         posts[i]->unreachable_ = false;
     }
     connection->ClearError();
