@@ -205,8 +205,9 @@ int main() {
         link.ResetCounts();
         for (int i = 0; i < loads; ++i) {
             auto started = Clock::now();
-            bool posted = library.Connect() &&
-                          ovrin::PostAdjustmentIn(library, "PAP500000", 3, 2.5, 4.75).posted;
+            bool posted = library.Connect() && ovrin::PostAdjustmentIn(PostingContextOf(library),
+                                                                       "PAP500000", 3, 2.5, 4.75)
+                                                   .posted;
             library.Disconnect();
             times.push_back(Ms(started));
             if (!posted) std::printf("  a Load failed\n");
@@ -227,7 +228,8 @@ int main() {
         link.ResetCounts();
         for (int i = 0; i < loads && open; ++i) {
             auto started = Clock::now();
-            if (!ovrin::PostAdjustmentIn(library, "PAP500000", 3, 2.5, 4.75).posted) {
+            if (!ovrin::PostAdjustmentIn(PostingContextOf(library), "PAP500000", 3, 2.5, 4.75)
+                     .posted) {
                 std::printf("  a posting failed\n");
             }
             times.push_back(Ms(started));
@@ -295,15 +297,16 @@ int main() {
         PQfinish(conn);
         return rows;
     };
-    bool warm = library.Connect() && ovrin::PostAdjustmentIn(library, "PAP500000", 1, 1, 1).posted;
+    bool warm = library.Connect() &&
+                ovrin::PostAdjustmentIn(PostingContextOf(library), "PAP500000", 1, 1, 1).posted;
     library.Disconnect();
     long before = count_rows();
     ovrin::Status restarted = server.value()->Restart();
     if (!restarted)
         std::printf("the server could not be restarted: %s\n", restarted.error().c_str());
     auto started = Clock::now();
-    bool posted =
-        library.Connect() && ovrin::PostAdjustmentIn(library, "PAP500000", 1, 1, 1).posted;
+    bool posted = library.Connect() &&
+                  ovrin::PostAdjustmentIn(PostingContextOf(library), "PAP500000", 1, 1, 1).posted;
     library.Disconnect();
     double ms = Ms(started);
     long after = count_rows();

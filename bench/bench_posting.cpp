@@ -25,8 +25,8 @@ void BM_WholeLoad(benchmark::State& state) {
     ovrin::bench::BenchLibrary bench(*g_company);
     ovrin::Library& library = bench.library;
     for (auto _ : state) {
-        bool posted =
-            library.Connect() && ovrin::PostAdjustmentIn(library, "PAP500000", 3, 2.5, 4.75);
+        bool posted = library.Connect() &&
+                      ovrin::PostAdjustmentIn(PostingContextOf(library), "PAP500000", 3, 2.5, 4.75);
         library.Disconnect();
         if (!posted) state.SkipWithError("the posting failed");
     }

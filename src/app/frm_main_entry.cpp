@@ -71,7 +71,7 @@ bool frmMain::PostEnteredLine() {
             options.lot = PickedLot;
             options.expiry = PickedExpiry;
             posting =
-                PostAdjustmentIn(library_, code, ReadNumber(line.quantity),
+                PostAdjustmentIn(PostingContextOf(library_), code, ReadNumber(line.quantity),
                                  ReadNumber(line.unit_cost), ReadNumber(line.sale_price), options);
             reason = posting.reason;
         }

@@ -71,7 +71,8 @@ void frmMain::FillTodaysLog() {
     {
         CompanyConnection connection(library_);
         if (!connection) return;  // the status bar already tells the connection failed
-        lines = TodaysAdjustments(library_, values.Session.SageUserName, CompanyName(library_));
+        lines = TodaysAdjustments(PostingContextOf(library_), values.Session.SageUserName,
+                                  CompanyName(library_));
     }
     ShowConnectionStatus(false);
     if (!lines) {
@@ -137,8 +138,8 @@ void frmMain::ReverseLine(QTreeWidgetItem* row) {
         QCoreApplication::processEvents();
         if (CompanyConnection connection(library_); connection) {
             ShowConnectionStatus(false);
-            outcome =
-                ReverseAdjustment(library_, {line.transaction_id, line.stock_code, line.quantity});
+            outcome = ReverseAdjustment(PostingContextOf(library_),
+                                        {line.transaction_id, line.stock_code, line.quantity});
         } else {
             outcome.reason = "The company could not be opened";
         }

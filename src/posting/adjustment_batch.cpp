@@ -281,11 +281,11 @@ namespace {
 // One run's state, from the checks to the last group.
 class BatchRun {
   public:
-    BatchRun(Library& library, std::string_view text, const AdjustmentFile& file,
+    BatchRun(PostingContext context, std::string_view text, const AdjustmentFile& file,
              BatchJournal& journal, const BatchOptions& options, const BatchReport& report,
              std::string file_tag)
-        : library_(library),
-          workspace_(*library.values.Session.SdoWorkspace),
+        : context_(std::move(context)),
+          workspace_(*context_.workspace),
           file_(file),
           lines_(file.lines),
           journal_(journal),
@@ -351,8 +351,8 @@ class BatchRun {
         std::vector<std::size_t> to_find;
         for (std::size_t i = 0; i < lines_.size(); ++i) {
             if (!journal_.Reference(i).empty()) continue;
-            checked_[i] = Check(lines_[i], file_.cost_column, library_.values.QtyDecimals,
-                                library_.values.UnitDecimals);
+            checked_[i] =
+                Check(lines_[i], file_.cost_column, context_.qty_decimals, context_.unit_decimals);
             if (checked_[i].refusal.empty()) to_find.push_back(i);
         }
         // A group's worth of products is asked about in one exchange.
@@ -480,7 +480,7 @@ class BatchRun {
             journal_.Drop(i);
         for (auto& [i, posting] : posted)
             journal_.Confirm(i, ReferenceNumber(posting.reference));
-        if (!posted.empty()) RememberAdjustmentReference(library_, posted.back().second.reference);
+        if (!posted.empty()) RememberAdjustmentReference(context_, posted.back().second.reference);
         // Each line is told in the file's order, with its outcome.
         std::size_t p = 0, r = 0, g = 0;
         for (std::size_t i : queued) {
@@ -528,7 +528,7 @@ class BatchRun {
             AdjustmentOptions options = OptionsFor(i);
             if (!options.details) options.details = AdjustmentDetails(entry.description);
             std::unique_ptr<sdo::StockPost> post = PrepareAdjustmentIn(
-                library_, entry.stock_code, ReadNumber(entry.quantity), ReadNumber(entry.unit_cost),
+                context_, entry.stock_code, ReadNumber(entry.quantity), ReadNumber(entry.unit_cost),
                 ReadNumber(entry.sale_price.value_or("0")), options, true);
             if (!post) return false;
             together.push_back(post.get());
@@ -561,7 +561,7 @@ class BatchRun {
             if (stopping_) continue;  // told below as not posted
             const CheckedLine& entry = checked_[i];
             AdjustmentPosting posting = PostAdjustmentIn(
-                library_, entry.stock_code, ReadNumber(entry.quantity), ReadNumber(entry.unit_cost),
+                context_, entry.stock_code, ReadNumber(entry.quantity), ReadNumber(entry.unit_cost),
                 ReadNumber(entry.sale_price.value_or("0")), OptionsFor(i));
             if (posting.unreachable) {
                 workspace_.AbandonGroup();
@@ -600,7 +600,7 @@ class BatchRun {
 
     void Stop(const std::string& why) { summary_.stopped = CompanyUnreachableText(why); }
 
-    Library& library_;
+    const PostingContext context_;
     sdo::Workspace& workspace_;
     const AdjustmentFile& file_;
     const std::vector<FileLine>& lines_;
@@ -659,8 +659,8 @@ Result<BatchSummary> RunAdjustmentBatch(Library& library, const std::filesystem:
         Library& library;
         ~Disconnect() { library.Disconnect(); }
     } disconnect{library};
-    BatchRun run(library, text.value(), read.value(), opened.value(), options, report,
-                 BatchJournal::FileTag(Canonical(file.string())));
+    BatchRun run(PostingContextOf(library), text.value(), read.value(), opened.value(), options,
+                 report, BatchJournal::FileTag(Canonical(file.string())));
     return run.Run();
 }
 

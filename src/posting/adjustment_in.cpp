@@ -36,27 +36,25 @@ std::string CompanyUnreachableText(const std::string& reason) {
     return "the company cannot be reached: " + reason;
 }
 
-void RememberAdjustmentReference(Library& library, const std::string& reference) {
-    ProgramValues& values = library.values;
+void RememberAdjustmentReference(const PostingContext& context, const std::string& reference) {
     std::string number = std::to_string(std::atoi(reference.c_str() + 2));
-    values.Settings[SettingItem::LastAdjustmentRef] = number;
+    context.settings[SettingItem::LastAdjustmentRef] = number;
     // Only a record of the user's last number: the company's counter decides the next one, so a
     // record lost to a crash or a failed write costs nothing.
-    (void)library.store.SaveWithoutWaiting(values.Startup.ProductKey,
-                                           CompanySettingsSection(values.Session.SageDataPath),
+    (void)context.store.SaveWithoutWaiting(context.product_key,
+                                           CompanySettingsSection(context.data_path),
                                            SettingItemName(SettingItem::LastAdjustmentRef), number);
 }
 
-std::unique_ptr<sdo::StockPost> PrepareAdjustmentIn(Library& library, const std::string& stock_code,
-                                                    double quantity, double unit_cost,
-                                                    double sale_price,
+std::unique_ptr<sdo::StockPost> PrepareAdjustmentIn(const PostingContext& context,
+                                                    const std::string& stock_code, double quantity,
+                                                    double unit_cost, double sale_price,
                                                     const AdjustmentOptions& options,
                                                     bool code_as_stored) {
-    ProgramValues& values = library.values;
-    double posted_quantity = Rounded(quantity, values.QtyDecimals);
+    double posted_quantity = Rounded(quantity, context.qty_decimals);
     if (TrimBlanks(stock_code).empty() || posted_quantity <= 0 || unit_cost < 0) return nullptr;
     if (code_as_stored && !options.details) return nullptr;
-    sdo::Workspace* workspace = values.Session.SdoWorkspace;
+    sdo::Workspace* workspace = context.workspace;
     if (!workspace) return nullptr;
     auto record = workspace->CreateObjectAs<sdo::StockRecord>("StockRecord");
     auto post = workspace->CreateObjectAs<sdo::StockPost>("StockPost");
@@ -68,8 +66,8 @@ std::unique_ptr<sdo::StockPost> PrepareAdjustmentIn(Library& library, const std:
                             }});
     post->ReferencesStartWith("AI");
     // The prices go with the transaction, so they change only when it is posted.
-    const double cost = Rounded(unit_cost, values.UnitDecimals);
-    const double sale = Rounded(sale_price, values.UnitDecimals);
+    const double cost = Rounded(unit_cost, context.unit_decimals);
+    const double sale = Rounded(sale_price, context.unit_decimals);
     sdo::PriceWrite prices;
     prices.last_purchase_price = cost;
     if (options.set_sales_price) prices.sales_price = sale;
@@ -102,7 +100,7 @@ std::unique_ptr<sdo::StockPost> PrepareAdjustmentIn(Library& library, const std:
     if (options.set_sales_price) written = written && item.Set(sdo::field::kSalesPrice, sale).ok();
     if (options.total_cost) {
         written = written && item.Set(sdo::field::kTotalCost,
-                                      Rounded(*options.total_cost, values.UnitDecimals))
+                                      Rounded(*options.total_cost, context.unit_decimals))
                                  .ok();
     }
     if (!options.posting_key.empty()) {
@@ -117,12 +115,12 @@ std::unique_ptr<sdo::StockPost> PrepareAdjustmentIn(Library& library, const std:
     return post;
 }
 
-AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_code, double quantity,
-                                   double unit_cost, double sale_price,
+AdjustmentPosting PostAdjustmentIn(const PostingContext& context, const std::string& stock_code,
+                                   double quantity, double unit_cost, double sale_price,
                                    const AdjustmentOptions& options) {
     AdjustmentPosting result;
     std::unique_ptr<sdo::StockPost> post =
-        PrepareAdjustmentIn(library, stock_code, quantity, unit_cost, sale_price, options, false);
+        PrepareAdjustmentIn(context, stock_code, quantity, unit_cost, sale_price, options, false);
     if (!post) return result;
     Status posted = post->Update();
     result.posted = posted.ok();
@@ -134,7 +132,7 @@ AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_co
     result.reference = post->TakenReference();
     result.transaction_id = post->PostedIds().empty() ? 0 : post->PostedIds().front();
     result.in_stock_after = post->QuantityAfter();
-    if (options.remember_reference) RememberAdjustmentReference(library, result.reference);
+    if (options.remember_reference) RememberAdjustmentReference(context, result.reference);
     return result;
 }
 

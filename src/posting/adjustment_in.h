@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "support/library.h"
+#include "posting_context.h"
 
 namespace ovrin::sdo {
 class StockPost;
@@ -61,9 +61,9 @@ struct AdjustmentOptions {
 // cannot be posted as given. code_as_stored: the code is the product's as the company stores
 // it and options.details are given, so the posting needs nothing from the product before its
 // writes and can go with others (StockPost::UpdateTogether).
-std::unique_ptr<sdo::StockPost> PrepareAdjustmentIn(Library& library, const std::string& stock_code,
-                                                    double quantity, double unit_cost,
-                                                    double sale_price,
+std::unique_ptr<sdo::StockPost> PrepareAdjustmentIn(const PostingContext& context,
+                                                    const std::string& stock_code, double quantity,
+                                                    double unit_cost, double sale_price,
                                                     const AdjustmentOptions& options,
                                                     bool code_as_stored);
 
@@ -72,12 +72,12 @@ std::unique_ptr<sdo::StockPost> PrepareAdjustmentIn(Library& library, const std:
 // from the company's own counter, the transaction row and the prices reach the company
 // together or not at all. After the commit, the number is recorded as the user's
 // LastAdjustmentRef, without waiting for the disk: it is a record, never a source of numbers.
-AdjustmentPosting PostAdjustmentIn(Library& library, const std::string& stock_code, double quantity,
-                                   double unit_cost, double sale_price,
+AdjustmentPosting PostAdjustmentIn(const PostingContext& context, const std::string& stock_code,
+                                   double quantity, double unit_cost, double sale_price,
                                    const AdjustmentOptions& options = {});
 
 // Records reference as the last number this user took (see PostAdjustmentIn).
-void RememberAdjustmentReference(Library& library, const std::string& reference);
+void RememberAdjustmentReference(const PostingContext& context, const std::string& reference);
 
 // "the company cannot be reached: " and the reason: said by every front end when a question or a
 // posting got no answer from the company.

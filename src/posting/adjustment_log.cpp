@@ -116,9 +116,10 @@ std::string FormatProductOf(const std::string& a, const std::string& b, int deci
     return FormatQuotient(exact, "1", decimals);
 }
 
-Result<std::vector<LoggedAdjustment>> TodaysAdjustments(Library& library, const std::string& user,
+Result<std::vector<LoggedAdjustment>> TodaysAdjustments(const PostingContext& context,
+                                                        const std::string& user,
                                                         const std::string& company) {
-    sdo::Workspace* workspace = library.values.Session.SdoWorkspace;
+    sdo::Workspace* workspace = context.workspace;
     if (!workspace || !workspace->LoginStatus()) return Error{"The company is not open"};
     auto tran = workspace->CreateObjectAs<sdo::StockTran>("StockTran");
     auto record = workspace->CreateObjectAs<sdo::StockRecord>("StockRecord");
@@ -126,8 +127,8 @@ Result<std::vector<LoggedAdjustment>> TodaysAdjustments(Library& library, const 
     if (Status keyed = tran->Set(sdo::field::kDate, sdo::Date::Today()); !keyed) {
         return keyed.failure();
     }
-    const int qty_decimals = library.values.QtyDecimals;
-    const int unit_decimals = library.values.UnitDecimals;
+    const int qty_decimals = context.qty_decimals;
+    const int unit_decimals = context.unit_decimals;
 
     std::vector<LoggedAdjustment> lines;  // oldest first while reading
     std::vector<std::int64_t> reversals;  // the row that reversed each line, 0 for none

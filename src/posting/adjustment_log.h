@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/base/result.h"
-#include "support/library.h"
+#include "posting_context.h"
 
 namespace ovrin {
 
@@ -46,7 +46,8 @@ std::string FormatProductOf(const std::string& a, const std::string& b, int deci
 // and six digits) as user, newest first, each marked reversed when the company records a
 // reversal of that row. The total cost is the one the line was posted with, or quantity × unit
 // cost for a line that kept none; company names every line.
-Result<std::vector<LoggedAdjustment>> TodaysAdjustments(Library& library, const std::string& user,
+Result<std::vector<LoggedAdjustment>> TodaysAdjustments(const PostingContext& context,
+                                                        const std::string& user,
                                                         const std::string& company);
 
 // The log as CSV: UTF-8, comma-separated, fields quoted as RFC 4180 says (when they hold a

@@ -129,15 +129,15 @@ sdo::PriceWrite PricesToRestore(const PostedAdjustment& line, const sdo::Product
     return write;
 }
 
-AdjustmentReversal ReverseAdjustment(Library& library, const LineToReverse& shown) {
+AdjustmentReversal ReverseAdjustment(const PostingContext& context, const LineToReverse& shown) {
     AdjustmentReversal result;
-    const int qty_decimals = library.values.QtyDecimals;
-    const int unit_decimals = library.values.UnitDecimals;
+    const int qty_decimals = context.qty_decimals;
+    const int unit_decimals = context.unit_decimals;
     if (shown.transaction_id <= 0) {
         result.reason = kOnlyOurs;
         return result;
     }
-    sdo::Workspace* workspace = library.values.Session.SdoWorkspace;
+    sdo::Workspace* workspace = context.workspace;
     if (!workspace || !workspace->LoginStatus()) {
         result.reason = "The company is not open";
         return result;

@@ -7,7 +7,7 @@
 
 #include "platform/base/result.h"
 #include "platform/sdo/stock_post.h"
-#include "support/library.h"
+#include "posting_context.h"
 
 namespace ovrin {
 
@@ -74,6 +74,6 @@ struct LineToReverse {
 // either all of it reaches the company or none. Refused, posting nothing, when the row is not
 // one of this program's adjustments in, no longer matches the product and quantity shown, is
 // already reversed, the stock would go below zero, or the company refuses; reason says which.
-AdjustmentReversal ReverseAdjustment(Library& library, const LineToReverse& line);
+AdjustmentReversal ReverseAdjustment(const PostingContext& context, const LineToReverse& line);
 
 }  // namespace ovrin

@@ -600,7 +600,7 @@ TEST_F(BatchTest, PendingLineIsPostedOnlyWhenTheCompanyLacksIt) {
     ASSERT_TRUE(library_.Connect());
     AdjustmentOptions marked;
     marked.posting_key = "tag-first";
-    ASSERT_TRUE(PostAdjustmentIn(library_, "WIDGET", 1, 1, 5, marked));
+    ASSERT_TRUE(PostAdjustmentIn(PostingContextOf(library_), "WIDGET", 1, 1, 5, marked));
     library_.Disconnect();
     {
         Result<BatchJournal> journal = BatchJournal::Open(Journal(), CacheTag(folder_.string()),
@@ -791,7 +791,7 @@ TEST_F(BatchTest, WindowAndBatchTakingNumbersAtOnceNeverShareAReference) {
         pid_t window = start(window_store, "CLERK1", [](Library& library) {
             for (int i = 0; i < kWindowPostings; ++i) {
                 if (!library.Connect()) return 4;
-                bool posted = PostAdjustmentIn(library, "WIDGET", 1, 1, 1).posted;
+                bool posted = PostAdjustmentIn(PostingContextOf(library), "WIDGET", 1, 1, 1).posted;
                 library.Disconnect();
                 if (!posted) return 5;
             }

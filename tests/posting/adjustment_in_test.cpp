@@ -37,7 +37,8 @@ class PostingTest : public ovrin::testing::LibraryCompanyTest {
 
     AdjustmentPosting Post(const std::string& code, double quantity, double cost, double sale) {
         EXPECT_TRUE(library_.Connect());
-        AdjustmentPosting posting = PostAdjustmentIn(library_, code, quantity, cost, sale);
+        AdjustmentPosting posting =
+            PostAdjustmentIn(PostingContextOf(library_), code, quantity, cost, sale);
         library_.Disconnect();
         return posting;
     }
@@ -94,7 +95,9 @@ TEST_F(PostingTest, RefusalsPostNothing) {
           Case{"negative cost", "WIDGET", 1, -0.01}, Case{"unknown product", "NOSUCH", 1, 1}}) {
         ASSERT_TRUE(library_.Connect());
         library_.values.QtyDecimals = 0;  // the connection reads 2 from the company
-        EXPECT_FALSE(PostAdjustmentIn(library_, c.code, c.quantity, c.cost, 1).posted) << c.why;
+        EXPECT_FALSE(
+            PostAdjustmentIn(PostingContextOf(library_), c.code, c.quantity, c.cost, 1).posted)
+            << c.why;
         library_.Disconnect();
     }
     EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 0);
@@ -222,7 +225,7 @@ TEST_F(PostingTest, UsersOnSeveralComputersPostingAtOnceNeverShareAReference) {
             library.values.Session.SageUserName = poster.user;
             for (int i = 0; i < kEach; ++i) {
                 if (!library.Connect()) return 3;
-                bool posted = PostAdjustmentIn(library, "WIDGET", 1, 1, 1).posted;
+                bool posted = PostAdjustmentIn(PostingContextOf(library), "WIDGET", 1, 1, 1).posted;
                 library.Disconnect();
                 if (!posted) return 4;
             }
@@ -292,7 +295,7 @@ TEST_F(PostingTest, OptionsChangeOnlyWhatTheyName) {
     for (const Case& c : cases) {
         ASSERT_TRUE(library_.Connect());
         AdjustmentPosting posting =
-            PostAdjustmentIn(library_, "WIDGET", 2, 3.333, 5.005, c.options);
+            PostAdjustmentIn(PostingContextOf(library_), "WIDGET", 2, 3.333, 5.005, c.options);
         library_.Disconnect();
         ASSERT_TRUE(posting) << c.why;
         EXPECT_EQ(QueryText("SELECT details FROM stock_tran WHERE reference = '" +
@@ -314,8 +317,9 @@ TEST_F(PostingTest, TheEnteredTotalIsKeptWithTheLine) {
     AdjustmentOptions options;
     options.total_cost = 10.004;
     ASSERT_TRUE(library_.Connect());
-    AdjustmentPosting posting = PostAdjustmentIn(library_, "WIDGET", 3, 3.33, 5, options);
-    AdjustmentPosting without = PostAdjustmentIn(library_, "WIDGET", 3, 3.33, 5);
+    AdjustmentPosting posting =
+        PostAdjustmentIn(PostingContextOf(library_), "WIDGET", 3, 3.33, 5, options);
+    AdjustmentPosting without = PostAdjustmentIn(PostingContextOf(library_), "WIDGET", 3, 3.33, 5);
     library_.Disconnect();
     ASSERT_TRUE(posting);
     ASSERT_TRUE(without);

@@ -162,7 +162,8 @@ class TodaysLogTest : public ovrin::testing::LibraryCompanyTest {
     std::string Post(const char* user, const char* code, double quantity, double cost) {
         library_.values.Session.SageUserName = user;
         EXPECT_TRUE(library_.Connect());
-        AdjustmentPosting posting = PostAdjustmentIn(library_, code, quantity, cost, 2, options_);
+        AdjustmentPosting posting =
+            PostAdjustmentIn(PostingContextOf(library_), code, quantity, cost, 2, options_);
         library_.Disconnect();
         EXPECT_TRUE(posting);
         ids_[posting.reference] = posting.transaction_id;
@@ -172,7 +173,7 @@ class TodaysLogTest : public ovrin::testing::LibraryCompanyTest {
         library_.values.Session.SageUserName = user;
         EXPECT_TRUE(library_.Connect());
         Result<std::vector<LoggedAdjustment>> lines =
-            TodaysAdjustments(library_, "manager", "Log Ltd");
+            TodaysAdjustments(PostingContextOf(library_), "manager", "Log Ltd");
         library_.Disconnect();
         EXPECT_TRUE(lines.ok()) << (lines ? "" : lines.error());
         return lines ? lines.value() : std::vector<LoggedAdjustment>{};
@@ -207,7 +208,7 @@ TEST_F(TodaysLogTest, TheUsersProgramLinesOfTodayNewestFirstWithTheirReversals) 
     }
     library_.values.Session.SageUserName = "MANAGER";
     ASSERT_TRUE(library_.Connect());
-    ASSERT_TRUE(ReverseAdjustment(library_, {ids_[second], "NUT", "2.5"}));
+    ASSERT_TRUE(ReverseAdjustment(PostingContextOf(library_), {ids_[second], "NUT", "2.5"}));
     library_.Disconnect();
 
     std::vector<LoggedAdjustment> lines = Today("MANAGER");
@@ -239,11 +240,12 @@ TEST_F(TodaysLogTest, TheUsersProgramLinesOfTodayNewestFirstWithTheirReversals) 
     // Another user sees only theirs; nothing read without a connection.
     library_.values.Session.SageUserName = "CLERK";
     ASSERT_TRUE(library_.Connect());
-    Result<std::vector<LoggedAdjustment>> clerk = TodaysAdjustments(library_, "CLERK", "Log Ltd");
+    Result<std::vector<LoggedAdjustment>> clerk =
+        TodaysAdjustments(PostingContextOf(library_), "CLERK", "Log Ltd");
     library_.Disconnect();
     ASSERT_TRUE(clerk.ok());
     EXPECT_EQ(clerk->size(), 1u);
-    EXPECT_FALSE(TodaysAdjustments(library_, "CLERK", "Log Ltd").ok());
+    EXPECT_FALSE(TodaysAdjustments(PostingContextOf(library_), "CLERK", "Log Ltd").ok());
 }
 
 // Read back after a restart, a line shows the total it was posted with, as the session showed

@@ -86,7 +86,9 @@ TEST(ServerPostingTest, TwoComputersPostingAtOnceLoseNothingAndNeverShareARefere
             int failures = 0;
             for (int i = 0; i < kPostings; ++i) {
                 if (!library.Connect()) return 11;
-                if (!PostAdjustmentIn(library, "WIDGET", 1 + worker, 2.5, 4).posted) ++failures;
+                if (!PostAdjustmentIn(PostingContextOf(library), "WIDGET", 1 + worker, 2.5, 4)
+                         .posted)
+                    ++failures;
                 library.Disconnect();
             }
             return failures == 0 ? 0 : 12;
@@ -138,17 +140,17 @@ TEST_F(OneServerCompanyTest, ALineIsReversedOnceAndTodaysLogShowsIt) {
     Library& library = library_;
     ASSERT_TRUE(library.Connect());
 
-    AdjustmentPosting posted = PostAdjustmentIn(library, "WIDGET", 4, 2.5, 4);
+    AdjustmentPosting posted = PostAdjustmentIn(PostingContextOf(library), "WIDGET", 4, 2.5, 4);
     ASSERT_TRUE(posted.posted) << posted.reason;
     const LineToReverse line{posted.transaction_id, "WIDGET", "4.00"};
-    AdjustmentReversal reversal = ReverseAdjustment(library, line);
+    AdjustmentReversal reversal = ReverseAdjustment(PostingContextOf(library), line);
     EXPECT_TRUE(reversal.posted) << reversal.reason;
     EXPECT_TRUE(reversal.prices_left.empty());
-    AdjustmentReversal again = ReverseAdjustment(library, line);
+    AdjustmentReversal again = ReverseAdjustment(PostingContextOf(library), line);
     EXPECT_FALSE(again.posted);
     EXPECT_TRUE(again.already_reversed);
-    Result<std::vector<LoggedAdjustment>> today =
-        TodaysAdjustments(library, library.values.Session.SageUserName, "Shared Ltd");
+    Result<std::vector<LoggedAdjustment>> today = TodaysAdjustments(
+        PostingContextOf(library), library.values.Session.SageUserName, "Shared Ltd");
     library.Disconnect();
 
     ASSERT_TRUE(today.ok()) << today.error();
@@ -266,14 +268,14 @@ TEST_F(OneServerCompanyTest, ALostServerIsNeverTakenForANo) {
 
     ASSERT_TRUE(library.Connect());
     cut_the_link(false);
-    AdjustmentPosting again = PostAdjustmentIn(library, "WIDGET", 4, 1, 1);
+    AdjustmentPosting again = PostAdjustmentIn(PostingContextOf(library), "WIDGET", 4, 1, 1);
     EXPECT_TRUE(again.posted) << again.refusal << again.reason;
     library.Disconnect();
     EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran"), 1);
 
     ASSERT_TRUE(library.Connect());
     cut_the_link(true);
-    AdjustmentPosting lost = PostAdjustmentIn(library, "WIDGET", 1, 1, 1);
+    AdjustmentPosting lost = PostAdjustmentIn(PostingContextOf(library), "WIDGET", 1, 1, 1);
     library.Disconnect();
     let_in(true);
     EXPECT_FALSE(lost.posted);
