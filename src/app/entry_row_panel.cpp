@@ -16,7 +16,7 @@
 #include "platform/ui/qt_text.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/up_down.h"
-#include "support/library.h"
+#include "support/program_values.h"
 
 namespace ovrin {
 
@@ -73,8 +73,8 @@ QLineEdit* NumberBox(QWidget* parent, const char* name, const QString& text = {}
 }
 }  // namespace
 
-EntryRowPanel::EntryRowPanel(Library& library, QWidget* parent)
-    : QWidget(parent), library_(library) {
+EntryRowPanel::EntryRowPanel(const ProgramValues& values, QWidget* parent)
+    : QWidget(parent), values_(values) {
     setObjectName(QStringLiteral("EntryRow"));
     const char* captions[] = {"Quantity", "Total CP", "Unit CP", "Unit SP"};
     for (int i = 0; i < 4; ++i) {
@@ -148,7 +148,7 @@ void EntryRowPanel::SetProduct(bool picked, const std::string& default_unit_cost
 }
 
 void EntryRowPanel::Reset() {
-    Show(txtQty, FormatDecimal(1, library_.values.QtyDecimals));
+    Show(txtQty, FormatDecimal(1, values_.QtyDecimals));
     txtTotal->clear();
     lblUnit->clear();
     txtSP->clear();
@@ -168,7 +168,7 @@ void EntryRowPanel::SetBusy(bool busy) {
 
 void EntryRowPanel::Refresh() {
     if (busy_) return;
-    const ProgramValues& values = library_.values;
+    const ProgramValues& values = values_;
     EntryRow row{Text(txtQty), Text(txtTotal), lblUnit->text().toStdString(), Text(txtSP)};
     EntryContext context{picked_, default_unit_cost_, values.QtyDecimals, values.UnitDecimals};
     context.blank_total_at_unit_cost = values.Settings.PickOnExactCode();
@@ -195,11 +195,11 @@ void EntryRowPanel::Refresh() {
 }
 
 void EntryRowPanel::NormaliseQuantity() {
-    Show(txtQty, NormalisedQuantity(Text(txtQty), library_.values.QtyDecimals));
+    Show(txtQty, NormalisedQuantity(Text(txtQty), values_.QtyDecimals));
 }
 
 void EntryRowPanel::NormalisePrice(QLineEdit* box) {
-    Show(box, NormalisedPrice(Text(box), library_.values.UnitDecimals));
+    Show(box, NormalisedPrice(Text(box), values_.UnitDecimals));
 }
 
 void EntryRowPanel::ApplyLayout(const MainLayout& l) {
@@ -231,14 +231,14 @@ void EntryRowPanel::FocusQuantity() {
 }
 
 void EntryRowPanel::AddOneToQuantity() {
-    Show(txtQty, FormatSum(Text(txtQty), "1", library_.values.QtyDecimals));
+    Show(txtQty, FormatSum(Text(txtQty), "1", values_.QtyDecimals));
     // As after a step: the next figure typed replaces the quantity.
     int length = static_cast<int>(txtQty->text().size());
     txtQty->setSelection(length, -length);
 }
 
 void EntryRowPanel::SetQuantity(double quantity) {
-    Show(txtQty, FormatDecimal(quantity, library_.values.QtyDecimals));
+    Show(txtQty, FormatDecimal(quantity, values_.QtyDecimals));
     int length = static_cast<int>(txtQty->text().size());
     txtQty->setSelection(length, -length);
 }
@@ -292,7 +292,7 @@ bool EntryRowPanel::BoxKeyPress(QLineEdit* box, QKeyEvent* key) {
 
 void EntryRowPanel::StepQuantity(bool up) {
     double whole = RoundHalfEven(ReadNumber(Text(txtQty)));
-    int places = library_.values.QtyDecimals;
+    int places = values_.QtyDecimals;
     if (up) {
         Show(txtQty, FormatDecimal(whole + 1, places));
     } else if (whole > 1) {

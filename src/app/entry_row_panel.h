@@ -10,7 +10,7 @@ class QLineEdit;
 
 namespace ovrin {
 
-struct Library;
+struct ProgramValues;
 namespace ui {
 class UpDown;
 }
@@ -21,7 +21,7 @@ class UpDown;
 class EntryRowPanel : public QWidget {
     Q_OBJECT
   public:
-    EntryRowPanel(Library& library, QWidget* parent);
+    EntryRowPanel(const ProgramValues& values, QWidget* parent);
     ~EntryRowPanel() override;
 
     // The line as the boxes show it.
@@ -77,7 +77,7 @@ class EntryRowPanel : public QWidget {
     void EnterIn(QLineEdit* box);
     void BoxFocusOut(QLineEdit* box, const QFocusEvent* event);
 
-    Library& library_;
+    const ProgramValues& values_;
     QLabel* lblLabel[4];  // Quantity, Total CP, Unit CP, Unit SP
     QLineEdit* txtQty;
     ui::UpDown* updQty;

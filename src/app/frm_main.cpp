@@ -75,7 +75,7 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
         QCoreApplication::exit(0);
     };
     search_ = new ProductSearch(library_, Products, this, this);
-    entry_ = new EntryRowPanel(library_, this);
+    entry_ = new EntryRowPanel(library_.values, this);
     BuildButtons();
     lviMain = new PostedLog(this);
     StatusBar = new ui::StatusPanels(this);
@@ -144,7 +144,7 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
         cmdLoad->click();
     });
     scan_keys_ = new ScanKeys(
-        library_, *search_, *entry_, cmdLoad,
+        library_.values.Settings, *search_, *entry_, cmdLoad,
         [this] {
             return PickedStockCode.empty() ? StockCodeOf(search_->PickedText()) : PickedStockCode;
         },
@@ -152,12 +152,12 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
     // Ctrl+Q closes as Exit does, and only when Exit could be pressed.
     auto* quit = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Q")), this);
     connect(quit, &QShortcut::activated, this, [this] {
-        if (!library_.values.AppBusy) close();
+        if (!busy_) close();
     });
     cmdExit->setToolTip(QStringLiteral("Close the program (Ctrl+Q)"));
     auto* global = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+G")), this);
     connect(global, &QShortcut::activated, this, [this] {
-        if (library_.values.AppBusy) return;
+        if (busy_) return;
         frmGlobal dialog(library_, this);
         prompts_.Run(dialog);
         FocusSearchAfterCommand();
@@ -210,7 +210,7 @@ void frmMain::BuildMenu() {
         QAction* action = mnuMenu->addAction(QString::fromUtf8(caption));
         action->setObjectName(QString::fromUtf8(name));
         connect(action, &QAction::triggered, this, [this, handler] {
-            if (library_.values.AppBusy) return;  // a shortcut while a load runs
+            if (busy_) return;  // a shortcut while a load runs
             (this->*handler)();
             FocusSearchAfterCommand();
         });
@@ -237,7 +237,7 @@ void frmMain::BuildMenu() {
 }
 
 void frmMain::FocusSearchAfterCommand() {
-    if (isVisible() && !library_.values.AppBusy) search_->FocusSearch();
+    if (isVisible() && !busy_) search_->FocusSearch();
 }
 
 void frmMain::SetCaption() {
@@ -256,7 +256,7 @@ void frmMain::Load() {
     show();
     FitToScreen();  // the frame the desktop gave the window counts too
     ApplyLayout();
-    values.MainWindowLoaded = true;
+    loaded_ = true;
     picBulbR->move(picBulbY->x(), picBulbR->y());
     if (values.UpdateCheckOnStart) {
         picBulbR->show();
@@ -292,7 +292,7 @@ void frmMain::Load() {
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
-    library_.values.MainWindowLoaded = false;
+    loaded_ = false;
     event->accept();
 }
 
@@ -303,7 +303,7 @@ void frmMain::GetRssExit(bool updateFound) {
         ui::PlainToolTip(ui::ToQt("A program update to " + library_.values.NewVersionText +
                                   " is available - Click the Bulb for details")));
     picBulbY->show();
-    if (!library_.values.AppBusy) {
+    if (!busy_) {
         mnuAbout_Click();
         FocusSearchAfterCommand();
     }
@@ -311,7 +311,7 @@ void frmMain::GetRssExit(bool updateFound) {
 
 void frmMain::picBulbY_Click() {
     ProgramValues& values = library_.values;
-    if (values.AppBusy) return;
+    if (busy_) return;
     {
         Busy busy(*this, false);
         picBulbY->hide();
@@ -348,7 +348,7 @@ frmMain::Busy::~Busy() {
 
 void frmMain::SetBusy(bool busy) {
     ProgramValues& values = library_.values;
-    values.AppBusy = busy;
+    busy_ = busy;
     cmdExit->setEnabled(!busy);
     cmdMenu->setEnabled(!busy);
     cmdRefresh->setEnabled(!busy && values.Settings.CacheProductList());
@@ -419,7 +419,7 @@ void frmMain::OpenPopupMenu(const QPoint& at) {
 
 void frmMain::PointerHandling(int button) {
     search_->CloseList();
-    if (button == 2 && !library_.values.AppBusy) {
+    if (button == 2 && !busy_) {
         search_->Clear();
         OpenPopupMenu(QCursor::pos());
     }
@@ -445,7 +445,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lviMain->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* release = static_cast<QMouseEvent*>(event);
         QTreeWidgetItem* row = lviMain->itemAt(release->position().toPoint());
-        if (row && release->button() == Qt::RightButton && !library_.values.AppBusy &&
+        if (row && release->button() == Qt::RightButton && !busy_ &&
             release->timestamp() != handled_release_) {
             handled_release_ = release->timestamp();
             OpenLineMenu(row);
@@ -481,7 +481,7 @@ void frmMain::cmdMenu_Click() {
     search_->CloseList();
     search_->Clear();
     // Under the button, wherever the pointer is: the keyboard opens it too.
-    if (!library_.values.AppBusy) OpenPopupMenu(cmdMenu->mapToGlobal(QPoint(0, cmdMenu->height())));
+    if (!busy_) OpenPopupMenu(cmdMenu->mapToGlobal(QPoint(0, cmdMenu->height())));
 }
 
 void frmMain::cmdRefresh_Click() {
@@ -492,7 +492,7 @@ void frmMain::cmdRefresh_Click() {
 
 void frmMain::cmdExit_Click() {
     if (cmdExit->text() == QStringLiteral("Stop.")) {
-        library_.values.StopRequested = true;
+        stop_requested_ = true;
         return;
     }
     close();
@@ -508,8 +508,8 @@ void frmMain::mnuOptions_Click() {
 }
 
 void frmMain::mnuHelp_Click() {
-    frmHelp dialog(library_, prompts_, ResolveFolderIdentifier("APPPATH"), frmHelp::Mode::Help,
-                   this);
+    frmHelp dialog(library_.prompts, prompts_, ResolveFolderIdentifier("APPPATH"),
+                   frmHelp::Mode::Help, this);
     prompts_.Run(dialog);
 }
 
@@ -519,7 +519,7 @@ void frmMain::mnuAbout_Click() {
     frmAbout dialog(library_, prompts_, ResolveFolderIdentifier("APPPATH"), check_for_update, this);
     prompts_.Run(dialog);
     if (library_.values.CloseRequested) {
-        library_.values.MainWindowLoaded = false;  // the unload handling
+        loaded_ = false;  // the unload handling
         EndProgram();
     }
 }
@@ -553,7 +553,7 @@ void frmMain::mnuUser_Click() {
     values.Session.SageUserName.clear();
     values.Session.SagePassword.clear();
     StatusBar->SetText(3, QString());
-    frmLogin dialog(library_, this);
+    frmLogin dialog(library_.values.Session, this);
     prompts_.Run(dialog);
     if (!values.Session.SageUserName.empty() && !values.Session.LoginCancelled) {
         if (!CompanyConnection(library_)) {

@@ -57,15 +57,8 @@ class frmMain : public QWidget {
     // Ends the program at once, without the unload handling. Tests replace it.
     std::function<void()> EndProgram;
 
-  protected:
-    void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-  private:
-    // The window busy for one command: its controls locked and AppBusy set, with the wait
-    // cursor when asked; all of it undone however the command ends.
+    // The window busy for one command: its controls locked, with the wait cursor when asked;
+    // all of it undone however the command ends. While busy, the window starts no other.
     class Busy {
       public:
         Busy(frmMain& window, bool wait_cursor);
@@ -77,6 +70,17 @@ class frmMain : public QWidget {
         frmMain& window_;
         bool wait_cursor_;
     };
+    bool IsBusy() const { return busy_; }
+    // From the end of the load handling until the window closes.
+    bool Loaded() const { return loaded_; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
     // A load of the product list: busy, its status and progress shown, and the count, the idle
     // controls and the search box's focus back when it ends.
     class ProductLoad {
@@ -148,6 +152,10 @@ class frmMain : public QWidget {
 
     Library& library_;
     ui::Prompts& prompts_;
+    bool busy_ = false;
+    bool loaded_ = false;
+    // Asked for by Stop. while a load runs.
+    bool stop_requested_ = false;
     VersionCheck version_check_;
     MainLayout layout_ = MainLayout::Designed();
 

@@ -105,7 +105,7 @@ void frmMain::OpenLineMenu(QTreeWidgetItem* row) {
 }
 
 void frmMain::ReverseLine(QTreeWidgetItem* row) {
-    if (!row || library_.values.AppBusy) return;
+    if (!row || busy_) return;
     const LoggedAdjustment line = lviMain->LineOf(row);
     const QString reference = ui::ToQt(line.reference);
     if (!IsAdjustmentReference(line.reference) || line.transaction_id == 0) {

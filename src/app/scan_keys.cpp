@@ -6,7 +6,7 @@
 
 #include "entry_row_panel.h"
 #include "product_search.h"
-#include "support/library.h"
+#include "support/settings_items.h"
 
 namespace ovrin {
 
@@ -17,10 +17,10 @@ bool ModifierAlone(int key) {
 }
 }  // namespace
 
-ScanKeys::ScanKeys(Library& library, ProductSearch& search, EntryRowPanel& entry,
+ScanKeys::ScanKeys(const Settings& settings, ProductSearch& search, EntryRowPanel& entry,
                    QWidget* load_button, std::function<std::string()> picked_code, QObject* parent)
     : QObject(parent),
-      library_(library),
+      settings_(settings),
       search_(search),
       entry_(entry),
       picked_code_(std::move(picked_code)) {
@@ -41,12 +41,12 @@ ScanKeys::ScanKeys(Library& library, ProductSearch& search, EntryRowPanel& entry
         if (object) object->installEventFilter(this);
 
     connect(&search, &ProductSearch::picked, this, [this] {
-        burst_.SetPickedCode(picked_code_(), library_.values.Settings.PickOnExactCode());
+        burst_.SetPickedCode(picked_code_(), settings_.PickOnExactCode());
         burst_.SetPickedBarcode(search_.PickedBarcode());
     });
     connect(&search, &ProductSearch::pickedByTyping, this, [this](const QString& typed) {
         burst_.PickedWhileTyping(typed.toStdString(), search_.PickedText(),
-                                 library_.values.Settings.SearchDescriptions());
+                                 settings_.SearchDescriptions());
     });
     connect(&search, &ProductSearch::pickCleared, this, [this] { burst_.Unpicked(); });
 }
@@ -70,8 +70,8 @@ bool ScanKeys::eventFilter(QObject* watched, QEvent* event) {
 bool ScanKeys::Key(QObject* watched, QKeyEvent* key) {
     // The platform stamps each key when it is pressed; only a key made up by a program has none.
     std::uint64_t ms = key->timestamp() != 0 ? key->timestamp() : clock();
-    burst_.SetBurstMs(library_.values.Settings.ScanBurstMs());
-    burst_.SetReflexMs(library_.values.Settings.ReflexEnterMs());
+    burst_.SetBurstMs(settings_.ScanBurstMs());
+    burst_.SetReflexMs(settings_.ReflexEnterMs());
     bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (watched == search_box_) {
         bool same = burst_.SearchKey(ms);

@@ -17,7 +17,7 @@ namespace ovrin {
 
 class EntryRowPanel;
 class ProductSearch;
-struct Library;
+class Settings;
 
 // The keyboard between the search box and the entry row, timed key by key: the keys a fast hand
 // or a barcode scanner sends on after a pick stay with the search instead of landing in the
@@ -28,8 +28,8 @@ class ScanKeys : public QObject {
   public:
     // picked_code gives the picked product's code once its prices are known. Construct it after
     // the window's own handling of a pick is connected: it reads the code after that has run.
-    ScanKeys(Library& library, ProductSearch& search, EntryRowPanel& entry, QWidget* load_button,
-             std::function<std::string()> picked_code, QObject* parent);
+    ScanKeys(const Settings& settings, ProductSearch& search, EntryRowPanel& entry,
+             QWidget* load_button, std::function<std::string()> picked_code, QObject* parent);
     ~ScanKeys() override;
 
     // The time, in milliseconds, of a key that carries no timestamp (one a program made up).
@@ -42,7 +42,7 @@ class ScanKeys : public QObject {
     bool Key(QObject* watched, QKeyEvent* key);
     void Undo(QLineEdit* box);
 
-    Library& library_;
+    const Settings& settings_;
     ProductSearch& search_;
     EntryRowPanel& entry_;
     std::function<std::string()> picked_code_;

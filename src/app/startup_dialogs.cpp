@@ -16,7 +16,7 @@ bool QtStartupDialogs::ChooseDataPath(Library& library) {
 }
 
 bool QtStartupDialogs::Login(Library& library) {
-    frmLogin dialog(library);
+    frmLogin dialog(library.values.Session);
     return prompts_.Run(dialog) == QDialog::Accepted && !library.values.Session.LoginCancelled;
 }
 
@@ -26,7 +26,8 @@ void QtStartupDialogs::ShowOptions(Library& library) {
 }
 
 bool QtStartupDialogs::AgreeToLicence(Library& library) {
-    frmHelp dialog(library, prompts_, ResolveFolderIdentifier("APPPATH"), frmHelp::Mode::Agreement);
+    frmHelp dialog(library.prompts, prompts_, ResolveFolderIdentifier("APPPATH"),
+                   frmHelp::Mode::Agreement);
     prompts_.Run(dialog);
     return dialog.Agreed();
 }

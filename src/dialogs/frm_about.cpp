@@ -127,7 +127,7 @@ frmAbout::frmAbout(Library& library, ui::Prompts& prompts, const std::string& do
     cmdOK->setFocus();
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdEula, &QPushButton::clicked, this, [this] {
-        frmHelp eula(library_, prompts_, folder_, frmHelp::Mode::Eula, this);
+        frmHelp eula(library_.prompts, prompts_, folder_, frmHelp::Mode::Eula, this);
         prompts_.Run(eula);
     });
     connect(cmdWebUpdate, &QPushButton::clicked, this, [this] {

@@ -18,8 +18,8 @@
 #include "platform/ui/prompts.h"
 #include "platform/ui/twips.h"
 #include "program_info.h"
-#include "support/library.h"
 #include "support/text_file.h"
+#include "support/user_prompts.h"
 
 namespace ovrin {
 
@@ -50,9 +50,9 @@ std::string MissingHelpMessage(const std::string& documents_folder) {
     return "Sorry - The help file " + DocumentPath(documents_folder, false) + " is missing.";
 }
 
-frmHelp::frmHelp(Library& library, ui::Prompts& prompts, const std::string& documents_folder,
+frmHelp::frmHelp(UserPrompts& messages, ui::Prompts& prompts, const std::string& documents_folder,
                  Mode mode, QWidget* parent)
-    : QDialog(parent), library_(library), prompts_(prompts), folder_(documents_folder) {
+    : QDialog(parent), messages_(messages), prompts_(prompts), folder_(documents_folder) {
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QStringLiteral("Documentation"));
     rtbHelp = new QTextEdit(this);
@@ -127,7 +127,7 @@ void frmHelp::ShowDocument(bool eula) {
         std::string message =
             eula ? "Sorry - The licence file " + DocumentPath(folder_, true) + " is missing."
                  : MissingHelpMessage(folder_);
-        library_.prompts.Message(message, kProgramTitle, MessageIcon::Exclamation);
+        messages_.Message(message, kProgramTitle, MessageIcon::Exclamation);
         return;
     }
     Show(rtbHelp, rtf::ReadRtf(text.value()));

@@ -10,7 +10,7 @@ class QTextEdit;
 
 namespace ovrin {
 
-struct Library;
+class UserPrompts;
 namespace ui {
 class Prompts;
 }
@@ -21,8 +21,8 @@ class frmHelp : public QDialog {
     Q_OBJECT
   public:
     enum class Mode { Help, Eula, Agreement };
-    frmHelp(Library& library, ui::Prompts& prompts, const std::string& documents_folder, Mode mode,
-            QWidget* parent = nullptr);
+    frmHelp(UserPrompts& messages, ui::Prompts& prompts, const std::string& documents_folder,
+            Mode mode, QWidget* parent = nullptr);
 
     bool Agreed() const;
     bool ShowingEula() const { return showing_eula_; }
@@ -42,7 +42,7 @@ class frmHelp : public QDialog {
     void cmdEula_Click();
     void cmdPrint_Click();
 
-    Library& library_;
+    UserPrompts& messages_;
     ui::Prompts& prompts_;
     std::string folder_;
     bool showing_eula_ = false;

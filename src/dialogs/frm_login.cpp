@@ -7,15 +7,15 @@
 #include <QPushButton>
 
 #include "platform/ui/accessible.h"
-#include "support/library.h"
+#include "support/program_values.h"
 #include "support/sage_session.h"
 
 namespace ovrin {
 
-frmLogin::frmLogin(Library& library, QWidget* parent) : QDialog(parent), library_(library) {
+frmLogin::frmLogin(SageSession& session, QWidget* parent) : QDialog(parent), session_(session) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Login"));
-    std::string company = CompanyDisplayName(library.values.Session.SageDataPath);
+    std::string company = CompanyDisplayName(session.SageDataPath);
     lblCompany = new QLabel(
         company.empty() ? QStringLiteral("Company Name") : QString::fromStdString(company), this);
     lblCompany->setObjectName(QStringLiteral("lblCompany"));
@@ -24,7 +24,7 @@ frmLogin::frmLogin(Library& library, QWidget* parent) : QDialog(parent), library
     lblCompany->setFont(bold);
     lblLabels[0] = new QLabel(QStringLiteral("User Name"), this);
     lblLabels[1] = new QLabel(QStringLiteral("Password"), this);
-    txtUsercode = new QLineEdit(QString::fromStdString(library.values.Session.SageUserName), this);
+    txtUsercode = new QLineEdit(QString::fromStdString(session.SageUserName), this);
     txtUsercode->setObjectName(QStringLiteral("txtUsercode"));
     txtUsercode->setToolTip(QStringLiteral("Enter a Sage Line 50 User Name in this box. "));
     txtPassword = new QLineEdit(this);
@@ -63,7 +63,7 @@ frmLogin::frmLogin(Library& library, QWidget* parent) : QDialog(parent), library
 }
 
 void frmLogin::cmdOK_Click() {
-    SageSession& session = library_.values.Session;
+    SageSession& session = session_;
     session.SageUserName = txtUsercode->text().trimmed().toStdString();
     session.SagePassword = txtPassword->text().toStdString();
     session.LoginCancelled = false;
@@ -73,7 +73,7 @@ void frmLogin::cmdOK_Click() {
 
 // Cancel, Escape and the window's close button alike.
 void frmLogin::reject() {
-    library_.values.Session.LoginCancelled = true;
+    session_.LoginCancelled = true;
     txtPassword->clear();
     QDialog::reject();
 }

@@ -8,13 +8,13 @@ class QPushButton;
 
 namespace ovrin {
 
-struct Library;
+struct SageSession;
 
 // The sign-in dialog: leaves the user name and password in the session, or sets LoginCancelled.
 class frmLogin : public QDialog {
     Q_OBJECT
   public:
-    frmLogin(Library& library, QWidget* parent = nullptr);
+    frmLogin(SageSession& session, QWidget* parent = nullptr);
 
     QLabel* lblCompany;
     QLabel* lblLabels[2];
@@ -28,7 +28,7 @@ class frmLogin : public QDialog {
   private:
     void cmdOK_Click();
 
-    Library& library_;
+    SageSession& session_;
 };
 
 }  // namespace ovrin

@@ -43,9 +43,6 @@ struct ProgramValues {
     bool OpenAboutAfterUpdate = false;
     std::string NewVersionText;
     bool CloseRequested = false;
-    bool MainWindowLoaded = false;
-    bool AppBusy = false;
-    bool StopRequested = false;
     SageSession Session;
     std::int16_t QtyDecimals = 0;
     std::int16_t UnitDecimals = 0;

@@ -45,7 +45,7 @@ TEST_F(MainWindowTest, LoadShowsCaptionEntryRowAndConnection) {
     EXPECT_EQ(PanelTip(3), QStringLiteral("MANAGER Connected to Sage OK"));
     EXPECT_EQ(PanelTip(2),
               QStringLiteral("v31.0.378.0 - ") + QString::fromStdString(first_.string()));
-    EXPECT_TRUE(library_.values.MainWindowLoaded);
+    EXPECT_TRUE(window_->Loaded());
     EXPECT_FALSE(library_.values.Session.SageConnected);
     // No product picked: the entry row is reset and disabled.
     EXPECT_EQ(Box("txtQty")->text(), QStringLiteral("1.00"));
@@ -58,7 +58,7 @@ TEST_F(MainWindowTest, LoadShowsCaptionEntryRowAndConnection) {
     EXPECT_EQ(Log()->columnCount(), 5);
     EXPECT_EQ(Log()->headerItem()->text(1), QStringLiteral("Product"));
     window_->close();
-    EXPECT_FALSE(library_.values.MainWindowLoaded);
+    EXPECT_FALSE(window_->Loaded());
 }
 
 TEST_F(MainWindowTest, FailedConnectionShowsInTheStatusBar) {
@@ -83,10 +83,11 @@ TEST_F(MainWindowTest, BulbStates) {
 
     window_->GetRssExit(false);  // the yellow bulb keeps its state
     EXPECT_TRUE(Child<QLabel>("picBulbY")->isVisible());
-    library_.values.AppBusy = true;
-    window_->GetRssExit(true);
-    EXPECT_EQ(Opened("frmAbout"), 0);  // busy: no dialog opens by itself
-    library_.values.AppBusy = false;
+    {
+        frmMain::Busy busy(*window_, false);
+        window_->GetRssExit(true);
+        EXPECT_EQ(Opened("frmAbout"), 0);  // busy: no dialog opens by itself
+    }
     library_.values.NewVersionText = "1.6.0";
     scripted_.InDialog(Accepted);
     window_->GetRssExit(true);
@@ -99,7 +100,7 @@ TEST_F(MainWindowTest, BulbStates) {
     QTest::mouseClick(Child<QLabel>("picBulbY"), Qt::LeftButton);
     EXPECT_EQ(Opened("frmAbout"), 2);
     EXPECT_FALSE(Child<QLabel>("picBulbR")->isVisible());
-    EXPECT_FALSE(library_.values.AppBusy);
+    EXPECT_FALSE(window_->IsBusy());
 }
 
 // What a tool tip shows: rich text as rendered, anything else as written.
@@ -170,11 +171,10 @@ TEST_F(MainWindowTest, UpdateToolTipShowsTheVersionTextAsWritten) {
     LoadWindow();
     ASSERT_TRUE(Child<QLabel>("picBulbY")->isVisible());
     EXPECT_EQ(ShownToolTip(Child<QLabel>("picBulbY")->toolTip()), expected);
-    library_.values.AppBusy = true;  // no about dialog from the report
+    frmMain::Busy busy(*window_, false);  // no about dialog from the report
     Child<QLabel>("picBulbY")->setToolTip(QString());
     window_->GetRssExit(true);
     EXPECT_EQ(ShownToolTip(Child<QLabel>("picBulbY")->toolTip()), expected);
-    library_.values.AppBusy = false;
 }
 
 TEST_F(MainWindowTest, VersionCheckRunningShowsTheRedBulb) {
@@ -232,7 +232,7 @@ TEST_F(MainWindowTest, PointerHandlingClosesTheListAndOpensTheMenuOnTheRightButt
     QApplication::sendEvent(Caption(1), &over_label);
     EXPECT_FALSE(List()->isVisible());
 
-    library_.values.AppBusy = true;
+    frmMain::Busy busy(*window_, false);
     open_list();
     QTest::mouseClick(Status()->Panel(2), Qt::RightButton);
     EXPECT_FALSE(List()->isVisible());
@@ -342,7 +342,7 @@ TEST_F(MainWindowTest, AboutRequestingCloseEndsTheProgram) {
     OpenMenu();
     EXPECT_EQ(Opened("frmAbout"), 2);
     EXPECT_EQ(program_ended_, 1);
-    EXPECT_FALSE(library_.values.MainWindowLoaded);
+    EXPECT_FALSE(window_->Loaded());
 }
 
 }  // namespace

@@ -246,10 +246,10 @@ TEST_F(UserHandsTest, DesktopKeysRunTheirCommandsAndTheMenuOpensUnderItsButton) 
     EXPECT_TRUE(Button("cmdExit")->toolTip().contains(QStringLiteral("Ctrl+Q")));
 
     // Ctrl+Q leaves as Exit does, through the window's own close.
-    library_.values.MainWindowLoaded = true;
+    ASSERT_TRUE(window_->Loaded());
     QTest::keySequence(Box("txtProd"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_FALSE(window_->isVisible());
-    EXPECT_FALSE(library_.values.MainWindowLoaded);
+    EXPECT_FALSE(window_->Loaded());
 }
 
 // Alt or Ctrl with a letter or digit is a command: it never types into the search box, picked
@@ -362,7 +362,7 @@ TEST(RunMainWindowTest, ClosingDuringTheLoadEndsTheProgram) {
     });
     EXPECT_EQ(RunMainWindow(window), 0);
     EXPECT_FALSE(gave_up);
-    EXPECT_FALSE(library.values.MainWindowLoaded);
+    EXPECT_FALSE(window.Loaded());
 }
 
 }  // namespace

@@ -105,8 +105,8 @@ TEST_F(AccessibilityTest, EveryFocusableControlHasANameAndItsToolTipAsDescriptio
 TEST_F(AccessibilityTest, ControlsWithoutACaptionAreNamedByTheirLabel) {
     frmOptions options(library_);
     frmGlobal global(library_);
-    frmLogin login(library_);
-    frmHelp agreement(library_, scripted_, OVRIN_DOCS_DIR, frmHelp::Mode::Agreement);
+    frmLogin login(library_.values.Session);
+    frmHelp agreement(library_.prompts, scripted_, OVRIN_DOCS_DIR, frmHelp::Mode::Agreement);
     const std::pair<QWidget*, const char*> cases[] = {
         {options.chkCache, "Cache Product List"},
         {options.cobField, "Cache Selection Field"},

@@ -29,12 +29,12 @@ struct DialogMaker {
 inline std::vector<DialogMaker> EveryDialog(Library& library, ui::Prompts& prompts) {
     auto help = [&library, &prompts](frmHelp::Mode mode) {
         return [&library, &prompts, mode]() -> std::unique_ptr<QDialog> {
-            return std::make_unique<frmHelp>(library, prompts, OVRIN_DOCS_DIR, mode);
+            return std::make_unique<frmHelp>(library.prompts, prompts, OVRIN_DOCS_DIR, mode);
         };
     };
     return {
         {"frmPath", [&] { return std::make_unique<frmPath>(library, prompts); }},
-        {"frmLogin", [&] { return std::make_unique<frmLogin>(library); }},
+        {"frmLogin", [&] { return std::make_unique<frmLogin>(library.values.Session); }},
         {"frmGlobal", [&] { return std::make_unique<frmGlobal>(library); }},
         {"frmAbout",
          [&] { return std::make_unique<frmAbout>(library, prompts, OVRIN_DOCS_DIR, nullptr); }},

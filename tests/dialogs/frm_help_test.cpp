@@ -20,7 +20,7 @@ class HelpTest : public ovrin::testing::ScriptedLibraryTest {
 };
 
 TEST_F(HelpTest, ShowsTheHelpAndTogglesToTheLicence) {
-    frmHelp help(library_, scripted_, OVRIN_DOCS_DIR, frmHelp::Mode::Help);
+    frmHelp help(library_.prompts, scripted_, OVRIN_DOCS_DIR, frmHelp::Mode::Help);
     EXPECT_EQ(help.windowTitle(), QStringLiteral("Ovrin Torvadin Adjustments In - Help Document"));
     EXPECT_TRUE(help.rtbHelp->toPlainText().contains(QStringLiteral("Min Search Length")));
     EXPECT_TRUE(help.rtbHelp->isReadOnly());
@@ -39,7 +39,7 @@ TEST_F(HelpTest, ShowsTheHelpAndTogglesToTheLicence) {
 TEST_F(HelpTest, MissingHelpFileIsReported) {
     std::string folder = (home_ / "nowhere").string();
     scripted_.Press(QMessageBox::Ok);
-    frmHelp help(library_, scripted_, folder, frmHelp::Mode::Help);
+    frmHelp help(library_.prompts, scripted_, folder, frmHelp::Mode::Help);
     ASSERT_EQ(scripted_.told.size(), 1u);
     EXPECT_EQ(scripted_.told[0],
               std::string("Ovrin Torvadin Adjustments In|Sorry - The help file ") + folder +
@@ -49,7 +49,7 @@ TEST_F(HelpTest, MissingHelpFileIsReported) {
 }
 
 TEST_F(HelpTest, AgreementNeedsTheTick) {
-    frmHelp agreement(library_, scripted_, OVRIN_DOCS_DIR, frmHelp::Mode::Agreement);
+    frmHelp agreement(library_.prompts, scripted_, OVRIN_DOCS_DIR, frmHelp::Mode::Agreement);
     EXPECT_TRUE(agreement.ShowingEula());
     EXPECT_EQ(agreement.cmdExit->text(), QStringLiteral("Close"));
     EXPECT_TRUE(agreement.picAgree->isVisibleTo(&agreement));

@@ -153,7 +153,7 @@ TEST_F(KeyboardTest, EnterPressesTheDefaultButtonAndEscapeCancels) {
 
 TEST_F(KeyboardTest, EscapeInTheLoginIsCancel) {
     library_.values.Session.LoginCancelled = false;
-    frmLogin login(library_);
+    frmLogin login(library_.values.Session);
     ASSERT_TRUE(ShowActive(login));
     login.txtUsercode->setText(QStringLiteral("MANAGER"));
     login.txtPassword->setText(QStringLiteral("secret"));

@@ -85,7 +85,7 @@ TEST_F(MakerLinksTest, EveryLinkOpensItsPage) {
             frmHelp::Mode mode = which == "help"   ? frmHelp::Mode::Help
                                  : which == "eula" ? frmHelp::Mode::Eula
                                                    : frmHelp::Mode::Agreement;
-            dialog = std::make_unique<frmHelp>(library_, scripted_, OVRIN_DOCS_DIR, mode);
+            dialog = std::make_unique<frmHelp>(library_.prompts, scripted_, OVRIN_DOCS_DIR, mode);
         }
         auto* link = dialog->findChild<QLabel*>(QString::fromUtf8(c.link));
         ASSERT_NE(link, nullptr);
