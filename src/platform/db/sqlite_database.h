@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database.h"
-#include "platform/base/sqlite_db.h"
+#include "sqlite_connection.h"
 
 namespace ovrin::db {
 
@@ -16,19 +16,19 @@ namespace ovrin::db {
 class StatementCache {
   public:
     // A kept statement of that text, reset, or an invalid one.
-    sql::Statement Take(const std::string& sql);
-    void Keep(std::string sql, sql::Statement statement);
+    sqlite::Statement Take(const std::string& sql);
+    void Keep(std::string sql, sqlite::Statement statement);
 
   private:
     static constexpr std::size_t kMostKept = 64;
-    std::unordered_map<std::string, std::vector<sql::Statement>> kept_;
+    std::unordered_map<std::string, std::vector<sqlite::Statement>> kept_;
     std::size_t count_ = 0;
 };
 
 // The database interface over one SQLite connection.
 class SqliteDatabase : public Database {
   public:
-    explicit SqliteDatabase(sql::Database db) : db_(std::move(db)) {}
+    explicit SqliteDatabase(sqlite::Connection db) : db_(std::move(db)) {}
 
     Kind kind() const override { return Kind::Sqlite; }
     Result<Statement> Prepare(std::string_view sql) override;
@@ -40,11 +40,11 @@ class SqliteDatabase : public Database {
     void Rollback() override { transaction_.reset(); }
     bool Reachable() const override;
 
-    sql::Database& sqlite() { return db_; }
+    sqlite::Connection& sqlite() { return db_; }
 
   private:
-    sql::Database db_;
-    std::optional<sql::Transaction> transaction_;
+    sqlite::Connection db_;
+    std::optional<sqlite::Transaction> transaction_;
     // Last, so the kept statements are finalized before the connection closes.
     std::shared_ptr<StatementCache> cache_ = std::make_shared<StatementCache>();
 };

@@ -24,9 +24,9 @@ Result<std::unique_ptr<db::Database>> OpenCompany(const std::filesystem::path& f
                                                   Access access) {
     if (IsServerCompany(folder)) return OpenServerCompany(folder, access == Access::Read);
     // Anything else, a missing file included, is the SQLite file's to judge and explain.
-    Result<sql::Database> file = access == Access::Change
-                                     ? OpenCompanyForChange(folder)
-                                     : OpenCompanyFile(folder, access == Access::Read);
+    Result<db::sqlite::Connection> file = access == Access::Change
+                                              ? OpenCompanyForChange(folder)
+                                              : OpenCompanyFile(folder, access == Access::Read);
     if (!file) return Error{file.error()};
     return std::unique_ptr<db::Database>(
         std::make_unique<db::SqliteDatabase>(std::move(file.value())));
