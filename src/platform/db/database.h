@@ -102,6 +102,13 @@ class BulkInsert {
     virtual std::optional<std::size_t> FailedRow() const = 0;
 };
 
+// How a database file on this computer reported its last failure: SQLite's extended result code
+// and the system's errno behind it.
+struct FileFailure {
+    int extended_code = 0;
+    int system_error = 0;
+};
+
 // One open connection to a company's database, SQLite or a server.
 class Database {
   public:
@@ -136,6 +143,9 @@ class Database {
     // Whether the last failure left the company within reach: false when the server's link is
     // gone or the file could not be read or locked at all, so a failed question has no answer.
     virtual bool Reachable() const = 0;
+    // The last failure of a database file, to tell a full disk or a read-only folder from other
+    // trouble; nothing for a server, which reports its own reasons.
+    virtual std::optional<FileFailure> LastFileFailure() const { return std::nullopt; }
     // After a failed commit, Rollback ends what is left of the transaction.
     virtual Status Commit() = 0;
     virtual void Rollback() = 0;

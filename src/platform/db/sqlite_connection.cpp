@@ -169,6 +169,12 @@ int Connection::Changes() const {
 std::string Connection::LastErrorText() const {
     return db_ ? sqlite3_errmsg(db_) : "";
 }
+int Connection::LastExtendedCode() const {
+    return sqlite3_extended_errcode(db_);
+}
+int Connection::LastSystemError() const {
+    return sqlite3_system_errno(db_);
+}
 
 Status Connection::UseDurableWal(int busy_timeout_ms) {
     sqlite3_busy_timeout(db_, busy_timeout_ms);

@@ -80,6 +80,9 @@ class Connection {
     std::int64_t LastInsertRowId() const;
     int Changes() const;
     std::string LastErrorText() const;
+    // The last failure's extended result code, and the system's errno behind it.
+    int LastExtendedCode() const;
+    int LastSystemError() const;
     bool IsOpen() const { return db_ != nullptr; }
     sqlite3* handle() const { return db_; }
 

@@ -77,7 +77,7 @@ Status SqliteDatabase::Exec(std::string_view sql) {
 
 bool SqliteDatabase::Reachable() const {
     if (!db_.IsOpen()) return false;
-    switch (sqlite3_extended_errcode(db_.handle()) & 0xFF) {
+    switch (db_.LastExtendedCode() & 0xFF) {
         case SQLITE_IOERR:
         case SQLITE_CANTOPEN:
         case SQLITE_BUSY:
@@ -86,6 +86,11 @@ bool SqliteDatabase::Reachable() const {
         default:
             return true;
     }
+}
+
+std::optional<FileFailure> SqliteDatabase::LastFileFailure() const {
+    if (!db_.IsOpen()) return FileFailure{};
+    return FileFailure{db_.LastExtendedCode(), db_.LastSystemError()};
 }
 
 Status SqliteDatabase::Begin() {

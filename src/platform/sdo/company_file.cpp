@@ -239,13 +239,12 @@ StorageProblem ClassifySqliteFailure(int extended_code, int system_error) {
 
 StorageProblem LastStorageProblem(const db::sqlite::Connection& db) {
     if (!db.IsOpen()) return StorageProblem::Other;
-    return ClassifySqliteFailure(sqlite3_extended_errcode(db.handle()),
-                                 sqlite3_system_errno(db.handle()));
+    return ClassifySqliteFailure(db.LastExtendedCode(), db.LastSystemError());
 }
 
-Error CompanyWriteError(const std::filesystem::path& folder, const db::sqlite::Connection& db,
+Error CompanyWriteError(const std::filesystem::path& folder, StorageProblem problem,
                         const std::string& detail) {
-    switch (LastStorageProblem(db)) {
+    switch (problem) {
         case StorageProblem::ReadOnly:
             return Error{Describe(folder, kReadOnlyFolder)};
         case StorageProblem::DiskFull:

@@ -67,9 +67,9 @@ StorageProblem ClassifySystemError(int system_error);
 // The problem behind the last failed call on db.
 StorageProblem LastStorageProblem(const db::sqlite::Connection& db);
 
-// The message for a write to the company in folder that failed on db: named by its problem, or
+// The message for a write to the company in folder that failed with problem: named by it, or
 // with detail (the failure's own text) when it is none of those.
-Error CompanyWriteError(const std::filesystem::path& folder, const db::sqlite::Connection& db,
+Error CompanyWriteError(const std::filesystem::path& folder, StorageProblem problem,
                         const std::string& detail);
 
 Result<CompanySummary> ReadCompanySummary(const std::filesystem::path& folder);

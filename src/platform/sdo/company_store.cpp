@@ -10,12 +10,6 @@
 
 namespace ovrin::sdo {
 
-namespace {
-db::SqliteDatabase* AsSqlite(db::Database& db) {
-    return db.kind() == db::Kind::Sqlite ? static_cast<db::SqliteDatabase*>(&db) : nullptr;
-}
-}  // namespace
-
 bool IsServerCompany(const std::filesystem::path& folder) {
     return !folder.empty() && IsServerCompanyFile(SetupFileOf(folder));
 }
@@ -171,15 +165,14 @@ Status RemoveUser(const std::filesystem::path& folder, const std::string& name) 
 }
 
 StorageProblem LastStorageProblem(db::Database& db) {
-    db::SqliteDatabase* file = AsSqlite(db);
-    return file ? LastStorageProblem(file->sqlite()) : StorageProblem::Other;
+    std::optional<db::FileFailure> failure = db.LastFileFailure();
+    if (!failure) return StorageProblem::Other;
+    return ClassifySqliteFailure(failure->extended_code, failure->system_error);
 }
 
 Error CompanyWriteError(const std::filesystem::path& folder, db::Database& db,
                         const std::string& detail) {
-    if (db::SqliteDatabase* file = AsSqlite(db))
-        return CompanyWriteError(folder, file->sqlite(), detail);
-    return Error{"The company data in " + folder.string() + " could not be written: " + detail};
+    return CompanyWriteError(folder, LastStorageProblem(db), detail);
 }
 
 }  // namespace ovrin::sdo
