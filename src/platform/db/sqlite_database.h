@@ -25,12 +25,16 @@ class StatementCache {
     std::size_t count_ = 0;
 };
 
+// SQLite's SQL where it differs.
+const Dialect& SqliteDialect();
+
 // The database interface over one SQLite connection.
 class SqliteDatabase : public Database {
   public:
     explicit SqliteDatabase(sqlite::Connection db) : db_(std::move(db)) {}
 
-    Kind kind() const override { return Kind::Sqlite; }
+    const Dialect& dialect() const override { return SqliteDialect(); }
+    bool IsLocalFile() const override { return true; }
     Result<Statement> Prepare(std::string_view sql) override;
     Status Exec(std::string_view sql) override;
     Result<std::int64_t> LastInsertId() override { return db_.LastInsertRowId(); }

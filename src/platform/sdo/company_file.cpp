@@ -108,7 +108,7 @@ ALTER TABLE stock_tran ADD COLUMN total_cost REAL;
 ALTER TABLE stock_tran ADD COLUMN posting_key TEXT;
 ALTER TABLE stock_tran ADD COLUMN reversed_by INTEGER;
 CREATE UNIQUE INDEX IF NOT EXISTS stock_tran_posting_key ON stock_tran(posting_key);
-)sql" + dialect::CountOnFromOlderAdjustments(db::Kind::Sqlite) +
+)sql" + dialect::CountOnFromOlderAdjustments(db::SqliteDialect()) +
                               R"sql(
 PRAGMA user_version=4;
 )sql";

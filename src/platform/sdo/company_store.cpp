@@ -43,7 +43,7 @@ Status SetUserPassword(db::Database& db, const std::string& user, const std::str
     if (Status named = CheckUserName(user); !named) return named;
     Result<std::string> hash = HashPassword(password);
     if (!hash) return Error{hash.error()};
-    Result<db::Statement> upsert = db.Prepare(dialect::UpsertUser(db.kind()));
+    Result<db::Statement> upsert = db.Prepare(dialect::UpsertUser(db.dialect()));
     if (!upsert) return Error{upsert.error()};
     upsert->Bind(1, user).Bind(2, hash.value());
     return upsert->Run();
@@ -70,8 +70,8 @@ namespace {
 // The user's name as stored, found ignoring case; "" when there is none.
 Result<std::string> StoredUserName(db::Database& db, const std::string& name) {
     Result<db::Statement> query =
-        db.Prepare("SELECT name FROM users WHERE " + dialect::SameName(db.kind(), "name", 1) +
-                   dialect::LockRows(db.kind(), "users"));
+        db.Prepare("SELECT name FROM users WHERE " + db.dialect().SameName("name", 1) +
+                   db.dialect().LockRows("users"));
     if (!query) return Error{query.error()};
     query->Bind(1, name);
     Result<bool> row = query->Step();
@@ -140,7 +140,7 @@ Status RemoveUser(const std::filesystem::path& folder, const std::string& name) 
     return ChangeUsers(folder, [&](db::Database& db) -> Status {
         // Every user's row is locked first, so two removals at once cannot leave none.
         Result<db::Statement> all =
-            db.Prepare("SELECT id FROM users" + dialect::LockRows(db.kind(), "users"));
+            db.Prepare("SELECT id FROM users" + db.dialect().LockRows("users"));
         if (!all) return Error{all.error()};
         std::size_t users = 0;
         for (;;) {
@@ -157,7 +157,7 @@ Status RemoveUser(const std::filesystem::path& folder, const std::string& name) 
                          "; add another user before removing it"};
         }
         Result<db::Statement> remove =
-            db.Prepare("DELETE FROM users WHERE " + dialect::SameName(db.kind(), "name", 1));
+            db.Prepare("DELETE FROM users WHERE " + db.dialect().SameName("name", 1));
         if (!remove) return Error{remove.error()};
         remove->Bind(1, name);
         return remove->Run();
