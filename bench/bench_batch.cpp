@@ -13,8 +13,8 @@
 #include "bench_company.h"
 #include "bench_library.h"
 #include "bench_report.h"
-#include "platform/base/sqlite_db.h"
 #include "platform/base/whole_file.h"
+#include "platform/db/sqlite_connection.h"
 #include "posting/adjustment_batch.h"
 #include "posting/batch_journal.h"
 #include "support/library.h"
@@ -48,8 +48,8 @@ void BM_BatchPosting(benchmark::State& state) {
 }
 
 void BM_BareInsertAndUpdate(benchmark::State& state) {
-    auto db = ovrin::sql::Database::Open(sdo::SetupFileOf(g_company->folder()).string(),
-                                         ovrin::sql::Database::Mode::ReadWrite);
+    auto db = ovrin::db::sqlite::Connection::Open(sdo::SetupFileOf(g_company->folder()).string(),
+                                                  ovrin::db::sqlite::Connection::Mode::ReadWrite);
     (void)db->UseDurableWal(10000);
     auto insert = db->Prepare(
         "INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details, quantity,"
@@ -58,7 +58,7 @@ void BM_BareInsertAndUpdate(benchmark::State& state) {
     auto update = db->Prepare("UPDATE stock SET qty_in_stock = qty_in_stock + 3 WHERE id = ?1");
     for (auto _ : state) {
         for (int i = 0; i < kLines; ++i) {
-            auto transaction = ovrin::sql::Transaction::Begin(db.value());
+            auto transaction = ovrin::db::sqlite::Transaction::Begin(db.value());
             std::int64_t id = 1 + (i * 7919) % kProducts;
             (void)insert->Bind(1, id).Run();
             (void)update->Bind(1, id).Run();
@@ -119,8 +119,9 @@ int main(int argc, char** argv) {
     // Lines spread over the whole product file, each with its own figures.
     std::vector<std::string> codes;
     {
-        auto db = ovrin::sql::Database::Open(sdo::SetupFileOf(company.folder()).string(),
-                                             ovrin::sql::Database::Mode::ReadOnly);
+        auto db =
+            ovrin::db::sqlite::Connection::Open(sdo::SetupFileOf(company.folder()).string(),
+                                                ovrin::db::sqlite::Connection::Mode::ReadOnly);
         auto all = db->Prepare("SELECT stock_code FROM stock ORDER BY id");
         while (all->Step().value())
             codes.emplace_back(all->ColumnText(0));

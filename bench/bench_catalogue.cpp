@@ -16,7 +16,7 @@
 #include "bench_report.h"
 #include "catalogue/company_products_reader.h"
 #include "catalogue/product_cache.h"
-#include "platform/base/sqlite_db.h"
+#include "platform/db/sqlite_connection.h"
 #include "platform/sdo/workspace.h"
 #include "support/text_file.h"
 
@@ -50,8 +50,8 @@ void BM_LoadFromCompanyWithCacheWrite(benchmark::State& state) {
 
 void BM_BareSelectOfTwoColumns(benchmark::State& state) {
     for (auto _ : state) {
-        auto db = ovrin::sql::Database::Open(sdo::SetupFileOf(g_company).string(),
-                                             ovrin::sql::Database::Mode::ReadOnly);
+        auto db = ovrin::db::sqlite::Connection::Open(
+            sdo::SetupFileOf(g_company).string(), ovrin::db::sqlite::Connection::Mode::ReadOnly);
         auto rows = db->Prepare("SELECT stock_code, description FROM stock ORDER BY id");
         std::size_t bytes = 0;
         while (rows->Step().value()) {

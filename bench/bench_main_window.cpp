@@ -21,7 +21,7 @@
 #include "bench_timing.h"
 #include "catalogue/company_products_reader.h"
 #include "catalogue/product_cache.h"
-#include "platform/base/sqlite_db.h"
+#include "platform/db/sqlite_connection.h"
 #include "platform/ui/prompts.h"
 #include "support/company_identity.h"
 #include "support/library.h"
@@ -36,8 +36,8 @@ using ovrin::bench::Ms;
 
 double BareSelect(const std::filesystem::path& folder) {
     auto started = Clock::now();
-    auto db = ovrin::sql::Database::Open(ovrin::sdo::SetupFileOf(folder).string(),
-                                         ovrin::sql::Database::Mode::ReadOnly);
+    auto db = ovrin::db::sqlite::Connection::Open(ovrin::sdo::SetupFileOf(folder).string(),
+                                                  ovrin::db::sqlite::Connection::Mode::ReadOnly);
     auto select = db->Prepare("SELECT stock_code, description FROM stock ORDER BY id");
     std::size_t bytes = 0;
     while (select->Step().value())

@@ -10,7 +10,7 @@
 #include "bench_company.h"
 #include "bench_library.h"
 #include "bench_report.h"
-#include "platform/base/sqlite_db.h"
+#include "platform/db/sqlite_connection.h"
 #include "posting/adjustment_in.h"
 #include "support/library.h"
 #include "support/settings_io.h"
@@ -33,11 +33,11 @@ void BM_WholeLoad(benchmark::State& state) {
 }
 
 void BM_BareInsertAndUpdate(benchmark::State& state) {
-    auto db = ovrin::sql::Database::Open(sdo::SetupFileOf(g_company->folder()).string(),
-                                         ovrin::sql::Database::Mode::ReadWrite);
+    auto db = ovrin::db::sqlite::Connection::Open(sdo::SetupFileOf(g_company->folder()).string(),
+                                                  ovrin::db::sqlite::Connection::Mode::ReadWrite);
     (void)db->UseDurableWal(10000);
     for (auto _ : state) {
-        auto transaction = ovrin::sql::Transaction::Begin(db.value());
+        auto transaction = ovrin::db::sqlite::Transaction::Begin(db.value());
         auto insert = db->Prepare(
             "INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details, quantity,"
             " cost_price, posted_by, posted_at) VALUES (500000, 'PAP500000', 1, '2026-12-12',"
@@ -62,8 +62,9 @@ int main(int argc, char** argv) {
     ovrin::bench::BenchCompany company(1000000);
     g_company = &company;
     {
-        auto db = ovrin::sql::Database::Open(sdo::SetupFileOf(company.folder()).string(),
-                                             ovrin::sql::Database::Mode::ReadWrite);
+        auto db =
+            ovrin::db::sqlite::Connection::Open(sdo::SetupFileOf(company.folder()).string(),
+                                                ovrin::db::sqlite::Connection::Mode::ReadWrite);
         (void)db->Exec("UPDATE stock SET stock_code = 'PAP500000' WHERE id = 500000");
     }
     benchmark::Initialize(&argc, argv);

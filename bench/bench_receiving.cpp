@@ -25,7 +25,7 @@
 #include "bench_company.h"
 #include "bench_library.h"
 #include "bench_timing.h"
-#include "platform/base/sqlite_db.h"
+#include "platform/db/sqlite_connection.h"
 #include "platform/ui/prompts.h"
 #include "support/company_identity.h"
 #include "support/library.h"
@@ -60,8 +60,8 @@ class CountingPrompts : public ovrin::ui::Prompts {
 
 // Every 97th product's code, as the scanner would read it from the labels.
 std::vector<std::string> Codes(const std::filesystem::path& folder, std::size_t count) {
-    auto db = ovrin::sql::Database::Open(ovrin::sdo::SetupFileOf(folder).string(),
-                                         ovrin::sql::Database::Mode::ReadOnly);
+    auto db = ovrin::db::sqlite::Connection::Open(ovrin::sdo::SetupFileOf(folder).string(),
+                                                  ovrin::db::sqlite::Connection::Mode::ReadOnly);
     auto select = db->Prepare("SELECT stock_code FROM stock WHERE id % 97 = 5 ORDER BY id");
     std::vector<std::string> codes;
     while (codes.size() < count && select->Step().value())
@@ -82,8 +82,8 @@ void Keys(const std::string& text) {
 // Codes and the EAN-13 a scanner reads from each product's box, every 487th product.
 std::vector<std::pair<std::string, std::string>> CodesAndBarcodes(
     const std::filesystem::path& folder, std::size_t count) {
-    auto db = ovrin::sql::Database::Open(ovrin::sdo::SetupFileOf(folder).string(),
-                                         ovrin::sql::Database::Mode::ReadOnly);
+    auto db = ovrin::db::sqlite::Connection::Open(ovrin::sdo::SetupFileOf(folder).string(),
+                                                  ovrin::db::sqlite::Connection::Mode::ReadOnly);
     auto select = db->Prepare(
         "SELECT s.stock_code, substr(b.barcode, 2) FROM stock s JOIN barcode b ON"
         " b.stock_id = s.id WHERE s.id % 487 = 5 ORDER BY s.id");

@@ -11,7 +11,7 @@
 #include "bench_company.h"
 #include "bench_enumeration.h"
 #include "bench_report.h"
-#include "platform/base/sqlite_db.h"
+#include "platform/db/sqlite_connection.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
 #include "platform/sdo/stock_record.h"
@@ -39,8 +39,8 @@ void BM_EngineEnumeration(benchmark::State& state) {
 void BM_BareSqliteSelect(benchmark::State& state) {
     std::size_t bytes = 0;
     for (auto _ : state) {
-        auto db = ovrin::sql::Database::Open(sdo::SetupFileOf(g_company).string(),
-                                             ovrin::sql::Database::Mode::ReadOnly);
+        auto db = ovrin::db::sqlite::Connection::Open(
+            sdo::SetupFileOf(g_company).string(), ovrin::db::sqlite::Connection::Mode::ReadOnly);
         auto rows = db->Prepare("SELECT stock_code, description FROM stock ORDER BY id");
         while (rows->Step().value()) {
             std::string code(rows->ColumnText(0));
@@ -90,8 +90,8 @@ int main(int argc, char** argv) {
     g_company = company.folder();
     // Find looks up one code by name; make sure that code exists whatever the generator chose.
     {
-        auto db = ovrin::sql::Database::Open(sdo::SetupFileOf(g_company).string(),
-                                             ovrin::sql::Database::Mode::ReadWrite);
+        auto db = ovrin::db::sqlite::Connection::Open(
+            sdo::SetupFileOf(g_company).string(), ovrin::db::sqlite::Connection::Mode::ReadWrite);
         (void)db->Exec("UPDATE stock SET stock_code = 'PAP500000' WHERE id = 500000");
     }
     benchmark::Initialize(&argc, argv);

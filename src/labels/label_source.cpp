@@ -4,7 +4,6 @@
 
 #include "entry/number_text.h"
 #include "platform/sdo/company_store.h"
-#include "platform/sdo/dialect.h"
 #include "platform/sdo/product_barcodes.h"
 #include "posting/adjustment_file.h"
 
@@ -22,7 +21,7 @@ Result<std::vector<Label>> LabelsForLines(const std::filesystem::path& folder,
     if (!holds_barcodes) return Error{holds_barcodes.error()};
     Result<db::Statement> product =
         db.Prepare("SELECT id, stock_code, description, sales_price FROM stock WHERE " +
-                   sdo::dialect::SameName(db.kind(), "stock_code", 1));
+                   db.dialect().SameName("stock_code", 1));
     if (!product) return Error{product.error()};
     std::vector<Label> labels;
     for (const ReceivedLine& line : lines) {

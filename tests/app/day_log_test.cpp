@@ -16,8 +16,8 @@
 #include "dialogs/frm_login.h"
 #include "dialogs/frm_path.h"
 #include "main_window_fixture.h"
-#include "platform/base/sqlite_db.h"
 #include "platform/base/whole_file.h"
+#include "platform/db/sqlite_connection.h"
 #include "platform/sdo/company_store.h"
 #include "platform/sdo/csv.h"
 #include "platform/sdo/product_barcodes.h"
@@ -153,8 +153,8 @@ TEST_F(DayLogTest, RightClickOnALineOffersReverseAdjustmentBeforeTheMenu) {
     Post("bol", "3", "16.5", "12");
     // Sold meanwhile: the reversal is refused with the reason and the line stays reversible.
     {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadWrite);
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(first_).string(),
+                                               db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(db->Exec("UPDATE stock SET qty_in_stock = 1 WHERE stock_code = 'BOLT'").ok());
     }
     Box("txtProd")->setText(QStringLiteral("NU"));
@@ -176,8 +176,8 @@ TEST_F(DayLogTest, RightClickOnALineOffersReverseAdjustmentBeforeTheMenu) {
 
     // Stock back, and a price changed meanwhile: reversed, and the message names what it left.
     {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadWrite);
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(first_).string(),
+                                               db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(db->Exec("UPDATE stock SET qty_in_stock = 13, sales_price = 14 WHERE "
                              "stock_code = 'BOLT'")
                         .ok());
@@ -281,8 +281,8 @@ TEST_F(DayLogTest, OfTwoLinesSharingAReferenceTheOnePickedIsReversed) {
     LoadWindow();
     Post("bol", "3", "16.5", "12");
     {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadWrite);
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(first_).string(),
+                                               db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(db->Exec("UPDATE setup SET last_adjustment_in = 0").ok());
     }
     Post("nut", "2", "5", "4");
@@ -306,8 +306,8 @@ TEST_F(DayLogTest, ALineTheCompanyDidNotAnswerStaysOnScreen) {
     LoadWindow();
     EnterLine("bol", "3", "6", "9");
     ASSERT_FALSE(HasFatalFailure());
-    auto other =
-        sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadWrite);
+    auto other = db::sqlite::Connection::Open(sdo::SetupFileOf(first_).string(),
+                                              db::sqlite::Connection::Mode::ReadWrite);
     ASSERT_TRUE(other->Exec("BEGIN IMMEDIATE").ok());
     scripted_.Press(QMessageBox::Ok);
     QTest::mouseClick(Button("cmdLoad"), Qt::LeftButton);

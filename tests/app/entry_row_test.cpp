@@ -6,7 +6,7 @@
 #include <QPushButton>
 
 #include "main_window_fixture.h"
-#include "platform/base/sqlite_db.h"
+#include "platform/db/sqlite_connection.h"
 #include "test_support/company_query.h"
 
 namespace ovrin {
@@ -98,8 +98,8 @@ TEST_F(EntryRowWindowTest, LoadPostsAndLogsNewestFirst) {
 
 TEST_F(EntryRowWindowTest, FailedPostingShowsTheMessageAndLogsNothing) {
     {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadWrite);
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(first_).string(),
+                                               db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(db->Exec("CREATE TRIGGER refuse BEFORE INSERT ON stock_tran "
                              "BEGIN SELECT RAISE(ABORT, 'refused'); END")
                         .ok());
@@ -166,8 +166,8 @@ TEST_F(DashedCodeWindowTest, PostsToTheProductPickedFromTheCompanyOrTheCache) {
 TEST_F(DashedCodeWindowTest, ACachedTextTheCompanyNoLongerHoldsPostsNothing) {
     ReopenFromTheCache();
     {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(first_).string(), sql::Database::Mode::ReadWrite);
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(first_).string(),
+                                               db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(
             db->Exec("UPDATE stock SET description = 'Renamed' WHERE stock_code = 'AB - 1'").ok());
     }

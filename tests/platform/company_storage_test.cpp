@@ -20,8 +20,8 @@
 
 #include "company_fixture.h"
 #include "demo/product_generator.h"
-#include "platform/base/sqlite_db.h"
 #include "platform/base/whole_file.h"
+#include "platform/db/sqlite_connection.h"
 #include "test_support/child_process.h"
 
 namespace ovrin::sdo {
@@ -64,7 +64,8 @@ void MakeBusyCompany(const fs::path& folder) {
     definition.users = {{"MANAGER", ""}, {"CLERK", "pw"}};
     ASSERT_TRUE(CreateCompany(folder, definition).ok());
     ASSERT_TRUE(AddProducts(folder, MakeProducts(300, 1)).ok());
-    auto db = sql::Database::Open(SetupFileOf(folder).string(), sql::Database::Mode::ReadWrite);
+    auto db = db::sqlite::Connection::Open(SetupFileOf(folder).string(),
+                                           db::sqlite::Connection::Mode::ReadWrite);
     ASSERT_TRUE(db.ok());
     ASSERT_TRUE(db->Exec("BEGIN").ok());
     auto insert = db->Prepare(
@@ -84,7 +85,8 @@ void MakeBusyCompany(const fs::path& folder) {
 // The pages that hold a table, in file order; its root page alone where dbstat is missing.
 std::vector<std::int64_t> PagesOf(const fs::path& folder, const std::string& table) {
     std::vector<std::int64_t> pages;
-    auto db = sql::Database::Open(SetupFileOf(folder).string(), sql::Database::Mode::ReadOnly);
+    auto db = db::sqlite::Connection::Open(SetupFileOf(folder).string(),
+                                           db::sqlite::Connection::Mode::ReadOnly);
     EXPECT_TRUE(db.ok());
     auto stat = db->Prepare("SELECT pageno FROM dbstat WHERE name = ?1 ORDER BY pageno");
     if (!stat) stat = db->Prepare("SELECT rootpage FROM sqlite_schema WHERE name = ?1");
@@ -217,7 +219,8 @@ TEST(CompanyFolderTest, NewCompanyGivesOthersNoAccessAndTheGroupWhatTheUmaskAllo
         definition.name = "Private Ltd";
         Status created = CreateCompany(company, definition);
         ASSERT_TRUE(created.ok()) << created.error();
-        Result<sql::Database> held = OpenCompanyFile(company);  // its logs exist while open
+        Result<db::sqlite::Connection> held =
+            OpenCompanyFile(company);  // its logs exist while open
         ::umask(before);
         ASSERT_TRUE(held.ok()) << held.error();
         for (const fs::path& folder : {parent, company, company / "Locks"})

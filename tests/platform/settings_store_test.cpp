@@ -10,8 +10,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/base/sqlite_db.h"
 #include "platform/base/whole_file.h"
+#include "platform/db/sqlite_connection.h"
 #include "test_support/child_process.h"
 #include "test_support/temp_home.h"
 
@@ -124,7 +124,8 @@ TEST_F(SettingsStoreTest, ValuesSurviveReopeningAndNamesIgnoreCase) {
 TEST_F(SettingsStoreTest, NonTextDataIsReportedAsNotAString) {
     OpenStore();
     {
-        auto db = sql::Database::Open(file_.string(), sql::Database::Mode::ReadWrite);
+        auto db =
+            db::sqlite::Connection::Open(file_.string(), db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(db.ok());
         ASSERT_TRUE(db->Exec("INSERT INTO setting VALUES ('A', 'S', 'K', x'0102')").ok());
     }
@@ -219,7 +220,8 @@ TEST_F(SettingsStoreTest, KillDuringSavesLeavesOldOrNewValue) {
         EXPECT_EQ(WaitChild(child), -1);
 
         SettingsStore store = OpenStore();
-        auto db = sql::Database::Open(file_.string(), sql::Database::Mode::ReadOnly);
+        auto db =
+            db::sqlite::Connection::Open(file_.string(), db::sqlite::Connection::Mode::ReadOnly);
         ASSERT_TRUE(db.ok());
         auto check = db->Prepare("PRAGMA integrity_check");
         ASSERT_TRUE(check.ok() && check->Step().ok());

@@ -17,8 +17,8 @@ class SqliteDatabaseTest : public ::testing::Test {
     }
 
     std::unique_ptr<SqliteDatabase> Open() {
-        auto db =
-            sql::Database::Open((home_ / "t.db").string(), sql::Database::Mode::ReadWriteCreate);
+        auto db = sqlite::Connection::Open((home_ / "t.db").string(),
+                                           sqlite::Connection::Mode::ReadWriteCreate);
         EXPECT_TRUE(db.ok()) << db.error();
         EXPECT_TRUE(db->UseDurableWal(1000).ok());
         return std::make_unique<SqliteDatabase>(std::move(db.value()));

@@ -566,8 +566,8 @@ TEST_P(StockPostTest, ACompanyOfTheLayoutBeforeIsUpgradedOnItsFirstConnection) {
     ASSERT_TRUE(PostIn(Connected(), "WIDGET", 2));
     Connected().Disconnect();
     {
-        auto db =
-            sql::Database::Open(SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        auto db = db::sqlite::Connection::Open(SetupFileOf(folder_).string(),
+                                               db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(db->Exec("DROP INDEX stock_tran_date; DROP INDEX stock_tran_posting_key;"
                              " DROP TABLE barcode; ALTER TABLE stock_tran DROP COLUMN lot;"
                              " ALTER TABLE stock_tran DROP COLUMN expiry;"

@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "company_fixture.h"
-#include "platform/base/sqlite_db.h"
 #include "platform/base/whole_file.h"
+#include "platform/db/sqlite_connection.h"
 #include "platform/pg/pg_database.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_store.h"
@@ -263,8 +263,8 @@ TEST_F(BadCompanyTest, ConnectFailsClearlyAndCreatesNothing) {
     ASSERT_TRUE(WriteWholeFile(home_ / "garbage/setup.dta", garbage).ok());
     ASSERT_TRUE(WriteWholeFile(home_ / "blank/setup.dta", "").ok());
     {
-        auto other = sql::Database::Open((home_ / "other/setup.dta").string(),
-                                         sql::Database::Mode::ReadWriteCreate);
+        auto other = db::sqlite::Connection::Open((home_ / "other/setup.dta").string(),
+                                                  db::sqlite::Connection::Mode::ReadWriteCreate);
         ASSERT_TRUE(other.ok() && other->Exec("CREATE TABLE t(x)").ok());
     }
     std::vector<std::string> before = Listing();

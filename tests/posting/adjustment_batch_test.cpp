@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "platform/base/file_lock.h"
-#include "platform/base/sqlite_db.h"
 #include "platform/base/whole_file.h"
+#include "platform/db/sqlite_connection.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
 #include "posting/adjustment_file.h"
@@ -177,8 +177,8 @@ class BatchTest : public ovrin::testing::LibraryCompanyTest {
     double Query(const std::string& sql) { return ovrin::testing::QueryNumber(folder_, sql); }
     // Every stock transaction as "reference code quantity cost details", one a line.
     std::string Transactions() {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadOnly);
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(folder_).string(),
+                                               db::sqlite::Connection::Mode::ReadOnly);
         auto statement = db->Prepare(
             "SELECT reference, stock_code, quantity, cost_price, details,"
             " coalesce(' lot ' || lot, '') || coalesce(' expiry ' || expiry, '')"
@@ -197,8 +197,8 @@ class BatchTest : public ovrin::testing::LibraryCompanyTest {
     }
     // Each product as "code last-purchase-price sales-price".
     std::string Prices() {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadOnly);
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(folder_).string(),
+                                               db::sqlite::Connection::Mode::ReadOnly);
         auto statement = db->Prepare(
             "SELECT stock_code, last_purchase_price, sales_price FROM stock ORDER BY id");
         std::string text;
@@ -321,8 +321,8 @@ TEST_F(BatchTest, TableOfFiles) {
         SCOPED_TRACE(c.name);
         // Each case starts from the same company.
         {
-            auto db = sql::Database::Open(sdo::SetupFileOf(folder_).string(),
-                                          sql::Database::Mode::ReadWrite);
+            auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(folder_).string(),
+                                                   db::sqlite::Connection::Mode::ReadWrite);
             ASSERT_TRUE(db->Exec("DELETE FROM stock_tran; UPDATE setup SET last_adjustment_in = 0;"
                                  "UPDATE stock SET sales_price = 9, "
                                  "last_purchase_price = 4 WHERE stock_code = 'WIDGET';"
@@ -407,8 +407,8 @@ TEST_F(BatchTest, StopOnErrorPostsNothingAfterARefusal) {
 
     // The company refusing a line stops the run there; without the option the run goes on.
     {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(folder_).string(),
+                                               db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(db->Exec("CREATE TRIGGER refuse BEFORE INSERT ON stock_tran "
                              "WHEN NEW.stock_code = 'GADGET' "
                              "BEGIN SELECT RAISE(ABORT, 'gadgets are refused'); END")
@@ -613,8 +613,8 @@ TEST_F(BatchTest, PendingLineIsPostedOnlyWhenTheCompanyLacksIt) {
     // While the company cannot answer the question, nothing is guessed: the run stops with the
     // reason, exit 2, and the journal keeps both lines pending.
     auto change = [&](const char* sql) {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(folder_).string(),
+                                               db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(db->Exec(sql).ok()) << sql;
     };
     change("ALTER TABLE stock_tran RENAME COLUMN posting_key TO lost_key");
@@ -679,8 +679,8 @@ TEST_F(BatchTest, RunKilledAtRandomPointsPostsEveryLineExactlyOnce) {
     // The numbers wrap during the runs, and once are set back by hand, so lines of the file get
     // equal references: a line is known by its key, never by its reference.
     auto set_counter = [&](int last) {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(folder_).string(),
+                                               db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(
             db->Exec(("UPDATE setup SET last_adjustment_in = " + std::to_string(last)).c_str())
                 .ok());

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/base/sqlite_db.h"
+#include "platform/db/sqlite_connection.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
 #include "platform/sdo/company_store.h"
@@ -113,8 +113,8 @@ TEST_F(PostingTest, RejectedTransactionUsesNoNumberAndLeavesThePrices) {
             .Save("Ovrin AI", CompanySettingsSection(folder_.string()), "LastAdjustmentRef", "41")
             .ok());
     {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(folder_).string(),
+                                               db::sqlite::Connection::Mode::ReadWrite);
         // A trigger stands in for the company refusing the transaction.
         ASSERT_TRUE(db->Exec("CREATE TRIGGER refuse BEFORE INSERT ON stock_tran "
                              "BEGIN SELECT RAISE(ABORT, 'refused'); END")
@@ -131,8 +131,8 @@ TEST_F(PostingTest, RejectedTransactionUsesNoNumberAndLeavesThePrices) {
     EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 9);
     EXPECT_EQ(StoredRef(), "41");
     {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(folder_).string(),
+                                               db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(db->Exec("DROP TRIGGER refuse").ok());
     }
     EXPECT_EQ(Post("WIDGET", 1, 2, 3).reference, "AI000001");  // not AI000042
@@ -151,8 +151,8 @@ TEST_F(PostingTest, NumbersWrapFromTheCompanysCounter) {
         EXPECT_EQ(NextAdjustmentNumber(c.last), c.next) << c.last;
     EXPECT_EQ(AdjustmentReference(7), "AI000007");
     {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(folder_).string(),
+                                               db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(db->Exec("UPDATE setup SET last_adjustment_in = 999999").ok());
     }
     ASSERT_TRUE(
@@ -172,8 +172,8 @@ TEST_F(PostingTest, NumbersWrapFromTheCompanysCounter) {
 TEST_F(PostingTest, AStoreThatCannotBeWrittenDoesNotStopThePosting) {
     {
         // A trigger stands in for a settings store that cannot be written.
-        auto db = sql::Database::Open((home_ / "config/settings.db").string(),
-                                      sql::Database::Mode::ReadWrite);
+        auto db = db::sqlite::Connection::Open((home_ / "config/settings.db").string(),
+                                               db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(db->Exec("CREATE TRIGGER full_1 BEFORE INSERT ON setting "
                              "BEGIN SELECT RAISE(ABORT, 'disk full'); END;"
                              "CREATE TRIGGER full_2 BEFORE UPDATE ON setting "
@@ -201,8 +201,8 @@ TEST_F(PostingTest, UsersOnSeveralComputersPostingAtOnceNeverShareAReference) {
     }
     {
         // Across the wrap: no number is used twice before it.
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(folder_).string(),
+                                               db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(db->Exec("UPDATE setup SET last_adjustment_in = 999990").ok());
     }
     ovrin::testing::TempHome other_home;
@@ -265,8 +265,8 @@ TEST_F(PostingTest, ProductListedByTextIsFoundByItsOwnCode) {
     CompanyConnection connection(library_);
     ASSERT_TRUE(connection);
     {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(folder_).string(),
+                                               db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(db->Exec("ALTER TABLE stock RENAME TO stock_away").ok());
     }
     Result<std::string> unanswered = StockCodeOfEntry(connection, "AB - 1 - Dashed Thing");
@@ -305,8 +305,8 @@ TEST_F(PostingTest, OptionsChangeOnlyWhatTheyName) {
         EXPECT_DOUBLE_EQ(Query("SELECT last_purchase_price FROM stock"), 3.33) << c.why;
         EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), c.sales_price) << c.why;
         // Back to the starting price for the next case.
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(folder_).string(),
+                                               db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(db->Exec("UPDATE stock SET sales_price = 9").ok());
     }
 }

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "platform/base/sqlite_db.h"
 #include "platform/base/whole_file.h"
+#include "platform/db/sqlite_connection.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
 #include "platform/sdo/csv.h"
@@ -190,8 +190,8 @@ TEST_F(TodaysLogTest, TheUsersProgramLinesOfTodayNewestFirstWithTheirReversals) 
     std::string yesterday = Post("MANAGER", "BOLT", 1, 1);
     std::string third = Post("MANAGER", "BOLT", 4, 2);
     {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(folder_).string(),
+                                               db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(db->Prepare("UPDATE stock_tran SET date = '2000-01-01' WHERE reference = ?1")
                         ->Bind(1, yesterday)
                         .Run()

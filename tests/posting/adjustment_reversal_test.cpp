@@ -5,7 +5,7 @@
 #include <map>
 
 #include "entry/number_text.h"
-#include "platform/base/sqlite_db.h"
+#include "platform/db/sqlite_connection.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
 #include "platform/sdo/stock_post.h"
@@ -54,8 +54,8 @@ class ReversalTest : public ovrin::testing::LibraryCompanyTest {
     }
     // A change to the company behind the program's back, as another program would make it.
     void Change(const std::string& sql) {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadWrite);
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(folder_).string(),
+                                               db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(db->Exec(sql.c_str()).ok()) << sql;
     }
     double Query(const std::string& sql) { return ovrin::testing::QueryNumber(folder_, sql); }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/sqlite_db.h"
 #include "platform/base/whole_file.h"
+#include "platform/db/sqlite_connection.h"
 #include "platform/registry/settings_store.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
@@ -114,8 +114,8 @@ class BatchProgramTest : public ::testing::Test {
         return (home_ / name).string();
     }
     double Postings() {
-        auto db =
-            sql::Database::Open(sdo::SetupFileOf(folder_).string(), sql::Database::Mode::ReadOnly);
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(folder_).string(),
+                                               db::sqlite::Connection::Mode::ReadOnly);
         auto count = db->Prepare("SELECT count(*) FROM stock_tran");
         EXPECT_TRUE(count->Step().value());
         return count->ColumnDouble(0);

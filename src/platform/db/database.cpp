@@ -4,6 +4,14 @@
 
 namespace ovrin::db {
 
+std::string Dialect::Parameter(int number) {
+    return "?" + std::to_string(number);
+}
+
+std::string Dialect::StartOf(std::string_view column, int parameter) {
+    return "substr(" + std::string(column) + ", 1, length(" + Parameter(parameter) + "))";
+}
+
 Status Statement::Run() {
     Result<bool> stepped = impl_->Step();
     impl_->Reset(true);

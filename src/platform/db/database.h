@@ -12,9 +12,6 @@
 
 namespace ovrin::db {
 
-// Which server a database speaks to: the few statements that differ between them ask this.
-enum class Kind { Sqlite, Postgres };
-
 // What one backend does for a prepared statement. Placeholders are written ?1, ?2 ... in the SQL
 // text whatever the backend; parameters are numbered from 1, columns from 0.
 class StatementImpl {
@@ -102,11 +99,60 @@ class BulkInsert {
     virtual std::optional<std::size_t> FailedRow() const = 0;
 };
 
+// The SQL text that differs between backends; the rest is the same for all. Names (product codes,
+// user names, barcodes) compare without regard to ASCII case: SQLite's columns carry COLLATE
+// NOCASE, PostgreSQL compares lower(... COLLATE "C"), which its indexes are built on.
+class Dialect {
+  public:
+    virtual ~Dialect() = default;
+    // column = ?parameter, ignoring case.
+    std::string SameName(std::string_view column, int parameter) const {
+        return SameNames(column, Parameter(parameter));
+    }
+    // column = other column, ignoring case; on SQLite the left one must carry NameCollation.
+    virtual std::string SameNames(std::string_view column, std::string_view other) const = 0;
+    // column starts with ?parameter, ignoring case.
+    virtual std::string StartsWith(std::string_view column, int parameter) const = 0;
+    // Appended to a query inside a write transaction, to lock the rows of table it reads until
+    // the commit; nothing where the writer already holds the whole file.
+    virtual std::string LockRows(std::string_view table) const = 0;
+    // Declared after a text column's type so SameNames compares it as the tables' names.
+    virtual std::string_view NameCollation() const = 0;
+    // What a unique index on a name column is built on, as written between the parentheses of
+    // CREATE INDEX and of an upsert's ON CONFLICT.
+    virtual std::string NameKey(std::string_view column) const = 0;
+    // The type a cast to a whole number names.
+    virtual std::string_view IntegerType() const = 0;
+    // column is prefix (plain letters) followed by exactly digits decimal digits.
+    virtual std::string PrefixThenDigits(std::string_view column, std::string_view prefix,
+                                         int digits) const = 0;
+    // A query without parameters giving the version of the company's tables' layout.
+    virtual std::string_view LayoutVersionQuery() const = 0;
+
+  protected:
+    // ?number
+    static std::string Parameter(int number);
+    // The start of column as long as ?parameter.
+    static std::string StartOf(std::string_view column, int parameter);
+};
+
+// How a database file on this computer reported its last failure: SQLite's extended result code
+// and the system's errno behind it.
+struct FileFailure {
+    int extended_code = 0;
+    int system_error = 0;
+};
+
 // One open connection to a company's database, SQLite or a server.
 class Database {
   public:
     virtual ~Database() = default;
-    virtual Kind kind() const = 0;
+    // This backend's SQL where it differs from the others'.
+    virtual const Dialect& dialect() const = 0;
+    // A company file on this computer: its writer holds the whole file, a user name is held by a
+    // lock file beside it, asking Reachable costs nothing, and another program may move a newer
+    // layout into it while it is open. A server holds names and layout itself.
+    virtual bool IsLocalFile() const = 0;
     virtual Result<Statement> Prepare(std::string_view sql) = 0;
     // The same for a query of many rows that are read one by one: they come as they are read,
     // never held all at once. Another statement run before the end reads the rest into memory.
@@ -119,6 +165,8 @@ class Database {
         (void)statements;
         return {};
     }
+    // Whether SendTogether really sends the statements in one exchange.
+    virtual bool Pipelines() const { return false; }
     // A step to run again whenever the connection is made anew after its link dropped (a
     // session lock to take back); a file is never reconnected.
     virtual void WhenReconnected(std::function<Status(Database&)> step) { (void)step; }
@@ -136,6 +184,9 @@ class Database {
     // Whether the last failure left the company within reach: false when the server's link is
     // gone or the file could not be read or locked at all, so a failed question has no answer.
     virtual bool Reachable() const = 0;
+    // The last failure of a database file, to tell a full disk or a read-only folder from other
+    // trouble; nothing for a server, which reports its own reasons.
+    virtual std::optional<FileFailure> LastFileFailure() const { return std::nullopt; }
     // After a failed commit, Rollback ends what is left of the transaction.
     virtual Status Commit() = 0;
     virtual void Rollback() = 0;

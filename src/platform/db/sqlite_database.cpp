@@ -9,7 +9,8 @@ namespace ovrin::db {
 namespace {
 class SqliteStatement : public StatementImpl {
   public:
-    SqliteStatement(sql::Statement statement, std::string sql, std::weak_ptr<StatementCache> cache)
+    SqliteStatement(sqlite::Statement statement, std::string sql,
+                    std::weak_ptr<StatementCache> cache)
         : statement_(std::move(statement)), sql_(std::move(sql)), cache_(std::move(cache)) {}
     ~SqliteStatement() override {
         // Reset first: a statement left mid-run would hold its read open while it is kept.
@@ -38,22 +39,22 @@ class SqliteStatement : public StatementImpl {
     int ColumnCount() const override { return statement_.ColumnCount(); }
 
   private:
-    sql::Statement statement_;
+    sqlite::Statement statement_;
     std::string sql_;
     std::weak_ptr<StatementCache> cache_;
 };
 }  // namespace
 
-sql::Statement StatementCache::Take(const std::string& sql) {
+sqlite::Statement StatementCache::Take(const std::string& sql) {
     auto found = kept_.find(sql);
     if (found == kept_.end() || found->second.empty()) return {};
-    sql::Statement statement = std::move(found->second.back());
+    sqlite::Statement statement = std::move(found->second.back());
     found->second.pop_back();
     --count_;
     return statement;
 }
 
-void StatementCache::Keep(std::string sql, sql::Statement statement) {
+void StatementCache::Keep(std::string sql, sqlite::Statement statement) {
     if (!statement.valid() || count_ >= kMostKept) return;
     kept_[std::move(sql)].push_back(std::move(statement));
     ++count_;
@@ -61,9 +62,9 @@ void StatementCache::Keep(std::string sql, sql::Statement statement) {
 
 Result<Statement> SqliteDatabase::Prepare(std::string_view sql) {
     std::string text(sql);
-    sql::Statement kept = cache_->Take(text);
+    sqlite::Statement kept = cache_->Take(text);
     if (!kept.valid()) {
-        Result<sql::Statement> prepared = db_.Prepare(sql);
+        Result<sqlite::Statement> prepared = db_.Prepare(sql);
         if (!prepared) return Error{prepared.error()};
         kept = std::move(prepared.value());
     }
@@ -76,7 +77,7 @@ Status SqliteDatabase::Exec(std::string_view sql) {
 
 bool SqliteDatabase::Reachable() const {
     if (!db_.IsOpen()) return false;
-    switch (sqlite3_extended_errcode(db_.handle()) & 0xFF) {
+    switch (db_.LastExtendedCode() & 0xFF) {
         case SQLITE_IOERR:
         case SQLITE_CANTOPEN:
         case SQLITE_BUSY:
@@ -87,9 +88,14 @@ bool SqliteDatabase::Reachable() const {
     }
 }
 
+std::optional<FileFailure> SqliteDatabase::LastFileFailure() const {
+    if (!db_.IsOpen()) return FileFailure{};
+    return FileFailure{db_.LastExtendedCode(), db_.LastSystemError()};
+}
+
 Status SqliteDatabase::Begin() {
     if (transaction_) return Error{"A transaction is already open"};
-    Result<sql::Transaction> begun = sql::Transaction::Begin(db_);
+    Result<sqlite::Transaction> begun = sqlite::Transaction::Begin(db_);
     if (!begun) return Error{begun.error()};
     transaction_.emplace(std::move(begun.value()));
     return {};

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "database.h"
-#include "platform/base/sqlite_db.h"
+#include "sqlite_connection.h"
 
 namespace ovrin::db {
 
@@ -16,21 +16,25 @@ namespace ovrin::db {
 class StatementCache {
   public:
     // A kept statement of that text, reset, or an invalid one.
-    sql::Statement Take(const std::string& sql);
-    void Keep(std::string sql, sql::Statement statement);
+    sqlite::Statement Take(const std::string& sql);
+    void Keep(std::string sql, sqlite::Statement statement);
 
   private:
     static constexpr std::size_t kMostKept = 64;
-    std::unordered_map<std::string, std::vector<sql::Statement>> kept_;
+    std::unordered_map<std::string, std::vector<sqlite::Statement>> kept_;
     std::size_t count_ = 0;
 };
+
+// SQLite's SQL where it differs.
+const Dialect& SqliteDialect();
 
 // The database interface over one SQLite connection.
 class SqliteDatabase : public Database {
   public:
-    explicit SqliteDatabase(sql::Database db) : db_(std::move(db)) {}
+    explicit SqliteDatabase(sqlite::Connection db) : db_(std::move(db)) {}
 
-    Kind kind() const override { return Kind::Sqlite; }
+    const Dialect& dialect() const override { return SqliteDialect(); }
+    bool IsLocalFile() const override { return true; }
     Result<Statement> Prepare(std::string_view sql) override;
     Status Exec(std::string_view sql) override;
     Result<std::int64_t> LastInsertId() override { return db_.LastInsertRowId(); }
@@ -39,12 +43,13 @@ class SqliteDatabase : public Database {
     Status Commit() override;
     void Rollback() override { transaction_.reset(); }
     bool Reachable() const override;
+    std::optional<FileFailure> LastFileFailure() const override;
 
-    sql::Database& sqlite() { return db_; }
+    sqlite::Connection& sqlite() { return db_; }
 
   private:
-    sql::Database db_;
-    std::optional<sql::Transaction> transaction_;
+    sqlite::Connection db_;
+    std::optional<sqlite::Transaction> transaction_;
     // Last, so the kept statements are finalized before the connection closes.
     std::shared_ptr<StatementCache> cache_ = std::make_shared<StatementCache>();
 };

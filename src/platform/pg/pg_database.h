@@ -24,6 +24,9 @@ class RowStream {
     virtual void Detach() = 0;
 };
 
+// PostgreSQL's SQL where it differs.
+const db::Dialect& PgDialect();
+
 // The database interface over one libpq connection. Every statement is a server-side prepared
 // statement, prepared once per connection for each SQL text and set of parameter types, and run
 // with its values bound as parameters.
@@ -35,13 +38,15 @@ class PgDatabase : public db::Database {
     PgDatabase(const PgDatabase&) = delete;
     PgDatabase& operator=(const PgDatabase&) = delete;
 
-    db::Kind kind() const override { return db::Kind::Postgres; }
+    const db::Dialect& dialect() const override { return PgDialect(); }
+    bool IsLocalFile() const override { return false; }
     Result<db::Statement> Prepare(std::string_view sql) override;
     // Single-row mode: each Step reads one row off the connection.
     Result<db::Statement> PrepareStreamed(std::string_view sql) override;
     Status Exec(std::string_view sql) override;
     // libpq's pipeline mode: one round trip for all of them.
     Status SendTogether(const std::vector<db::Statement*>& statements) override;
+    bool Pipelines() const override { return true; }
     // COPY ... FROM STDIN in text format.
     Result<std::unique_ptr<db::BulkInsert>> BeginBulkInsert(std::string_view table,
                                                             std::string_view columns) override;

@@ -4,7 +4,6 @@
 #include <thread>
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <system_error>
@@ -53,8 +52,8 @@ Result<SettingsStore> SettingsStore::OpenOnce(const std::filesystem::path& file)
     // files the same mode. An existing file keeps the mode it has.
     int made = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (made >= 0) ::close(made);
-    Result<sql::Database> db =
-        sql::Database::Open(file.string(), sql::Database::Mode::ReadWriteCreate);
+    Result<db::sqlite::Connection> db =
+        db::sqlite::Connection::Open(file.string(), db::sqlite::Connection::Mode::ReadWriteCreate);
     if (!db) return WithDetail(kCouldNotCreateSection, db.error());
     Status wal = db->UseDurableWal(kBusyTimeoutMs);
     if (!wal) return WithDetail(kCouldNotCreateSection, file.string() + ": " + wal.error());
@@ -66,12 +65,12 @@ Result<SettingsStore> SettingsStore::OpenOnce(const std::filesystem::path& file)
         " data,"
         " PRIMARY KEY (app, section, name)) WITHOUT ROWID");
     if (!schema) return WithDetail(kCouldNotCreateSection, file.string() + ": " + schema.error());
-    Result<sql::Statement> version = db->Prepare("PRAGMA user_version");
+    Result<db::sqlite::Statement> version = db->Prepare("PRAGMA user_version");
     if (!version) return WithDetail(kCouldNotOpenSection, version.error());
     Result<bool> row = version->Step();
     if (!row) return WithDetail(kCouldNotOpenSection, row.error());
     if (version->ColumnInt(0) == 0) {
-        version = sql::Statement();
+        version = db::sqlite::Statement();
         // Unmarked, the store is simply marked again on its next open.
         (void)db->Exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
     } else if (version->ColumnInt(0) > kSchemaVersion) {
@@ -88,20 +87,20 @@ Result<SettingsStore> SettingsStore::OpenForUser() {
 Result<std::optional<std::string>> SettingsStore::Read(const std::string& app,
                                                        const std::string& section,
                                                        const std::string& key) {
-    Result<sql::Statement> query =
+    Result<db::sqlite::Statement> query =
         db_.Prepare("SELECT data FROM setting WHERE app = ?1 AND section = ?2 AND name = ?3");
     if (!query) return WithDetail(kCouldNotOpenSection, query.error());
     query->Bind(1, app).Bind(2, section).Bind(3, StoredName(key));
     Result<bool> row = query->Step();
     if (!row) return WithDetail(kCouldNotOpenSection, row.error());
     if (!row.value()) return std::optional<std::string>();
-    if (query->ColumnType(0) != SQLITE_TEXT) return Error{kNotAString};
+    if (!query->ColumnIsText(0)) return Error{kNotAString};
     return std::optional<std::string>(std::string(query->ColumnText(0)));
 }
 
 Status SettingsStore::Write(const std::string& app, const std::string& section,
                             const std::string& key, const std::string& value) {
-    Result<sql::Statement> upsert = db_.Prepare(
+    Result<db::sqlite::Statement> upsert = db_.Prepare(
         "INSERT INTO setting(app, section, name, data) VALUES (?1, ?2, ?3, ?4)"
         " ON CONFLICT(app, section, name) DO UPDATE SET data = excluded.data");
     if (!upsert) return WithDetail(kCouldNotSetValue, upsert.error());
@@ -143,7 +142,7 @@ Status SettingsStore::SaveWithoutWaiting(const std::string& app, const std::stri
 Status SettingsStore::Delete(const std::string& app, const std::string& section,
                              const std::string& key) {
     if (auto bad = CheckNames(app, section, &key)) return *bad;
-    Result<sql::Statement> remove =
+    Result<db::sqlite::Statement> remove =
         db_.Prepare("DELETE FROM setting WHERE app = ?1 AND section = ?2 AND name = ?3");
     if (!remove) return WithDetail(kCouldNotSetValue, remove.error());
     remove->Bind(1, app).Bind(2, section).Bind(3, StoredName(key));
@@ -155,7 +154,7 @@ Status SettingsStore::Delete(const std::string& app, const std::string& section,
 Result<std::vector<std::pair<std::string, std::string>>> SettingsStore::GetAll(
     const std::string& app, const std::string& section) {
     if (auto bad = CheckNames(app, section, nullptr)) return *bad;
-    Result<sql::Statement> query =
+    Result<db::sqlite::Statement> query =
         db_.Prepare("SELECT name, data FROM setting WHERE app = ?1 AND section = ?2 ORDER BY name");
     if (!query) return WithDetail(kCouldNotOpenSection, query.error());
     query->Bind(1, app).Bind(2, section);
@@ -164,7 +163,7 @@ Result<std::vector<std::pair<std::string, std::string>>> SettingsStore::GetAll(
         Result<bool> row = query->Step();
         if (!row) return WithDetail(kCouldNotOpenSection, row.error());
         if (!row.value()) break;
-        if (query->ColumnType(1) != SQLITE_TEXT) return Error{kNotAString};
+        if (!query->ColumnIsText(1)) return Error{kNotAString};
         std::string name(query->ColumnText(0));
         values.emplace_back(name.empty() ? kDefaultValueName : name,
                             std::string(query->ColumnText(1)));
@@ -176,7 +175,7 @@ Result<std::string> SettingsStore::Update(
     const std::string& app, const std::string& section, const std::string& key,
     const std::function<std::string(const std::optional<std::string>&)>& change) {
     if (auto bad = CheckNames(app, section, &key)) return *bad;
-    Result<sql::Transaction> transaction = sql::Transaction::Begin(db_);
+    Result<db::sqlite::Transaction> transaction = db::sqlite::Transaction::Begin(db_);
     if (!transaction) return WithDetail(kCouldNotSetValue, transaction.error());
     Result<std::optional<std::string>> current = Read(app, section, key);
     if (!current) return Error{current.error()};

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/base/result.h"
-#include "platform/base/sqlite_db.h"
+#include "platform/db/sqlite_connection.h"
 #include "store_vocabulary.h"
 
 namespace ovrin::registry {
@@ -47,14 +47,14 @@ class SettingsStore {
 
   private:
     static Result<SettingsStore> OpenOnce(const std::filesystem::path& file);
-    SettingsStore(sql::Database db, std::filesystem::path file)
+    SettingsStore(db::sqlite::Connection db, std::filesystem::path file)
         : db_(std::move(db)), file_(std::move(file)) {}
     Result<std::optional<std::string>> Read(const std::string& app, const std::string& section,
                                             const std::string& key);
     Status Write(const std::string& app, const std::string& section, const std::string& key,
                  const std::string& value);
 
-    sql::Database db_;
+    db::sqlite::Connection db_;
     std::filesystem::path file_;
 };
 

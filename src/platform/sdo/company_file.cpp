@@ -108,7 +108,7 @@ ALTER TABLE stock_tran ADD COLUMN total_cost REAL;
 ALTER TABLE stock_tran ADD COLUMN posting_key TEXT;
 ALTER TABLE stock_tran ADD COLUMN reversed_by INTEGER;
 CREATE UNIQUE INDEX IF NOT EXISTS stock_tran_posting_key ON stock_tran(posting_key);
-)sql" + dialect::CountOnFromOlderAdjustments(db::Kind::Sqlite) +
+)sql" + dialect::CountOnFromOlderAdjustments(db::SqliteDialect()) +
                               R"sql(
 PRAGMA user_version=4;
 )sql";
@@ -118,8 +118,8 @@ constexpr const char* kVersion5 = BARCODE_TABLE
     " ALTER TABLE stock_tran ADD COLUMN expiry TEXT;"
     " PRAGMA user_version=5";
 
-Result<std::int64_t> PragmaNumber(sql::Database& db, const char* pragma) {
-    Result<sql::Statement> query = db.Prepare(pragma);
+Result<std::int64_t> PragmaNumber(db::sqlite::Connection& db, const char* pragma) {
+    Result<db::sqlite::Statement> query = db.Prepare(pragma);
     if (!query) return Error{query.error()};
     Result<bool> row = query->Step();
     if (!row) return Error{row.error()};
@@ -128,8 +128,8 @@ Result<std::int64_t> PragmaNumber(sql::Database& db, const char* pragma) {
 
 // Brings an older layout up to this build's in one transaction. The version is read again
 // under the write lock: another process may have upgraded the file since it was opened.
-Status Upgrade(sql::Database& db) {
-    Result<sql::Transaction> transaction = sql::Transaction::Begin(db);
+Status Upgrade(db::sqlite::Connection& db) {
+    Result<db::sqlite::Transaction> transaction = db::sqlite::Transaction::Begin(db);
     if (!transaction) return Error{transaction.error()};
     Result<std::int64_t> version = PragmaNumber(db, "PRAGMA user_version");
     if (!version) return Error{version.error()};
@@ -175,8 +175,8 @@ std::string FolderTrouble(const std::filesystem::path& folder) {
 }
 
 // A failed read while opening: read-only and full disks by their own message, else fallback.
-Error OpenError(const std::filesystem::path& folder, const sql::Database& db, bool read_only,
-                const std::string& fallback) {
+Error OpenError(const std::filesystem::path& folder, const db::sqlite::Connection& db,
+                bool read_only, const std::string& fallback) {
     switch (LastStorageProblem(db)) {
         case StorageProblem::ReadOnly:
             return Error{Describe(
@@ -237,15 +237,14 @@ StorageProblem ClassifySqliteFailure(int extended_code, int system_error) {
     }
 }
 
-StorageProblem LastStorageProblem(const sql::Database& db) {
+StorageProblem LastStorageProblem(const db::sqlite::Connection& db) {
     if (!db.IsOpen()) return StorageProblem::Other;
-    return ClassifySqliteFailure(sqlite3_extended_errcode(db.handle()),
-                                 sqlite3_system_errno(db.handle()));
+    return ClassifySqliteFailure(db.LastExtendedCode(), db.LastSystemError());
 }
 
-Error CompanyWriteError(const std::filesystem::path& folder, const sql::Database& db,
+Error CompanyWriteError(const std::filesystem::path& folder, StorageProblem problem,
                         const std::string& detail) {
-    switch (LastStorageProblem(db)) {
+    switch (problem) {
         case StorageProblem::ReadOnly:
             return Error{Describe(folder, kReadOnlyFolder)};
         case StorageProblem::DiskFull:
@@ -279,11 +278,11 @@ Error CreateError(const std::filesystem::path& folder, StorageProblem problem,
 
 Status BuildCompanyFile(const std::filesystem::path& folder, const std::filesystem::path& building,
                         const CompanyDefinition& definition) {
-    Result<sql::Database> opened =
-        sql::Database::Open(building.string(), sql::Database::Mode::ReadWriteCreate);
+    Result<db::sqlite::Connection> opened = db::sqlite::Connection::Open(
+        building.string(), db::sqlite::Connection::Mode::ReadWriteCreate);
     if (!opened) return CreateError(folder, StorageProblem::Other, folder, opened.error());
     db::SqliteDatabase file(std::move(opened).value());
-    sql::Database& db = file.sqlite();
+    db::sqlite::Connection& db = file.sqlite();
     Status steps = db.Exec(("PRAGMA application_id=" + std::to_string(kApplicationId) +
                             "; PRAGMA user_version=" + std::to_string(kCompanySchemaVersion))
                                .c_str());
@@ -408,7 +407,8 @@ Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinitio
     return {};
 }
 
-Result<sql::Database> OpenCompanyFile(const std::filesystem::path& folder, bool read_only) {
+Result<db::sqlite::Connection> OpenCompanyFile(const std::filesystem::path& folder,
+                                               bool read_only) {
     std::error_code error;
     if (folder.empty() || !std::filesystem::is_directory(folder, error)) {
         return Error{FolderTrouble(folder)};
@@ -423,8 +423,9 @@ Result<sql::Database> OpenCompanyFile(const std::filesystem::path& folder, bool 
         return Error{Describe(folder, "cannot be written: the folder or " +
                                           std::string(kSetupFileName) + " is read-only")};
     }
-    Result<sql::Database> db = sql::Database::Open(
-        file.string(), read_only ? sql::Database::Mode::ReadOnly : sql::Database::Mode::ReadWrite);
+    Result<db::sqlite::Connection> db = db::sqlite::Connection::Open(
+        file.string(), read_only ? db::sqlite::Connection::Mode::ReadOnly
+                                 : db::sqlite::Connection::Mode::ReadWrite);
     if (!db) return Error{Describe(folder, "could not be opened: " + db.error())};
     // Without the wait the file still works; a writer busy elsewhere is then reported at once.
     (void)db->Exec(("PRAGMA busy_timeout=" + std::to_string(kBusyTimeoutMs)).c_str());
@@ -460,11 +461,11 @@ Result<sql::Database> OpenCompanyFile(const std::filesystem::path& folder, bool 
     return db;
 }
 
-Result<sql::Database> OpenCompanyForChange(const std::filesystem::path& folder) {
-    Result<sql::Database> db = OpenCompanyFile(folder);
+Result<db::sqlite::Connection> OpenCompanyForChange(const std::filesystem::path& folder) {
+    Result<db::sqlite::Connection> db = OpenCompanyFile(folder);
     if (!db) return db;
     // quick_check reads every page of every table, which the open above does not.
-    Result<sql::Statement> check = db->Prepare("PRAGMA quick_check(1)");
+    Result<db::sqlite::Statement> check = db->Prepare("PRAGMA quick_check(1)");
     Result<bool> row = check ? check->Step() : Result<bool>(Error{check.error()});
     if (!row) {
         bool damaged = LastStorageProblem(db.value()) == StorageProblem::Damaged;

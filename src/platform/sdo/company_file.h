@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/base/result.h"
-#include "platform/base/sqlite_db.h"
+#include "platform/db/sqlite_connection.h"
 
 namespace ovrin::sdo {
 
@@ -50,11 +50,12 @@ Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinitio
 // Opens an existing company database. Never creates or overwrites anything: a missing folder, a
 // file where the folder should be, a folder without setup.dta, a read-only folder, a full disk, a
 // damaged file or one that is not company data fail with a clear message.
-Result<sql::Database> OpenCompanyFile(const std::filesystem::path& folder, bool read_only = false);
+Result<db::sqlite::Connection> OpenCompanyFile(const std::filesystem::path& folder,
+                                               bool read_only = false);
 
 // OpenCompanyFile for a change, after checking the whole file (SQLite's quick_check): damage that
 // the open itself does not read, in any table, is refused before anything is written.
-Result<sql::Database> OpenCompanyForChange(const std::filesystem::path& folder);
+Result<db::sqlite::Connection> OpenCompanyForChange(const std::filesystem::path& folder);
 
 // What kept a company file from being read or written, where the user can do something about it.
 enum class StorageProblem { Other, ReadOnly, DiskFull, Damaged };
@@ -64,11 +65,11 @@ StorageProblem ClassifySqliteFailure(int extended_code, int system_error);
 // From the errno of a failed file-system call.
 StorageProblem ClassifySystemError(int system_error);
 // The problem behind the last failed call on db.
-StorageProblem LastStorageProblem(const sql::Database& db);
+StorageProblem LastStorageProblem(const db::sqlite::Connection& db);
 
-// The message for a write to the company in folder that failed on db: named by its problem, or
+// The message for a write to the company in folder that failed with problem: named by it, or
 // with detail (the failure's own text) when it is none of those.
-Error CompanyWriteError(const std::filesystem::path& folder, const sql::Database& db,
+Error CompanyWriteError(const std::filesystem::path& folder, StorageProblem problem,
                         const std::string& detail);
 
 Result<CompanySummary> ReadCompanySummary(const std::filesystem::path& folder);

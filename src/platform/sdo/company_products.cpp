@@ -2,7 +2,6 @@
 
 #include "company_file.h"
 #include "company_store.h"
-#include "dialect.h"
 #include "product_insert.h"
 
 namespace ovrin::sdo {
@@ -15,13 +14,13 @@ constexpr const char* kProductColumns =
 // The first barcode, by product row, that another product already has (in the company or
 // earlier in the same rows): its row and why it is refused.
 Result<std::optional<std::pair<std::size_t, std::string>>> FirstTakenBarcode(db::Database& db) {
-    const db::Kind kind = db.kind();
+    const db::Dialect& dialect = db.dialect();
     Result<db::Statement> taken = db.Prepare(
         "SELECT l.product_row, l.barcode, s.stock_code FROM barcode_load l JOIN barcode b ON " +
-        dialect::SameNames(kind, "b.barcode", "l.barcode") +
+        dialect.SameNames("b.barcode", "l.barcode") +
         " JOIN stock s ON s.id = b.stock_id UNION ALL SELECT l.product_row, l.barcode,"
         " o.stock_code FROM barcode_load l JOIN barcode_load o ON " +
-        dialect::SameNames(kind, "o.barcode", "l.barcode") +
+        dialect.SameNames("o.barcode", "l.barcode") +
         " AND o.load_order < l.load_order ORDER BY 1 LIMIT 1");
     if (!taken) return Error{taken.error()};
     Result<bool> row = taken->Step();
@@ -38,12 +37,12 @@ Result<std::optional<std::pair<std::size_t, std::string>>> FirstTakenBarcode(db:
 Status AddBarcodes(db::Database& db, const std::vector<PendingBarcode>& barcodes,
                    std::optional<std::size_t>& refused_row) {
     // Loaded barcodes compare as the company's own do.
-    const bool file = db.kind() == db::Kind::Sqlite;
+    const db::Dialect& dialect = db.dialect();
     // Made inside the caller's transaction: a failure rolls it back with the rest.
     Status made = db.Exec(std::string("CREATE TEMP TABLE barcode_load(load_order bigint NOT NULL,"
                                       " product_row bigint NOT NULL, stock_code text NOT NULL,"
                                       " barcode text") +
-                          (file ? " COLLATE NOCASE" : "") + " NOT NULL)");
+                          std::string(dialect.NameCollation()) + " NOT NULL)");
     if (!made) return made;
     Result<std::unique_ptr<db::BulkInsert>> load =
         db.BeginBulkInsert("barcode_load", "load_order, product_row, stock_code, barcode");
@@ -57,8 +56,8 @@ Status AddBarcodes(db::Database& db, const std::vector<PendingBarcode>& barcodes
         if (Status added = (*load)->EndRow(); !added) return added;
     }
     if (Status loaded = (*load)->Finish(); !loaded) return loaded;
-    if (Status indexed = db.Exec(std::string("CREATE INDEX barcode_load_barcode ON barcode_load") +
-                                 (file ? "(barcode)" : "(lower(barcode COLLATE \"C\"))"));
+    if (Status indexed = db.Exec("CREATE INDEX barcode_load_barcode ON barcode_load(" +
+                                 dialect.NameKey("barcode") + ")");
         !indexed) {
         return indexed;
     }

@@ -10,12 +10,6 @@
 
 namespace ovrin::sdo {
 
-namespace {
-db::SqliteDatabase* AsSqlite(db::Database& db) {
-    return db.kind() == db::Kind::Sqlite ? static_cast<db::SqliteDatabase*>(&db) : nullptr;
-}
-}  // namespace
-
 bool IsServerCompany(const std::filesystem::path& folder) {
     return !folder.empty() && IsServerCompanyFile(SetupFileOf(folder));
 }
@@ -24,9 +18,9 @@ Result<std::unique_ptr<db::Database>> OpenCompany(const std::filesystem::path& f
                                                   Access access) {
     if (IsServerCompany(folder)) return OpenServerCompany(folder, access == Access::Read);
     // Anything else, a missing file included, is the SQLite file's to judge and explain.
-    Result<sql::Database> file = access == Access::Change
-                                     ? OpenCompanyForChange(folder)
-                                     : OpenCompanyFile(folder, access == Access::Read);
+    Result<db::sqlite::Connection> file = access == Access::Change
+                                              ? OpenCompanyForChange(folder)
+                                              : OpenCompanyFile(folder, access == Access::Read);
     if (!file) return Error{file.error()};
     return std::unique_ptr<db::Database>(
         std::make_unique<db::SqliteDatabase>(std::move(file.value())));
@@ -49,7 +43,7 @@ Status SetUserPassword(db::Database& db, const std::string& user, const std::str
     if (Status named = CheckUserName(user); !named) return named;
     Result<std::string> hash = HashPassword(password);
     if (!hash) return Error{hash.error()};
-    Result<db::Statement> upsert = db.Prepare(dialect::UpsertUser(db.kind()));
+    Result<db::Statement> upsert = db.Prepare(dialect::UpsertUser(db.dialect()));
     if (!upsert) return Error{upsert.error()};
     upsert->Bind(1, user).Bind(2, hash.value());
     return upsert->Run();
@@ -76,8 +70,8 @@ namespace {
 // The user's name as stored, found ignoring case; "" when there is none.
 Result<std::string> StoredUserName(db::Database& db, const std::string& name) {
     Result<db::Statement> query =
-        db.Prepare("SELECT name FROM users WHERE " + dialect::SameName(db.kind(), "name", 1) +
-                   dialect::LockRows(db.kind(), "users"));
+        db.Prepare("SELECT name FROM users WHERE " + db.dialect().SameName("name", 1) +
+                   db.dialect().LockRows("users"));
     if (!query) return Error{query.error()};
     query->Bind(1, name);
     Result<bool> row = query->Step();
@@ -146,7 +140,7 @@ Status RemoveUser(const std::filesystem::path& folder, const std::string& name) 
     return ChangeUsers(folder, [&](db::Database& db) -> Status {
         // Every user's row is locked first, so two removals at once cannot leave none.
         Result<db::Statement> all =
-            db.Prepare("SELECT id FROM users" + dialect::LockRows(db.kind(), "users"));
+            db.Prepare("SELECT id FROM users" + db.dialect().LockRows("users"));
         if (!all) return Error{all.error()};
         std::size_t users = 0;
         for (;;) {
@@ -163,7 +157,7 @@ Status RemoveUser(const std::filesystem::path& folder, const std::string& name) 
                          "; add another user before removing it"};
         }
         Result<db::Statement> remove =
-            db.Prepare("DELETE FROM users WHERE " + dialect::SameName(db.kind(), "name", 1));
+            db.Prepare("DELETE FROM users WHERE " + db.dialect().SameName("name", 1));
         if (!remove) return Error{remove.error()};
         remove->Bind(1, name);
         return remove->Run();
@@ -171,15 +165,14 @@ Status RemoveUser(const std::filesystem::path& folder, const std::string& name) 
 }
 
 StorageProblem LastStorageProblem(db::Database& db) {
-    db::SqliteDatabase* file = AsSqlite(db);
-    return file ? LastStorageProblem(file->sqlite()) : StorageProblem::Other;
+    std::optional<db::FileFailure> failure = db.LastFileFailure();
+    if (!failure) return StorageProblem::Other;
+    return ClassifySqliteFailure(failure->extended_code, failure->system_error);
 }
 
 Error CompanyWriteError(const std::filesystem::path& folder, db::Database& db,
                         const std::string& detail) {
-    if (db::SqliteDatabase* file = AsSqlite(db))
-        return CompanyWriteError(folder, file->sqlite(), detail);
-    return Error{"The company data in " + folder.string() + " could not be written: " + detail};
+    return CompanyWriteError(folder, LastStorageProblem(db), detail);
 }
 
 }  // namespace ovrin::sdo

@@ -5,14 +5,13 @@
 #include "ascii_case.h"
 #include "barcode/gtin.h"
 #include "company_store.h"
-#include "dialect.h"
 
 namespace ovrin::sdo {
 
 Result<std::string> BarcodeOwner(db::Database& db, const std::string& barcode) {
     Result<db::Statement> query =
         db.Prepare("SELECT s.stock_code FROM barcode b JOIN stock s ON s.id = b.stock_id WHERE " +
-                   dialect::SameName(db.kind(), "b.barcode", 1));
+                   db.dialect().SameName("b.barcode", 1));
     if (!query) return Error{query.error()};
     query->Bind(1, barcode);
     Result<bool> row = query->Step();
@@ -24,7 +23,7 @@ namespace {
 
 Result<std::int64_t> ProductId(db::Database& db, const std::string& stock_code) {
     Result<db::Statement> query =
-        db.Prepare("SELECT id FROM stock WHERE " + dialect::SameName(db.kind(), "stock_code", 1));
+        db.Prepare("SELECT id FROM stock WHERE " + db.dialect().SameName("stock_code", 1));
     if (!query) return Error{query.error()};
     query->Bind(1, stock_code);
     Result<bool> row = query->Step();
@@ -85,7 +84,7 @@ Status RemoveBarcode(const std::filesystem::path& folder, const std::string& sto
             found = found || SameIgnoringCase(one.barcode, wanted);
         if (!found) return Error{stock_code + " has no barcode " + barcode};
         Result<db::Statement> remove = db.Prepare("DELETE FROM barcode WHERE stock_id = ?1 AND " +
-                                                  dialect::SameName(db.kind(), "barcode", 2));
+                                                  db.dialect().SameName("barcode", 2));
         if (!remove) return Error{remove.error()};
         remove->Bind(1, product.value()).Bind(2, wanted);
         return remove->Run();
@@ -93,9 +92,7 @@ Status RemoveBarcode(const std::filesystem::path& folder, const std::string& sto
 }
 
 Result<bool> HoldsBarcodes(db::Database& db) {
-    Result<std::int64_t> layout =
-        db::QueryInt(db, db.kind() == db::Kind::Sqlite ? "PRAGMA user_version"
-                                                       : "SELECT version FROM company_schema");
+    Result<std::int64_t> layout = db::QueryInt(db, db.dialect().LayoutVersionQuery());
     if (!layout) return Error{layout.error()};
     return layout.value() >= kFirstLayoutWithBarcodes;
 }

@@ -79,7 +79,7 @@ ALTER TABLE setup ADD COLUMN last_adjustment_in bigint NOT NULL DEFAULT 0;
 ALTER TABLE stock_tran ADD COLUMN total_cost double precision, ADD COLUMN posting_key text,
     ADD COLUMN reversed_by bigint;
 CREATE UNIQUE INDEX stock_tran_posting_key ON stock_tran(posting_key);
-)sql" + dialect::CountOnFromOlderAdjustments(db::Kind::Postgres) +
+)sql" + dialect::CountOnFromOlderAdjustments(pg::PgDialect()) +
         R"sql(
 UPDATE company_schema SET version = 4)sql",
     // 5: the barcodes on the products' boxes, any number a product, each of one product, letters

@@ -1,7 +1,6 @@
 #include "stock_post.h"
 
 #include "ascii_case.h"
-#include "dialect.h"
 #include "platform/base/utf8.h"
 
 #include <chrono>
@@ -177,8 +176,8 @@ Result<LockedProduct> LockProduct(db::Database& db, const std::string& open,
         "SELECT stock.id, stock.qty_in_stock, setup.allow_negative_stock, stock.sales_price,"
         " stock.last_purchase_price, setup.stock_qtydp, stock.stock_code, stock.description"
         " FROM stock, setup WHERE " +
-        dialect::SameName(db.kind(), "stock.stock_code", 1) + " AND setup.id = 1" +
-        dialect::LockRows(db.kind(), "stock"));
+        db.dialect().SameName("stock.stock_code", 1) + " AND setup.id = 1" +
+        db.dialect().LockRows("stock"));
     if (!product) return Error{product.error()};
     product->Bind(1, code);
     first.push_back(&product.value());
@@ -450,8 +449,9 @@ Status StockPost::Post() {
         }
         return posted;
     }
-    if (db.kind() == db::Kind::Sqlite) {
-        // BEGIN IMMEDIATE: the file's write lock is taken before anything is read.
+    if (!db.Pipelines()) {
+        // The BEGIN goes alone; on a file, BEGIN IMMEDIATE takes the write lock before anything
+        // is read.
         Result<db::Transaction> transaction = db::Transaction::Begin(db);
         if (!transaction) return failed(Error{transaction.error()});
         Status posted = PostInTransaction("", "");
@@ -512,7 +512,7 @@ std::string PostingSentTogether(db::Database& db) {
            " last_adjustment_in < 0 THEN 1 ELSE last_adjustment_in + 1 END WHERE id = 1"
            " RETURNING last_adjustment_in AS number),"
            " p AS (SELECT id, stock_code, sales_price, last_purchase_price FROM stock WHERE " +
-           dialect::SameName(db.kind(), "stock_code", 2) +
+           db.dialect().SameName("stock_code", 2) +
            " FOR UPDATE),"
            " t AS (INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details,"
            " quantity, cost_price, posted_by, posted_at, sales_price, prior_sales_price,"
@@ -590,7 +590,8 @@ Result<bool> StockPost::UpdateTogether(const std::vector<StockPost*>& posts) {
     std::shared_ptr<Connection> connection = posts.front()->connection_;
     if (!connection || !connection->open() || connection->in_group()) return false;
     db::Database& db = connection->db();
-    if (db.kind() == db::Kind::Sqlite) return false;
+    // Its one exchange is a server's pipeline, and its statement is written for a server.
+    if (!db.Pipelines()) return false;
 
     const std::string sql = PostingSentTogether(db);
     const std::string now = UtcTimestamp();

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "dialect.h"
-
 namespace ovrin::sdo {
 
 namespace {
@@ -214,10 +212,10 @@ Result<bool> StockRecord::Find(bool partial) {
     ForgetRow();
     enumeration_.Reset();
     if (!code) return Fail(kMissingField, "Write STOCK_CODE before Find");
-    db::Kind kind = connection_->db().kind();
+    const db::Dialect& dialect = connection_->db().dialect();
     std::string sql = std::string("SELECT ") + kColumns + " FROM stock WHERE " +
-                      (partial ? dialect::StartsWith(kind, "stock_code", 1) + " ORDER BY id LIMIT 1"
-                               : dialect::SameName(kind, "stock_code", 1));
+                      (partial ? dialect.StartsWith("stock_code", 1) + " ORDER BY id LIMIT 1"
+                               : dialect.SameName("stock_code", 1));
     Result<db::Statement> prepared = connection_->db().Prepare(sql);
     if (!prepared) return Fail(kWriteFailed, prepared.error());
     single_ = std::move(prepared.value());
@@ -236,8 +234,8 @@ Result<std::vector<std::optional<StockRecord::Named>>> StockRecord::FindCodes(
     const std::vector<std::string>& codes) {
     if (std::optional<Error> unusable = NotUsable()) return *unusable;
     db::Database& db = connection_->db();
-    const std::string sql = "SELECT stock_code, description FROM stock WHERE " +
-                            dialect::SameName(db.kind(), "stock_code", 1);
+    const std::string sql =
+        "SELECT stock_code, description FROM stock WHERE " + db.dialect().SameName("stock_code", 1);
     std::vector<db::Statement> lookups;
     lookups.reserve(codes.size());
     for (const std::string& code : codes) {

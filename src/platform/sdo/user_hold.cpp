@@ -26,7 +26,7 @@ constexpr std::int64_t kUserKeyBase = std::int64_t{0x4F565254} << 32;
 
 Result<FileLock> HoldUserName(db::Database& db, const std::filesystem::path& folder,
                               const std::string& user_name, std::int64_t user_id) {
-    if (db.kind() == db::Kind::Sqlite) {
+    if (db.IsLocalFile()) {
         std::error_code error;
         std::filesystem::create_directories(folder / "Locks", error);
         return FileLock::TryAcquire(UserLockFile(folder, user_name));

@@ -8,7 +8,6 @@
 #include "ascii_case.h"
 #include "company_file.h"
 #include "company_store.h"
-#include "dialect.h"
 #include "platform/base/whole_file.h"
 #include "server_company.h"
 #include "setup_data.h"
@@ -62,8 +61,8 @@ namespace {
 // A file kept open while another program moved a newer layout into it must not be written; a
 // server's layout is read with the sign-in.
 bool HasCurrentLayout(db::Database& db) {
-    if (db.kind() != db::Kind::Sqlite) return true;
-    Result<db::Statement> version = db.Prepare("PRAGMA user_version");
+    if (!db.IsLocalFile()) return true;
+    Result<db::Statement> version = db.Prepare(db.dialect().LayoutVersionQuery());
     if (!version) return false;
     Result<bool> row = version->Step();
     return row && row.value() && version->ColumnInt(0) == kCompanySchemaVersion;
@@ -78,12 +77,12 @@ std::unique_ptr<db::Database> Workspace::TakeKeptCompany(const std::string& data
     // A server's link is checked by the sign-in's own exchange, and made again there when it
     // dropped; asking Reachable would cost a round trip of its own.
     if (kept.data_path != data_path || kept.user != user ||
-        (kept.db->kind() == db::Kind::Sqlite && !kept.db->Reachable())) {
+        (kept.db->IsLocalFile() && !kept.db->Reachable())) {
         return nullptr;
     }
     // Restored, moved to a server or pointed at another server since: the open company is no
     // longer the folder's.
-    FileMark now = MarkOf(SetupFileOf(data_path), kept.db->kind() != db::Kind::Sqlite);
+    FileMark now = MarkOf(SetupFileOf(data_path), !kept.db->IsLocalFile());
     if (now.inode == 0 || now != kept.mark) return nullptr;
     if (!HasCurrentLayout(*kept.db)) return nullptr;
     mark_ = std::move(kept.mark);
@@ -110,16 +109,15 @@ bool Workspace::Connect(const std::string& data_path, const std::string& user_na
 bool Workspace::SignIn(const std::string& data_path, const std::string& user_name,
                        const std::string& password, std::unique_ptr<db::Database> db, bool kept) {
     std::filesystem::path folder(data_path);
-    const bool server = db->kind() != db::Kind::Sqlite;
+    const bool server = !db->IsLocalFile();
     // On a server one exchange brings the user's row, the layout and the set-up record.
     std::string sql =
         server ? std::string(
                      "SELECT u.id, u.password_hash, (SELECT version FROM company_schema),"
                      " s.* FROM (SELECT 1) AS one LEFT JOIN users u ON ") +
-                     dialect::SameName(db->kind(), "u.name", 1) + " LEFT JOIN (SELECT " +
+                     db->dialect().SameName("u.name", 1) + " LEFT JOIN (SELECT " +
                      SetupData::Columns() + " FROM setup WHERE id = 1) AS s ON true"
-               : "SELECT id, password_hash FROM users WHERE " +
-                     dialect::SameName(db->kind(), "name", 1);
+               : "SELECT id, password_hash FROM users WHERE " + db->dialect().SameName("name", 1);
     Result<db::Statement> user = db->Prepare(sql);
     if (!user) return Fail(kBadCompany, user.error());
     user->Bind(1, user_name);
@@ -150,7 +148,7 @@ bool Workspace::SignIn(const std::string& data_path, const std::string& user_nam
     if (!verifier_.Verify(place_, stored_hash, password)) return Fail(kBadLogin, kBadLoginText);
 
     // A kept server session still holds the name; a company file's lock went with Disconnect.
-    Result<FileLock> lock = kept && db->kind() != db::Kind::Sqlite
+    Result<FileLock> lock = kept && !db->IsLocalFile()
                                 ? Result<FileLock>(FileLock())
                                 : HoldUserName(*db, folder, user_name, user_id);
     if (!lock) {
@@ -208,7 +206,7 @@ void Workspace::Disconnect() {
     std::unique_ptr<db::Database> db = connection_->TakeDatabase();
     connection_.reset();
     // A server session keeps the user name held with it until the workspace goes.
-    if (db && (db->kind() != db::Kind::Sqlite || db->Reachable())) {
+    if (db && (!db->IsLocalFile() || db->Reachable())) {
         kept_ = KeptCompany{data_path_, std::move(user), std::move(db), mark_};
     }
 }

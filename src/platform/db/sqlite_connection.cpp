@@ -1,4 +1,4 @@
-#include "sqlite_db.h"
+#include "sqlite_connection.h"
 
 #include <chrono>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-namespace ovrin::sql {
+namespace ovrin::db::sqlite {
 
 namespace {
 Error SqlError(sqlite3* db, const char* what) {
@@ -98,14 +98,14 @@ std::int64_t Statement::ColumnInt(int column) const {
 bool Statement::ColumnIsNull(int column) const {
     return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
 }
-int Statement::ColumnType(int column) const {
-    return sqlite3_column_type(stmt_, column);
+bool Statement::ColumnIsText(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_TEXT;
 }
 int Statement::ColumnCount() const {
     return sqlite3_column_count(stmt_);
 }
 
-Result<Database> Database::Open(const std::string& path, Mode mode) {
+Result<Connection> Connection::Open(const std::string& path, Mode mode) {
     int flags = SQLITE_OPEN_NOMUTEX;
     switch (mode) {
         case Mode::ReadWrite:
@@ -126,12 +126,12 @@ Result<Database> Database::Open(const std::string& path, Mode mode) {
         return error;
     }
     sqlite3_extended_result_codes(db, 1);
-    return Database(db);
+    return Connection(db);
 }
 
-Database::Database(Database&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
+Connection::Connection(Connection&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
 
-Database& Database::operator=(Database&& other) noexcept {
+Connection& Connection::operator=(Connection&& other) noexcept {
     if (this != &other) {
         sqlite3_close_v2(db_);
         db_ = std::exchange(other.db_, nullptr);
@@ -139,11 +139,11 @@ Database& Database::operator=(Database&& other) noexcept {
     return *this;
 }
 
-Database::~Database() {
+Connection::~Connection() {
     sqlite3_close_v2(db_);
 }
 
-Status Database::Exec(const char* sql) {
+Status Connection::Exec(const char* sql) {
     char* message = nullptr;
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
     if (rc == SQLITE_OK) return {};
@@ -152,7 +152,7 @@ Status Database::Exec(const char* sql) {
     return Error{text};
 }
 
-Result<Statement> Database::Prepare(std::string_view sql) {
+Result<Statement> Connection::Prepare(std::string_view sql) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
                                 SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
@@ -160,17 +160,23 @@ Result<Statement> Database::Prepare(std::string_view sql) {
     return Statement(db_, stmt);
 }
 
-std::int64_t Database::LastInsertRowId() const {
+std::int64_t Connection::LastInsertRowId() const {
     return sqlite3_last_insert_rowid(db_);
 }
-int Database::Changes() const {
+int Connection::Changes() const {
     return sqlite3_changes(db_);
 }
-std::string Database::LastErrorText() const {
+std::string Connection::LastErrorText() const {
     return db_ ? sqlite3_errmsg(db_) : "";
 }
+int Connection::LastExtendedCode() const {
+    return sqlite3_extended_errcode(db_);
+}
+int Connection::LastSystemError() const {
+    return sqlite3_system_errno(db_);
+}
 
-Status Database::UseDurableWal(int busy_timeout_ms) {
+Status Connection::UseDurableWal(int busy_timeout_ms) {
     sqlite3_busy_timeout(db_, busy_timeout_ms);
     Result<Statement> mode = Prepare("PRAGMA journal_mode=WAL");
     if (!mode) return Error{mode.error()};
@@ -182,7 +188,7 @@ Status Database::UseDurableWal(int busy_timeout_ms) {
     return Exec("PRAGMA synchronous=FULL");
 }
 
-Result<Transaction> Transaction::Begin(Database& db) {
+Result<Transaction> Transaction::Begin(Connection& db) {
     // The busy timeout covers a writer that holds the lock. A busy answer that comes back at
     // once (a snapshot gone stale under a statement another object left open on this
     // connection, or a log being recovered) is tried again for a while before giving up.
@@ -214,4 +220,4 @@ Status Transaction::Commit() {
     return done;
 }
 
-}  // namespace ovrin::sql
+}  // namespace ovrin::db::sqlite

@@ -4,12 +4,12 @@
 #include <string>
 #include <string_view>
 
-#include "result.h"
+#include "platform/base/result.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace ovrin::sql {
+namespace ovrin::db::sqlite {
 
 // A prepared statement. Values are always bound, never spliced into the SQL text.
 class Statement {
@@ -49,8 +49,8 @@ class Statement {
     double ColumnDouble(int column) const;
     std::int64_t ColumnInt(int column) const;
     bool ColumnIsNull(int column) const;
-    // SQLite's storage class of the column in the current row (SQLITE_TEXT, SQLITE_INTEGER...).
-    int ColumnType(int column) const;
+    // Whether the column holds text in the current row (not a number, a blob or NULL).
+    bool ColumnIsText(int column) const;
     int ColumnCount() const;
 
     bool valid() const { return stmt_ != nullptr; }
@@ -61,25 +61,28 @@ class Statement {
     sqlite3_stmt* stmt_ = nullptr;
 };
 
-// One connection to one SQLite database file.
-class Database {
+// One connection to one SQLite database file: the company file and the user's settings store.
+class Connection {
   public:
     enum class Mode { ReadWrite, ReadWriteCreate, ReadOnly };
 
-    static Result<Database> Open(const std::string& path, Mode mode);
+    static Result<Connection> Open(const std::string& path, Mode mode);
 
-    Database() = default;
-    Database(Database&& other) noexcept;
-    Database& operator=(Database&& other) noexcept;
-    Database(const Database&) = delete;
-    Database& operator=(const Database&) = delete;
-    ~Database();
+    Connection() = default;
+    Connection(Connection&& other) noexcept;
+    Connection& operator=(Connection&& other) noexcept;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
 
     Status Exec(const char* sql);
     Result<Statement> Prepare(std::string_view sql);
     std::int64_t LastInsertRowId() const;
     int Changes() const;
     std::string LastErrorText() const;
+    // The last failure's extended result code, and the system's errno behind it.
+    int LastExtendedCode() const;
+    int LastSystemError() const;
     bool IsOpen() const { return db_ != nullptr; }
     sqlite3* handle() const { return db_; }
 
@@ -87,14 +90,14 @@ class Database {
     Status UseDurableWal(int busy_timeout_ms);
 
   private:
-    explicit Database(sqlite3* db) : db_(db) {}
+    explicit Connection(sqlite3* db) : db_(db) {}
     sqlite3* db_ = nullptr;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back when it goes out of scope uncommitted.
 class Transaction {
   public:
-    static Result<Transaction> Begin(Database& db);
+    static Result<Transaction> Begin(Connection& db);
     Transaction(Transaction&& other) noexcept;
     Transaction& operator=(Transaction&&) = delete;
     Transaction(const Transaction&) = delete;
@@ -102,8 +105,8 @@ class Transaction {
     Status Commit();
 
   private:
-    explicit Transaction(Database* db) : db_(db) {}
-    Database* db_ = nullptr;
+    explicit Transaction(Connection* db) : db_(db) {}
+    Connection* db_ = nullptr;
 };
 
-}  // namespace ovrin::sql
+}  // namespace ovrin::db::sqlite

@@ -1,0 +1,36 @@
+#include "sqlite_database.h"
+
+namespace ovrin::db {
+
+namespace {
+// Names compare as the columns they are in do: the company's carry COLLATE NOCASE. The writer
+// holds the whole file, so no row needs a lock of its own.
+class SqliteDialectImpl : public Dialect {
+  public:
+    std::string SameNames(std::string_view column, std::string_view other) const override {
+        return std::string(column) + " = " + std::string(other);
+    }
+    std::string StartsWith(std::string_view column, int parameter) const override {
+        return StartOf(column, parameter) + " = " + Parameter(parameter) + " COLLATE NOCASE";
+    }
+    std::string LockRows(std::string_view) const override { return {}; }
+    std::string_view NameCollation() const override { return " COLLATE NOCASE"; }
+    std::string NameKey(std::string_view column) const override { return std::string(column); }
+    std::string_view IntegerType() const override { return "INTEGER"; }
+    std::string PrefixThenDigits(std::string_view column, std::string_view prefix,
+                                 int digits) const override {
+        std::string pattern = std::string(column) + " GLOB '" + std::string(prefix);
+        for (int i = 0; i < digits; ++i)
+            pattern += "[0-9]";
+        return pattern + "'";
+    }
+    std::string_view LayoutVersionQuery() const override { return "PRAGMA user_version"; }
+};
+}  // namespace
+
+const Dialect& SqliteDialect() {
+    static const SqliteDialectImpl dialect;
+    return dialect;
+}
+
+}  // namespace ovrin::db
