@@ -246,6 +246,20 @@ TEST_F(TodaysLogTest, TheUsersProgramLinesOfTodayNewestFirstWithTheirReversals) 
     ASSERT_TRUE(clerk.ok());
     EXPECT_EQ(clerk->size(), 1u);
     EXPECT_FALSE(TodaysAdjustments(PostingContextOf(library_), "CLERK", "Log Ltd").ok());
+
+    // A product the company could not be asked about fails the read, rather than showing the
+    // line without its description.
+    ASSERT_TRUE(library_.Connect());
+    {
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(folder_).string(),
+                                               db::sqlite::Connection::Mode::ReadWrite);
+        ASSERT_TRUE(db->Exec("ALTER TABLE stock RENAME TO stock_away").ok());
+    }
+    Result<std::vector<LoggedAdjustment>> unanswered =
+        TodaysAdjustments(PostingContextOf(library_), "CLERK", "Log Ltd");
+    library_.Disconnect();
+    ASSERT_FALSE(unanswered.ok());
+    EXPECT_NE(unanswered.error().find("stock"), std::string::npos) << unanswered.error();
 }
 
 // Read back after a restart, a line shows the total it was posted with, as the session showed
