@@ -158,7 +158,7 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
     auto* global = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+G")), this);
     connect(global, &QShortcut::activated, this, [this] {
         if (busy_) return;
-        frmGlobal dialog(library_, this);
+        frmGlobal dialog(library_.store, library_.prompts, library_.values.Session, this);
         prompts_.Run(dialog);
         FocusSearchAfterCommand();
     });

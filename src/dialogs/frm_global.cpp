@@ -8,11 +8,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/registry/settings_store.h"
 #include "platform/ui/accessible.h"
 #include "program_info.h"
-#include "support/library.h"
+#include "support/program_values.h"
 #include "support/release_checks.h"
 #include "support/settings_io.h"
+#include "support/user_prompts.h"
 
 namespace ovrin {
 
@@ -30,7 +32,9 @@ constexpr const char* kTips[5] = {
     "Tick this box to disable the \"Check for Updates\" button or menu option."};
 }  // namespace
 
-frmGlobal::frmGlobal(Library& library, QWidget* parent) : QDialog(parent), library_(library) {
+frmGlobal::frmGlobal(registry::SettingsStore& store, UserPrompts& messages,
+                     const SageSession& session, QWidget* parent)
+    : QDialog(parent), store_(store), messages_(messages), session_(session) {
     setObjectName(QStringLiteral("frmGlobal"));
     setWindowTitle(QStringLiteral("Global Options"));
     fraMain = new QGroupBox(QStringLiteral("Global Options"), this);
@@ -42,7 +46,7 @@ frmGlobal::frmGlobal(Library& library, QWidget* parent) : QDialog(parent), libra
         chkBox[i] = new QCheckBox(fraMain);
         chkBox[i]->setObjectName(QStringLiteral("chkBox"));
         chkBox[i]->setToolTip(QString::fromUtf8(kTips[i]));
-        chkBox[i]->setChecked(GlobalSwitchOn(library.store, kKeys[i]));
+        chkBox[i]->setChecked(GlobalSwitchOn(store, kKeys[i]));
         lblLabel[i] = new QLabel(QString::fromUtf8(kCaptions[i]), fraMain);
         lblLabel[i]->setObjectName(QStringLiteral("lblLabel"));
         lblLabel[i]->setToolTip(QString::fromUtf8(kTips[i]));
@@ -83,20 +87,20 @@ frmGlobal::frmGlobal(Library& library, QWidget* parent) : QDialog(parent), libra
 
 void frmGlobal::cmdTest_Click() {
     // No accounting program runs beside this one to hand over its application object.
-    std::optional<Release> release = ParseRelease(library_.values.Session.SageVersionText);
-    library_.prompts.Message(release && release->major >= 29
-                                 ? "Sage have discontinued the Application Object in Sage 50 v29 "
-                                   "and higher"
-                                 : "The Sage Application Object is Missing",
-                             "Sage Application Object", MessageIcon::Information);
+    std::optional<Release> release = ParseRelease(session_.SageVersionText);
+    messages_.Message(release && release->major >= 29
+                          ? "Sage have discontinued the Application Object in Sage 50 v29 "
+                            "and higher"
+                          : "The Sage Application Object is Missing",
+                      "Sage Application Object", MessageIcon::Information);
 }
 
 void frmGlobal::cmdOk_Click() {
     for (int i = 0; i < 5; ++i) {
-        Status saved = library_.store.Save(kSharedAppName, registry::kGlobalSection, kKeys[i],
-                                           chkBox[i]->isChecked() ? "Y" : "N");
+        Status saved = store_.Save(kSharedAppName, registry::kGlobalSection, kKeys[i],
+                                   chkBox[i]->isChecked() ? "Y" : "N");
         if (!saved) {
-            library_.prompts.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
+            messages_.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
             return;
         }
     }

@@ -9,7 +9,11 @@ class QPushButton;
 
 namespace ovrin {
 
-struct Library;
+namespace registry {
+class SettingsStore;
+}
+class UserPrompts;
+struct SageSession;
 
 // The switches every Ovrin add-on on this computer shares, kept in "GlobalSettings".
 class frmGlobal : public QDialog {
@@ -18,7 +22,9 @@ class frmGlobal : public QDialog {
     static constexpr const char* kKeys[5] = {"NoQuikList", "NoMultiWin", "UseAppObj", "NoInternet",
                                              "NoUpCheck"};
 
-    frmGlobal(Library& library, QWidget* parent = nullptr);
+    // The session tells which accounts version the Test button judges the switches for.
+    frmGlobal(registry::SettingsStore& store, UserPrompts& messages, const SageSession& session,
+              QWidget* parent = nullptr);
 
     QGroupBox* fraMain;
     QLabel* lblNote;
@@ -32,7 +38,9 @@ class frmGlobal : public QDialog {
     void cmdTest_Click();
     void cmdOk_Click();
 
-    Library& library_;
+    registry::SettingsStore& store_;
+    UserPrompts& messages_;
+    const SageSession& session_;
 };
 
 }  // namespace ovrin

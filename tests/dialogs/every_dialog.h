@@ -35,7 +35,11 @@ inline std::vector<DialogMaker> EveryDialog(Library& library, ui::Prompts& promp
     return {
         {"frmPath", [&] { return std::make_unique<frmPath>(library, prompts); }},
         {"frmLogin", [&] { return std::make_unique<frmLogin>(library.values.Session); }},
-        {"frmGlobal", [&] { return std::make_unique<frmGlobal>(library); }},
+        {"frmGlobal",
+         [&] {
+             return std::make_unique<frmGlobal>(library.store, library.prompts,
+                                                library.values.Session);
+         }},
         {"frmAbout",
          [&] { return std::make_unique<frmAbout>(library, prompts, OVRIN_DOCS_DIR, nullptr); }},
         {"frmHelp help", help(frmHelp::Mode::Help)},

@@ -27,7 +27,7 @@ class GlobalTest : public ovrin::testing::ScriptedLibraryTest {
 
 TEST_F(GlobalTest, OkKeepsTheSwitchesMachineWideAndCancelDoesNot) {
     {
-        frmGlobal dialog(library_);
+        frmGlobal dialog(library_.store, library_.prompts, library_.values.Session);
         EXPECT_EQ(dialog.lblLabel[2]->text(),
                   QStringLiteral("Enable Application Object Path Detection"));
         dialog.chkBox[0]->setChecked(true);
@@ -36,7 +36,7 @@ TEST_F(GlobalTest, OkKeepsTheSwitchesMachineWideAndCancelDoesNot) {
     }
     EXPECT_EQ(Stored("NoQuikList"), "");
     {
-        frmGlobal dialog(library_);
+        frmGlobal dialog(library_.store, library_.prompts, library_.values.Session);
         dialog.chkBox[0]->setChecked(true);
         dialog.chkBox[3]->setChecked(true);
         QTest::mouseClick(dialog.cmdOk, Qt::LeftButton);
@@ -44,7 +44,7 @@ TEST_F(GlobalTest, OkKeepsTheSwitchesMachineWideAndCancelDoesNot) {
     EXPECT_EQ(Stored("NoQuikList"), "Y");
     EXPECT_EQ(Stored("NoMultiWin"), "N");
     EXPECT_EQ(Stored("NoInternet"), "Y");
-    frmGlobal again(library_);
+    frmGlobal again(library_.store, library_.prompts, library_.values.Session);
     EXPECT_TRUE(again.chkBox[0]->isChecked());
     EXPECT_FALSE(again.chkBox[2]->isChecked());
     // The quick access list of the data path dialog follows the first switch.
@@ -54,7 +54,7 @@ TEST_F(GlobalTest, OkKeepsTheSwitchesMachineWideAndCancelDoesNot) {
 }
 
 TEST_F(GlobalTest, ClickingACaptionTicksItsBox) {
-    frmGlobal dialog(library_);
+    frmGlobal dialog(library_.store, library_.prompts, library_.values.Session);
     dialog.show();
     for (int i = 0; i < 5; ++i) {
         bool before = dialog.chkBox[i]->isChecked();
@@ -64,7 +64,7 @@ TEST_F(GlobalTest, ClickingACaptionTicksItsBox) {
 }
 
 TEST_F(GlobalTest, TestButtonTellsWhatTheApplicationObjectIs) {
-    frmGlobal dialog(library_);
+    frmGlobal dialog(library_.store, library_.prompts, library_.values.Session);
     scripted_.Press(QMessageBox::Ok).Press(QMessageBox::Ok);
     library_.values.Session.SageVersionText = "28.0.184.0";
     QTest::mouseClick(dialog.cmdTest, Qt::LeftButton);
