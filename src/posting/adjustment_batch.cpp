@@ -11,6 +11,7 @@
 #include "adjustment_log.h"
 #include "batch_journal.h"
 #include "entry/number_text.h"
+#include "object_fields.h"
 #include "platform/base/file_lock.h"
 #include "platform/base/utf8.h"
 #include "platform/base/whole_file.h"
@@ -155,16 +156,6 @@ struct PendingAnswer {
 
 PendingAnswer Unanswered(const std::string& why) {
     return {PendingAnswer::Unknown, "", why};
-}
-
-// The company's transactions, keyed by field = key, to look a line up by.
-Result<std::unique_ptr<sdo::StockTran>> TransactionsKeyed(sdo::Workspace& workspace,
-                                                          sdo::FieldName field,
-                                                          const std::string& key) {
-    auto transactions = workspace.CreateObjectAs<sdo::StockTran>("StockTran");
-    if (!transactions) return Error{workspace.LastError().Text};
-    if (Status keyed = transactions->Set(field, key); !keyed) return keyed.failure();
-    return transactions;
 }
 
 // A line marked with its key: found by that key alone.

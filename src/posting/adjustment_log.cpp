@@ -121,12 +121,11 @@ Result<std::vector<LoggedAdjustment>> TodaysAdjustments(const PostingContext& co
                                                         const std::string& company) {
     sdo::Workspace* workspace = context.workspace;
     if (!workspace || !workspace->LoginStatus()) return Error{"The company is not open"};
-    auto tran = workspace->CreateObjectAs<sdo::StockTran>("StockTran");
+    auto keyed = TransactionsKeyed(*workspace, sdo::field::kDate, sdo::Date::Today());
+    if (!keyed) return keyed.failure();
+    sdo::StockTran* tran = keyed->get();
     auto record = workspace->CreateObjectAs<sdo::StockRecord>("StockRecord");
-    if (!tran || !record) return Error{workspace->LastError().Text};
-    if (Status keyed = tran->Set(sdo::field::kDate, sdo::Date::Today()); !keyed) {
-        return keyed.failure();
-    }
+    if (!record) return Error{workspace->LastError().Text};
     const int qty_decimals = context.qty_decimals;
     const int unit_decimals = context.unit_decimals;
 

@@ -88,12 +88,10 @@ std::string ReversalDetails(const std::string& reference) {
 
 Result<PostedAdjustment> FindPostedAdjustment(sdo::Workspace& workspace,
                                               std::int64_t transaction_id) {
-    auto tran = workspace.CreateObjectAs<sdo::StockTran>("StockTran");
-    if (!tran) return Error{workspace.LastError().Text};
-    if (Status keyed = tran->Set(sdo::field::kTransactionId, static_cast<double>(transaction_id));
-        !keyed) {
-        return keyed.failure();
-    }
+    auto keyed = TransactionsKeyed(workspace, sdo::field::kTransactionId,
+                                   static_cast<double>(transaction_id));
+    if (!keyed) return keyed.failure();
+    sdo::StockTran* tran = keyed->get();
     Result<bool> found = tran->Find();
     if (!found) return found.failure();
     if (!found.value() ||

@@ -13,4 +13,13 @@ std::optional<double> FieldNumber(sdo::SdoObject& object, sdo::FieldName field) 
     return value->ToNumber();
 }
 
+Result<std::unique_ptr<sdo::StockTran>> TransactionsKeyed(sdo::Workspace& workspace,
+                                                          sdo::FieldName field,
+                                                          const sdo::Value& key) {
+    auto transactions = workspace.CreateObjectAs<sdo::StockTran>("StockTran");
+    if (!transactions) return Error{workspace.LastError().Text};
+    if (Status keyed = transactions->Set(field, key); !keyed) return keyed.failure();
+    return transactions;
+}
+
 }  // namespace ovrin

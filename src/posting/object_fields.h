@@ -1,9 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/sdo/data_object.h"
+#include "platform/sdo/stock_tran.h"
+#include "platform/sdo/workspace.h"
 
 namespace ovrin {
 
@@ -13,5 +16,10 @@ std::string FieldText(sdo::SdoObject& object, sdo::FieldName field);
 // A field of the current record as a number; none when it is empty (the company does not know
 // it) or the object cannot give it.
 std::optional<double> FieldNumber(sdo::SdoObject& object, sdo::FieldName field);
+
+// The company's transactions on the open workspace, keyed by field = key for Find.
+Result<std::unique_ptr<sdo::StockTran>> TransactionsKeyed(sdo::Workspace& workspace,
+                                                          sdo::FieldName field,
+                                                          const sdo::Value& key);
 
 }  // namespace ovrin

@@ -71,11 +71,6 @@ class Connection {
         *errors_ = {code, text};
         return Error{std::move(text), code};
     }
-    // The same for the workspace's own operations, which answer true or false.
-    bool Fail(long code, std::string text) {
-        Failure(code, std::move(text));
-        return false;
-    }
     void ClearError() { *errors_ = {}; }
 
     // While a group is open, postings share its one transaction, each inside a savepoint of its

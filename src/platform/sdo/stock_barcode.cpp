@@ -11,7 +11,7 @@ Result<Value> StockBarcode::Get(FieldName field) {
 }
 
 Status StockBarcode::Set(FieldName field, const Value&) {
-    return Error{Get(field).error()};
+    return Fail(kUnknownField, UnknownFieldError(field).text);
 }
 
 Result<std::string> StockBarcode::OwnerOf(std::string_view scanned) {

@@ -564,7 +564,7 @@ Result<std::optional<std::vector<std::pair<std::int64_t, std::string>>>> Exchang
     auto failed = [&](const std::string& why) -> Result<std::optional<Rows>> {
         if (!db.Reachable()) return connection.Failure(kCompanyUnreachable, why);
         db.Rollback();
-        connection.Fail(kWriteFailed, why);
+        connection.Failure(kWriteFailed, why);  // for LastError: the caller posts one by one
         return std::optional<Rows>();
     };
     std::vector<db::Statement*> together;
