@@ -36,8 +36,8 @@ void BM_BatchPosting(benchmark::State& state) {
         state.PauseTiming();
         std::filesystem::remove(ovrin::BatchJournal::PathFor(g_file));
         state.ResumeTiming();
-        ovrin::Result<ovrin::BatchSummary> summary =
-            ovrin::RunAdjustmentBatch(library, g_file, {}, {});
+        ovrin::Result<ovrin::BatchSummary> summary = ovrin::RunAdjustmentBatch(
+            library.Company(), library.installation, library.store, g_file, {}, {});
         if (!summary || summary->posted != static_cast<std::size_t>(kLines)) {
             state.SkipWithError(summary ? "a line was refused" : summary.error().c_str());
         }

@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
             auto started = Clock::now();
             ovrin::Result<ovrin::ProductCatalogue> catalogue = ovrin::Error{"not connected"};
             {
-                ovrin::CompanyConnection connection(library);
+                ovrin::CompanyConnection connection(library.Company());
                 if (connection) catalogue = ovrin::LoadCatalogue(connection, "None", nullptr);
             }
             read_times.push_back(Ms(started));

@@ -120,7 +120,7 @@ StartUp ReadProducts(ovrin::Library& library) {
     auto started = Clock::now();
     ovrin::Result<ovrin::ProductCatalogue> catalogue = ovrin::Error{"not connected"};
     {
-        ovrin::CompanyConnection connection(library);
+        ovrin::CompanyConnection connection(library.Company());
         if (connection) catalogue = ovrin::LoadCatalogue(connection, "None", nullptr);
     }
     result.ms = Ms(started);
@@ -205,9 +205,10 @@ int main() {
         link.ResetCounts();
         for (int i = 0; i < loads; ++i) {
             auto started = Clock::now();
-            bool posted = library.Connect() && ovrin::PostAdjustmentIn(PostingContextOf(library),
-                                                                       "PAP500000", 3, 2.5, 4.75)
-                                                   .posted;
+            bool posted = library.Connect() &&
+                          ovrin::PostAdjustmentIn(PostingContextOf(library.values, library.store),
+                                                  "PAP500000", 3, 2.5, 4.75)
+                              .posted;
             library.Disconnect();
             times.push_back(Ms(started));
             if (!posted) std::printf("  a Load failed\n");
@@ -228,7 +229,8 @@ int main() {
         link.ResetCounts();
         for (int i = 0; i < loads && open; ++i) {
             auto started = Clock::now();
-            if (!ovrin::PostAdjustmentIn(PostingContextOf(library), "PAP500000", 3, 2.5, 4.75)
+            if (!ovrin::PostAdjustmentIn(PostingContextOf(library.values, library.store),
+                                         "PAP500000", 3, 2.5, 4.75)
                      .posted) {
                 std::printf("  a posting failed\n");
             }
@@ -250,7 +252,8 @@ int main() {
             std::abort();
         link.ResetCounts();
         auto started = Clock::now();
-        auto summary = ovrin::RunAdjustmentBatch(library, file, {}, {});
+        auto summary = ovrin::RunAdjustmentBatch(library.Company(), library.installation,
+                                                 library.store, file, {}, {});
         double batch_ms = Ms(started);
         if (!summary || summary->posted != lines) {
             std::printf("  the batch failed: %s\n",
@@ -298,7 +301,9 @@ int main() {
         return rows;
     };
     bool warm = library.Connect() &&
-                ovrin::PostAdjustmentIn(PostingContextOf(library), "PAP500000", 1, 1, 1).posted;
+                ovrin::PostAdjustmentIn(PostingContextOf(library.values, library.store),
+                                        "PAP500000", 1, 1, 1)
+                    .posted;
     library.Disconnect();
     long before = count_rows();
     ovrin::Status restarted = server.value()->Restart();
@@ -306,7 +311,9 @@ int main() {
         std::printf("the server could not be restarted: %s\n", restarted.error().c_str());
     auto started = Clock::now();
     bool posted = library.Connect() &&
-                  ovrin::PostAdjustmentIn(PostingContextOf(library), "PAP500000", 1, 1, 1).posted;
+                  ovrin::PostAdjustmentIn(PostingContextOf(library.values, library.store),
+                                          "PAP500000", 1, 1, 1)
+                      .posted;
     library.Disconnect();
     double ms = Ms(started);
     long after = count_rows();

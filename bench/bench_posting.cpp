@@ -26,7 +26,8 @@ void BM_WholeLoad(benchmark::State& state) {
     ovrin::Library& library = bench.library;
     for (auto _ : state) {
         bool posted = library.Connect() &&
-                      ovrin::PostAdjustmentIn(PostingContextOf(library), "PAP500000", 3, 2.5, 4.75);
+                      ovrin::PostAdjustmentIn(PostingContextOf(library.values, library.store),
+                                              "PAP500000", 3, 2.5, 4.75);
         library.Disconnect();
         if (!posted) state.SkipWithError("the posting failed");
     }

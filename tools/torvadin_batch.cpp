@@ -99,11 +99,7 @@ struct Session {
                                                    ovrin::sdo::Installation::ForUser(), prompts);
         library->values.Startup.ProductKey = ovrin::kProductKey;
     }
-    std::string Remembered(const char* key) {
-        ovrin::Result<std::string> value =
-            library->store.Get(library->values.Startup.ProductKey, ovrin::kProgramSection, key, "");
-        return value ? value.value() : "";
-    }
+    std::string Remembered(const char* key) { return library->Program().Text(key); }
 };
 
 // A count, a bar and a rate on standard error, redrawn a few times a second; cleared before a
@@ -148,7 +144,7 @@ int Post(const Arguments& args) {
     Session session;
     if (!session.library) return Fail(session.error);
     ovrin::Library& library = *session.library;
-    if (!ovrin::LicenceAgreed(library)) {
+    if (!ovrin::LicenceAgreed(library.Program())) {
         return Fail(
             "the licence has not been agreed on this computer: read it with "
             "\"torvadin-batch licence\" and agree with \"torvadin-batch licence --agree\"");
@@ -186,7 +182,8 @@ int Post(const Arguments& args) {
     };
     report.progress = [&](std::size_t done, std::size_t total) { bar.Update(done, total); };
     ovrin::Result<ovrin::BatchSummary> summary =
-        ovrin::RunAdjustmentBatch(library, parsed.positional[0], options, report);
+        ovrin::RunAdjustmentBatch(library.Company(), library.installation, library.store,
+                                  parsed.positional[0], options, report);
     Forget(sage.SagePassword);
     bar.Clear();
     if (!summary) return Fail(summary.error() + " (nothing was posted)");
@@ -224,7 +221,7 @@ int Licence(const Arguments& args) {
     Session session;
     if (!session.library) return Fail(session.error);
     if (parsed.Has("--agree")) {
-        ovrin::Status recorded = ovrin::RecordLicenceAgreement(*session.library);
+        ovrin::Status recorded = ovrin::RecordLicenceAgreement(session.library->Program());
         if (!recorded) return Fail(recorded.error());
         std::cout << "The licence is agreed for " << ovrin::kProgramTitle << " on this computer.\n";
         return 0;
@@ -235,7 +232,7 @@ int Licence(const Arguments& args) {
     ovrin::Result<std::string> text = ovrin::LicencePlainText(folder);
     if (!text) return Fail(text.error());
     std::cout << Wrapped(text.value(), kTextWidth);
-    if (!ovrin::LicenceAgreed(*session.library)) {
+    if (!ovrin::LicenceAgreed(session.library->Program())) {
         std::cerr << "To agree to it: torvadin-batch licence --agree\n";
     }
     return 0;

@@ -74,7 +74,8 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
         hide();
         QCoreApplication::exit(0);
     };
-    search_ = new ProductSearch(library_, Products, this, this);
+    search_ = new ProductSearch(library_.values.Settings, library_.Program(), library_.Company(),
+                                Products, this, this);
     entry_ = new EntryRowPanel(library_.values, this);
     BuildButtons();
     lviMain = new PostedLog(this);
@@ -318,7 +319,8 @@ void frmMain::picBulbY_Click() {
         picBulbR->show();
         values.OpenAboutAfterUpdate = values.OfferAboutAfterUpdate;
         if (version_check_.run) {
-            version_check_.run(*this, [this](bool found) { GetRssExit(found); });
+            if (version_check_.run(*this, [this](bool found) { GetRssExit(found); }))
+                close_requested_ = true;
         } else {
             GetRssExit(false);
         }
@@ -379,7 +381,7 @@ void frmMain::FitToScreen() {
 }
 
 void frmMain::CheckConnection() {
-    CompanyConnection connection(library_);
+    CompanyConnection connection(library_.Company());
 }
 
 // Layout
@@ -503,7 +505,7 @@ void frmMain::mnuRefresh_Click() {
 }
 
 void frmMain::mnuOptions_Click() {
-    frmOptions dialog(library_, this);
+    frmOptions dialog(library_.values, library_.store, library_.prompts, this);
     prompts_.Run(dialog);
 }
 
@@ -515,10 +517,16 @@ void frmMain::mnuHelp_Click() {
 
 void frmMain::mnuAbout_Click() {
     std::function<void()> check_for_update;
-    if (version_check_.run) check_for_update = [this] { version_check_.run(*this, nullptr); };
-    frmAbout dialog(library_, prompts_, ResolveFolderIdentifier("APPPATH"), check_for_update, this);
+    if (version_check_.run) {
+        check_for_update = [this] {
+            if (version_check_.run(*this, nullptr)) close_requested_ = true;
+        };
+    }
+    frmAbout dialog({library_.installation, library_.Program(), library_.values.NewVersionText,
+                     check_for_update},
+                    library_.prompts, prompts_, ResolveFolderIdentifier("APPPATH"), this);
     prompts_.Run(dialog);
-    if (library_.values.CloseRequested) {
+    if (close_requested_) {
         loaded_ = false;  // the unload handling
         EndProgram();
     }
@@ -528,7 +536,8 @@ void frmMain::mnuPath_Click() {
     ProgramValues& values = library_.values;
     std::string before = values.Session.SageDataPath;
     StatusBar->SetText(3, QString());
-    frmPath dialog(library_, prompts_, this);
+    frmPath dialog(library_.installation, library_.Program(), values.Session, library_.prompts,
+                   prompts_, this);
     prompts_.Run(dialog);
     if (values.Session.SageDataPath != before) {
         lviMain->Empty();
@@ -556,7 +565,7 @@ void frmMain::mnuUser_Click() {
     frmLogin dialog(library_.values.Session, this);
     prompts_.Run(dialog);
     if (!values.Session.SageUserName.empty() && !values.Session.LoginCancelled) {
-        if (!CompanyConnection(library_)) {
+        if (!CompanyConnection(library_.Company())) {
             lviMain->Empty();
         } else {
             FillTodaysLog();

@@ -33,7 +33,8 @@ class StatusPanels;
 
 // The main window: the search row, the entry row, the button panel, the posted adjustments and
 // the status bar. It composes the rows, keeps the buttons, the menu and the load sequence, and
-// locks itself while a long operation runs.
+// locks itself while a long operation runs. It holds the Library because it builds every other
+// window and operation, each from the parts of it that one uses.
 class frmMain : public QWidget {
     Q_OBJECT
   public:
@@ -42,7 +43,8 @@ class frmMain : public QWidget {
         // Starts it without showing it; it reports through GetRssExit.
         std::function<void(frmMain&)> start;
         // Shows it modally over owner; it reports to report (when given) before it closes.
-        std::function<void(QWidget& owner, std::function<void(bool)> report)> run;
+        // true when the user asked for the program to close so that the update can be installed.
+        std::function<bool(QWidget& owner, std::function<void(bool)> report)> run;
     };
 
     frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_check = {},
@@ -156,6 +158,9 @@ class frmMain : public QWidget {
     bool loaded_ = false;
     // Asked for by Stop. while a load runs.
     bool stop_requested_ = false;
+    // The user chose "Update Now" in a version check: the program ends when the about dialog
+    // next closes.
+    bool close_requested_ = false;
     VersionCheck version_check_;
     MainLayout layout_ = MainLayout::Designed();
 

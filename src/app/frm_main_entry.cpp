@@ -50,7 +50,7 @@ bool frmMain::PostEnteredLine() {
     bool keep_line = false;
     QString result;
     const std::string product = search_->PickedText();
-    if (CompanyConnection connection(library_); connection) {
+    if (CompanyConnection connection(library_.Company()); connection) {
         ShowConnectionStatus(false);
         // The code comes with the pick; a list from the cache file names the product by its
         // text alone, and the company tells which code that text stands for.
@@ -70,9 +70,9 @@ bool frmMain::PostEnteredLine() {
             if (!line.total.empty()) options.total_cost = ReadNumber(line.total);
             options.lot = PickedLot;
             options.expiry = PickedExpiry;
-            posting =
-                PostAdjustmentIn(PostingContextOf(library_), code, ReadNumber(line.quantity),
-                                 ReadNumber(line.unit_cost), ReadNumber(line.sale_price), options);
+            posting = PostAdjustmentIn(PostingContextOf(library_.values, library_.store), code,
+                                       ReadNumber(line.quantity), ReadNumber(line.unit_cost),
+                                       ReadNumber(line.sale_price), options);
             reason = posting.reason;
         }
         if (posting) {

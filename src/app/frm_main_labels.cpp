@@ -25,11 +25,6 @@ constexpr const char* kLabelStockKey = "LabelStock";
 constexpr const char* kLabelCountKey = "LabelsFor";
 const QString kTitle = QStringLiteral("Print Labels");
 
-std::string Remembered(Library& library, const char* key) {
-    Result<std::string> value =
-        library.store.Get(library.values.Startup.ProductKey, kProgramSection, key, "");
-    return value ? value.value() : std::string();
-}
 }  // namespace
 
 void frmMain::mnuPrintLabels_Click() {
@@ -60,9 +55,11 @@ void frmMain::mnuPrintLabels_Click() {
     for (const auto& [stock, text] : stocks)
         cboLabelStock->addItem(QString::fromUtf8(text),
                                QString::fromUtf8(labels::StockName(stock)));
-    int remembered_stock = cboLabelStock->findData(ui::ToQt(Remembered(library_, kLabelStockKey)));
+    int remembered_stock =
+        cboLabelStock->findData(ui::ToQt(library_.Program().Text(kLabelStockKey)));
     if (remembered_stock >= 0) cboLabelStock->setCurrentIndex(remembered_stock);
-    int remembered_count = cboLabelCount->findData(ui::ToQt(Remembered(library_, kLabelCountKey)));
+    int remembered_count =
+        cboLabelCount->findData(ui::ToQt(library_.Program().Text(kLabelCountKey)));
     if (remembered_count >= 0) cboLabelCount->setCurrentIndex(remembered_count);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &choice);
     connect(buttons, &QDialogButtonBox::accepted, &choice, &QDialog::accept);
@@ -77,7 +74,7 @@ void frmMain::mnuPrintLabels_Click() {
     const std::string count_name = cboLabelCount->currentData().toString().toStdString();
     for (const auto& [key, value] :
          {std::pair{kLabelStockKey, stock_name}, std::pair{kLabelCountKey, count_name}})
-        (void)library_.store.Save(library_.values.Startup.ProductKey, kProgramSection, key, value);
+        (void)library_.Program().Save(key, value);
     const labels::LabelStock stock =
         labels::StockNamed(stock_name).value_or(labels::LabelStock::A4_3x8);
     Result<std::vector<labels::Label>> made = labels::LabelsForLines(

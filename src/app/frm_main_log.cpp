@@ -33,10 +33,6 @@ namespace ovrin {
 
 namespace {
 const QString kReverseTitle = QStringLiteral("Reverse Adjustment");
-
-std::string CompanyName(const Library& library) {
-    return CompanyDisplayName(library.values.Session.SageDataPath);
-}
 }  // namespace
 
 void frmMain::LogPosted(const std::string& quantity, const std::string& product,
@@ -58,7 +54,7 @@ void frmMain::LogPosted(const std::string& quantity, const std::string& product,
     line.unit_cost = unit_cost;
     line.sale_price = sale_price;
     line.user = AsciiUpper(library_.values.Session.SageUserName);
-    line.company = CompanyName(library_);
+    line.company = CompanyDisplayName(library_.values.Session.SageDataPath);
     line.lot = PickedLot;
     line.expiry = PickedExpiry;
     lviMain->AddLine(line);
@@ -69,10 +65,11 @@ void frmMain::FillTodaysLog() {
     if (!values.Settings.ShowTodaysAdjustments()) return;
     Result<std::vector<LoggedAdjustment>> lines = Error{""};
     {
-        CompanyConnection connection(library_);
+        CompanyConnection connection(library_.Company());
         if (!connection) return;  // the status bar already tells the connection failed
-        lines = TodaysAdjustments(PostingContextOf(library_), values.Session.SageUserName,
-                                  CompanyName(library_));
+        lines = TodaysAdjustments(PostingContextOf(library_.values, library_.store),
+                                  values.Session.SageUserName,
+                                  CompanyDisplayName(library_.values.Session.SageDataPath));
     }
     ShowConnectionStatus(false);
     if (!lines) {
@@ -136,9 +133,9 @@ void frmMain::ReverseLine(QTreeWidgetItem* row) {
         StatusBar->SetText(2, QStringLiteral("Reversing Adjustment"));
         // Paints the status and the wait cursor before the company holds the event loop.
         QCoreApplication::processEvents();
-        if (CompanyConnection connection(library_); connection) {
+        if (CompanyConnection connection(library_.Company()); connection) {
             ShowConnectionStatus(false);
-            outcome = ReverseAdjustment(PostingContextOf(library_),
+            outcome = ReverseAdjustment(PostingContextOf(library_.values, library_.store),
                                         {line.transaction_id, line.stock_code, line.quantity});
         } else {
             outcome.reason = "The company could not be opened";
@@ -210,7 +207,8 @@ void frmMain::PrintLog(QPrinter& printer) {
         return QStringLiteral("<%1>%2</%1>").arg(QString::fromLatin1(tag), escaped);
     };
     QString html = QStringLiteral("<h3>Adjustments In</h3><p>");
-    html += QStringLiteral("Company: ") + ui::ToQt(CompanyName(library_)).toHtmlEscaped();
+    html += QStringLiteral("Company: ") +
+            ui::ToQt(CompanyDisplayName(library_.values.Session.SageDataPath)).toHtmlEscaped();
     html += QStringLiteral("<br>User: ") +
             ui::ToQt(AsciiUpper(library_.values.Session.SageUserName)).toHtmlEscaped();
     html += QStringLiteral("<br>Date: ") + QDate::currentDate().toString(Qt::ISODate);

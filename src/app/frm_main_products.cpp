@@ -48,7 +48,7 @@ void frmMain::LoadProductsFromSage() {
     ProgramValues& values = library_.values;
     WaitForCacheWrite();
     ProductLoad load(*this, "Loading Products", 100);
-    if (CompanyConnection connection(library_); connection) {
+    if (CompanyConnection connection(library_.Company()); connection) {
         ShowConnectionStatus(false);
         // The bar shows every record; it is only repainted when it would move a pixel.
         long shown = -1;
@@ -125,7 +125,8 @@ void frmMain::ProductPicked(int product) {
     ProductPrices prices;
     std::optional<std::string_view> known = Products.StockCode(product);
     ListedProduct listed{std::string(known.value_or("")), std::string(Products.Product(product))};
-    LookUpProductPrices(library_, listed, prices, [this] { ShowConnectionStatus(false); });
+    LookUpProductPrices(library_.Company(), listed, prices,
+                        [this] { ShowConnectionStatus(false); });
     PickedStockCode = prices.StockCode.empty() ? listed.stock_code : prices.StockCode;
     DefaultSalePrice = prices.DefaultSalePrice;
     DefaultUnitCost = prices.DefaultUnitCost;

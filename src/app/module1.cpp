@@ -45,18 +45,21 @@ int Main(int argc, char** argv) {
     values.Startup.StartupNumberC = 29;
     values.OfferAboutAfterUpdate = true;
 
-    QtStartupDialogs dialogs(screen);
+    QtStartupDialogs dialogs(library.installation, values, library.store, prompts, screen);
     int status = 0;
     LibraryStartup(library, dialogs, [&] {
         frmMain::VersionCheck version_check;
         version_check.run = [&library, &screen](QWidget& owner, std::function<void(bool)> report) {
-            frmGetRss check(library, std::move(report), &owner);
+            frmGetRss check(library.Program(), library.values.NewVersionText, library.prompts,
+                            std::move(report), &owner);
             check.Start();
             screen.Run(check);
+            return check.CloseRequested();
         };
         version_check.start = [&library](frmMain& main) {
             // Created hidden; it reports once and then goes away.
-            auto* check = new frmGetRss(library, nullptr, &main);
+            auto* check = new frmGetRss(library.Program(), library.values.NewVersionText,
+                                        library.prompts, nullptr, &main);
             QPointer<frmGetRss> guard(check);
             QPointer<frmMain> window(&main);
             QObject::connect(check, &QDialog::finished, check, &QObject::deleteLater);

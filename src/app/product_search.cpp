@@ -18,7 +18,6 @@
 #include "platform/base/utf8.h"
 #include "platform/ui/accessible.h"
 #include "platform/ui/twips.h"
-#include "support/library.h"
 #include "support/text_fields.h"
 
 namespace ovrin {
@@ -40,9 +39,14 @@ bool IsEditingCommand(const QKeyEvent* key) {
 }
 }  // namespace
 
-ProductSearch::ProductSearch(Library& library, const ProductCatalogue& products, QWidget* overlay,
-                             QWidget* parent)
-    : QWidget(parent), library_(library), products_(products) {
+ProductSearch::ProductSearch(const Settings& settings, ProgramSection program,
+                             CompanyAccess company, const ProductCatalogue& products,
+                             QWidget* overlay, QWidget* parent)
+    : QWidget(parent),
+      settings_(settings),
+      program_(std::move(program)),
+      company_(company),
+      products_(products) {
     setObjectName(QStringLiteral("ProductSearch"));
     caption_ = new QLabel(QStringLiteral("Product"), this);
     caption_->setObjectName(QStringLiteral("lblLabel"));
@@ -113,9 +117,7 @@ void ProductSearch::Clear() {
 
 void ProductSearch::ReadFnc1Substitutes() {
     // Blank-separated in the store; the common ones when it names none.
-    Result<std::string> substitutes =
-        library_.store.Get(library_.values.Startup.ProductKey, kProgramSection, kFnc1SubstitutesKey,
-                           kDefaultFnc1Substitutes);
+    Result<std::string> substitutes = program_.Get(kFnc1SubstitutesKey, kDefaultFnc1Substitutes);
     std::istringstream words(substitutes ? substitutes.value() : kDefaultFnc1Substitutes);
     fnc1_substitutes_.clear();
     for (std::string word; words >> word;)
@@ -160,7 +162,7 @@ void ProductSearch::txtProd_Change() {
         emit entryWanted();
         return;
     }
-    const Settings& settings = library_.values.Settings;
+    const Settings& settings = settings_;
     std::string typed = txtProd->text().toStdString();
     if (CountCharacters(TrimBlanks(typed)) >=
         static_cast<std::size_t>(settings.MinSearchLength())) {
@@ -279,7 +281,7 @@ bool ProductSearch::PickElementString() {
         refusal = reading.error();
     } else if (reading->gtin.empty()) {
         refusal = "it names no product: it has no GTIN, (01) or (02)";
-    } else if (Result<int> found = ProductOfBarcode(library_, products_, reading->gtin); !found) {
+    } else if (Result<int> found = ProductOfBarcode(company_, products_, reading->gtin); !found) {
         refusal = found.error();
     } else if ((product = found.value()) == 0) {
         refusal = "no product has the GTIN " + reading->gtin;
@@ -298,7 +300,7 @@ bool ProductSearch::PickElementString() {
 bool ProductSearch::PickBarcode() {
     const std::string scanned = txtProd->text().trimmed().toStdString();
     if (scanned.empty()) return false;
-    Result<int> product = ProductOfBarcode(library_, products_, scanned);
+    Result<int> product = ProductOfBarcode(company_, products_, scanned);
     if (!product) {
         // Whether the text is a barcode is not known: it is kept for another try.
         RefuseScan(product.error());
@@ -312,7 +314,7 @@ bool ProductSearch::PickBarcode() {
 }
 
 bool ProductSearch::PickTypedCode() {
-    if (!library_.values.Settings.PickOnExactCode()) return false;
+    if (!settings_.PickOnExactCode()) return false;
     int product = products_.FindCode(txtProd->text().toStdString());
     if (product == 0) return false;
     PickProduct(product);
@@ -375,7 +377,7 @@ bool ProductSearch::SearchBoxEvent(QEvent* event) {
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
                 // A scanned code ends in Enter at once; a scanner-first user who sees a list
                 // and presses Enter chooses from it.
-                bool scanned = enter_ends_scan_ && library_.values.Settings.PickOnExactCode();
+                bool scanned = enter_ends_scan_ && settings_.PickOnExactCode();
                 enter_ends_scan_ = false;
                 if (Picked()) {
                     emit entryWanted();

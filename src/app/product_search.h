@@ -6,6 +6,9 @@
 
 #include "app/core/main_layout.h"
 #include "catalogue/product_catalogue.h"
+#include "support/company_connection.h"
+#include "support/program_section.h"
+#include "support/settings_items.h"
 
 class QLabel;
 class QLineEdit;
@@ -14,7 +17,6 @@ class QListView;
 namespace ovrin {
 
 class MatchListModel;
-struct Library;
 
 // The search row: the "Product" caption and txtProd, with the pick list lstProd that opens under
 // it. Every change of the typed text searches the catalogue; one match is picked at once,
@@ -23,9 +25,10 @@ class ProductSearch : public QWidget {
     Q_OBJECT
   public:
     // The pick list and its sizing label are laid over the window (overlay), not kept inside
-    // the search row.
-    ProductSearch(Library& library, const ProductCatalogue& products, QWidget* overlay,
-                  QWidget* parent);
+    // the search row. settings are the options in use; the program's section holds the
+    // scanners' stand-ins for FNC1; a scanned barcode is asked of the company.
+    ProductSearch(const Settings& settings, ProgramSection program, CompanyAccess company,
+                  const ProductCatalogue& products, QWidget* overlay, QWidget* parent);
     ~ProductSearch() override;
 
     // The picked product's index in the catalogue; 0 for none.
@@ -103,7 +106,9 @@ class ProductSearch : public QWidget {
     bool ListEvent(QEvent* event);
     int MatchCount() const { return static_cast<int>(matches_.size()) - 1; }
 
-    Library& library_;
+    const Settings& settings_;
+    ProgramSection program_;
+    CompanyAccess company_;
     const ProductCatalogue& products_;
     QLabel* caption_;
     QLineEdit* txtProd;

@@ -10,25 +10,25 @@
 
 namespace ovrin {
 
-bool QtStartupDialogs::ChooseDataPath(Library& library) {
-    frmPath dialog(library, prompts_);
-    return prompts_.Run(dialog) == QDialog::Accepted;
+bool QtStartupDialogs::ChooseDataPath(SageSession& session) {
+    frmPath dialog(installation_, ProgramSection(store_, values_.Startup.ProductKey), session,
+                   prompts_, screen_);
+    return screen_.Run(dialog) == QDialog::Accepted;
 }
 
-bool QtStartupDialogs::Login(Library& library) {
-    frmLogin dialog(library.values.Session);
-    return prompts_.Run(dialog) == QDialog::Accepted && !library.values.Session.LoginCancelled;
+bool QtStartupDialogs::Login(SageSession& session) {
+    frmLogin dialog(session);
+    return screen_.Run(dialog) == QDialog::Accepted && !session.LoginCancelled;
 }
 
-void QtStartupDialogs::ShowOptions(Library& library) {
-    frmOptions dialog(library);
-    prompts_.Run(dialog);
+void QtStartupDialogs::ShowOptions() {
+    frmOptions dialog(values_, store_, prompts_);
+    screen_.Run(dialog);
 }
 
-bool QtStartupDialogs::AgreeToLicence(Library& library) {
-    frmHelp dialog(library.prompts, prompts_, ResolveFolderIdentifier("APPPATH"),
-                   frmHelp::Mode::Agreement);
-    prompts_.Run(dialog);
+bool QtStartupDialogs::AgreeToLicence() {
+    frmHelp dialog(prompts_, screen_, ResolveFolderIdentifier("APPPATH"), frmHelp::Mode::Agreement);
+    screen_.Run(dialog);
     return dialog.Agreed();
 }
 

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "platform/registry/settings_store.h"
+#include "platform/sdo/installation.h"
 #include "support/library_startup.h"
+#include "support/program_values.h"
+#include "support/user_prompts.h"
 
 namespace ovrin {
 
@@ -8,18 +12,29 @@ namespace ui {
 class Prompts;
 }
 
-// The start-up questions answered by the data path and login dialogs.
+// The start-up questions answered by the data path, login, options and licence dialogs. What
+// the library has to say goes through prompts, the dialogs themselves through screen.
 class QtStartupDialogs : public StartupDialogs {
   public:
-    explicit QtStartupDialogs(ui::Prompts& prompts) : prompts_(prompts) {}
-    bool ChooseDataPath(Library& library) override;
-    bool Login(Library& library) override;
-    void ShowOptions(Library& library) override;
-    bool AgreeToLicence(Library& library) override;
+    QtStartupDialogs(const sdo::Installation& installation, ProgramValues& values,
+                     registry::SettingsStore& store, UserPrompts& prompts, ui::Prompts& screen)
+        : installation_(installation),
+          values_(values),
+          store_(store),
+          prompts_(prompts),
+          screen_(screen) {}
+    bool ChooseDataPath(SageSession& session) override;
+    bool Login(SageSession& session) override;
+    void ShowOptions() override;
+    bool AgreeToLicence() override;
     bool BringRunningCopyForward() override;
 
   private:
-    ui::Prompts& prompts_;
+    const sdo::Installation& installation_;
+    ProgramValues& values_;
+    registry::SettingsStore& store_;
+    UserPrompts& prompts_;
+    ui::Prompts& screen_;
 };
 
 }  // namespace ovrin

@@ -1,13 +1,12 @@
 #include "barcode_lookup.h"
 
 #include "platform/sdo/stock_barcode.h"
-#include "support/company_connection.h"
 
 namespace ovrin {
 
-Result<int> ProductOfBarcode(Library& library, const ProductCatalogue& products,
+Result<int> ProductOfBarcode(CompanyAccess company, const ProductCatalogue& products,
                              std::string_view scanned) {
-    CompanyConnection connection(library);
+    CompanyConnection connection(company);
     if (!connection) return Error{"the company could not be asked who has the barcode"};
     auto barcodes = connection.workspace().CreateObjectAs<sdo::StockBarcode>("StockBarcode");
     if (!barcodes) return Error{"the company could not be asked who has the barcode"};

@@ -4,14 +4,14 @@
 
 #include "platform/base/result.h"
 #include "product_catalogue.h"
-#include "support/library.h"
+#include "support/company_connection.h"
 
 namespace ovrin {
 
 // The product of the list whose barcode was scanned, asked of the company at the scan, so a
 // barcode added since the list was read is found, and the list holds none. 0 when no product
 // has it or the list does not hold its product; an error when the company could not be asked.
-Result<int> ProductOfBarcode(Library& library, const ProductCatalogue& products,
+Result<int> ProductOfBarcode(CompanyAccess company, const ProductCatalogue& products,
                              std::string_view scanned);
 
 }  // namespace ovrin

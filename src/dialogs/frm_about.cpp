@@ -12,8 +12,6 @@
 #include "platform/ui/bulb_icon.h"
 #include "platform/ui/prompts.h"
 #include "program_info.h"
-#include "support/library.h"
-#include "support/library_startup.h"
 #include "support/settings_io.h"
 
 namespace ovrin {
@@ -36,13 +34,13 @@ std::string frmAbout::UpdateCaption(const std::string& new_version, const std::s
     return "Click this button to check that your program is up to date ==>";
 }
 
-frmAbout::frmAbout(Library& library, ui::Prompts& prompts, const std::string& documents_folder,
-                   std::function<void()> check_for_update, QWidget* parent)
+frmAbout::frmAbout(AboutSources sources, UserPrompts& prompts, ui::Prompts& screen,
+                   const std::string& documents_folder, QWidget* parent)
     : QDialog(parent),
-      library_(library),
+      sources_(std::move(sources)),
       prompts_(prompts),
-      folder_(documents_folder),
-      check_for_update_(std::move(check_for_update)) {
+      screen_(screen),
+      folder_(documents_folder) {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About"));
     lblTitle = Label(this, "lblTitle", QString::fromUtf8(kProgramTitle));
@@ -50,7 +48,7 @@ frmAbout::frmAbout(Library& library, ui::Prompts& prompts, const std::string& do
     title.setBold(true);
     title.setPointSizeF(title.pointSizeF() * 1.5);
     lblTitle->setFont(title);
-    Result<std::string> engine = library.installation.EngineVersion();
+    Result<std::string> engine = sources_.installation.EngineVersion();
     lblVersion = Label(this, "lblVersion",
                        QStringLiteral("Version: %1   SDO: %2")
                            .arg(QString::fromUtf8(kVersionText),
@@ -121,27 +119,25 @@ frmAbout::frmAbout(Library& library, ui::Prompts& prompts, const std::string& do
     // Fixed to what it shows; it grows with the update text and the user cannot resize it.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    cmdWebUpdate->setEnabled(check_for_update_ != nullptr &&
-                             !GlobalSwitchOn(library.store, "NoUpCheck"));
+    cmdWebUpdate->setEnabled(sources_.check_for_update != nullptr &&
+                             !GlobalSwitchOn(sources_.program.store(), "NoUpCheck"));
     // It opens on Exit, its default button, rather than on the first link.
     cmdOK->setFocus();
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdEula, &QPushButton::clicked, this, [this] {
-        frmHelp eula(library_.prompts, prompts_, folder_, frmHelp::Mode::Eula, this);
-        prompts_.Run(eula);
+        frmHelp eula(prompts_, screen_, folder_, frmHelp::Mode::Eula, this);
+        screen_.Run(eula);
     });
     connect(cmdWebUpdate, &QPushButton::clicked, this, [this] {
-        check_for_update_();
+        sources_.check_for_update();
         ShowUpdateState();
     });
     ShowUpdateState();
 }
 
 void frmAbout::ShowUpdateState() {
-    Result<std::string> last =
-        library_.store.Get(library_.values.Startup.ProductKey, kProgramSection, "LastVerCheck", "");
     lblUpdate->setText(QString::fromStdString(
-        UpdateCaption(library_.values.NewVersionText, last ? last.value() : "")));
+        UpdateCaption(sources_.new_version_text, sources_.program.Text("LastVerCheck"))));
 }
 
 }  // namespace ovrin

@@ -4,23 +4,33 @@
 #include <functional>
 #include <string>
 
+#include "platform/sdo/installation.h"
+#include "support/program_section.h"
+#include "support/user_prompts.h"
+
 class QLabel;
 class QPushButton;
 
 namespace ovrin {
 
-struct Library;
 namespace ui {
 class Prompts;
 }
+
+// What the about box reads beyond its own texts, and the update check it can run.
+struct AboutSources {
+    const sdo::Installation& installation;   // the engine's version
+    ProgramSection program;                  // when the version was last checked
+    const std::string& new_version_text;     // what the last check found; "" for nothing newer
+    std::function<void()> check_for_update;  // without one the button is disabled
+};
 
 // The program's version, the engine's, the maker's links, the licence and the update check.
 class frmAbout : public QDialog {
     Q_OBJECT
   public:
-    // check_for_update runs the version check; without one the button is disabled.
-    frmAbout(Library& library, ui::Prompts& prompts, const std::string& documents_folder,
-             std::function<void()> check_for_update, QWidget* parent = nullptr);
+    frmAbout(AboutSources sources, UserPrompts& prompts, ui::Prompts& screen,
+             const std::string& documents_folder, QWidget* parent = nullptr);
 
     QLabel* lblTitle;
     QLabel* lblVersion;
@@ -47,10 +57,10 @@ class frmAbout : public QDialog {
   private:
     void ShowUpdateState();
 
-    Library& library_;
-    ui::Prompts& prompts_;
+    AboutSources sources_;
+    UserPrompts& prompts_;
+    ui::Prompts& screen_;
     std::string folder_;
-    std::function<void()> check_for_update_;
 };
 
 }  // namespace ovrin

@@ -14,8 +14,6 @@
 #include "platform/ui/accessible.h"
 #include "platform/ui/twips.h"
 #include "program_info.h"
-#include "support/library.h"
-#include "support/library_startup.h"
 
 namespace ovrin {
 
@@ -24,10 +22,13 @@ constexpr qint64 kLargestFeed = 1 << 20;
 constexpr const char* kDownloadPage = "https://ovrin.example.com/downloads";
 }  // namespace
 
-frmGetRss::frmGetRss(Library& library, std::function<void(bool)> report, QWidget* parent,
+frmGetRss::frmGetRss(ProgramSection program, std::string& new_version_text, UserPrompts& prompts,
+                     std::function<void(bool)> report, QWidget* parent,
                      std::chrono::milliseconds timeout)
     : QDialog(parent),
-      library_(library),
+      program_(std::move(program)),
+      new_version_text_(new_version_text),
+      prompts_(prompts),
       report_(std::move(report)),
       fetcher_(new rss::FeedFetcher(timeout, kLargestFeed, this)) {
     setObjectName(QStringLiteral("frmGetRss"));
@@ -65,18 +66,16 @@ frmGetRss::frmGetRss(Library& library, std::function<void(bool)> report, QWidget
     connect(cmdUpgrade, &QPushButton::clicked, this, [this] {
         // Nothing is downloaded or run here: the user is told where the update is, and the
         // program ends after the about dialog so that it can be installed.
-        library_.prompts.Message("Version " + library_.values.NewVersionText +
-                                     " can be downloaded from " + kDownloadPage +
-                                     "\nThis program will close so that it can be updated.",
-                                 kProgramTitle, MessageIcon::Information);
-        library_.values.CloseRequested = true;
+        prompts_.Message("Version " + new_version_text_ + " can be downloaded from " +
+                             kDownloadPage + "\nThis program will close so that it can be updated.",
+                         kProgramTitle, MessageIcon::Information);
+        close_requested_ = true;
     });
 }
 
 void frmGetRss::Start() {
     txtStatus->setText(QStringLiteral("Contacting the Ovrin RSS Server"));
-    Result<std::string> address = library_.store.Get(library_.values.Startup.ProductKey,
-                                                     kProgramSection, "FeedAddress", kDefaultFeed);
+    Result<std::string> address = program_.Get("FeedAddress", kDefaultFeed);
     fetcher_->Fetch(QUrl(QString::fromStdString(address ? address.value() : kDefaultFeed)));
 }
 
@@ -91,18 +90,16 @@ void frmGetRss::Finished(bool ok, const QByteArray& body, const QString& error) 
         return Report(false);
     }
     // Unrecorded, the check only runs again sooner.
-    (void)library_.store.Save(library_.values.Startup.ProductKey, kProgramSection, "LastVerCheck",
-                              QDate::currentDate().toString(Qt::ISODate).toStdString());
+    (void)program_.Save("LastVerCheck", QDate::currentDate().toString(Qt::ISODate).toStdString());
     std::string newer =
         rss::NewerVersion(items.value(), {kVersionMajor, kVersionMinor, kVersionRevision});
     if (newer.empty()) {
         txtStatus->setText(QStringLiteral("This program is up to date"));
         return Report(false);
     }
-    library_.values.NewVersionText = newer;
+    new_version_text_ = newer;
     // Unrecorded, the next start does not name the new version until the next check.
-    (void)library_.store.Save(library_.values.Startup.ProductKey, kProgramSection, kNewVersionKey,
-                              newer);
+    (void)program_.Save(kNewVersionKey, newer);
     txtStatus->setText(
         QStringLiteral("Version %1 is available").arg(QString::fromStdString(newer)));
     cmdUpgrade->setEnabled(true);

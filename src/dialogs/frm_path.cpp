@@ -17,7 +17,6 @@
 #include "platform/ui/twips.h"
 #include "program_info.h"
 #include "support/environment_checks.h"
-#include "support/library.h"
 #include "support/library_startup.h"
 #include "support/settings_io.h"
 
@@ -43,8 +42,14 @@ std::string Major(const std::string& version) {
 }
 }  // namespace
 
-frmPath::frmPath(Library& library, ui::Prompts& prompts, QWidget* parent)
-    : QDialog(parent), library_(library), prompts_(prompts) {
+frmPath::frmPath(const sdo::Installation& installation, ProgramSection program,
+                 SageSession& session, UserPrompts& prompts, ui::Prompts& screen, QWidget* parent)
+    : QDialog(parent),
+      installation_(installation),
+      program_(std::move(program)),
+      session_(session),
+      prompts_(prompts),
+      screen_(screen) {
     setObjectName(QStringLiteral("frmPath"));
     setWindowTitle(QString::fromUtf8(kProgramTitle) + QStringLiteral(" - Sage Data Path"));
     lblCompany = new QLabel(QStringLiteral("Company"), this);
@@ -113,15 +118,15 @@ frmPath::frmPath(Library& library, ui::Prompts& prompts, QWidget* parent)
     grid->addLayout(buttons, 6, 0, 1, 4);
 
     // The machine-wide switch that turns the quick access list off.
-    bool quick_list_on = !GlobalSwitchOn(library.store, "NoQuikList");
+    bool quick_list_on = !GlobalSwitchOn(program_.store(), "NoQuikList");
     for (QWidget* widget : std::initializer_list<QWidget*>{lblQAL, lviMain, cmdAdd, cmdAll}) {
         widget->setVisible(quick_list_on);
     }
     // Fixed-size; the room for the quick access list only while it is shown.
     setFixedSize(sizeHint().expandedTo(
         QSize(ui::TwipsToPixels(9600, this), quick_list_on ? ui::TwipsToPixels(5700, this) : 0)));
-    Result<std::vector<sdo::InstalledCompany>> companies = library.installation.Companies();
-    Result<std::string> version = library.installation.ProgramVersion();
+    Result<std::vector<sdo::InstalledCompany>> companies = installation_.Companies();
+    Result<std::string> version = installation_.ProgramVersion();
     if (companies && version) {
         cmdAll->setToolTip(QStringLiteral("Click this button to add all %1 of your v%2 companies "
                                           "to the quick access company selection list")
@@ -132,11 +137,11 @@ frmPath::frmPath(Library& library, ui::Prompts& prompts, QWidget* parent)
     connect(txtPath, &QLineEdit::textChanged, this, &frmPath::txtPath_Change);
     connect(cmdBrowse, &QPushButton::clicked, this, &frmPath::cmdBrowse_Click);
     connect(cmdDemo, &QPushButton::clicked, this,
-            [this] { ShowPath(ui::ToQt(library_.installation.DemoCompany().string())); });
+            [this] { ShowPath(ui::ToQt(installation_.DemoCompany().string())); });
     connect(cmdPractice, &QPushButton::clicked, this,
-            [this] { ShowPath(ui::ToQt(library_.installation.PracticeCompany().string())); });
+            [this] { ShowPath(ui::ToQt(installation_.PracticeCompany().string())); });
     connect(cmdLast, &QPushButton::clicked, this, [this] {
-        Result<std::string> last = library_.installation.LastDataPath();
+        Result<std::string> last = installation_.LastDataPath();
         ShowPath(ui::ToQt(last ? WithoutTrailingSeparator(last.value()) : ""));
     });
     connect(cmdAdd, &QPushButton::clicked, this, &frmPath::cmdAdd_Click);
@@ -147,9 +152,9 @@ frmPath::frmPath(Library& library, ui::Prompts& prompts, QWidget* parent)
     connect(cmdOk, &QPushButton::clicked, this, &frmPath::cmdOk_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    quick_list_ = LoadQuickAccessList(library.store);
+    quick_list_ = LoadQuickAccessList(program_.store());
     FillQuickList();
-    ShowPath(ui::ToQt(library.values.Session.SageDataPath));
+    ShowPath(ui::ToQt(session_.SageDataPath));
     txtPath_Change();
 }
 
@@ -187,7 +192,7 @@ void frmPath::cmdBrowse_Click() {
     QString filter = QString::fromUtf8(kBrowseFilter);
     CommonDialog1.setNameFilter(filter.section(QLatin1Char('|'), 0, 0) + QStringLiteral(" (") +
                                 filter.section(QLatin1Char('|'), 1, 1) + QStringLiteral(")"));
-    if (prompts_.Run(CommonDialog1) != QDialog::Accepted) return;
+    if (screen_.Run(CommonDialog1) != QDialog::Accepted) return;
     QStringList chosen = CommonDialog1.selectedFiles();
     if (!chosen.isEmpty()) ShowPath(QFileInfo(chosen.front()).absolutePath());
 }
@@ -211,20 +216,20 @@ void frmPath::cmdAdd_Click() {
     } else {
         quick_list_.push_back({txtCompany->text().toStdString(), path});
     }
-    Status saved = SaveQuickAccessList(library_.store, quick_list_);
-    if (!saved) library_.prompts.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
+    Status saved = SaveQuickAccessList(program_.store(), quick_list_);
+    if (!saved) prompts_.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
     FillQuickList();
     txtPath_Change();
 }
 
 void frmPath::cmdAll_Click() {
-    Result<std::vector<sdo::InstalledCompany>> companies = library_.installation.Companies();
+    Result<std::vector<sdo::InstalledCompany>> companies = installation_.Companies();
     if (!companies) return;
     for (const sdo::InstalledCompany& company : companies.value()) {
         if (QuickListIndex(company.path) < 0) quick_list_.push_back({company.name, company.path});
     }
-    Status saved = SaveQuickAccessList(library_.store, quick_list_);
-    if (!saved) library_.prompts.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
+    Status saved = SaveQuickAccessList(program_.store(), quick_list_);
+    if (!saved) prompts_.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
     FillQuickList();
     txtPath_Change();
 }
@@ -236,15 +241,15 @@ void frmPath::lviMain_Click() {
 void frmPath::cmdOk_Click() {
     std::string path = WithoutTrailingSeparator(txtPath->text().trimmed().toStdString());
     if (!IsCompanyFolder(path)) {
-        prompts_.Tell(this, ui::ToQt(InvalidDataPathMessage(path)),
-                      QString::fromUtf8(kProgramTitle), QMessageBox::Warning);
+        screen_.Tell(this, ui::ToQt(InvalidDataPathMessage(path)), QString::fromUtf8(kProgramTitle),
+                     QMessageBox::Warning);
         return;
     }
-    if (!CheckCompanyEnvironment(library_, path)) return;  // refused: the user chooses again
-    library_.values.Session.SageDataPath = path;
-    Status saved = library_.store.Save(library_.values.Startup.ProductKey, kProgramSection,
-                                       kDataPathKey, path);
-    if (!saved) library_.prompts.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
+    // refused: the user chooses again
+    if (!CheckCompanyEnvironment(installation_, program_.store(), prompts_, path)) return;
+    session_.SageDataPath = path;
+    Status saved = program_.Save(kDataPathKey, path);
+    if (!saved) prompts_.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
     accept();
 }
 

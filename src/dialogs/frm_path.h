@@ -3,7 +3,11 @@
 #include <QDialog>
 #include <vector>
 
+#include "platform/sdo/installation.h"
+#include "support/program_section.h"
+#include "support/program_values.h"
 #include "support/quick_access_list.h"
+#include "support/user_prompts.h"
 
 class QLabel;
 class QLineEdit;
@@ -12,18 +16,20 @@ class QTreeWidget;
 
 namespace ovrin {
 
-struct Library;
 namespace ui {
 class Prompts;
 }
 
 // Chooses the company: typed, browsed for, the installation's demo, practice or last company,
-// or picked from the quick access list. OK leaves the folder in SageDataPath (and remembers it);
-// Cancel leaves SageDataPath unchanged.
+// or picked from the quick access list. OK checks the company's surroundings, leaves the folder
+// in session's SageDataPath and remembers it in the program's section; Cancel leaves
+// SageDataPath unchanged. What the library has to say goes through prompts, the dialog's own
+// messages through screen.
 class frmPath : public QDialog {
     Q_OBJECT
   public:
-    frmPath(Library& library, ui::Prompts& prompts, QWidget* parent = nullptr);
+    frmPath(const sdo::Installation& installation, ProgramSection program, SageSession& session,
+            UserPrompts& prompts, ui::Prompts& screen, QWidget* parent = nullptr);
 
     QLabel* lblCompany;
     QLineEdit* txtCompany;
@@ -55,8 +61,11 @@ class frmPath : public QDialog {
     void FillQuickList();
     int QuickListIndex(const std::string& path) const;
 
-    Library& library_;
-    ui::Prompts& prompts_;
+    const sdo::Installation& installation_;
+    ProgramSection program_;
+    SageSession& session_;
+    UserPrompts& prompts_;
+    ui::Prompts& screen_;
     std::vector<QuickAccessCompany> quick_list_;
 };
 

@@ -17,7 +17,6 @@
 #include "platform/ui/twips.h"
 #include "platform/ui/up_down.h"
 #include "program_info.h"
-#include "support/library.h"
 #include "support/settings_io.h"
 
 namespace ovrin {
@@ -28,7 +27,9 @@ constexpr const char* kMinimumTip =
     "Product search will be carried out.";
 }
 
-frmOptions::frmOptions(Library& library, QWidget* parent) : QDialog(parent), library_(library) {
+frmOptions::frmOptions(ProgramValues& values, registry::SettingsStore& store, UserPrompts& prompts,
+                       QWidget* parent)
+    : QDialog(parent), values_(values), store_(store), prompts_(prompts) {
     setObjectName(QStringLiteral("frmOptions"));
     QFont bold = font();  // the frames' captions
     bold.setBold(true);
@@ -214,12 +215,11 @@ void frmOptions::ConnectControls() {
 }
 
 void frmOptions::Form_Load() {
-    Settings& settings = library_.values.Settings;
+    Settings& settings = values_.Settings;
     setWindowTitle(QString::fromUtf8(kProgramTitle) + QStringLiteral(" - Options"));
     if (ApplyFirstRunDefaults(settings)) {
-        Status saved = SaveSettings(library_.values, library_.store);
-        if (!saved)
-            library_.prompts.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
+        Status saved = SaveSettings(values_, store_);
+        if (!saved) prompts_.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
     }
     cobField->clear();
     for (const char* field : kSelectionFields)
@@ -249,7 +249,7 @@ void frmOptions::updStk_Stepped(int direction) {
 }
 
 void frmOptions::cmdOk_Click() {
-    Settings& settings = library_.values.Settings;
+    Settings& settings = values_.Settings;
     settings[SettingItem::CacheSelectionField] = cobField->currentText().trimmed().toStdString();
     settings[SettingItem::CacheProductList] = chkCache->isChecked() ? "Y" : "N";
     settings[SettingItem::SearchDescriptions] = chkDesc->isChecked() ? "Y" : "N";
@@ -266,8 +266,8 @@ void frmOptions::cmdOk_Click() {
         ReadStoredNumber(txtReflex->text().toStdString(), 0, 9999).value_or(kDefaultReflexEnterMs);
     settings[SettingItem::ReflexEnterMs] =
         std::to_string(std::min<std::int64_t>(reflex, kLongestReflexEnterMs));
-    Status saved = SaveSettings(library_.values, library_.store);
-    if (!saved) library_.prompts.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
+    Status saved = SaveSettings(values_, store_);
+    if (!saved) prompts_.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
     accept();
 }
 

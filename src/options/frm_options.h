@@ -2,6 +2,10 @@
 
 #include <QDialog>
 
+#include "platform/registry/settings_store.h"
+#include "support/program_values.h"
+#include "support/user_prompts.h"
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -11,7 +15,6 @@ class QPushButton;
 
 namespace ovrin {
 
-struct Library;
 namespace ui {
 class UpDown;
 }
@@ -21,7 +24,10 @@ class UpDown;
 class frmOptions : public QDialog {
     Q_OBJECT
   public:
-    frmOptions(Library& library, QWidget* parent = nullptr);
+    // The options are values' Settings, saved for values' company; a failed save is told through
+    // prompts.
+    frmOptions(ProgramValues& values, registry::SettingsStore& store, UserPrompts& prompts,
+               QWidget* parent = nullptr);
 
     QGroupBox* fraMain;
     QLabel* lblLabel[4];
@@ -55,7 +61,9 @@ class frmOptions : public QDialog {
     void cmdOk_Click();
     void updStk_Stepped(int direction);
 
-    Library& library_;
+    ProgramValues& values_;
+    registry::SettingsStore& store_;
+    UserPrompts& prompts_;
 };
 
 }  // namespace ovrin

@@ -20,6 +20,7 @@
 #include "platform/sdo/stock_post.h"
 #include "platform/sdo/stock_record.h"
 #include "platform/sdo/stock_tran.h"
+#include "support/company_connection.h"
 #include "support/company_identity.h"
 #include "support/environment_checks.h"
 #include "support/library_startup.h"
@@ -610,9 +611,12 @@ class BatchRun {
 };
 }  // namespace
 
-Result<BatchSummary> RunAdjustmentBatch(Library& library, const std::filesystem::path& file,
+Result<BatchSummary> RunAdjustmentBatch(CompanyAccess company,
+                                        const sdo::Installation& installation,
+                                        registry::SettingsStore& store,
+                                        const std::filesystem::path& file,
                                         const BatchOptions& options, const BatchReport& report) {
-    ProgramValues& values = library.values;
+    ProgramValues& values = company.values;
     Result<std::string> text = ReadRegularFile(file, kAdjustmentFileLimit);
     if (!text) return Error{text.error()};
     Result<AdjustmentFile> read = ReadAdjustmentFile(text.value());
@@ -633,7 +637,8 @@ Result<BatchSummary> RunAdjustmentBatch(Library& library, const std::filesystem:
 
     const std::string& data_path = values.Session.SageDataPath;
     if (!IsCompanyFolder(data_path)) return Error{InvalidDataPathMessage(data_path)};
-    for (const CheckFinding& finding : CompanyEnvironmentFindings(library, data_path)) {
+    for (const CheckFinding& finding :
+         CompanyEnvironmentFindings(installation, store, company.services.prompts, data_path)) {
         if (finding.refuses) return Error{finding.text};
         Tell(report.notice, finding.title + ": " + finding.text);
     }
@@ -641,17 +646,14 @@ Result<BatchSummary> RunAdjustmentBatch(Library& library, const std::filesystem:
         BatchJournal::PathFor(file), CacheTag(data_path), Canonical(data_path), read->lines);
     if (!opened) return Error{opened.error()};
 
-    if (!library.Connect()) {
-        const sdo::SdoError& error = library.engine.Workspaces().Add(kWorkspaceName).LastError();
+    CompanyConnection connection(company);
+    if (!connection) {
+        const sdo::SdoError& error = connection.LastError();
         return Error{std::string(kLoginFailedTitle) + ": " +
                      (error.Text.empty() ? "could not sign in to " + data_path : error.Text)};
     }
-    struct Disconnect {
-        Library& library;
-        ~Disconnect() { library.Disconnect(); }
-    } disconnect{library};
-    BatchRun run(PostingContextOf(library), text.value(), read.value(), opened.value(), options,
-                 report, BatchJournal::FileTag(Canonical(file.string())));
+    BatchRun run(PostingContextOf(values, store), text.value(), read.value(), opened.value(),
+                 options, report, BatchJournal::FileTag(Canonical(file.string())));
     return run.Run();
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "platform/base/result.h"
-#include "support/library.h"
+#include "platform/registry/settings_store.h"
+#include "platform/sdo/installation.h"
+#include "support/company_connection.h"
 
 namespace ovrin {
 
@@ -56,7 +58,12 @@ struct BatchReport {
 // (summary.stopped) and keeps what is pending for the next run to ask about.
 // Error: nothing was posted, because the file, its journal, the company or the sign-in is at
 // fault.
-Result<BatchSummary> RunAdjustmentBatch(Library& library, const std::filesystem::path& file,
+// The installation and the store are asked about the company before it is opened; the store
+// also keeps the user's record of the last number.
+Result<BatchSummary> RunAdjustmentBatch(CompanyAccess company,
+                                        const sdo::Installation& installation,
+                                        registry::SettingsStore& store,
+                                        const std::filesystem::path& file,
                                         const BatchOptions& options, const BatchReport& report);
 
 }  // namespace ovrin

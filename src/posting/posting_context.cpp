@@ -1,17 +1,14 @@
 #include "posting_context.h"
 
-#include "support/library.h"
-
 namespace ovrin {
 
-PostingContext PostingContextOf(Library& library) {
-    ProgramValues& values = library.values;
+PostingContext PostingContextOf(ProgramValues& values, registry::SettingsStore& store) {
     return PostingContext{
         .workspace = values.Session.SdoWorkspace,
         .qty_decimals = values.QtyDecimals,
         .unit_decimals = values.UnitDecimals,
         .settings = values.Settings,
-        .store = library.store,
+        .store = store,
         .product_key = values.Startup.ProductKey,
         .data_path = values.Session.SageDataPath,
     };

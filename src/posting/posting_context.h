@@ -4,11 +4,9 @@
 
 #include "platform/registry/settings_store.h"
 #include "platform/sdo/workspace.h"
-#include "support/settings_items.h"
+#include "support/program_values.h"
 
 namespace ovrin {
-
-struct Library;
 
 // What a posting, a reversal or today's log needs of the run, and nothing more: the open
 // company, its decimal places, and where the user's record of the last number goes.
@@ -26,6 +24,6 @@ struct PostingContext {
 
 // The context as the run stands now: taken again after each connection, since the workspace
 // and the company change with it.
-PostingContext PostingContextOf(Library& library);
+PostingContext PostingContextOf(ProgramValues& values, registry::SettingsStore& store);
 
 }  // namespace ovrin

@@ -32,14 +32,14 @@ Result<std::string> StockCodeOfEntry(CompanyConnection& connection, std::string_
                  "\". Refresh the product list and pick it again."};
 }
 
-bool LookUpProductPrices(Library& library, const ListedProduct& product, ProductPrices& prices,
+bool LookUpProductPrices(CompanyAccess company, const ListedProduct& product, ProductPrices& prices,
                          const std::function<void()>& show_status) {
     prices = {};
     std::string code = sdo::AsciiUpper(std::string(TrimBlanks(product.stock_code)));
     if (code.empty() && TrimBlanks(product.display_text).empty()) return false;
     bool found = false;
     {
-        CompanyConnection connection(library);
+        CompanyConnection connection(company);
         if (!connection) return false;
         if (show_status) show_status();
         if (code.empty()) {
@@ -50,7 +50,7 @@ bool LookUpProductPrices(Library& library, const ListedProduct& product, Product
         if (!code.empty() && record && record->Set(sdo::field::kStockCode, code) &&
             record->Find(false).value_or(false)) {
             found = true;
-            int places = library.values.UnitDecimals;
+            int places = company.values.UnitDecimals;
             auto price = [&](sdo::FieldName field) {
                 Result<sdo::Value> value = record->Get(field);
                 return FormatDecimal(value ? value->ToNumber().value_or(0) : 0, places);

@@ -25,7 +25,7 @@ struct ProductPrices {
 // Connects, finds the product (by its code, trimmed and in upper case, or else by its display
 // text) and reads its two prices. show_status runs after connecting and again after
 // disconnecting. true when found.
-bool LookUpProductPrices(Library& library, const ListedProduct& product, ProductPrices& prices,
+bool LookUpProductPrices(CompanyAccess company, const ListedProduct& product, ProductPrices& prices,
                          const std::function<void()>& show_status);
 
 // On the open connection: the code of the product whose code and description make exactly this

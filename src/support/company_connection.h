@@ -1,31 +1,43 @@
 #pragma once
 
-#include "library.h"
+#include "program_values.h"
+#include "sage_session.h"
 
 namespace ovrin {
+
+// How an operation reaches the company: the session's values (where, as whom, and what the
+// connection sets while open: the workspace and the decimal places) and what signing in needs.
+struct CompanyAccess {
+    ProgramValues& values;
+    SessionServices services;
+};
 
 // The company opened for the length of one operation: connected when made, disconnected when it
 // goes out of scope, whatever path leaves. No connection stays open between user actions.
 class CompanyConnection {
   public:
-    explicit CompanyConnection(Library& library) : library_(library), open_(library.Connect()) {}
+    explicit CompanyConnection(CompanyAccess access)
+        : access_(access), open_(SdoConnect(access_.values, access_.services)) {}
     ~CompanyConnection() { Close(); }
     CompanyConnection(const CompanyConnection&) = delete;
     CompanyConnection& operator=(const CompanyConnection&) = delete;
 
     explicit operator bool() const { return open_; }
     // Valid only while open.
-    sdo::Workspace& workspace() const { return *library_.values.Session.SdoWorkspace; }
-    Library& library() const { return library_; }
+    sdo::Workspace& workspace() const { return *access_.values.Session.SdoWorkspace; }
+    // The engine's own account of the last failure, for a connection that did not open.
+    const sdo::SdoError& LastError() const {
+        return access_.services.engine.Workspaces().Add(kWorkspaceName).LastError();
+    }
 
     // Closes it before the end of the scope, for work that must follow the disconnection.
     void Close() {
-        if (open_) library_.Disconnect();
+        if (open_) SdoDisconnect(access_.values);
         open_ = false;
     }
 
   private:
-    Library& library_;
+    CompanyAccess access_;
     bool open_;
 };
 

@@ -88,11 +88,12 @@ int RunningAccountsPrograms(const sdo::Installation& installation) {
     return running;
 }
 
-std::vector<CheckFinding> CompanyEnvironmentFindings(Library& library,
+std::vector<CheckFinding> CompanyEnvironmentFindings(const sdo::Installation& installation,
+                                                     registry::SettingsStore& store,
+                                                     UserPrompts& prompts,
                                                      const std::string& data_path) {
     Result<sdo::CompanySummary> company = sdo::ReadCompanySummary(data_path);
     if (!company) return {};  // signing in reports what is wrong with the folder
-    const sdo::Installation& installation = library.installation;
     std::vector<CheckFinding> findings =
         CheckDataVersion(company->data_version, installation.IsInstant());
     std::error_code error;
@@ -114,17 +115,16 @@ std::vector<CheckFinding> CompanyEnvironmentFindings(Library& library,
         }
     }
     std::optional<Release> release = ParseRelease(company->data_version);
-    if (GlobalSwitchOn(library.store, "UseAppObj")) {
+    if (GlobalSwitchOn(store, "UseAppObj")) {
         if (release && release->major >= 29) {
-            if (library.prompts.Confirm(
+            if (prompts.Confirm(
                     "ERROR Sage have discontinued the Application Object in Sage 50 v29+. Click OK "
                     "to turn this option off in Global Settings",
                     "Application Object")) {
                 Status saved =
-                    library.store.Save(kSharedAppName, registry::kGlobalSection, "UseAppObj", "N");
+                    store.Save(kSharedAppName, registry::kGlobalSection, "UseAppObj", "N");
                 if (!saved) {
-                    library.prompts.Message(saved.error(), "Application Object",
-                                            MessageIcon::Exclamation);
+                    prompts.Message(saved.error(), "Application Object", MessageIcon::Exclamation);
                 }
             }
         } else {
@@ -133,7 +133,7 @@ std::vector<CheckFinding> CompanyEnvironmentFindings(Library& library,
                 {"ERROR The Sage Application Object is missing", "Application Object", false});
         }
     }
-    if (!GlobalSwitchOn(library.store, "NoMultiWin")) {
+    if (!GlobalSwitchOn(store, "NoMultiWin")) {
         int running = RunningAccountsPrograms(installation);
         if (running > 1) {
             findings.push_back({std::to_string(running) + " instances of Sage are open.",
@@ -143,11 +143,13 @@ std::vector<CheckFinding> CompanyEnvironmentFindings(Library& library,
     return findings;
 }
 
-bool CheckCompanyEnvironment(Library& library, const std::string& data_path) {
+bool CheckCompanyEnvironment(const sdo::Installation& installation, registry::SettingsStore& store,
+                             UserPrompts& prompts, const std::string& data_path) {
     bool refused = false;
-    for (const CheckFinding& finding : CompanyEnvironmentFindings(library, data_path)) {
-        library.prompts.Message(finding.text, finding.title,
-                                finding.refuses ? MessageIcon::Critical : MessageIcon::Exclamation);
+    for (const CheckFinding& finding :
+         CompanyEnvironmentFindings(installation, store, prompts, data_path)) {
+        prompts.Message(finding.text, finding.title,
+                        finding.refuses ? MessageIcon::Critical : MessageIcon::Exclamation);
         refused = refused || finding.refuses;
     }
     return !refused;

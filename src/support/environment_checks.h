@@ -4,19 +4,24 @@
 #include <string>
 #include <vector>
 
-#include "library.h"
+#include "platform/registry/settings_store.h"
+#include "platform/sdo/installation.h"
 #include "release_checks.h"
+#include "user_prompts.h"
 
 namespace ovrin {
 
 // Every check of the installation around a company about to be opened: its data version, the
 // data-objects engine, the company list, the application object switch and running copies of
 // the accounting program. Shows each finding; false when one of them refuses the company.
-bool CheckCompanyEnvironment(Library& library, const std::string& data_path);
+bool CheckCompanyEnvironment(const sdo::Installation& installation, registry::SettingsStore& store,
+                             UserPrompts& prompts, const std::string& data_path);
 
 // The findings alone, without showing them (the application object question is asked, since
 // its answer changes a setting).
-std::vector<CheckFinding> CompanyEnvironmentFindings(Library& library,
+std::vector<CheckFinding> CompanyEnvironmentFindings(const sdo::Installation& installation,
+                                                     registry::SettingsStore& store,
+                                                     UserPrompts& prompts,
                                                      const std::string& data_path);
 
 // How many copies of the installation's own program are running now.

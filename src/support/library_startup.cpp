@@ -2,6 +2,7 @@
 
 #include "company_identity.h"
 #include "environment_checks.h"
+#include "library.h"
 #include "licence.h"
 #include "platform/base/version_number.h"
 #include "platform/sdo/company_file.h"
@@ -13,15 +14,8 @@
 namespace ovrin {
 
 namespace {
-std::string StoredText(Library& library, const char* key) {
-    Result<std::string> value =
-        library.store.Get(library.values.Startup.ProductKey, kProgramSection, key, "");
-    return value ? value.value() : "";
-}
-
 void Remember(Library& library, const char* key, const std::string& value) {
-    Status saved =
-        library.store.Save(library.values.Startup.ProductKey, kProgramSection, key, value);
+    Status saved = library.Program().Save(key, value);
     if (!saved) library.prompts.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
 }
 
@@ -38,7 +32,7 @@ std::string LastCompanyOfInstallation(const Library& library) {
 // The company to open: the one chosen last, else the one the accounts program opened last,
 // else the user's choice. "" when the user cancels.
 std::string SettleDataPath(Library& library, StartupDialogs& dialogs, bool ask) {
-    std::string path = ask ? "" : StoredText(library, kDataPathKey);
+    std::string path = ask ? "" : library.Program().Text(kDataPathKey);
     if (!path.empty() && !IsCompanyFolder(path)) {
         library.prompts.Message(InvalidDataPathMessage(path), kProgramTitle,
                                 MessageIcon::Exclamation);
@@ -49,7 +43,7 @@ std::string SettleDataPath(Library& library, StartupDialogs& dialogs, bool ask) 
     }
     if (path.empty()) {
         library.values.Session.SageDataPath.clear();
-        if (!dialogs.ChooseDataPath(library)) return "";
+        if (!dialogs.ChooseDataPath(library.values.Session)) return "";
         path = library.values.Session.SageDataPath;
     }
     return path;
@@ -60,18 +54,17 @@ std::string InvalidDataPathMessage(const std::string& data_path) {
     return "Invalid Data Path " + data_path;
 }
 
-void RecallNewVersion(Library& library) {
-    const std::string& app = library.values.Startup.ProductKey;
-    Result<std::string> stored = library.store.Get(app, kProgramSection, kNewVersionKey);
+void RecallNewVersion(const ProgramSection& program, std::string& new_version_text) {
+    Result<std::string> stored = program.Get(kNewVersionKey, registry::kNotFound);
     if (!stored || stored.value() == registry::kNotFound) return;
     std::optional<VersionNumbers> version = ParseVersion(stored.value());
     if (version &&
         CompareVersions(*version, {kVersionMajor, kVersionMinor, kVersionRevision}) > 0) {
-        library.values.NewVersionText = VersionText(*version);
+        new_version_text = VersionText(*version);
         return;
     }
     // A stale note that stays is found stale again at the next start.
-    (void)library.store.Delete(app, kProgramSection, kNewVersionKey);
+    (void)program.Delete(kNewVersionKey);
 }
 
 bool IsCompanyFolder(const std::string& data_path) {
@@ -95,32 +88,33 @@ StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
     // The shared switch that turns the start-up version check off.
     if (GlobalSwitchOn(library.store, "NoInternet")) values.UpdateCheckOnStart = false;
     // An update found on an earlier run still lights the bulb when no check runs now.
-    RecallNewVersion(library);
+    RecallNewVersion(library.Program(), values.NewVersionText);
 
     // The first run asks for agreement to the licence; without it the program ends.
-    if (!LicenceAgreed(library)) {
-        if (!dialogs.AgreeToLicence(library)) return StartupResult::Ended;
-        Status recorded = RecordLicenceAgreement(library);
+    if (!LicenceAgreed(library.Program())) {
+        if (!dialogs.AgreeToLicence()) return StartupResult::Ended;
+        Status recorded = RecordLicenceAgreement(library.Program());
         if (!recorded) {
             library.prompts.Message(recorded.error(), kProgramTitle, MessageIcon::Exclamation);
         }
     }
 
     SageSession& session = values.Session;
-    session.SageUserName = StoredText(library, kUserNameKey);
+    session.SageUserName = library.Program().Text(kUserNameKey);
     if (session.SageUserName.empty()) session.SageUserName = "MANAGER";
     session.SagePassword.clear();
     for (bool ask = false;; ask = true) {
         std::string path = SettleDataPath(library, dialogs, ask);
         if (path.empty()) return StartupResult::Ended;
-        if (!CheckCompanyEnvironment(library, path)) continue;  // refused: choose another
+        if (!CheckCompanyEnvironment(library.installation, library.store, library.prompts, path))
+            continue;  // refused: choose another
         session.SageDataPath = path;
         Remember(library, kDataPathKey, path);
         // Sign in: the remembered user with an empty password first, then the login dialog.
         bool connected = library.Connect();
         while (!connected && session.SdoWorkspace == nullptr &&
                library.engine.Workspaces().Add(kWorkspaceName).LastError().Code == sdo::kBadLogin) {
-            if (!dialogs.Login(library) || session.LoginCancelled) return StartupResult::Ended;
+            if (!dialogs.Login(session) || session.LoginCancelled) return StartupResult::Ended;
             connected = library.Connect();
         }
         if (connected) break;
@@ -136,7 +130,7 @@ StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
     values.CacheTag = CacheTag(session.SageDataPath);
     if (!LoadSettings(values, library.store)) {
         library.prompts.Message(kOptionsNotSetUp, kProgramTitle, MessageIcon::Information);
-        dialogs.ShowOptions(library);
+        dialogs.ShowOptions();
         LoadSettings(values, library.store);
     }
     open_main_window();

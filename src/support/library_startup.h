@@ -3,22 +3,25 @@
 #include <functional>
 #include <string>
 
-#include "library.h"
+#include "program_section.h"
 
 namespace ovrin {
+
+struct Library;
+struct SageSession;
 
 // The start-up dialogs the windows provide.
 class StartupDialogs {
   public:
     virtual ~StartupDialogs() = default;
     // Lets the user choose the company; false when cancelled. Leaves the choice in SageDataPath.
-    virtual bool ChooseDataPath(Library& library) = 0;
+    virtual bool ChooseDataPath(SageSession& session) = 0;
     // Asks for a user name and password; false when cancelled. Leaves them in the session.
-    virtual bool Login(Library& library) = 0;
+    virtual bool Login(SageSession& session) = 0;
     // Shows the licence for agreement; true when the user ticked that they agree.
-    virtual bool AgreeToLicence(Library& library) = 0;
+    virtual bool AgreeToLicence() = 0;
     // Shows the options dialog, which saves the options it shows.
-    virtual void ShowOptions(Library& library) = 0;
+    virtual void ShowOptions() = 0;
     // Another copy of the program runs: asks it to bring its window to the front. true once it
     // has; false when it could not be asked.
     virtual bool BringRunningCopyForward() { return false; }
@@ -35,14 +38,10 @@ StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
 
 // NewVersionText from the version the last check found while that is still newer than this
 // program; a remembered version that is not (the update was installed) is dropped from the store.
-void RecallNewVersion(Library& library);
+void RecallNewVersion(const ProgramSection& program, std::string& new_version_text);
 
 // The messages of the library's start-up.
 std::string InvalidDataPathMessage(const std::string& data_path);
-inline constexpr const char* kFirstRunKey = "FirstRun";
-inline constexpr const char* kEulaAgreeKey = "EulaAgree";
-// The newer version the last version check found, kept for the next start.
-inline constexpr const char* kNewVersionKey = "NewRssVer";
 inline constexpr const char* kOptionsNotSetUp = "The program options have not been set up";
 
 // true when the folder holds company data (a setup.dta file).

@@ -6,16 +6,13 @@
 
 namespace ovrin {
 
-bool LicenceAgreed(Library& library) {
-    Result<std::string> agreed =
-        library.store.Get(library.values.Startup.ProductKey, kProgramSection, kEulaAgreeKey, "");
-    return agreed && agreed.value() == "Y";
+bool LicenceAgreed(const ProgramSection& program) {
+    return program.Text(kEulaAgreeKey) == "Y";
 }
 
-Status RecordLicenceAgreement(Library& library) {
-    const std::string& app = library.values.Startup.ProductKey;
-    Status saved = library.store.Save(app, kProgramSection, kEulaAgreeKey, "Y");
-    if (saved) saved = library.store.Save(app, kProgramSection, kFirstRunKey, "N");
+Status RecordLicenceAgreement(const ProgramSection& program) {
+    Status saved = program.Save(kEulaAgreeKey, "Y");
+    if (saved) saved = program.Save(kFirstRunKey, "N");
     return saved;
 }
 

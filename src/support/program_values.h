@@ -42,7 +42,6 @@ struct ProgramValues {
     bool OfferAboutAfterUpdate = false;
     bool OpenAboutAfterUpdate = false;
     std::string NewVersionText;
-    bool CloseRequested = false;
     SageSession Session;
     std::int16_t QtyDecimals = 0;
     std::int16_t UnitDecimals = 0;

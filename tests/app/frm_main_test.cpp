@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <functional>
 
+#include "dialogs/frm_about.h"
 #include "dialogs/frm_login.h"
 #include "dialogs/frm_path.h"
 #include "platform/sdo/company_file.h"
@@ -114,10 +115,10 @@ QString ShownToolTip(const QString& tip) {
 // Start-up as the program runs it, with the company and its options ready and no dialog needed.
 class NoStartupDialogs : public StartupDialogs {
   public:
-    bool ChooseDataPath(Library&) override { return false; }
-    bool Login(Library&) override { return false; }
-    bool AgreeToLicence(Library&) override { return true; }
-    void ShowOptions(Library&) override {}
+    bool ChooseDataPath(SageSession&) override { return false; }
+    bool Login(SageSession&) override { return false; }
+    bool AgreeToLicence() override { return true; }
+    void ShowOptions() override {}
 };
 
 TEST_F(MainWindowTest, RememberedUpdateLightsTheBulbWithTheVersionCheckOff) {
@@ -332,17 +333,43 @@ TEST_F(MainWindowTest, UserChangedWithAWrongPasswordEmptiesTheLog) {
     EXPECT_EQ(Panel(3), QStringLiteral("manager"));
 }
 
-TEST_F(MainWindowTest, AboutRequestingCloseEndsTheProgram) {
+// "Update Now" in a version check, run from the about dialog or from the yellow bulb, ends the
+// program when the about dialog closes; a check without it ends nothing.
+TEST_F(MainWindowTest, UpdateNowInAVersionCheckEndsTheProgramAsTheAboutDialogCloses) {
+    bool update_now = false;  // what the user chooses in the check
+    frmMain::VersionCheck check;
+    check.run = [&](QWidget&, std::function<void(bool)>) { return update_now; };
+    auto about_checking = Act<frmAbout>([](frmAbout& about) {
+        QTest::mouseClick(about.cmdWebUpdate, Qt::LeftButton);
+        QTest::mouseClick(about.cmdOK, Qt::LeftButton);
+    });
+    NewWindow(check);
     LoadWindow();
-    scripted_.Choose(QStringLiteral("mnuAbout")).InDialog(Accepted);
+    scripted_.Choose(QStringLiteral("mnuAbout")).InDialog(about_checking);
     OpenMenu();
     EXPECT_EQ(program_ended_, 0);
-    library_.values.CloseRequested = true;
-    scripted_.Choose(QStringLiteral("mnuAbout")).InDialog(Accepted);
+    EXPECT_TRUE(window_->Loaded());
+
+    update_now = true;
+    scripted_.Choose(QStringLiteral("mnuAbout")).InDialog(about_checking);
     OpenMenu();
     EXPECT_EQ(Opened("frmAbout"), 2);
     EXPECT_EQ(program_ended_, 1);
     EXPECT_FALSE(window_->Loaded());
+
+    // From the bulb: the about dialog the check offers afterwards closes the program.
+    program_ended_ = 0;
+    NewWindow(check);
+    LoadWindow();
+    {
+        frmMain::Busy busy(*window_, false);
+        window_->GetRssExit(true);  // lights the bulb without opening the about dialog
+    }
+    library_.values.OfferAboutAfterUpdate = true;
+    scripted_.InDialog(Accepted);
+    QTest::mouseClick(Child<QLabel>("picBulbY"), Qt::LeftButton);
+    EXPECT_EQ(Opened("frmAbout"), 3);
+    EXPECT_EQ(program_ended_, 1);
 }
 
 }  // namespace

@@ -33,7 +33,11 @@ inline std::vector<DialogMaker> EveryDialog(Library& library, ui::Prompts& promp
         };
     };
     return {
-        {"frmPath", [&] { return std::make_unique<frmPath>(library, prompts); }},
+        {"frmPath",
+         [&] {
+             return std::make_unique<frmPath>(library.installation, library.Program(),
+                                              library.values.Session, library.prompts, prompts);
+         }},
         {"frmLogin", [&] { return std::make_unique<frmLogin>(library.values.Session); }},
         {"frmGlobal",
          [&] {
@@ -41,18 +45,29 @@ inline std::vector<DialogMaker> EveryDialog(Library& library, ui::Prompts& promp
                                                 library.values.Session);
          }},
         {"frmAbout",
-         [&] { return std::make_unique<frmAbout>(library, prompts, OVRIN_DOCS_DIR, nullptr); }},
+         [&] {
+             return std::make_unique<frmAbout>(AboutSources{library.installation, library.Program(),
+                                                            library.values.NewVersionText, nullptr},
+                                               library.prompts, prompts, OVRIN_DOCS_DIR);
+         }},
         {"frmHelp help", help(frmHelp::Mode::Help)},
         {"frmHelp eula", help(frmHelp::Mode::Eula)},
         {"frmHelp agreement", help(frmHelp::Mode::Agreement)},
-        {"frmGetRss", [&] { return std::make_unique<frmGetRss>(library, nullptr); }},
+        {"frmGetRss",
+         [&] {
+             return std::make_unique<frmGetRss>(library.Program(), library.values.NewVersionText,
+                                                library.prompts, nullptr);
+         }},
         {"frmPleaseWait",
          [] {
              auto notice = std::make_unique<frmPleaseWait>();
              notice->ShowNotice(QStringLiteral("Waiting to Log In as MANAGER"));
              return notice;
          }},
-        {"frmOptions", [&] { return std::make_unique<frmOptions>(library); }},
+        {"frmOptions",
+         [&] {
+             return std::make_unique<frmOptions>(library.values, library.store, library.prompts);
+         }},
     };
 }
 

@@ -45,12 +45,15 @@ TEST_F(FixedSizeTest, StaysFixedWhenWhatItShowsChanges) {
     // The data path dialog with and without its quick access list.
     ASSERT_TRUE(
         library_.store.Save(kSharedAppName, registry::kGlobalSection, "NoQuikList", "Y").ok());
-    frmPath path(library_, scripted_);
+    frmPath path(library_.installation, library_.Program(), library_.values.Session,
+                 library_.prompts, scripted_);
     ExpectFixed(path, "frmPath without the quick access list");
 
     // The about dialog after a check finds a long version.
-    frmAbout about(library_, scripted_, OVRIN_DOCS_DIR,
-                   [&] { library_.values.NewVersionText = "123456789.123456789.123456789"; });
+    auto long_version = [&] { library_.values.NewVersionText = "123456789.123456789.123456789"; };
+    frmAbout about(
+        {library_.installation, library_.Program(), library_.values.NewVersionText, long_version},
+        library_.prompts, scripted_, OVRIN_DOCS_DIR);
     ExpectFixed(about, "frmAbout");
     QTest::mouseClick(about.cmdWebUpdate, Qt::LeftButton);
     ASSERT_TRUE(about.lblUpdate->text().contains(QStringLiteral("123456789.123456789")));

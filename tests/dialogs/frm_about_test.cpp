@@ -23,10 +23,13 @@ class AboutTest : public ovrin::testing::ScriptedLibraryTest {
 
 TEST_F(AboutTest, ShowsTheVersionsAndTheUpdateState) {
     int checks = 0;
-    frmAbout about(library_, scripted_, OVRIN_DOCS_DIR, [&] {
+    auto check = [&] {
         ++checks;
         library_.values.NewVersionText = "1.5.3";
-    });
+    };
+    frmAbout about(
+        {library_.installation, library_.Program(), library_.values.NewVersionText, check},
+        library_.prompts, scripted_, OVRIN_DOCS_DIR);
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
     EXPECT_EQ(about.lblTitle->text(), QStringLiteral("Ovrin Torvadin Adjustments In"));
     EXPECT_TRUE(about.lblVersion->text().startsWith(QStringLiteral("Version: 1.4.12   SDO: ")));
@@ -43,7 +46,9 @@ TEST_F(AboutTest, ShowsTheVersionsAndTheUpdateState) {
 TEST_F(AboutTest, UpdateTextIsShownAsWritten) {
     const std::string hostile = "9.9.9 <a href=\"https://evil.example\"><b>Now</b></a>";
     library_.values.NewVersionText = hostile;
-    frmAbout about(library_, scripted_, OVRIN_DOCS_DIR, nullptr);
+    frmAbout about(
+        {library_.installation, library_.Program(), library_.values.NewVersionText, nullptr},
+        library_.prompts, scripted_, OVRIN_DOCS_DIR);
     EXPECT_EQ(about.lblUpdate->textFormat(), Qt::PlainText);
     EXPECT_EQ(about.lblUpdate->text().toStdString(),
               "UPDATE AVAILABLE Click this button to install " + hostile + " ==>");
@@ -59,9 +64,13 @@ TEST_F(AboutTest, UpdateTextIsShownAsWritten) {
 TEST_F(AboutTest, NoUpCheckSwitchDisablesTheUpdateButton) {
     ASSERT_TRUE(
         library_.store.Save(kSharedAppName, registry::kGlobalSection, "NoUpCheck", "Y").ok());
-    frmAbout about(library_, scripted_, OVRIN_DOCS_DIR, [] {});
+    frmAbout about(
+        {library_.installation, library_.Program(), library_.values.NewVersionText, [] {}},
+        library_.prompts, scripted_, OVRIN_DOCS_DIR);
     EXPECT_FALSE(about.cmdWebUpdate->isEnabled());
-    frmAbout without_check(library_, scripted_, OVRIN_DOCS_DIR, nullptr);
+    frmAbout without_check(
+        {library_.installation, library_.Program(), library_.values.NewVersionText, nullptr},
+        library_.prompts, scripted_, OVRIN_DOCS_DIR);
     EXPECT_FALSE(without_check.cmdWebUpdate->isEnabled());
 }
 

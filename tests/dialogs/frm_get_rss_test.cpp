@@ -70,7 +70,7 @@ class VersionCheckTest : public ovrin::testing::LibraryTest {
         std::optional<bool> reported;
         int reports = 0;
         frmGetRss check(
-            library_,
+            library_.Program(), library_.values.NewVersionText, library_.prompts,
             [&](bool found) {
                 reported = found;
                 ++reports;
@@ -91,11 +91,11 @@ TEST_F(VersionCheckTest, NewerVersionInAFileFeed) {
     EXPECT_EQ(Check(), true);
     EXPECT_EQ(library_.values.NewVersionText, "1.5.3");
     // "Update Now" only tells where the update is, and asks the program to close after.
-    frmGetRss check(library_, nullptr);
+    frmGetRss check(library_.Program(), library_.values.NewVersionText, library_.prompts, nullptr);
     check.Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return check.cmdUpgrade->isEnabled(); }, 5000));
     QTest::mouseClick(check.cmdUpgrade, Qt::LeftButton);
-    EXPECT_TRUE(library_.values.CloseRequested);
+    EXPECT_TRUE(check.CloseRequested());
     EXPECT_NE(prompts_.messages.back().find("can be downloaded from"), std::string::npos);
 }
 
@@ -136,7 +136,7 @@ TEST_F(VersionCheckTest, TheVersionShownIsWrittenFromTheFeedsNumbers) {
     EXPECT_EQ(library_.values.NewVersionText, "9.9.9");
     EXPECT_EQ(library_.store.Get("Ovrin AI", kProgramSection, kNewVersionKey).value(), "9.9.9");
     EXPECT_EQ(status, QStringLiteral("Version 9.9.9 is available"));
-    frmGetRss check(library_, nullptr);
+    frmGetRss check(library_.Program(), library_.values.NewVersionText, library_.prompts, nullptr);
     check.Start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return check.cmdUpgrade->isEnabled(); }, 5000));
     QTest::mouseClick(check.cmdUpgrade, Qt::LeftButton);

@@ -48,7 +48,8 @@ TEST_F(GlobalTest, OkKeepsTheSwitchesMachineWideAndCancelDoesNot) {
     EXPECT_TRUE(again.chkBox[0]->isChecked());
     EXPECT_FALSE(again.chkBox[2]->isChecked());
     // The quick access list of the data path dialog follows the first switch.
-    frmPath path(library_, scripted_);
+    frmPath path(library_.installation, library_.Program(), library_.values.Session,
+                 library_.prompts, scripted_);
     EXPECT_FALSE(path.lviMain->isVisibleTo(&path));
     EXPECT_FALSE(path.cmdAll->isVisibleTo(&path));
 }

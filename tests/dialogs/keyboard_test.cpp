@@ -164,7 +164,8 @@ TEST_F(KeyboardTest, EscapeInTheLoginIsCancel) {
 
 TEST_F(KeyboardTest, EscapeInTheVersionCheckReportsNoUpdate) {
     std::vector<bool> reports;
-    frmGetRss check(library_, [&](bool found) { reports.push_back(found); });
+    frmGetRss check(library_.Program(), library_.values.NewVersionText, library_.prompts,
+                    [&](bool found) { reports.push_back(found); });
     ASSERT_TRUE(ShowActive(check));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     EXPECT_EQ(reports, std::vector<bool>{false});
@@ -174,7 +175,8 @@ TEST_F(KeyboardTest, EscapeInTheVersionCheckReportsNoUpdate) {
 TEST_F(KeyboardTest, EnterOnAQuickAccessRowTakesItsPath) {
     std::string company = (home_ / "Elsewhere").string();
     ASSERT_TRUE(SaveQuickAccessList(library_.store, {{"Elsewhere Ltd", company}}).ok());
-    frmPath path(library_, scripted_);
+    frmPath path(library_.installation, library_.Program(), library_.values.Session,
+                 library_.prompts, scripted_);
     ASSERT_TRUE(ShowActive(path));
     path.lviMain->setFocus();
     QTest::keyClick(path.lviMain, Qt::Key_Down);

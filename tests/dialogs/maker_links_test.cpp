@@ -80,7 +80,10 @@ TEST_F(MakerLinksTest, EveryLinkOpensItsPage) {
         std::unique_ptr<QDialog> dialog;
         std::string which = c.dialog;
         if (which == "about") {
-            dialog = std::make_unique<frmAbout>(library_, scripted_, OVRIN_DOCS_DIR, nullptr);
+            dialog =
+                std::make_unique<frmAbout>(AboutSources{library_.installation, library_.Program(),
+                                                        library_.values.NewVersionText, nullptr},
+                                           library_.prompts, scripted_, OVRIN_DOCS_DIR);
         } else {
             frmHelp::Mode mode = which == "help"   ? frmHelp::Mode::Help
                                  : which == "eula" ? frmHelp::Mode::Eula
@@ -95,7 +98,9 @@ TEST_F(MakerLinksTest, EveryLinkOpensItsPage) {
 
 // Tab onto a link and Enter opens it, as a click does.
 TEST_F(MakerLinksTest, ALinkOpensFromTheKeyboard) {
-    frmAbout about(library_, scripted_, OVRIN_DOCS_DIR, nullptr);
+    frmAbout about(
+        {library_.installation, library_.Program(), library_.values.NewVersionText, nullptr},
+        library_.prompts, scripted_, OVRIN_DOCS_DIR);
     about.show();
     about.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&about));

@@ -170,7 +170,8 @@ class BatchTest : public ovrin::testing::LibraryCompanyTest {
         BatchReport report;
         report.line = [&](const std::string& text) { outcome.out += text + "\n"; };
         report.notice = [&](const std::string& text) { outcome.notices += text + "\n"; };
-        outcome.summary = RunAdjustmentBatch(library_, file_, options, report);
+        outcome.summary = RunAdjustmentBatch(library_.Company(), library_.installation,
+                                             library_.store, file_, options, report);
         return outcome;
     }
 
@@ -537,7 +538,8 @@ TEST_F(BatchTest, OnlyARegularFileIsRead) {
     const std::filesystem::path fifo = home_ / "pipe.csv";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     for (const std::filesystem::path& path : {std::filesystem::path("/dev/zero"), fifo}) {
-        Result<BatchSummary> summary = RunAdjustmentBatch(library_, path, {}, {});
+        Result<BatchSummary> summary = RunAdjustmentBatch(library_.Company(), library_.installation,
+                                                          library_.store, path, {}, {});
         ASSERT_FALSE(summary.ok()) << path;
         EXPECT_NE(summary.error().find("is not a regular file"), std::string::npos)
             << summary.error();
@@ -600,7 +602,8 @@ TEST_F(BatchTest, PendingLineIsPostedOnlyWhenTheCompanyLacksIt) {
     ASSERT_TRUE(library_.Connect());
     AdjustmentOptions marked;
     marked.posting_key = "tag-first";
-    ASSERT_TRUE(PostAdjustmentIn(PostingContextOf(library_), "WIDGET", 1, 1, 5, marked));
+    ASSERT_TRUE(PostAdjustmentIn(PostingContextOf(library_.values, library_.store), "WIDGET", 1, 1,
+                                 5, marked));
     library_.Disconnect();
     {
         Result<BatchJournal> journal = BatchJournal::Open(Journal(), CacheTag(folder_.string()),
@@ -710,7 +713,8 @@ TEST_F(BatchTest, RunKilledAtRandomPointsPostsEveryLineExactlyOnce) {
             };
             BatchOptions options;
             options.group_size = 7;
-            Result<BatchSummary> summary = RunAdjustmentBatch(library, file_, options, report);
+            Result<BatchSummary> summary = RunAdjustmentBatch(
+                library.Company(), library.installation, library.store, file_, options, report);
             return summary ? summary->ExitStatus() : 2;
         });
         close(progress[1]);
@@ -791,14 +795,17 @@ TEST_F(BatchTest, WindowAndBatchTakingNumbersAtOnceNeverShareAReference) {
         pid_t window = start(window_store, "CLERK1", [](Library& library) {
             for (int i = 0; i < kWindowPostings; ++i) {
                 if (!library.Connect()) return 4;
-                bool posted = PostAdjustmentIn(PostingContextOf(library), "WIDGET", 1, 1, 1).posted;
+                bool posted = PostAdjustmentIn(PostingContextOf(library.values, library.store),
+                                               "WIDGET", 1, 1, 1)
+                                  .posted;
                 library.Disconnect();
                 if (!posted) return 5;
             }
             return 0;
         });
         pid_t batch = start(home_ / "config/settings.db", "MANAGER", [&](Library& library) {
-            Result<BatchSummary> summary = RunAdjustmentBatch(library, file_, {}, {});
+            Result<BatchSummary> summary = RunAdjustmentBatch(
+                library.Company(), library.installation, library.store, file_, {}, {});
             return summary ? summary->ExitStatus() : 2;
         });
         close(go[0]);

@@ -37,8 +37,8 @@ class PostingTest : public ovrin::testing::LibraryCompanyTest {
 
     AdjustmentPosting Post(const std::string& code, double quantity, double cost, double sale) {
         EXPECT_TRUE(library_.Connect());
-        AdjustmentPosting posting =
-            PostAdjustmentIn(PostingContextOf(library_), code, quantity, cost, sale);
+        AdjustmentPosting posting = PostAdjustmentIn(
+            PostingContextOf(library_.values, library_.store), code, quantity, cost, sale);
         library_.Disconnect();
         return posting;
     }
@@ -73,12 +73,13 @@ TEST_F(PostingTest, AdjustmentInReachesTheCompanyWithItsFields) {
 
     ProductPrices prices;
     int status_shown = 0;
-    EXPECT_TRUE(LookUpProductPrices(library_, {" widget ", "x"}, prices, [&] { ++status_shown; }));
+    EXPECT_TRUE(LookUpProductPrices(library_.Company(), {" widget ", "x"}, prices,
+                                    [&] { ++status_shown; }));
     EXPECT_EQ(prices.DefaultSalePrice, "5.01");
     EXPECT_EQ(prices.DefaultUnitCost, "3.33");
     EXPECT_EQ(prices.StockCode, "WIDGET");
     EXPECT_EQ(status_shown, 2);
-    EXPECT_FALSE(LookUpProductPrices(library_, {"NOSUCH", ""}, prices, {}));
+    EXPECT_FALSE(LookUpProductPrices(library_.Company(), {"NOSUCH", ""}, prices, {}));
     EXPECT_EQ(prices.DefaultSalePrice + prices.DefaultUnitCost + prices.StockCode, "");
 }
 
@@ -95,8 +96,9 @@ TEST_F(PostingTest, RefusalsPostNothing) {
           Case{"negative cost", "WIDGET", 1, -0.01}, Case{"unknown product", "NOSUCH", 1, 1}}) {
         ASSERT_TRUE(library_.Connect());
         library_.values.QtyDecimals = 0;  // the connection reads 2 from the company
-        EXPECT_FALSE(
-            PostAdjustmentIn(PostingContextOf(library_), c.code, c.quantity, c.cost, 1).posted)
+        EXPECT_FALSE(PostAdjustmentIn(PostingContextOf(library_.values, library_.store), c.code,
+                                      c.quantity, c.cost, 1)
+                         .posted)
             << c.why;
         library_.Disconnect();
     }
@@ -225,7 +227,9 @@ TEST_F(PostingTest, UsersOnSeveralComputersPostingAtOnceNeverShareAReference) {
             library.values.Session.SageUserName = poster.user;
             for (int i = 0; i < kEach; ++i) {
                 if (!library.Connect()) return 3;
-                bool posted = PostAdjustmentIn(PostingContextOf(library), "WIDGET", 1, 1, 1).posted;
+                bool posted = PostAdjustmentIn(PostingContextOf(library.values, library.store),
+                                               "WIDGET", 1, 1, 1)
+                                  .posted;
                 library.Disconnect();
                 if (!posted) return 4;
             }
@@ -253,16 +257,16 @@ TEST_F(PostingTest, ProductListedByTextIsFoundByItsOwnCode) {
     dashed.sales_price = 2;
     ASSERT_TRUE(sdo::AddProducts(folder_, {plain, dashed}).ok());
     ProductPrices prices;
-    ASSERT_TRUE(LookUpProductPrices(library_, {"", "AB - 1 - Dashed Thing"}, prices, {}));
+    ASSERT_TRUE(LookUpProductPrices(library_.Company(), {"", "AB - 1 - Dashed Thing"}, prices, {}));
     EXPECT_EQ(prices.StockCode, "AB - 1");
     EXPECT_EQ(prices.DefaultSalePrice, "2.00");
-    ASSERT_TRUE(LookUpProductPrices(library_, {"", "AB - 1 - Other"}, prices, {}));
+    ASSERT_TRUE(LookUpProductPrices(library_.Company(), {"", "AB - 1 - Other"}, prices, {}));
     EXPECT_EQ(prices.StockCode, "AB");
-    EXPECT_FALSE(LookUpProductPrices(library_, {"", "AB - 1 - Renamed"}, prices, {}));
+    EXPECT_FALSE(LookUpProductPrices(library_.Company(), {"", "AB - 1 - Renamed"}, prices, {}));
     EXPECT_EQ(prices.StockCode, "");
 
     // A company that did not answer is not one without the product.
-    CompanyConnection connection(library_);
+    CompanyConnection connection(library_.Company());
     ASSERT_TRUE(connection);
     {
         auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(folder_).string(),
@@ -295,7 +299,8 @@ TEST_F(PostingTest, OptionsChangeOnlyWhatTheyName) {
     for (const Case& c : cases) {
         ASSERT_TRUE(library_.Connect());
         AdjustmentPosting posting =
-            PostAdjustmentIn(PostingContextOf(library_), "WIDGET", 2, 3.333, 5.005, c.options);
+            PostAdjustmentIn(PostingContextOf(library_.values, library_.store), "WIDGET", 2, 3.333,
+                             5.005, c.options);
         library_.Disconnect();
         ASSERT_TRUE(posting) << c.why;
         EXPECT_EQ(QueryText("SELECT details FROM stock_tran WHERE reference = '" +
@@ -317,9 +322,10 @@ TEST_F(PostingTest, TheEnteredTotalIsKeptWithTheLine) {
     AdjustmentOptions options;
     options.total_cost = 10.004;
     ASSERT_TRUE(library_.Connect());
-    AdjustmentPosting posting =
-        PostAdjustmentIn(PostingContextOf(library_), "WIDGET", 3, 3.33, 5, options);
-    AdjustmentPosting without = PostAdjustmentIn(PostingContextOf(library_), "WIDGET", 3, 3.33, 5);
+    AdjustmentPosting posting = PostAdjustmentIn(PostingContextOf(library_.values, library_.store),
+                                                 "WIDGET", 3, 3.33, 5, options);
+    AdjustmentPosting without =
+        PostAdjustmentIn(PostingContextOf(library_.values, library_.store), "WIDGET", 3, 3.33, 5);
     library_.Disconnect();
     ASSERT_TRUE(posting);
     ASSERT_TRUE(without);

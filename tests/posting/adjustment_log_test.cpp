@@ -162,8 +162,8 @@ class TodaysLogTest : public ovrin::testing::LibraryCompanyTest {
     std::string Post(const char* user, const char* code, double quantity, double cost) {
         library_.values.Session.SageUserName = user;
         EXPECT_TRUE(library_.Connect());
-        AdjustmentPosting posting =
-            PostAdjustmentIn(PostingContextOf(library_), code, quantity, cost, 2, options_);
+        AdjustmentPosting posting = PostAdjustmentIn(
+            PostingContextOf(library_.values, library_.store), code, quantity, cost, 2, options_);
         library_.Disconnect();
         EXPECT_TRUE(posting);
         ids_[posting.reference] = posting.transaction_id;
@@ -172,8 +172,8 @@ class TodaysLogTest : public ovrin::testing::LibraryCompanyTest {
     std::vector<LoggedAdjustment> Today(const char* user) {
         library_.values.Session.SageUserName = user;
         EXPECT_TRUE(library_.Connect());
-        Result<std::vector<LoggedAdjustment>> lines =
-            TodaysAdjustments(PostingContextOf(library_), "manager", "Log Ltd");
+        Result<std::vector<LoggedAdjustment>> lines = TodaysAdjustments(
+            PostingContextOf(library_.values, library_.store), "manager", "Log Ltd");
         library_.Disconnect();
         EXPECT_TRUE(lines.ok()) << (lines ? "" : lines.error());
         return lines ? lines.value() : std::vector<LoggedAdjustment>{};
@@ -208,7 +208,8 @@ TEST_F(TodaysLogTest, TheUsersProgramLinesOfTodayNewestFirstWithTheirReversals) 
     }
     library_.values.Session.SageUserName = "MANAGER";
     ASSERT_TRUE(library_.Connect());
-    ASSERT_TRUE(ReverseAdjustment(PostingContextOf(library_), {ids_[second], "NUT", "2.5"}));
+    ASSERT_TRUE(ReverseAdjustment(PostingContextOf(library_.values, library_.store),
+                                  {ids_[second], "NUT", "2.5"}));
     library_.Disconnect();
 
     std::vector<LoggedAdjustment> lines = Today("MANAGER");
@@ -241,11 +242,13 @@ TEST_F(TodaysLogTest, TheUsersProgramLinesOfTodayNewestFirstWithTheirReversals) 
     library_.values.Session.SageUserName = "CLERK";
     ASSERT_TRUE(library_.Connect());
     Result<std::vector<LoggedAdjustment>> clerk =
-        TodaysAdjustments(PostingContextOf(library_), "CLERK", "Log Ltd");
+        TodaysAdjustments(PostingContextOf(library_.values, library_.store), "CLERK", "Log Ltd");
     library_.Disconnect();
     ASSERT_TRUE(clerk.ok());
     EXPECT_EQ(clerk->size(), 1u);
-    EXPECT_FALSE(TodaysAdjustments(PostingContextOf(library_), "CLERK", "Log Ltd").ok());
+    EXPECT_FALSE(
+        TodaysAdjustments(PostingContextOf(library_.values, library_.store), "CLERK", "Log Ltd")
+            .ok());
 
     // A product the company could not be asked about fails the read, rather than showing the
     // line without its description.
@@ -256,7 +259,7 @@ TEST_F(TodaysLogTest, TheUsersProgramLinesOfTodayNewestFirstWithTheirReversals) 
         ASSERT_TRUE(db->Exec("ALTER TABLE stock RENAME TO stock_away").ok());
     }
     Result<std::vector<LoggedAdjustment>> unanswered =
-        TodaysAdjustments(PostingContextOf(library_), "CLERK", "Log Ltd");
+        TodaysAdjustments(PostingContextOf(library_.values, library_.store), "CLERK", "Log Ltd");
     library_.Disconnect();
     ASSERT_FALSE(unanswered.ok());
     EXPECT_NE(unanswered.error().find("stock"), std::string::npos) << unanswered.error();

@@ -38,7 +38,8 @@ class ReversalTest : public ovrin::testing::LibraryCompanyTest {
         AdjustmentOptions options;
         options.set_sales_price = set_sales_price;
         AdjustmentPosting posting =
-            PostAdjustmentIn(PostingContextOf(library_), "widget", quantity, cost, sale, options);
+            PostAdjustmentIn(PostingContextOf(library_.values, library_.store), "widget", quantity,
+                             cost, sale, options);
         library_.Disconnect();
         EXPECT_TRUE(posting) << posting.reason << posting.refusal;
         posted_[posting.reference] = {posting.transaction_id, "WIDGET", FormatDecimal(quantity, 2)};
@@ -48,7 +49,8 @@ class ReversalTest : public ovrin::testing::LibraryCompanyTest {
     AdjustmentReversal Reverse(const std::string& reference) { return Reverse(posted_[reference]); }
     AdjustmentReversal Reverse(const LineToReverse& line) {
         EXPECT_TRUE(library_.Connect());
-        AdjustmentReversal reversal = ReverseAdjustment(PostingContextOf(library_), line);
+        AdjustmentReversal reversal =
+            ReverseAdjustment(PostingContextOf(library_.values, library_.store), line);
         library_.Disconnect();
         return reversal;
     }
@@ -230,7 +232,7 @@ TEST_F(ReversalTest, OnlyTheRowShownOfThisProgramsAdjustmentsCanBeReversed) {
     }
     EXPECT_EQ(Outs(), 0);
     // Not connected: refused, not crashed.
-    EXPECT_EQ(ReverseAdjustment(PostingContextOf(library_), line).reason,
+    EXPECT_EQ(ReverseAdjustment(PostingContextOf(library_.values, library_.store), line).reason,
               "The company is not open");
 }
 

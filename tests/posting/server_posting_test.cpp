@@ -86,7 +86,8 @@ TEST(ServerPostingTest, TwoComputersPostingAtOnceLoseNothingAndNeverShareARefere
             int failures = 0;
             for (int i = 0; i < kPostings; ++i) {
                 if (!library.Connect()) return 11;
-                if (!PostAdjustmentIn(PostingContextOf(library), "WIDGET", 1 + worker, 2.5, 4)
+                if (!PostAdjustmentIn(PostingContextOf(library.values, library.store), "WIDGET",
+                                      1 + worker, 2.5, 4)
                          .posted)
                     ++failures;
                 library.Disconnect();
@@ -140,17 +141,21 @@ TEST_F(OneServerCompanyTest, ALineIsReversedOnceAndTodaysLogShowsIt) {
     Library& library = library_;
     ASSERT_TRUE(library.Connect());
 
-    AdjustmentPosting posted = PostAdjustmentIn(PostingContextOf(library), "WIDGET", 4, 2.5, 4);
+    AdjustmentPosting posted =
+        PostAdjustmentIn(PostingContextOf(library.values, library.store), "WIDGET", 4, 2.5, 4);
     ASSERT_TRUE(posted.posted) << posted.reason;
     const LineToReverse line{posted.transaction_id, "WIDGET", "4.00"};
-    AdjustmentReversal reversal = ReverseAdjustment(PostingContextOf(library), line);
+    AdjustmentReversal reversal =
+        ReverseAdjustment(PostingContextOf(library.values, library.store), line);
     EXPECT_TRUE(reversal.posted) << reversal.reason;
     EXPECT_TRUE(reversal.prices_left.empty());
-    AdjustmentReversal again = ReverseAdjustment(PostingContextOf(library), line);
+    AdjustmentReversal again =
+        ReverseAdjustment(PostingContextOf(library.values, library.store), line);
     EXPECT_FALSE(again.posted);
     EXPECT_TRUE(again.already_reversed);
-    Result<std::vector<LoggedAdjustment>> today = TodaysAdjustments(
-        PostingContextOf(library), library.values.Session.SageUserName, "Shared Ltd");
+    Result<std::vector<LoggedAdjustment>> today =
+        TodaysAdjustments(PostingContextOf(library.values, library.store),
+                          library.values.Session.SageUserName, "Shared Ltd");
     library.Disconnect();
 
     ASSERT_TRUE(today.ok()) << today.error();
@@ -205,7 +210,8 @@ TEST_F(OneServerCompanyTest, ABatchGroupArrivesWholeOrLineByLine) {
                                    "STOCK_CODE,QUANTITY,TOTAL_COST,SALE_PRICE\n"
                                    "widget,1,1,7\nWIDGET,2,2,8\nWidget,3,6,9\n")
                         .ok());
-        Result<BatchSummary> run = RunAdjustmentBatch(library, file, {}, {});
+        Result<BatchSummary> run = RunAdjustmentBatch(library.Company(), library.installation,
+                                                      library.store, file, {}, {});
         ASSERT_TRUE(run.ok()) << run.error();
         EXPECT_EQ(run->posted, c.posted) << run->Text();
         EXPECT_EQ(run->refused, c.refused) << run->Text();
@@ -268,14 +274,16 @@ TEST_F(OneServerCompanyTest, ALostServerIsNeverTakenForANo) {
 
     ASSERT_TRUE(library.Connect());
     cut_the_link(false);
-    AdjustmentPosting again = PostAdjustmentIn(PostingContextOf(library), "WIDGET", 4, 1, 1);
+    AdjustmentPosting again =
+        PostAdjustmentIn(PostingContextOf(library.values, library.store), "WIDGET", 4, 1, 1);
     EXPECT_TRUE(again.posted) << again.refusal << again.reason;
     library.Disconnect();
     EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran"), 1);
 
     ASSERT_TRUE(library.Connect());
     cut_the_link(true);
-    AdjustmentPosting lost = PostAdjustmentIn(PostingContextOf(library), "WIDGET", 1, 1, 1);
+    AdjustmentPosting lost =
+        PostAdjustmentIn(PostingContextOf(library.values, library.store), "WIDGET", 1, 1, 1);
     library.Disconnect();
     let_in(true);
     EXPECT_FALSE(lost.posted);
@@ -298,7 +306,8 @@ TEST_F(OneServerCompanyTest, ALostServerIsNeverTakenForANo) {
             cut_the_link(true);
         }
     };
-    Result<BatchSummary> stopped = RunAdjustmentBatch(library, file, options, report);
+    Result<BatchSummary> stopped = RunAdjustmentBatch(library.Company(), library.installation,
+                                                      library.store, file, options, report);
     let_in(true);
     ASSERT_TRUE(stopped.ok()) << stopped.error();
     EXPECT_EQ(stopped->ExitStatus(), 2);
@@ -307,7 +316,8 @@ TEST_F(OneServerCompanyTest, ALostServerIsNeverTakenForANo) {
     EXPECT_NE(ReadWholeFile(BatchJournal::PathFor(file)).value().find("pending 3 "),
               std::string::npos);
 
-    Result<BatchSummary> rerun = RunAdjustmentBatch(library, file, options, {});
+    Result<BatchSummary> rerun = RunAdjustmentBatch(library.Company(), library.installation,
+                                                    library.store, file, options, {});
     ASSERT_TRUE(rerun.ok()) << rerun.error();
     EXPECT_EQ(rerun->ExitStatus(), 0);
     EXPECT_EQ(rerun->already_posted, 1u);

@@ -35,32 +35,37 @@ class EnvironmentChecksTest : public ovrin::testing::LibraryTest {
 };
 
 TEST_F(EnvironmentChecksTest, TheDemoCompanyPassesEveryCheck) {
-    EXPECT_TRUE(CheckCompanyEnvironment(library_, library_.installation.DemoCompany().string()));
+    EXPECT_TRUE(CheckCompanyEnvironment(library_.installation, library_.store, library_.prompts,
+                                        library_.installation.DemoCompany().string()));
     EXPECT_TRUE(prompts_.messages.empty());
 }
 
 TEST_F(EnvironmentChecksTest, EngineMissingOrOlderThanTheDataRefuses) {
     std::string demo = library_.installation.DemoCompany().string();
     std::filesystem::remove(library_.installation.EngineVersionFile());
-    EXPECT_FALSE(CheckCompanyEnvironment(library_, demo));
+    EXPECT_FALSE(
+        CheckCompanyEnvironment(library_.installation, library_.store, library_.prompts, demo));
     EXPECT_EQ(prompts_.messages.back(),
               "SDO Not Found|Sage 50 v31 SDO has not been installed on this computer");
     ASSERT_TRUE(
         WriteTextFile(library_.installation.EngineVersionFile().string(), "VERSION=30.0.170.0\r\n")
             .ok());
-    EXPECT_FALSE(CheckCompanyEnvironment(library_, demo));
+    EXPECT_FALSE(
+        CheckCompanyEnvironment(library_.installation, library_.store, library_.prompts, demo));
     EXPECT_EQ(prompts_.messages.back(), "Bad SDO Version|Your Sage SDO is v30.0.170.0");
 }
 
 TEST_F(EnvironmentChecksTest, CompanyListWarnsButOpens) {
     std::string unlisted = MakeCompany("Unlisted Ltd", "31.0.378.0");
-    EXPECT_TRUE(CheckCompanyEnvironment(library_, unlisted));
+    EXPECT_TRUE(
+        CheckCompanyEnvironment(library_.installation, library_.store, library_.prompts, unlisted));
     ASSERT_EQ(prompts_.messages.size(), 1u);
     EXPECT_NE(prompts_.messages[0].find("WARNING - Company name was not found in your Sage v31"),
               std::string::npos);
     ASSERT_TRUE(library_.installation.RegisterCompany({"Unlisted Ltd", "31.0.378.0", "/a"}).ok());
     ASSERT_TRUE(library_.installation.RegisterCompany({"Unlisted Ltd", "31.0.378.0", "/b"}).ok());
-    EXPECT_TRUE(CheckCompanyEnvironment(library_, unlisted));
+    EXPECT_TRUE(
+        CheckCompanyEnvironment(library_.installation, library_.store, library_.prompts, unlisted));
     EXPECT_NE(prompts_.messages.back().find("duplicate company names"), std::string::npos);
 }
 
@@ -68,12 +73,14 @@ TEST_F(EnvironmentChecksTest, ApplicationObjectSwitch) {
     Switch("UseAppObj", "Y");
     std::string old = MakeCompany("Old Object Ltd", "28.0.184.0");
     ASSERT_TRUE(library_.installation.RegisterCompany({"Old Object Ltd", "28", old}).ok());
-    EXPECT_TRUE(CheckCompanyEnvironment(library_, old));
+    EXPECT_TRUE(
+        CheckCompanyEnvironment(library_.installation, library_.store, library_.prompts, old));
     EXPECT_EQ(prompts_.messages.back(),
               "Application Object|ERROR The Sage Application Object is missing");
 
     prompts_.confirm_answer = true;
-    EXPECT_TRUE(CheckCompanyEnvironment(library_, library_.installation.DemoCompany().string()));
+    EXPECT_TRUE(CheckCompanyEnvironment(library_.installation, library_.store, library_.prompts,
+                                        library_.installation.DemoCompany().string()));
     EXPECT_NE(prompts_.messages.back().find("discontinued the Application Object in Sage 50 v29+"),
               std::string::npos);
     EXPECT_EQ(library_.store.Get(kSharedAppName, registry::kGlobalSection, "UseAppObj").value(),
@@ -87,13 +94,15 @@ TEST_F(EnvironmentChecksTest, InstantInstallationOpensInstantDataByItsOwnRule) {
     EXPECT_EQ(InstallationBits(library_.installation), "32bit");
     std::string instant = MakeCompany("Instant Ltd", "15.0.10.10");
     ASSERT_TRUE(library_.installation.RegisterCompany({"Instant Ltd", "15.0.10.10", instant}).ok());
-    EXPECT_TRUE(CheckCompanyEnvironment(library_, instant));
+    EXPECT_TRUE(
+        CheckCompanyEnvironment(library_.installation, library_.store, library_.prompts, instant));
     EXPECT_TRUE(prompts_.messages.empty()) << prompts_.messages.front();
 
     std::string older = MakeCompany("Older Instant Ltd", "14.1.26.246");
     ASSERT_TRUE(
         library_.installation.RegisterCompany({"Older Instant Ltd", "14.1.26.246", older}).ok());
-    EXPECT_FALSE(CheckCompanyEnvironment(library_, older));
+    EXPECT_FALSE(
+        CheckCompanyEnvironment(library_.installation, library_.store, library_.prompts, older));
     ASSERT_EQ(prompts_.messages.size(), 1u);
     EXPECT_EQ(prompts_.messages[0],
               "Incorrect Sage Instant Data Version|The selected Sage Instant data files are "
@@ -104,7 +113,8 @@ TEST_F(EnvironmentChecksTest, InstantInstallationOpensInstantDataByItsOwnRule) {
     // The same data under a Sage 50 installation is outside its range.
     ASSERT_TRUE(
         WriteTextFile(library_.installation.VersionFile().string(), "VERSION=31.0.378.0\r\n").ok());
-    EXPECT_FALSE(CheckCompanyEnvironment(library_, instant));
+    EXPECT_FALSE(
+        CheckCompanyEnvironment(library_.installation, library_.store, library_.prompts, instant));
     EXPECT_EQ(prompts_.messages.back(),
               "Incorrect Sage 50 Data Version|The selected Sage 50 data files are version "
               "15.0.10.10\nThis program will only work with Sage 50 versions 24 to 31\n" +
@@ -128,11 +138,13 @@ TEST_F(EnvironmentChecksTest, SeveralRunningCopiesOfTheAccountsProgramAreReporte
         usleep(10000);
     }
     std::string demo = library_.installation.DemoCompany().string();
-    EXPECT_TRUE(CheckCompanyEnvironment(library_, demo));
+    EXPECT_TRUE(
+        CheckCompanyEnvironment(library_.installation, library_.store, library_.prompts, demo));
     EXPECT_EQ(prompts_.messages,
               (std::vector<std::string>{"Ambiguous Company Name|2 instances of Sage are open."}));
     Switch("NoMultiWin", "Y");
-    EXPECT_TRUE(CheckCompanyEnvironment(library_, demo));
+    EXPECT_TRUE(
+        CheckCompanyEnvironment(library_.installation, library_.store, library_.prompts, demo));
     EXPECT_EQ(prompts_.messages.size(), 1u);
     for (pid_t child : copies)
         ovrin::testing::KillChild(child);

@@ -22,26 +22,26 @@ namespace {
 // Answers the start-up dialogs from the test.
 class ScriptedDialogs : public StartupDialogs {
   public:
-    bool ChooseDataPath(Library& library) override {
+    bool ChooseDataPath(SageSession& session) override {
         ++path_asked;
         if (choose_path.empty()) return false;
-        library.values.Session.SageDataPath = choose_path;
+        session.SageDataPath = choose_path;
         return true;
     }
-    bool Login(Library& library) override {
+    bool Login(SageSession& session) override {
         ++login_asked;
         if (logins.empty()) {
-            library.values.Session.LoginCancelled = true;
+            session.LoginCancelled = true;
             return false;
         }
-        library.values.Session.SageUserName = logins.front().first;
-        library.values.Session.SagePassword = logins.front().second;
-        library.values.Session.LoginCancelled = false;
+        session.SageUserName = logins.front().first;
+        session.SagePassword = logins.front().second;
+        session.LoginCancelled = false;
         logins.erase(logins.begin());
         return true;
     }
-    void ShowOptions(Library&) override { ++options_shown; }
-    bool AgreeToLicence(Library&) override {
+    void ShowOptions() override { ++options_shown; }
+    bool AgreeToLicence() override {
         ++licence_shown;
         return agree;
     }
@@ -180,9 +180,9 @@ TEST_F(LibraryStartupTest, LicenceAgreedByAnotherFrontEndIsNotAskedAgain) {
     ASSERT_TRUE(
         library_.store.Save("Ovrin AI", kProgramSection, kDataPathKey, (home_ / "Good").string())
             .ok());
-    EXPECT_FALSE(LicenceAgreed(library_));
-    ASSERT_TRUE(RecordLicenceAgreement(library_).ok());
-    EXPECT_TRUE(LicenceAgreed(library_));
+    EXPECT_FALSE(LicenceAgreed(library_.Program()));
+    ASSERT_TRUE(RecordLicenceAgreement(library_.Program()).ok());
+    EXPECT_TRUE(LicenceAgreed(library_.Program()));
     EXPECT_EQ(Start(), StartupResult::MainWindowClosed);
     EXPECT_EQ(dialogs_.licence_shown, 0);
 }

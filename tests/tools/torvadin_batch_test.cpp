@@ -108,7 +108,7 @@ class BatchProgramTest : public ::testing::Test {
     void Remember(const char* key, const std::string& value) {
         ASSERT_TRUE(OpenLibrary()->store.Save(kProductKey, kProgramSection, key, value).ok());
     }
-    void AgreeToLicence() { ASSERT_TRUE(RecordLicenceAgreement(*OpenLibrary()).ok()); }
+    void AgreeToLicence() { ASSERT_TRUE(RecordLicenceAgreement(OpenLibrary()->Program()).ok()); }
     std::string File(const std::string& name, const std::string& csv) {
         EXPECT_TRUE(WriteWholeFile(home_ / name, csv).ok());
         return (home_ / name).string();
@@ -193,7 +193,7 @@ TEST_F(BatchProgramTest, LicenceIsReadAndAgreedWhereTheWindowLooks) {
     Ran agreed = Run({"licence", "--agree"});
     EXPECT_EQ(agreed.status, 0) << agreed.err;
     std::unique_ptr<Library> library = OpenLibrary();
-    EXPECT_TRUE(LicenceAgreed(*library));
+    EXPECT_TRUE(LicenceAgreed(library->Program()));
     EXPECT_EQ(library->store.Get(kProductKey, kProgramSection, kFirstRunKey).value(), "N");
 
     Ran posted = Run({"post", csv, "--company", folder_.string()});

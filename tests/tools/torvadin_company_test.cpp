@@ -321,7 +321,7 @@ TEST_P(CompanyToolTest, BatchPostsAsAnAddedUserWhileTheWindowIsSignedInAsAnother
         Library library(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
                         sdo::Installation(home_ / "install"), prompts);
         library.values.Startup.ProductKey = kProductKey;
-        ASSERT_TRUE(RecordLicenceAgreement(library).ok());
+        ASSERT_TRUE(RecordLicenceAgreement(library.Program()).ok());
     }
     // The window's user stays signed in for the whole run.
     sdo::SdoEngine engine;
@@ -373,7 +373,8 @@ TEST_P(CompanyToolTest, CompaniesGoOnTheListKeepingEveryOtherLine) {
     Library library(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
                     installation, prompts);
     auto warned = [&](const std::string& folder) {
-        for (const CheckFinding& finding : CompanyEnvironmentFindings(library, folder)) {
+        for (const CheckFinding& finding : CompanyEnvironmentFindings(
+                 library.installation, library.store, library.prompts, folder)) {
             if (Says(finding.text, "Company name was not found")) return true;
         }
         return false;
