@@ -311,13 +311,13 @@ void frmMain::GetRssExit(bool updateFound) {
 }
 
 void frmMain::picBulbY_Click() {
-    ProgramValues& values = library_.values;
     if (busy_) return;
+    // Nothing in the check takes the offer back, so it is decided here.
+    const bool open_about_after_update = library_.values.OfferAboutAfterUpdate;
     {
         Busy busy(*this, false);
         picBulbY->hide();
         picBulbR->show();
-        values.OpenAboutAfterUpdate = values.OfferAboutAfterUpdate;
         if (version_check_.run) {
             if (version_check_.run(*this, [this](bool found) { GetRssExit(found); }))
                 close_requested_ = true;
@@ -325,7 +325,7 @@ void frmMain::picBulbY_Click() {
             GetRssExit(false);
         }
     }
-    if (values.OpenAboutAfterUpdate) mnuAbout_Click();
+    if (open_about_after_update) mnuAbout_Click();
     FocusSearchAfterCommand();
 }
 

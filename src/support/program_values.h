@@ -40,7 +40,6 @@ struct ProgramValues {
     StartupValues Startup;
     bool UpdateCheckOnStart = false;
     bool OfferAboutAfterUpdate = false;
-    bool OpenAboutAfterUpdate = false;
     std::string NewVersionText;
     SageSession Session;
     std::int16_t QtyDecimals = 0;
