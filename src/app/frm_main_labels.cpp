@@ -72,6 +72,7 @@ void frmMain::mnuPrintLabels_Click() {
 
     const std::string stock_name = cboLabelStock->currentData().toString().toStdString();
     const std::string count_name = cboLabelCount->currentData().toString().toStdString();
+    // Only where the next print starts: unremembered, the user picks again.
     for (const auto& [key, value] :
          {std::pair{kLabelStockKey, stock_name}, std::pair{kLabelCountKey, count_name}})
         (void)library_.Program().Save(key, value);
