@@ -73,7 +73,6 @@ bool frmMain::PostEnteredLine() {
             posting = PostAdjustmentIn(PostingContextOf(library_.values, library_.store), code,
                                        ReadNumber(line.quantity), ReadNumber(line.unit_cost),
                                        ReadNumber(line.sale_price), options);
-            reason = posting.reason;
         }
         if (posting) {
             LogPosted(line.quantity, product, line.total, line.unit_cost, line.sale_price, code,
@@ -91,8 +90,7 @@ bool frmMain::PostEnteredLine() {
             // Whether the line arrived is not known: it stays on screen, to be checked and sent
             // again once the company answers.
             keep_line = true;
-            std::string text =
-                CompanyUnreachableText(!posting.reason.empty() ? posting.reason : posting.refusal);
+            std::string text = CompanyUnreachableText(posting.refusal);
             text[0] = 'T';
             failed(text);
         } else {

@@ -125,8 +125,11 @@ void frmMain::ProductPicked(int product) {
     ProductPrices prices;
     std::optional<std::string_view> known = Products.StockCode(product);
     ListedProduct listed{std::string(known.value_or("")), std::string(Products.Product(product))};
-    LookUpProductPrices(library_.Company(), listed, prices,
-                        [this] { ShowConnectionStatus(false); });
+    // The pick says nothing of the look-up: a product not found and a company that did not
+    // answer both leave the prices empty, and the posting asks the company again and says what
+    // is wrong.
+    (void)LookUpProductPrices(library_.Company(), listed, prices,
+                              [this] { ShowConnectionStatus(false); });
     PickedStockCode = prices.StockCode.empty() ? listed.stock_code : prices.StockCode;
     DefaultSalePrice = prices.DefaultSalePrice;
     DefaultUnitCost = prices.DefaultUnitCost;

@@ -519,12 +519,13 @@ class BatchRun {
             const CheckedLine& entry = checked_[i];
             AdjustmentOptions options = OptionsFor(i);
             if (!options.details) options.details = AdjustmentDetails(entry.description);
-            std::unique_ptr<sdo::StockPost> post = PrepareAdjustmentIn(
+            Result<std::unique_ptr<sdo::StockPost>> post = PrepareAdjustmentIn(
                 context_, entry.stock_code, ReadNumber(entry.quantity), ReadNumber(entry.unit_cost),
                 ReadNumber(entry.sale_price.value_or("0")), options, true);
+            // One at a time, each line hears why it cannot go.
             if (!post) return false;
-            together.push_back(post.get());
-            posts.push_back(std::move(post));
+            together.push_back(post.value().get());
+            posts.push_back(std::move(post).value());
         }
         Result<bool> done = sdo::StockPost::UpdateTogether(together);
         if (done && done.value()) {

@@ -4,7 +4,6 @@
 #include "object_fields.h"
 #include "platform/base/utf8.h"
 #include "platform/sdo/stock_post.h"
-#include "platform/sdo/stock_record.h"
 #include "platform/sdo/workspace.h"
 #include "support/settings_io.h"
 #include "support/text_fields.h"
@@ -46,20 +45,19 @@ void RememberAdjustmentReference(const PostingContext& context, const std::strin
                                            SettingItemName(SettingItem::LastAdjustmentRef), number);
 }
 
-std::unique_ptr<sdo::StockPost> PrepareAdjustmentIn(const PostingContext& context,
-                                                    const std::string& stock_code, double quantity,
-                                                    double unit_cost, double sale_price,
-                                                    const AdjustmentOptions& options,
-                                                    bool code_as_stored) {
+Result<std::unique_ptr<sdo::StockPost>> PrepareAdjustmentIn(
+    const PostingContext& context, const std::string& stock_code, double quantity, double unit_cost,
+    double sale_price, const AdjustmentOptions& options, bool code_as_stored) {
     double posted_quantity = Rounded(quantity, context.qty_decimals);
-    if (TrimBlanks(stock_code).empty() || posted_quantity <= 0 || unit_cost < 0) return nullptr;
-    if (code_as_stored && !options.details) return nullptr;
+    if (TrimBlanks(stock_code).empty()) return Error{"No product was given"};
+    if (posted_quantity <= 0) return Error{"The quantity must be above 0"};
+    if (unit_cost < 0) return Error{"The unit cost must not be below 0"};
+    if (code_as_stored && !options.details)
+        return Error{"A posting sent with others needs its details given"};
     sdo::Workspace* workspace = context.workspace;
-    if (!workspace) return nullptr;
-    auto record = workspace->CreateObjectAs<sdo::StockRecord>("StockRecord");
+    if (!workspace) return Error{"The company is not open"};
     auto post = workspace->CreateObjectAs<sdo::StockPost>("StockPost");
-    // The product itself is read by the posting, under its lock: no exchange of its own.
-    if (!record || !post || !record->Set(sdo::field::kStockCode, stock_code)) return nullptr;
+    if (!post) return Error{workspace->LastError().Text, workspace->LastError().Code};
 
     post->NumberReferences({6, [](std::int64_t number) -> Result<std::string> {
                                 return AdjustmentReference(static_cast<int>(number));
@@ -111,7 +109,7 @@ std::unique_ptr<sdo::StockPost> PrepareAdjustmentIn(const PostingContext& contex
         std::optional<sdo::Date> expiry = sdo::Date::Parse(options.expiry);
         written = written && expiry && item.Set(sdo::field::kExpiry, *expiry).ok();
     }
-    if (!written) return nullptr;
+    if (!written) return Error{"The transaction's fields could not be written"};
     return post;
 }
 
@@ -119,19 +117,23 @@ AdjustmentPosting PostAdjustmentIn(const PostingContext& context, const std::str
                                    double quantity, double unit_cost, double sale_price,
                                    const AdjustmentOptions& options) {
     AdjustmentPosting result;
-    std::unique_ptr<sdo::StockPost> post =
+    Result<std::unique_ptr<sdo::StockPost>> post =
         PrepareAdjustmentIn(context, stock_code, quantity, unit_cost, sale_price, options, false);
-    if (!post) return result;
-    Status posted = post->Update();
+    if (!post) {
+        result.reason = post.error();
+        return result;
+    }
+    Status posted = post.value()->Update();
     result.posted = posted.ok();
     if (!posted) {
         result.refusal = posted.error();
         result.unreachable = posted.error_code() == sdo::kCompanyUnreachable;
         return result;
     }
-    result.reference = post->TakenReference();
-    result.transaction_id = post->PostedIds().empty() ? 0 : post->PostedIds().front();
-    result.in_stock_after = post->QuantityAfter();
+    result.reference = post.value()->TakenReference();
+    result.transaction_id =
+        post.value()->PostedIds().empty() ? 0 : post.value()->PostedIds().front();
+    result.in_stock_after = post.value()->QuantityAfter();
     if (options.remember_reference) RememberAdjustmentReference(context, result.reference);
     return result;
 }

@@ -30,7 +30,7 @@ struct AdjustmentPosting {
     std::optional<double> in_stock_after;  // the product's quantity in stock the posting left
     // The company did not answer: whether the posting reached it is not known.
     bool unreachable = false;
-    std::string reason;   // why nothing was posted, when there is more to say than "failed"
+    std::string reason;   // why the line could not be made ready to post
     std::string refusal;  // the company's own words when it refused the transaction
     explicit operator bool() const { return posted; }
 };
@@ -57,15 +57,13 @@ struct AdjustmentOptions {
     bool remember_reference = true;
 };
 
-// The posting PostAdjustmentIn sends, made ready on the open connection; nullptr when the line
-// cannot be posted as given. code_as_stored: the code is the product's as the company stores
-// it and options.details are given, so the posting needs nothing from the product before its
+// The posting PostAdjustmentIn sends, made ready on the open connection; an error saying why
+// when the line cannot be posted as given. code_as_stored: the code is the product's as the company
+// stores it and options.details are given, so the posting needs nothing from the product before its
 // writes and can go with others (StockPost::UpdateTogether).
-std::unique_ptr<sdo::StockPost> PrepareAdjustmentIn(const PostingContext& context,
-                                                    const std::string& stock_code, double quantity,
-                                                    double unit_cost, double sale_price,
-                                                    const AdjustmentOptions& options,
-                                                    bool code_as_stored);
+Result<std::unique_ptr<sdo::StockPost>> PrepareAdjustmentIn(
+    const PostingContext& context, const std::string& stock_code, double quantity, double unit_cost,
+    double sale_price, const AdjustmentOptions& options, bool code_as_stored);
 
 // Posts one adjustment in of the product on the open connection, and sets the product's last
 // purchase price and sales price, in one write transaction of the company: the next number

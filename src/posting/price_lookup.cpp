@@ -29,36 +29,55 @@ Result<std::string> StockCodeOfEntry(CompanyConnection& connection, std::string_
             return stored;
     }
     return Error{"No product in the company is listed as \"" + std::string(display_text) +
-                 "\". Refresh the product list and pick it again."};
+                     "\". Refresh the product list and pick it again.",
+                 sdo::kRecordNotFound};
 }
 
-bool LookUpProductPrices(CompanyAccess company, const ListedProduct& product, ProductPrices& prices,
-                         const std::function<void()>& show_status) {
+namespace {
+// On the open connection: the product's code as the company holds it and its two prices.
+Result<bool> ReadPrices(CompanyConnection& connection, std::string code,
+                        const ListedProduct& product, int places, ProductPrices& prices) {
+    if (code.empty()) {
+        Result<std::string> resolved = StockCodeOfEntry(connection, product.display_text);
+        if (!resolved) {
+            if (resolved.error_code() == sdo::kRecordNotFound) return false;
+            return resolved.failure();
+        }
+        code = std::move(resolved.value());
+    }
+    auto record = connection.workspace().CreateObjectAs<sdo::StockRecord>("StockRecord");
+    if (!record) return Error{"The product records could not be opened"};
+    if (Status set = record->Set(sdo::field::kStockCode, code); !set) return set.failure();
+    Result<bool> found = record->Find(false);
+    if (!found || !found.value()) return found;
+    auto price = [&](sdo::FieldName field) {
+        Result<sdo::Value> value = record->Get(field);
+        return FormatDecimal(value ? value->ToNumber().value_or(0) : 0, places);
+    };
+    prices.DefaultSalePrice = price(sdo::field::kSalesPrice);
+    prices.DefaultUnitCost = price(sdo::field::kLastPurchasePrice);
+    prices.StockCode = FieldText(*record, sdo::field::kStockCode);
+    return true;
+}
+}  // namespace
+
+Result<bool> LookUpProductPrices(CompanyAccess company, const ListedProduct& product,
+                                 ProductPrices& prices, const std::function<void()>& show_status) {
     prices = {};
     std::string code = sdo::AsciiUpper(std::string(TrimBlanks(product.stock_code)));
     if (code.empty() && TrimBlanks(product.display_text).empty()) return false;
-    bool found = false;
+    Result<bool> found = false;
     {
         CompanyConnection connection(company);
-        if (!connection) return false;
+        if (!connection) {
+            const sdo::SdoError& error = connection.LastError();
+            return Error{error.Text.empty() ? "The company could not be opened" : error.Text,
+                         error.Code};
+        }
         if (show_status) show_status();
-        if (code.empty()) {
-            Result<std::string> resolved = StockCodeOfEntry(connection, product.display_text);
-            if (resolved) code = std::move(resolved.value());
-        }
-        auto record = connection.workspace().CreateObjectAs<sdo::StockRecord>("StockRecord");
-        if (!code.empty() && record && record->Set(sdo::field::kStockCode, code) &&
-            record->Find(false).value_or(false)) {
-            found = true;
-            int places = company.values.UnitDecimals;
-            auto price = [&](sdo::FieldName field) {
-                Result<sdo::Value> value = record->Get(field);
-                return FormatDecimal(value ? value->ToNumber().value_or(0) : 0, places);
-            };
-            prices.DefaultSalePrice = price(sdo::field::kSalesPrice);
-            prices.DefaultUnitCost = price(sdo::field::kLastPurchasePrice);
-            prices.StockCode = FieldText(*record, sdo::field::kStockCode);
-        }
+        found =
+            ReadPrices(connection, std::move(code), product, company.values.UnitDecimals, prices);
+        if (!found) prices = {};
     }
     if (show_status) show_status();
     return found;

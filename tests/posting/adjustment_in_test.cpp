@@ -10,6 +10,7 @@
 #include "posting/price_lookup.h"
 #include "support/company_connection.h"
 #include "support/settings_io.h"
+#include "test_support/answer.h"
 #include "test_support/child_process.h"
 #include "test_support/company_query.h"
 #include "test_support/library_fixture.h"
@@ -18,6 +19,8 @@
 
 namespace ovrin {
 namespace {
+
+using ovrin::testing::Answer;
 
 class PostingTest : public ovrin::testing::LibraryCompanyTest {
   protected:
@@ -73,13 +76,13 @@ TEST_F(PostingTest, AdjustmentInReachesTheCompanyWithItsFields) {
 
     ProductPrices prices;
     int status_shown = 0;
-    EXPECT_TRUE(LookUpProductPrices(library_.Company(), {" widget ", "x"}, prices,
-                                    [&] { ++status_shown; }));
+    EXPECT_TRUE(Answer(LookUpProductPrices(library_.Company(), {" widget ", "x"}, prices,
+                                           [&] { ++status_shown; })));
     EXPECT_EQ(prices.DefaultSalePrice, "5.01");
     EXPECT_EQ(prices.DefaultUnitCost, "3.33");
     EXPECT_EQ(prices.StockCode, "WIDGET");
     EXPECT_EQ(status_shown, 2);
-    EXPECT_FALSE(LookUpProductPrices(library_.Company(), {"NOSUCH", ""}, prices, {}));
+    EXPECT_FALSE(Answer(LookUpProductPrices(library_.Company(), {"NOSUCH", ""}, prices, {})));
     EXPECT_EQ(prices.DefaultSalePrice + prices.DefaultUnitCost + prices.StockCode, "");
 }
 
@@ -90,17 +93,39 @@ TEST_F(PostingTest, RefusalsPostNothing) {
         std::string code;
         double quantity;
         double cost;
+        std::string reason;  // "" when the company itself refuses
     };
-    for (const Case& c :
-         {Case{"empty code", "  ", 1, 1}, Case{"quantity rounds to 0", "WIDGET", 0.4, 1},
-          Case{"negative cost", "WIDGET", 1, -0.01}, Case{"unknown product", "NOSUCH", 1, 1}}) {
+    for (const Case& c : {
+             Case{.why = "empty code",
+            .code = "  ",
+            .quantity = 1,
+            .cost = 1,
+            .reason = "No product was given"},
+             Case{.why = "quantity rounds to 0",
+             .code = "WIDGET",
+             .quantity = 0.4,
+             .cost = 1,
+             .reason = "The quantity must be above 0"},
+             Case{.why = "negative cost",
+             .code = "WIDGET",
+             .quantity = 1,
+             .cost = -0.01,
+             .reason = "The unit cost must not be below 0"},
+             Case{.why = "unknown product",
+             .code = "NOSUCH",
+             .quantity = 1,
+             .cost = 1,
+             .reason = ""},
+         }) {
+        SCOPED_TRACE(c.why);
         ASSERT_TRUE(library_.Connect());
         library_.values.QtyDecimals = 0;  // the connection reads 2 from the company
-        EXPECT_FALSE(PostAdjustmentIn(PostingContextOf(library_.values, library_.store), c.code,
-                                      c.quantity, c.cost, 1)
-                         .posted)
-            << c.why;
+        AdjustmentPosting posting = PostAdjustmentIn(
+            PostingContextOf(library_.values, library_.store), c.code, c.quantity, c.cost, 1);
         library_.Disconnect();
+        EXPECT_FALSE(posting.posted);
+        EXPECT_EQ(posting.reason, c.reason);
+        EXPECT_NE(posting.reason + posting.refusal, "");
     }
     EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 0);
     EXPECT_EQ(StoredRef(), "");  // no number was used up
@@ -257,12 +282,15 @@ TEST_F(PostingTest, ProductListedByTextIsFoundByItsOwnCode) {
     dashed.sales_price = 2;
     ASSERT_TRUE(sdo::AddProducts(folder_, {plain, dashed}).ok());
     ProductPrices prices;
-    ASSERT_TRUE(LookUpProductPrices(library_.Company(), {"", "AB - 1 - Dashed Thing"}, prices, {}));
+    ASSERT_TRUE(
+        Answer(LookUpProductPrices(library_.Company(), {"", "AB - 1 - Dashed Thing"}, prices, {})));
     EXPECT_EQ(prices.StockCode, "AB - 1");
     EXPECT_EQ(prices.DefaultSalePrice, "2.00");
-    ASSERT_TRUE(LookUpProductPrices(library_.Company(), {"", "AB - 1 - Other"}, prices, {}));
+    ASSERT_TRUE(
+        Answer(LookUpProductPrices(library_.Company(), {"", "AB - 1 - Other"}, prices, {})));
     EXPECT_EQ(prices.StockCode, "AB");
-    EXPECT_FALSE(LookUpProductPrices(library_.Company(), {"", "AB - 1 - Renamed"}, prices, {}));
+    EXPECT_FALSE(
+        Answer(LookUpProductPrices(library_.Company(), {"", "AB - 1 - Renamed"}, prices, {})));
     EXPECT_EQ(prices.StockCode, "");
 
     // A company that did not answer is not one without the product.
@@ -277,6 +305,15 @@ TEST_F(PostingTest, ProductListedByTextIsFoundByItsOwnCode) {
     ASSERT_FALSE(unanswered.ok());
     EXPECT_NE(unanswered.error().find("stock"), std::string::npos) << unanswered.error();
     EXPECT_EQ(unanswered.error().find("No product"), std::string::npos) << unanswered.error();
+    // Nor does the price look-up, by code or by text, take it for one.
+    connection.Close();
+    for (const ListedProduct& listed :
+         {ListedProduct{"AB", ""}, ListedProduct{"", "AB - 1 - Dashed Thing"}}) {
+        SCOPED_TRACE(listed.stock_code + listed.display_text);
+        Result<bool> looked = LookUpProductPrices(library_.Company(), listed, prices, {});
+        EXPECT_FALSE(looked.ok());
+        EXPECT_EQ(prices.DefaultSalePrice + prices.DefaultUnitCost + prices.StockCode, "");
+    }
 }
 
 // The batch's options change only what they name; without them the posting is the window's.
@@ -292,9 +329,18 @@ TEST_F(PostingTest, OptionsChangeOnlyWhatTheyName) {
     AdjustmentOptions keep_price;
     keep_price.set_sales_price = false;
     const Case cases[] = {
-        {"the window's posting", {}, std::string(58, 'w'), 5.01},
-        {"details from the file", given_details, "Pallet 3, damaged box", 5.01},
-        {"sales price left alone", keep_price, std::string(58, 'w'), 9},
+        {.why = "the window's posting",
+         .options = {},
+         .details = std::string(58, 'w'),
+         .sales_price = 5.01},
+        {.why = "details from the file",
+         .options = given_details,
+         .details = "Pallet 3, damaged box",
+         .sales_price = 5.01},
+        {.why = "sales price left alone",
+         .options = keep_price,
+         .details = std::string(58, 'w'),
+         .sales_price = 9},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(library_.Connect());
