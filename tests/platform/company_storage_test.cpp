@@ -330,26 +330,52 @@ TEST(StorageProblemTest, FailuresAreNamedByWhatTheUserCanDoAboutThem) {
         StorageProblem problem;
     };
     for (const SqliteCase& c : {
-             SqliteCase{SQLITE_FULL, 0, StorageProblem::DiskFull},
-             SqliteCase{SQLITE_FULL, ENOSPC, StorageProblem::DiskFull},
-             SqliteCase{SQLITE_IOERR_WRITE, ENOSPC, StorageProblem::DiskFull},
-             SqliteCase{SQLITE_IOERR_FSYNC, EDQUOT, StorageProblem::DiskFull},
-             SqliteCase{SQLITE_IOERR_SHMSIZE, ENOSPC, StorageProblem::DiskFull},
-             SqliteCase{SQLITE_READONLY, 0, StorageProblem::ReadOnly},
-             SqliteCase{SQLITE_READONLY_CANTINIT, 0, StorageProblem::ReadOnly},
-             SqliteCase{SQLITE_READONLY_DIRECTORY, 0, StorageProblem::ReadOnly},
-             SqliteCase{SQLITE_CANTOPEN, EACCES, StorageProblem::ReadOnly},
-             SqliteCase{SQLITE_IOERR_WRITE, EROFS, StorageProblem::ReadOnly},
-             SqliteCase{SQLITE_CORRUPT, 0, StorageProblem::Damaged},
-             SqliteCase{SQLITE_CORRUPT_INDEX, 0, StorageProblem::Damaged},
-             SqliteCase{SQLITE_NOTADB, 0, StorageProblem::Damaged},
-             SqliteCase{SQLITE_CANTOPEN, ENOENT, StorageProblem::Other},
-             SqliteCase{SQLITE_IOERR_READ, EIO, StorageProblem::Other},
-             SqliteCase{SQLITE_BUSY, 0, StorageProblem::Other},
-             SqliteCase{SQLITE_BUSY_SNAPSHOT, 0, StorageProblem::Other},
-             SqliteCase{SQLITE_CONSTRAINT_UNIQUE, 0, StorageProblem::Other},
+             SqliteCase{
+                 .code = SQLITE_FULL, .system_error = 0, .problem = StorageProblem::DiskFull},
+             SqliteCase{
+                 .code = SQLITE_FULL, .system_error = ENOSPC, .problem = StorageProblem::DiskFull},
+             SqliteCase{.code = SQLITE_IOERR_WRITE,
+             .system_error = ENOSPC,
+             .problem = StorageProblem::DiskFull},
+             SqliteCase{.code = SQLITE_IOERR_FSYNC,
+             .system_error = EDQUOT,
+             .problem = StorageProblem::DiskFull},
+             SqliteCase{.code = SQLITE_IOERR_SHMSIZE,
+             .system_error = ENOSPC,
+             .problem = StorageProblem::DiskFull},
+             SqliteCase{
+                 .code = SQLITE_READONLY, .system_error = 0, .problem = StorageProblem::ReadOnly},
+             SqliteCase{.code = SQLITE_READONLY_CANTINIT,
+             .system_error = 0,
+             .problem = StorageProblem::ReadOnly},
+             SqliteCase{.code = SQLITE_READONLY_DIRECTORY,
+             .system_error = 0,
+             .problem = StorageProblem::ReadOnly},
+             SqliteCase{.code = SQLITE_CANTOPEN,
+             .system_error = EACCES,
+             .problem = StorageProblem::ReadOnly},
+             SqliteCase{.code = SQLITE_IOERR_WRITE,
+             .system_error = EROFS,
+             .problem = StorageProblem::ReadOnly},
+             SqliteCase{
+                 .code = SQLITE_CORRUPT, .system_error = 0, .problem = StorageProblem::Damaged},
+             SqliteCase{.code = SQLITE_CORRUPT_INDEX,
+             .system_error = 0,
+             .problem = StorageProblem::Damaged},
+             SqliteCase{
+                 .code = SQLITE_NOTADB, .system_error = 0, .problem = StorageProblem::Damaged},
+             SqliteCase{
+                 .code = SQLITE_CANTOPEN, .system_error = ENOENT, .problem = StorageProblem::Other},
+             SqliteCase{
+                 .code = SQLITE_IOERR_READ, .system_error = EIO, .problem = StorageProblem::Other},
+             SqliteCase{.code = SQLITE_BUSY, .system_error = 0, .problem = StorageProblem::Other},
+             SqliteCase{
+                 .code = SQLITE_BUSY_SNAPSHOT, .system_error = 0, .problem = StorageProblem::Other},
+             SqliteCase{.code = SQLITE_CONSTRAINT_UNIQUE,
+             .system_error = 0,
+             .problem = StorageProblem::Other},
          }) {
-        EXPECT_EQ(ClassifySqliteFailure(c.code, c.system_error), c.problem)
+        EXPECT_EQ(db::sqlite::ClassifyFailure(c.code, c.system_error), c.problem)
             << "code " << c.code << ", errno " << c.system_error;
     }
     struct SystemCase {
@@ -357,12 +383,15 @@ TEST(StorageProblemTest, FailuresAreNamedByWhatTheUserCanDoAboutThem) {
         StorageProblem problem;
     };
     for (const SystemCase& c :
-         {SystemCase{ENOSPC, StorageProblem::DiskFull},
-          SystemCase{EDQUOT, StorageProblem::DiskFull},
-          SystemCase{EACCES, StorageProblem::ReadOnly}, SystemCase{EPERM, StorageProblem::ReadOnly},
-          SystemCase{EROFS, StorageProblem::ReadOnly}, SystemCase{EIO, StorageProblem::Other},
-          SystemCase{ENOENT, StorageProblem::Other}, SystemCase{0, StorageProblem::Other}}) {
-        EXPECT_EQ(ClassifySystemError(c.system_error), c.problem) << "errno " << c.system_error;
+         {SystemCase{.system_error = ENOSPC, .problem = StorageProblem::DiskFull},
+          SystemCase{.system_error = EDQUOT, .problem = StorageProblem::DiskFull},
+          SystemCase{.system_error = EACCES, .problem = StorageProblem::ReadOnly},
+          SystemCase{.system_error = EPERM, .problem = StorageProblem::ReadOnly},
+          SystemCase{.system_error = EROFS, .problem = StorageProblem::ReadOnly},
+          SystemCase{.system_error = EIO, .problem = StorageProblem::Other},
+          SystemCase{.system_error = ENOENT, .problem = StorageProblem::Other},
+          SystemCase{.system_error = 0, .problem = StorageProblem::Other}}) {
+        EXPECT_EQ(db::ClassifySystemError(c.system_error), c.problem) << "errno " << c.system_error;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_problem.h"
 #include "platform/base/result.h"
 
 namespace ovrin::db {
@@ -128,19 +129,15 @@ class Dialect {
                                          int digits) const = 0;
     // A query without parameters giving the version of the company's tables' layout.
     virtual std::string_view LayoutVersionQuery() const = 0;
+    // A query that takes a lock on the whole number ?1, held until the session ends, and answers
+    // 1 when it got it; "" where there are no sessions to hold one (a file: a lock file serves).
+    virtual std::string_view TrySessionLock() const = 0;
 
   protected:
     // ?number
     static std::string Parameter(int number);
     // The start of column as long as ?parameter.
     static std::string StartOf(std::string_view column, int parameter);
-};
-
-// How a database file on this computer reported its last failure: SQLite's extended result code
-// and the system's errno behind it.
-struct FileFailure {
-    int extended_code = 0;
-    int system_error = 0;
 };
 
 // One open connection to a company's database, SQLite or a server.
@@ -186,7 +183,7 @@ class Database {
     virtual bool Reachable() const = 0;
     // The last failure of a database file, to tell a full disk or a read-only folder from other
     // trouble; nothing for a server, which reports its own reasons.
-    virtual std::optional<FileFailure> LastFileFailure() const { return std::nullopt; }
+    virtual std::optional<FileProblem> LastFileProblem() const { return std::nullopt; }
     // After a failed commit, Rollback ends what is left of the transaction.
     virtual Status Commit() = 0;
     virtual void Rollback() = 0;

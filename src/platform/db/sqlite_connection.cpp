@@ -220,4 +220,9 @@ Status Transaction::Commit() {
     return done;
 }
 
+FileProblem Connection::LastProblem() const {
+    if (!IsOpen()) return FileProblem::Other;
+    return ClassifyFailure(LastExtendedCode(), LastSystemError());
+}
+
 }  // namespace ovrin::db::sqlite

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "file_problem.h"
 #include "platform/base/result.h"
 
 struct sqlite3;
@@ -83,6 +84,8 @@ class Connection {
     // The last failure's extended result code, and the system's errno behind it.
     int LastExtendedCode() const;
     int LastSystemError() const;
+    // What lies behind the last failure; Other when nothing is open.
+    FileProblem LastProblem() const;
     bool IsOpen() const { return db_ != nullptr; }
     sqlite3* handle() const { return db_; }
 

@@ -88,9 +88,8 @@ bool SqliteDatabase::Reachable() const {
     }
 }
 
-std::optional<FileFailure> SqliteDatabase::LastFileFailure() const {
-    if (!db_.IsOpen()) return FileFailure{};
-    return FileFailure{db_.LastExtendedCode(), db_.LastSystemError()};
+std::optional<FileProblem> SqliteDatabase::LastFileProblem() const {
+    return db_.LastProblem();
 }
 
 Status SqliteDatabase::Begin() {

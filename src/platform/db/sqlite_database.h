@@ -43,7 +43,7 @@ class SqliteDatabase : public Database {
     Status Commit() override;
     void Rollback() override { transaction_.reset(); }
     bool Reachable() const override;
-    std::optional<FileFailure> LastFileFailure() const override;
+    std::optional<FileProblem> LastFileProblem() const override;
 
     sqlite::Connection& sqlite() { return db_; }
 

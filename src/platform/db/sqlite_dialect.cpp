@@ -25,6 +25,7 @@ class SqliteDialectImpl : public Dialect {
         return pattern + "'";
     }
     std::string_view LayoutVersionQuery() const override { return "PRAGMA user_version"; }
+    std::string_view TrySessionLock() const override { return ""; }
 };
 }  // namespace
 

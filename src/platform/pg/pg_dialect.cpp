@@ -29,6 +29,7 @@ class PgDialectImpl : public db::Dialect {
     std::string_view LayoutVersionQuery() const override {
         return "SELECT version FROM company_schema";
     }
+    std::string_view TrySessionLock() const override { return "SELECT pg_try_advisory_lock(?1)"; }
 
   private:
     static std::string Folded(std::string_view expression) {

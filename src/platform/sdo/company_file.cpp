@@ -1,7 +1,6 @@
 #include "company_file.h"
 
 #include <fcntl.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,42 +203,8 @@ std::string OneLine(std::string_view report) {
 }
 }  // namespace
 
-StorageProblem ClassifySystemError(int system_error) {
-    switch (system_error) {
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return StorageProblem::ReadOnly;
-        case ENOSPC:
-        case EDQUOT:
-            return StorageProblem::DiskFull;
-        default:
-            return StorageProblem::Other;
-    }
-}
-
-StorageProblem ClassifySqliteFailure(int extended_code, int system_error) {
-    switch (extended_code & 0xFF) {
-        case SQLITE_FULL:
-            return StorageProblem::DiskFull;
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-            return StorageProblem::ReadOnly;
-        case SQLITE_CORRUPT:
-        case SQLITE_NOTADB:
-            return StorageProblem::Damaged;
-        case SQLITE_IOERR:
-        case SQLITE_CANTOPEN:
-            // The system's own error tells a full disk or a refused write from other trouble.
-            return ClassifySystemError(system_error);
-        default:
-            return StorageProblem::Other;
-    }
-}
-
 StorageProblem LastStorageProblem(const db::sqlite::Connection& db) {
-    if (!db.IsOpen()) return StorageProblem::Other;
-    return ClassifySqliteFailure(db.LastExtendedCode(), db.LastSystemError());
+    return db.LastProblem();
 }
 
 Error CompanyWriteError(const std::filesystem::path& folder, StorageProblem problem,
@@ -370,7 +335,7 @@ Status MakeCompanyFile(const std::filesystem::path& folder, const CompanyDefinit
         ::open(building.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kCompanyFileMode);
     if (made_file < 0) {
         int why = errno;
-        return CreateError(folder, ClassifySystemError(why), folder, std::strerror(why));
+        return CreateError(folder, db::ClassifySystemError(why), folder, std::strerror(why));
     }
     ::close(made_file);
     Status built = BuildCompanyFile(folder, building, definition);
@@ -379,7 +344,7 @@ Status MakeCompanyFile(const std::filesystem::path& folder, const CompanyDefinit
     if (built && !error) return {};
     remove_building();
     if (!built) return built;
-    return CreateError(folder, ClassifySystemError(error.value()), folder,
+    return CreateError(folder, db::ClassifySystemError(error.value()), folder,
                        "the file " + SetupFileOf(folder).string() + " could not be made");
 }
 }  // namespace
@@ -389,13 +354,13 @@ Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinitio
     MadeFolders folders(folder);
     if (int why = folders.Make(); why != 0) {
         folders.Unmake();
-        return CreateError(folder, ClassifySystemError(why), folders.existing(),
+        return CreateError(folder, db::ClassifySystemError(why), folders.existing(),
                            std::strerror(why));
     }
     if (::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0) {
         int why = errno;
         folders.Unmake();
-        return CreateError(folder, ClassifySystemError(why), folder, std::strerror(why));
+        return CreateError(folder, db::ClassifySystemError(why), folder, std::strerror(why));
     }
     Status built = definition.server.empty() ? MakeCompanyFile(folder, definition)
                                              : BuildServerCompany(folder, definition);

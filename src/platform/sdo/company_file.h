@@ -58,12 +58,7 @@ Result<db::sqlite::Connection> OpenCompanyFile(const std::filesystem::path& fold
 Result<db::sqlite::Connection> OpenCompanyForChange(const std::filesystem::path& folder);
 
 // What kept a company file from being read or written, where the user can do something about it.
-enum class StorageProblem { Other, ReadOnly, DiskFull, Damaged };
-
-// From SQLite's extended result code and the system error behind it (sqlite3_system_errno).
-StorageProblem ClassifySqliteFailure(int extended_code, int system_error);
-// From the errno of a failed file-system call.
-StorageProblem ClassifySystemError(int system_error);
+using StorageProblem = db::FileProblem;
 // The problem behind the last failed call on db.
 StorageProblem LastStorageProblem(const db::sqlite::Connection& db);
 

@@ -165,9 +165,7 @@ Status RemoveUser(const std::filesystem::path& folder, const std::string& name) 
 }
 
 StorageProblem LastStorageProblem(db::Database& db) {
-    std::optional<db::FileFailure> failure = db.LastFileFailure();
-    if (!failure) return StorageProblem::Other;
-    return ClassifySqliteFailure(failure->extended_code, failure->system_error);
+    return db.LastFileProblem().value_or(StorageProblem::Other);
 }
 
 Error CompanyWriteError(const std::filesystem::path& folder, db::Database& db,

@@ -26,14 +26,15 @@ constexpr std::int64_t kUserKeyBase = std::int64_t{0x4F565254} << 32;
 
 Result<FileLock> HoldUserName(db::Database& db, const std::filesystem::path& folder,
                               const std::string& user_name, std::int64_t user_id) {
-    if (db.IsLocalFile()) {
+    const std::string_view lock_query = db.dialect().TrySessionLock();
+    if (lock_query.empty()) {
         std::error_code error;
         std::filesystem::create_directories(folder / "Locks", error);
         return FileLock::TryAcquire(UserLockFile(folder, user_name));
     }
     const std::int64_t key = kUserKeyBase | (user_id & 0xFFFFFFFF);
-    auto take = [key](db::Database& on) -> Status {
-        Result<db::Statement> lock = on.Prepare("SELECT pg_try_advisory_lock(?1)");
+    auto take = [key, lock_query](db::Database& on) -> Status {
+        Result<db::Statement> lock = on.Prepare(lock_query);
         if (!lock) return Error{lock.error()};
         lock->Bind(1, key);
         Result<bool> row = lock->Step();
