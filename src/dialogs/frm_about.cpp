@@ -137,7 +137,7 @@ frmAbout::frmAbout(AboutSources sources, UserPrompts& prompts, ui::Prompts& scre
 
 void frmAbout::ShowUpdateState() {
     lblUpdate->setText(QString::fromStdString(
-        UpdateCaption(sources_.new_version_text, sources_.program.Text("LastVerCheck"))));
+        UpdateCaption(sources_.new_version_text, sources_.program.Text(kLastVersionCheckKey))));
 }
 
 }  // namespace ovrin

@@ -90,7 +90,8 @@ void frmGetRss::Finished(bool ok, const QByteArray& body, const QString& error) 
         return Report(false);
     }
     // Unrecorded, the check only runs again sooner.
-    (void)program_.Save("LastVerCheck", QDate::currentDate().toString(Qt::ISODate).toStdString());
+    (void)program_.Save(kLastVersionCheckKey,
+                        QDate::currentDate().toString(Qt::ISODate).toStdString());
     std::string newer =
         rss::NewerVersion(items.value(), {kVersionMajor, kVersionMinor, kVersionRevision});
     if (newer.empty()) {

@@ -222,8 +222,8 @@ void frmOptions::Form_Load() {
         if (!saved) prompts_.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
     }
     cobField->clear();
-    for (const char* field : kSelectionFields)
-        cobField->addItem(QString::fromUtf8(field));
+    for (std::string_view field : kSelectionFields)
+        cobField->addItem(QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size())));
     cobField->setCurrentIndex(SelectionFieldPosition(settings[SettingItem::CacheSelectionField]));
     chkCache->setChecked(settings.CacheProductList());
     chkDesc->setChecked(settings.SearchDescriptions());

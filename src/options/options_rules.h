@@ -1,14 +1,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "platform/sdo/field_names.h"
 #include "support/settings_items.h"
 
 namespace ovrin {
 
 // The selection fields the options dialog offers, in their list order.
-inline constexpr const char* kSelectionFields[] = {"None", "CUSTOM_1", "CUSTOM_2", "CUSTOM_3",
-                                                   "WEB_PUBLISH"};
+inline constexpr std::string_view kSelectionFields[] = {
+    "None", sdo::field::kCustom1.text(), sdo::field::kCustom2.text(), sdo::field::kCustom3.text(),
+    sdo::field::kWebPublish.text()};
 
 // Writes the first-run defaults ("None", "N", "Y", "3") when item 1 is empty; true when it did.
 bool ApplyFirstRunDefaults(Settings& settings);

@@ -131,7 +131,9 @@ StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
     if (!LoadSettings(values, library.store)) {
         library.prompts.Message(kOptionsNotSetUp, kProgramTitle, MessageIcon::Information);
         dialogs.ShowOptions();
-        LoadSettings(values, library.store);
+        // The dialog saves the first-run options as it opens, or has already said why it could
+        // not.
+        (void)LoadSettings(values, library.store);
     }
     open_main_window();
     return StartupResult::MainWindowClosed;

@@ -16,6 +16,8 @@ inline constexpr const char* kFirstRunKey = "FirstRun";
 inline constexpr const char* kEulaAgreeKey = "EulaAgree";
 // The newer version the last version check found, kept for the next start.
 inline constexpr const char* kNewVersionKey = "NewRssVer";
+// The date of the last version check that read the feed.
+inline constexpr const char* kLastVersionCheckKey = "LastVerCheck";
 
 // The program's own values in the settings store: its "Settings" section under the program's
 // key. A handle: it refers to the store and is cheap to pass by value.

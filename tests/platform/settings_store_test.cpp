@@ -80,8 +80,9 @@ TEST_F(SettingsStoreTest, EmptyNamesGiveTheStoreMessages) {
         const char* key;
         const char* message;
     };
-    for (const Case& c : {Case{"", "S", "K", kAppNameEmpty}, Case{"A", "", "K", kSectionEmpty},
-                          Case{"A", "S", "", kKeyEmpty}}) {
+    for (const Case& c : {Case{.app = "", .section = "S", .key = "K", .message = kAppNameEmpty},
+                          Case{.app = "A", .section = "", .key = "K", .message = kSectionEmpty},
+                          Case{.app = "A", .section = "S", .key = "", .message = kKeyEmpty}}) {
         SCOPED_TRACE(c.message);
         Result<std::string> read = store.Get(c.app, c.section, c.key);
         ASSERT_FALSE(read.ok());

@@ -93,21 +93,30 @@ TEST_P(StockPostTest, RejectedPostingsChangeNothing) {
         std::function<void(FieldSet&)> change;
     };
     const Case cases[] = {
-        {"unknown product", "NOSUCH", {}},
-        {"zero quantity", "WIDGET",
-         [](FieldSet& item) { (void)item.Set(sdo::field::kQuantity, 0); }},
-        {"negative cost", "WIDGET",
-         [](FieldSet& item) { (void)item.Set(sdo::field::kCostPrice, -1); }},
-        {"other type", "WIDGET", [](FieldSet& item) { (void)item.Set(sdo::field::kType, 5); }},
-        {"item for another product", "WIDGET",
-         [](FieldSet& item) { (void)item.Set(sdo::field::kStockCode, "OTHER"); }},
-        {"details over 60", "WIDGET",
-         [](FieldSet& item) { (void)item.Set(sdo::field::kDetails, std::string(61, 'x')); }},
-        {"out below zero", "WIDGET",
-         [](FieldSet& item) {
-             (void)item.Set(sdo::field::kType, 2);
-             (void)item.Set(sdo::field::kQuantity, 6);
-         }},
+        {.why = "unknown product", .code = "NOSUCH", .change = {}},
+        {.why = "zero quantity",
+         .code = "WIDGET",
+         .change = [](FieldSet& item) { (void)item.Set(sdo::field::kQuantity, 0); }},
+        {.why = "negative cost",
+         .code = "WIDGET",
+         .change = [](FieldSet& item) { (void)item.Set(sdo::field::kCostPrice, -1); }},
+        {.why = "other type",
+         .code = "WIDGET",
+         .change = [](FieldSet& item) { (void)item.Set(sdo::field::kType, 5); }},
+        {.why = "item for another product",
+         .code = "WIDGET",
+         .change = [](FieldSet& item) { (void)item.Set(sdo::field::kStockCode, "OTHER"); }},
+        {.why = "details over 60",
+         .code = "WIDGET",
+         .change =
+             [](FieldSet& item) { (void)item.Set(sdo::field::kDetails, std::string(61, 'x')); }},
+        {.why = "out below zero",
+         .code = "WIDGET",
+         .change =
+             [](FieldSet& item) {
+                 (void)item.Set(sdo::field::kType, 2);
+                 (void)item.Set(sdo::field::kQuantity, 6);
+             }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -336,9 +345,18 @@ TEST_P(StockPostTest, PostingsSentTogetherArePostedAllOrNone) {
     };
     const bool server = OnServer();
     const Case cases[] = {
-        {"two products, one twice", {{"WIDGET", 2}, {"other", 1.5}, {"WIDGET", 3}}, server},
-        {"an unknown product", {{"WIDGET", 2}, {"NOSUCH", 1}}, false},
-        {"a guarded posting", {{"WIDGET", 2}, {"OTHER", 1, true}}, false},
+        {.name = "two products, one twice",
+         .lines = {{.code = "WIDGET", .quantity = 2},
+                   {.code = "other", .quantity = 1.5},
+                   {.code = "WIDGET", .quantity = 3}},
+         .posted = server},
+        {.name = "an unknown product",
+         .lines = {{.code = "WIDGET", .quantity = 2}, {.code = "NOSUCH", .quantity = 1}},
+         .posted = false},
+        {.name = "a guarded posting",
+         .lines = {{.code = "WIDGET", .quantity = 2},
+                   {.code = "OTHER", .quantity = 1, .guarded = true}},
+         .posted = false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

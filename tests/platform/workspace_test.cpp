@@ -40,10 +40,13 @@ TEST_P(WorkspaceTest, SignInChecksUserAndPassword) {
         const char* password;
         long code;
     };
-    for (const Case& c :
-         {Case{"MANAGER", "", kNoError}, Case{"manager", "", kNoError},
-          Case{"CLERK", "S3cret-Pa55!", kNoError}, Case{"CLERK", "s3cret-pa55!", kBadLogin},
-          Case{"CLERK", "", kBadLogin}, Case{"NOBODY", "", kBadLogin}, Case{"", "", kBadLogin}}) {
+    for (const Case& c : {Case{.user = "MANAGER", .password = "", .code = kNoError},
+                          Case{.user = "manager", .password = "", .code = kNoError},
+                          Case{.user = "CLERK", .password = "S3cret-Pa55!", .code = kNoError},
+                          Case{.user = "CLERK", .password = "s3cret-pa55!", .code = kBadLogin},
+                          Case{.user = "CLERK", .password = "", .code = kBadLogin},
+                          Case{.user = "NOBODY", .password = "", .code = kBadLogin},
+                          Case{.user = "", .password = "", .code = kBadLogin}}) {
         SCOPED_TRACE(std::string(c.user) + "/" + c.password);
         Workspace& workspace = Main();
         EXPECT_EQ(workspace.Connect(folder_.string(), c.user, c.password), c.code == kNoError);
@@ -141,10 +144,18 @@ TEST_P(WorkspaceTest, AKeptServerSessionSeesWhatChangedMeanwhile) {
         const char* company;  // the set-up record's name it then reads
     };
     const Case cases[] = {
-        {"set-up record changed", "UPDATE setup SET company_name = 'Renamed Ltd'", kNoError,
-         "Renamed Ltd"},
-        {"user removed", "DELETE FROM users WHERE name = 'MANAGER'", kBadLogin, ""},
-        {"newer layout, refused", "UPDATE company_schema SET version = 99", kBadCompany, ""},
+        {.name = "set-up record changed",
+         .change = "UPDATE setup SET company_name = 'Renamed Ltd'",
+         .code = kNoError,
+         .company = "Renamed Ltd"},
+        {.name = "user removed",
+         .change = "DELETE FROM users WHERE name = 'MANAGER'",
+         .code = kBadLogin,
+         .company = ""},
+        {.name = "newer layout, refused",
+         .change = "UPDATE company_schema SET version = 99",
+         .code = kBadCompany,
+         .company = ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -121,14 +121,23 @@ TEST(AdjustmentLogFiguresTest, TotalIsTheExactProductRoundedOnce) {
         const char* total;
     };
     const Case cases[] = {
-        {"3.00", "3.33", 2, "9.99"},
-        {"1.50", "0.25", 2, "0.38"},   // 0.375: a half goes away from zero
-        {"0.333", "3.00", 2, "1.00"},  // 0.999
-        {"2.5", "1.005", 3, "2.513"},  // 2.5125, which the double product rounds down
-        {"12345678.99", "98765.43", 2, "1219326294089.32"},
-        {"4", "0", 2, "0.00"},
-        {"", "5", 2, "0.00"},
-        {".5", "3", 0, "2"},
+        {.quantity = "3.00", .unit_cost = "3.33", .decimals = 2, .total = "9.99"},
+        {.quantity = "1.50",
+         .unit_cost = "0.25",
+         .decimals = 2,
+         .total = "0.38"},  // 0.375: a half goes away from zero
+        {.quantity = "0.333", .unit_cost = "3.00", .decimals = 2, .total = "1.00"},  // 0.999
+        {.quantity = "2.5",
+         .unit_cost = "1.005",
+         .decimals = 3,
+         .total = "2.513"},  // 2.5125, which the double product rounds down
+        {.quantity = "12345678.99",
+         .unit_cost = "98765.43",
+         .decimals = 2,
+         .total = "1219326294089.32"},
+        {.quantity = "4", .unit_cost = "0", .decimals = 2, .total = "0.00"},
+        {.quantity = "", .unit_cost = "5", .decimals = 2, .total = "0.00"},
+        {.quantity = ".5", .unit_cost = "3", .decimals = 0, .total = "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.quantity) + " x " + c.unit_cost);

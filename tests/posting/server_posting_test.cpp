@@ -186,8 +186,16 @@ TEST_F(OneServerCompanyTest, ABatchGroupArrivesWholeOrLineByLine) {
         const char* references;  // of the rows it added, in order
     };
     const Case cases[] = {
-        {"every line arrives", "", 3, 0, "AI000001 AI000002 AI000003"},
-        {"one line refused", "2", 2, 1, "AI000004 AI000005"},
+        {.name = "every line arrives",
+         .refuse_quantity = "",
+         .posted = 3,
+         .refused = 0,
+         .references = "AI000001 AI000002 AI000003"},
+        {.name = "one line refused",
+         .refuse_quantity = "2",
+         .posted = 2,
+         .refused = 1,
+         .references = "AI000004 AI000005"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
