@@ -12,8 +12,9 @@ struct CompanyAccess {
     SessionServices services;
 };
 
-// The company opened for the length of one operation: connected when made, disconnected when it
-// goes out of scope, whatever path leaves. No connection stays open between user actions.
+// The session opened for the length of one operation: signed in when made, signed out when it
+// goes out of scope, whatever path leaves. The engine keeps the company itself open between
+// operations (see sdo::Workspace), so that other programs sharing the file see it in use.
 class CompanyConnection {
   public:
     explicit CompanyConnection(CompanyAccess access)

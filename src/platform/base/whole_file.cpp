@@ -36,15 +36,20 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// The rename is only durable once the folder entry itself reaches the disk.
-void SyncFolder(const std::filesystem::path& folder) {
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
 }  // namespace
+
+Status SyncFolder(const std::filesystem::path& folder) {
+    const std::filesystem::path where = folder.empty() ? "." : folder;
+    int fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return SystemError("Could not open", where);
+    if (::fsync(fd) != 0) {
+        Error error = SystemError("Could not flush", where);
+        ::close(fd);
+        return error;
+    }
+    ::close(fd);
+    return {};
+}
 
 namespace {
 // Reads fd to its end and closes it; more than limit bytes is an error.
@@ -122,7 +127,8 @@ Status WriteWholeFile(const std::filesystem::path& path, std::string_view bytes,
         ::unlink(temporary.c_str());
         return error;
     }
-    SyncFolder(path.parent_path());
+    // The new content is in place either way; only its surviving a power cut is in doubt.
+    (void)SyncFolder(path.parent_path());
     return {};
 }
 

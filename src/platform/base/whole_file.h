@@ -16,6 +16,9 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path);
 Status WriteWholeFile(const std::filesystem::path& path, std::string_view bytes,
                       unsigned mode = 0644);
 
+// Flushes the folder's entries to disk: a file renamed into it is only durable after that.
+Status SyncFolder(const std::filesystem::path& folder);
+
 // Reads a regular file of at most limit bytes: anything else (a device, a pipe, a folder) or a
 // larger file is refused with the reason, without waiting for a writer.
 Result<std::string> ReadRegularFile(const std::filesystem::path& path, std::size_t limit);

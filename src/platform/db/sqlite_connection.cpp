@@ -4,8 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ovrin::db::sqlite {
 
@@ -143,6 +146,14 @@ Connection::~Connection() {
     sqlite3_close_v2(db_);
 }
 
+Status Connection::Close() {
+    if (!db_) return {};
+    int rc = sqlite3_close(db_);
+    if (rc != SQLITE_OK) return SqlError(db_, "Could not close the database");
+    db_ = nullptr;
+    return {};
+}
+
 Status Connection::Exec(const char* sql) {
     char* message = nullptr;
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
@@ -223,6 +234,29 @@ Status Transaction::Commit() {
 FileProblem Connection::LastProblem() const {
     if (!IsOpen()) return FileProblem::Other;
     return ClassifyFailure(LastExtendedCode(), LastSystemError());
+}
+
+Result<std::string> ReadFileStart(const std::string& path, std::size_t limit) {
+    sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+    if (!vfs) return Error{"No file layer to read " + path};
+    sqlite3_filename name = sqlite3_create_filename(path.c_str(), "", "", 0, nullptr);
+    if (!name) return Error{"Could not read " + path + ": out of memory"};
+    std::vector<std::max_align_t> storage(
+        (static_cast<std::size_t>(vfs->szOsFile) + sizeof(std::max_align_t) - 1) /
+        sizeof(std::max_align_t));
+    auto* file = reinterpret_cast<sqlite3_file*>(storage.data());
+    int rc = vfs->xOpen(vfs, name, file, SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_int64 size = 0;
+    if (rc == SQLITE_OK) rc = file->pMethods->xFileSize(file, &size);
+    std::string bytes(std::min<std::size_t>(static_cast<std::size_t>(size), limit), '\0');
+    if (rc == SQLITE_OK && !bytes.empty()) {
+        rc = file->pMethods->xRead(file, bytes.data(), static_cast<int>(bytes.size()), 0);
+    }
+    // A failed open may still leave a file to close.
+    if (file->pMethods) file->pMethods->xClose(file);
+    sqlite3_free_filename(name);
+    if (rc != SQLITE_OK) return Error{"Could not read " + path + ": " + sqlite3_errstr(rc)};
+    return bytes;
 }
 
 }  // namespace ovrin::db::sqlite

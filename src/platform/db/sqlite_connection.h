@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -78,6 +79,9 @@ class Connection {
 
     Status Exec(const char* sql);
     Result<Statement> Prepare(std::string_view sql);
+    // Closes the database, with the checkpoint of its log; an error (the connection then stays
+    // open) while a statement is unfinished or when the last write back fails.
+    Status Close();
     std::int64_t LastInsertRowId() const;
     int Changes() const;
     std::string LastErrorText() const;
@@ -111,5 +115,11 @@ class Transaction {
     explicit Transaction(Connection* db) : db_(db) {}
     Connection* db_ = nullptr;
 };
+
+// A file's bytes, at most limit of them, read through SQLite's own file layer; an error when it
+// cannot be read. Closing a plain descriptor of a file drops every lock the process holds on it,
+// SQLite's included, while SQLite keeps its own descriptor open until its locks go: so a company
+// file is only ever read this way.
+Result<std::string> ReadFileStart(const std::string& path, std::size_t limit);
 
 }  // namespace ovrin::db::sqlite

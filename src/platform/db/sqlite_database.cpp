@@ -60,6 +60,38 @@ void StatementCache::Keep(std::string sql, sqlite::Statement statement) {
     ++count_;
 }
 
+namespace {
+std::string LogOf(const std::string& path) {
+    return path + "-wal";
+}
+}  // namespace
+
+SqliteDatabase::SqliteDatabase(sqlite::Connection db) : db_(std::move(db)) {
+    const char* path = db_.IsOpen() ? sqlite3_db_filename(db_.handle(), "main") : nullptr;
+    if (!path || !*path) return;
+    path_ = path;
+    file_ = IdentityOf(path_);
+    log_ = IdentityOf(LogOf(path_));
+}
+
+Status SqliteDatabase::Close() {
+    transaction_.reset();
+    cache_ = std::make_shared<StatementCache>();
+    return db_.Close();
+}
+
+Status SqliteDatabase::CheckStillInPlace() {
+    constexpr const char* kMoved =
+        "The company file or its log was replaced or deleted by another program while it was open";
+    if (moved_) return Error{kMoved};
+    if (path_.empty()) return {};
+    // The log is made by the first read of a logged file: seen then, it must stay that log.
+    if (!log_) log_ = IdentityOf(LogOf(path_));
+    if (IdentityOf(path_) == file_ && (!log_ || IdentityOf(LogOf(path_)) == log_)) return {};
+    moved_ = true;
+    return Error{kMoved};
+}
+
 Result<Statement> SqliteDatabase::Prepare(std::string_view sql) {
     std::string text(sql);
     sqlite::Statement kept = cache_->Take(text);
@@ -76,7 +108,7 @@ Status SqliteDatabase::Exec(std::string_view sql) {
 }
 
 bool SqliteDatabase::Reachable() const {
-    if (!db_.IsOpen()) return false;
+    if (!db_.IsOpen() || moved_) return false;
     switch (db_.LastExtendedCode() & 0xFF) {
         case SQLITE_IOERR:
         case SQLITE_CANTOPEN:
@@ -94,6 +126,10 @@ std::optional<FileProblem> SqliteDatabase::LastFileProblem() const {
 
 Status SqliteDatabase::Begin() {
     if (transaction_) return Error{"A transaction is already open"};
+    if (!refusal_.empty()) return Error{refusal_};
+    if (Status in_place = CheckStillInPlace(); !in_place) {
+        return Error{in_place.error() + "; nothing was written"};
+    }
     Result<sqlite::Transaction> begun = sqlite::Transaction::Begin(db_);
     if (!begun) return Error{begun.error()};
     transaction_.emplace(std::move(begun.value()));
@@ -105,8 +141,13 @@ Status SqliteDatabase::Commit() {
     Status done = transaction_->Commit();
     // A commit that failed leaves the transaction open for Rollback, so that the reason (a full
     // disk, say) can still be read from the connection.
-    if (done) transaction_.reset();
-    return done;
+    if (!done) return done;
+    transaction_.reset();
+    // Committed into a file or log that is no longer the company's: not in the company.
+    if (Status in_place = CheckStillInPlace(); !in_place) {
+        return Error{in_place.error() + "; what was written may not be in the company"};
+    }
+    return {};
 }
 
 }  // namespace ovrin::db

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database.h"
+#include "platform/base/file_identity.h"
 #include "sqlite_connection.h"
 
 namespace ovrin::db {
@@ -29,9 +30,15 @@ class StatementCache {
 const Dialect& SqliteDialect();
 
 // The database interface over one SQLite connection.
+//
+// Several programs share a company file through its write-ahead log. Should another program
+// replace or delete the file or its log while this connection is open (a restore, a copy, or a
+// program that took itself for the last user), what this connection writes reaches no one:
+// each transaction checks before it begins and after it commits that both are still the ones
+// it opened, and a connection that finds otherwise stops writing and no longer answers.
 class SqliteDatabase : public Database {
   public:
-    explicit SqliteDatabase(sqlite::Connection db) : db_(std::move(db)) {}
+    explicit SqliteDatabase(sqlite::Connection db);
 
     const Dialect& dialect() const override { return SqliteDialect(); }
     bool IsLocalFile() const override { return true; }
@@ -46,9 +53,21 @@ class SqliteDatabase : public Database {
     std::optional<FileProblem> LastFileProblem() const override;
 
     sqlite::Connection& sqlite() { return db_; }
+    // Drops the kept statements and closes the connection (see sqlite::Connection::Close).
+    Status Close();
+
+    // An error when the file or its log is no longer the one this connection opened.
+    Status CheckStillInPlace();
+    // Every transaction is refused with reason from now on.
+    void RefuseWrites(std::string reason) { refusal_ = std::move(reason); }
 
   private:
     sqlite::Connection db_;
+    std::string path_;  // empty for a database without a file
+    std::optional<FileIdentity> file_;
+    std::optional<FileIdentity> log_;  // nothing until the log is seen
+    bool moved_ = false;
+    std::string refusal_;
     std::optional<sqlite::Transaction> transaction_;
     // Last, so the kept statements are finalized before the connection closes.
     std::shared_ptr<StatementCache> cache_ = std::make_shared<StatementCache>();

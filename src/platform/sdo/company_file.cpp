@@ -10,6 +10,8 @@
 
 #include "company_store.h"
 #include "dialect.h"
+#include "platform/base/network_share.h"
+#include "platform/base/whole_file.h"
 #include "platform/db/sqlite_database.h"
 #include "server_company.h"
 
@@ -241,6 +243,19 @@ Error CreateError(const std::filesystem::path& folder, StorageProblem problem,
     }
 }
 
+// Writes the whole log back into the file and empties it; an error when any of it stays behind.
+Status CheckpointWhole(db::sqlite::Connection& db) {
+    Result<db::sqlite::Statement> checkpoint = db.Prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+    if (!checkpoint) return Error{checkpoint.error()};
+    Result<bool> row = checkpoint->Step();
+    if (!row) return Error{row.error()};
+    // The row is (busy, pages in the log, pages written back).
+    if (!row.value() || checkpoint->ColumnInt(0) != 0) {
+        return Error{"its log could not be written back into it"};
+    }
+    return {};
+}
+
 Status BuildCompanyFile(const std::filesystem::path& folder, const std::filesystem::path& building,
                         const CompanyDefinition& definition) {
     Result<db::sqlite::Connection> opened = db::sqlite::Connection::Open(
@@ -256,8 +271,16 @@ Status BuildCompanyFile(const std::filesystem::path& folder, const std::filesyst
     if (steps) steps = db.Exec(kSchema);
     if (steps) steps = WriteCompanySetup(file, definition);
     if (steps) steps = db.Exec("COMMIT");
+    // Everything goes into the file itself before it is renamed into place: a log left beside
+    // the temporary name would not follow it.
+    if (steps) steps = CheckpointWhole(db);
+    StorageProblem problem = steps ? StorageProblem::Other : LastStorageProblem(db);
+    if (steps) steps = file.Close();
+    std::error_code error;
+    if (steps && std::filesystem::exists(building.string() + "-wal", error)) {
+        steps = Error{"its log could not be written back into it"};
+    }
     if (steps) return {};
-    StorageProblem problem = LastStorageProblem(db);
     return problem == StorageProblem::Other
                ? Error{"Could not create the company: " + steps.error()}
                : CreateError(folder, problem, folder, steps.error());
@@ -339,13 +362,23 @@ Status MakeCompanyFile(const std::filesystem::path& folder, const CompanyDefinit
     }
     ::close(made_file);
     Status built = BuildCompanyFile(folder, building, definition);
+    if (!built) {
+        remove_building();
+        return built;
+    }
     std::error_code error;
-    if (built) std::filesystem::rename(building, SetupFileOf(folder), error);
-    if (built && !error) return {};
-    remove_building();
-    if (!built) return built;
-    return CreateError(folder, db::ClassifySystemError(error.value()), folder,
-                       "the file " + SetupFileOf(folder).string() + " could not be made");
+    std::filesystem::rename(building, SetupFileOf(folder), error);
+    if (error) {
+        remove_building();
+        return CreateError(folder, db::ClassifySystemError(error.value()), folder,
+                           "the file " + SetupFileOf(folder).string() + " could not be made");
+    }
+    // Only a folder entry on the disk makes the company survive a power cut.
+    if (Status synced = SyncFolder(folder); !synced) {
+        std::filesystem::remove(SetupFileOf(folder), error);
+        return CreateError(folder, StorageProblem::Other, folder, synced.error());
+    }
+    return {};
 }
 }  // namespace
 
@@ -362,6 +395,12 @@ Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinitio
         folders.Unmake();
         return CreateError(folder, db::ClassifySystemError(why), folder, std::strerror(why));
     }
+    if (definition.server.empty()) {
+        if (Status local = CheckNotOnNetworkShare(folder); !local) {
+            folders.Unmake();
+            return Error{"Could not create " + folder.string() + ": " + local.error()};
+        }
+    }
     Status built = definition.server.empty() ? MakeCompanyFile(folder, definition)
                                              : BuildServerCompany(folder, definition);
     if (!built) {
@@ -370,6 +409,17 @@ Status CreateCompany(const std::filesystem::path& folder, const CompanyDefinitio
     }
     if (definition.server.empty()) ::mkdir((folder / "Locks").c_str(), kCompanyFolderMode);
     return {};
+}
+
+Status CheckNotOnNetworkShare(const std::filesystem::path& folder) {
+    Result<std::string> share = NetworkShareOf(folder);
+    if (!share) return Error{Describe(folder, "cannot be written: " + share.error())};
+    if (share->empty()) return {};
+    return Error{Describe(
+        folder, "cannot be written: its folder is on a network share (" + share.value() +
+                    "), and a company file is for the programs of one computer. For several "
+                    "computers, move the company to a server company: torvadin-company "
+                    "migrate-to-server")};
 }
 
 Result<db::sqlite::Connection> OpenCompanyFile(const std::filesystem::path& folder,

@@ -57,6 +57,11 @@ Result<db::sqlite::Connection> OpenCompanyFile(const std::filesystem::path& fold
 // the open itself does not read, in any table, is refused before anything is written.
 Result<db::sqlite::Connection> OpenCompanyForChange(const std::filesystem::path& folder);
 
+// Refuses a folder on a network share (see NetworkShareOf) for writing a company file, with a
+// message that names the folder, its file system and the server company that several computers can
+// share.
+Status CheckNotOnNetworkShare(const std::filesystem::path& folder);
+
 // What kept a company file from being read or written, where the user can do something about it.
 using StorageProblem = db::FileProblem;
 // The problem behind the last failed call on db.

@@ -18,12 +18,17 @@ Result<std::unique_ptr<db::Database>> OpenCompany(const std::filesystem::path& f
                                                   Access access) {
     if (IsServerCompany(folder)) return OpenServerCompany(folder, access == Access::Read);
     // Anything else, a missing file included, is the SQLite file's to judge and explain.
-    Result<db::sqlite::Connection> file = access == Access::Change
-                                              ? OpenCompanyForChange(folder)
-                                              : OpenCompanyFile(folder, access == Access::Read);
+    Status local = access == Access::Read || access == Access::Move
+                       ? Status{}
+                       : CheckNotOnNetworkShare(folder);
+    const bool changing = local && (access == Access::Change || access == Access::Move);
+    Result<db::sqlite::Connection> file =
+        changing ? OpenCompanyForChange(folder)
+                 : OpenCompanyFile(folder, access == Access::Read || !local);
     if (!file) return Error{file.error()};
-    return std::unique_ptr<db::Database>(
-        std::make_unique<db::SqliteDatabase>(std::move(file.value())));
+    auto db = std::make_unique<db::SqliteDatabase>(std::move(file.value()));
+    if (!local) db->RefuseWrites(local.error());
+    return std::unique_ptr<db::Database>(std::move(db));
 }
 
 Status CheckUserName(const std::string& name) {

@@ -11,12 +11,15 @@
 
 namespace ovrin::sdo {
 
-// What a company is opened for: reading only, writing, or a change worth checking the whole
-// company file for damage first (an import).
-enum class Access { Read, Write, Change };
+// What a company is opened for: reading only, writing, a change worth checking the whole
+// company file for damage first (an import), or such a change that moves the company off its
+// file onto a server, which a company file on a network share may take.
+enum class Access { Read, Write, Change, Move };
 
 // Opens the company in folder whichever backend holds it: the SQLite file setup.dta, or the
-// server its setup.dta names. Never creates or overwrites anything.
+// server its setup.dta names. Never creates or overwrites anything. A company file on a network
+// share is opened for reading whatever the access but a move, and refuses every write with
+// CheckNotOnNetworkShare's message.
 Result<std::unique_ptr<db::Database>> OpenCompany(const std::filesystem::path& folder,
                                                   Access access);
 

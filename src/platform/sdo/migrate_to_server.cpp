@@ -85,7 +85,7 @@ Status MigrateToServer(const std::filesystem::path& folder, const std::string& s
     Result<pg::ServerSettings> settings = pg::ParseServerSettings(server);
     if (!settings) return Error{refused + settings.error()};
 
-    Result<std::unique_ptr<db::Database>> source = OpenCompany(folder, Access::Change);
+    Result<std::unique_ptr<db::Database>> source = OpenCompany(folder, Access::Move);
     if (!source) return Error{refused + source.error()};
     // Everything written so far goes into the file itself, so the kept file is whole alone.
     Status flushed = (*source)->Exec("PRAGMA wal_checkpoint(TRUNCATE)");

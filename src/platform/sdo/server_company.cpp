@@ -1,11 +1,10 @@
 #include "server_company.h"
 
-#include <fstream>
-
 #include "company_file.h"
 #include "company_store.h"
 #include "dialect.h"
 #include "platform/base/whole_file.h"
+#include "platform/db/sqlite_connection.h"
 #include "platform/pg/pg_database.h"
 
 namespace ovrin::sdo {
@@ -124,10 +123,17 @@ Result<std::int64_t> SchemaVersion(db::Database& db) {
 }  // namespace
 
 bool IsServerCompanyFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string start(kServerFileFirstLine.size(), '\0');
-    return in.read(start.data(), static_cast<std::streamsize>(start.size())) &&
-           start == kServerFileFirstLine;
+    // Through SQLite: a company file this process holds open must keep its locks.
+    Result<std::string> start =
+        db::sqlite::ReadFileStart(file.string(), kServerFileFirstLine.size());
+    return start && start.value() == kServerFileFirstLine;
+}
+
+Result<std::string> ReadCompanySetupFile(const std::filesystem::path& file) {
+    constexpr std::size_t kLongest = 64 * 1024;  // a server's file is a few lines
+    Result<std::string> text = db::sqlite::ReadFileStart(file.string(), kLongest + 1);
+    if (text && text->size() > kLongest) return Error{file.string() + " is too long"};
+    return text;
 }
 
 std::string ServerCompanyFileText(const pg::ServerSettings& settings) {
@@ -139,7 +145,7 @@ std::string ServerCompanyFileText(const pg::ServerSettings& settings) {
 }
 
 Result<pg::ServerSettings> ReadServerCompanyFile(const std::filesystem::path& file) {
-    Result<std::string> text = ReadWholeFile(file);
+    Result<std::string> text = ReadCompanySetupFile(file);
     if (!text) return Error{text.error()};
     pg::ServerSettings settings;
     std::size_t start = 0;

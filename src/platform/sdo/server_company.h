@@ -24,6 +24,9 @@ inline constexpr int kServerSchemaVersion = 5;
 
 // true when the file is a server company file (by its first bytes).
 bool IsServerCompanyFile(const std::filesystem::path& file);
+// A company's setup.dta when it names a server, read as a company file is always read: through
+// SQLite, so that no lock of a company file this process holds goes with the read.
+Result<std::string> ReadCompanySetupFile(const std::filesystem::path& file);
 
 // The file's text: the first line, then one keyword=value line per setting.
 std::string ServerCompanyFileText(const pg::ServerSettings& settings);

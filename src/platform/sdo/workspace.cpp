@@ -8,7 +8,6 @@
 #include "ascii_case.h"
 #include "company_file.h"
 #include "company_store.h"
-#include "platform/base/whole_file.h"
 #include "server_company.h"
 #include "setup_data.h"
 #include "stock_barcode.h"
@@ -50,7 +49,7 @@ Workspace::FileMark Workspace::MarkOf(const std::filesystem::path& file, bool se
     mark.device = static_cast<std::uintmax_t>(status.st_dev);
     mark.inode = static_cast<std::uintmax_t>(status.st_ino);
     if (server) {
-        Result<std::string> text = ReadWholeFile(file);
+        Result<std::string> text = ReadCompanySetupFile(file);
         if (!text) return {};
         mark.server_text = std::move(text.value());
     }
