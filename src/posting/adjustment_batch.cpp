@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <random>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "batch_journal.h"
 #include "entry/number_text.h"
 #include "object_fields.h"
+#include "platform/base/file_identity.h"
 #include "platform/base/file_lock.h"
 #include "platform/base/utf8.h"
 #include "platform/base/whole_file.h"
@@ -390,6 +392,10 @@ class BatchRun {
                 journal_.Confirm(line.index, ReferenceNumber(answer.reference));
                 recovered_[line.index] = true;
             } else {
+                // Not there yet, but the killed run's session may still commit it: posted again
+                // under the same key, the company's unique key makes this run wait for that
+                // session and then see what it did.
+                if (!line.key.empty()) earlier_keys_[line.index] = line.key;
                 journal_.Drop(line.index);
             }
         }
@@ -446,8 +452,11 @@ class BatchRun {
                 ReportUnposted(i);
             return;
         }
-        for (std::size_t i : group)
-            journal_.SetPending(i, NewPostingKey(file_tag_));
+        for (std::size_t i : group) {
+            auto earlier = earlier_keys_.find(i);
+            journal_.SetPending(
+                i, earlier != earlier_keys_.end() ? earlier->second : NewPostingKey(file_tag_));
+        }
         if (Status saved = journal_.Save(); !saved) {
             // Without a journal a rerun could post twice: nothing more is posted.
             for (std::size_t i : group)
@@ -488,6 +497,9 @@ class BatchRun {
             } else if (r < refused.size() && refused[r].first == i) {
                 Refuse(i, refused[r].second);
                 ++r;
+            } else if (!journal_.Reference(i).empty()) {
+                ReportUnposted(i);  // the earlier attempt's, found meanwhile
+                continue;
             } else {
                 Tell(report_.line, LineText(lines_[i], "not posted: stopped at a refused line"));
                 ++summary_.not_posted;
@@ -550,6 +562,7 @@ class BatchRun {
             Stop(begun.error());
             return false;
         }
+        std::vector<std::pair<std::size_t, std::string>> arrived;
         for (std::size_t i : group) {
             if (stopping_) continue;  // told below as not posted
             const CheckedLine& entry = checked_[i];
@@ -563,11 +576,22 @@ class BatchRun {
             }
             if (posting.posted) {
                 posted.emplace_back(i, std::move(posting));
+            } else if (earlier_keys_.count(i)) {
+                // Refused for its key: the killed run's session committed the line meanwhile.
+                PendingAnswer answer = AskByKey(workspace_, earlier_keys_[i]);
+                if (answer.what == PendingAnswer::Unknown) {
+                    workspace_.AbandonGroup();
+                    Stop(answer.why);
+                    return false;
+                }
+                if (answer.what == PendingAnswer::Arrived) {
+                    arrived.emplace_back(i, answer.reference);
+                } else {
+                    refused.emplace_back(i, RefusalOf(posting));
+                    stopping_ = options_.stop_on_error;
+                }
             } else {
-                std::string why = !posting.reason.empty()    ? posting.reason
-                                  : !posting.refusal.empty() ? posting.refusal
-                                                             : "the company refused the posting";
-                refused.emplace_back(i, std::move(why));
+                refused.emplace_back(i, RefusalOf(posting));
                 stopping_ = options_.stop_on_error;
             }
         }
@@ -581,7 +605,17 @@ class BatchRun {
                 refused.emplace_back(i, "the company refused the posting: " + committed.error());
             posted.clear();
         }
+        for (const auto& [i, reference] : arrived) {
+            journal_.Confirm(i, ReferenceNumber(reference));
+            recovered_[i] = true;
+        }
         return true;
+    }
+
+    static std::string RefusalOf(const AdjustmentPosting& posting) {
+        return !posting.reason.empty()    ? posting.reason
+               : !posting.refusal.empty() ? posting.refusal
+                                          : "the company refused the posting";
     }
 
     std::string PendingKey(std::size_t i) const {
@@ -591,7 +625,18 @@ class BatchRun {
         return "";
     }
 
-    void Stop(const std::string& why) { summary_.stopped = CompanyUnreachableText(why); }
+    // The company stopped answering: the run ends, and the lines whose posting is not known
+    // are named, as the next run asks about them.
+    void Stop(const std::string& why) {
+        summary_.stopped = CompanyUnreachableText(why);
+        std::string lines;
+        for (const BatchJournal::Pending& pending : journal_.pending())
+            lines += (lines.empty() ? "" : ", ") + std::to_string(lines_[pending.index].line);
+        if (lines.empty()) return;
+        const bool one = journal_.pending().size() == 1;
+        summary_.stopped += (one ? "; line " : "; lines ") + lines + (one ? " is" : " are") +
+                            " left pending, to be asked about on the next run";
+    }
 
     const PostingContext context_;
     sdo::Workspace& workspace_;
@@ -604,6 +649,8 @@ class BatchRun {
     std::string_view text_;
     std::vector<CheckedLine> checked_;
     std::vector<bool> recovered_;
+    // The keys a killed run's pending lines had, posted again with them.
+    std::map<std::size_t, std::string> earlier_keys_;
     std::vector<std::pair<std::size_t, std::string>> rejected_;
     BatchSummary summary_;
     bool journal_changed_ = false;
@@ -618,6 +665,16 @@ Result<BatchSummary> RunAdjustmentBatch(CompanyAccess company,
                                         const std::filesystem::path& file,
                                         const BatchOptions& options, const BatchReport& report) {
     ProgramValues& values = company.values;
+    if (!options.rejects.empty()) {
+        // Written over at the end of the run, it would take the lines or the record with it.
+        if (SameFile(options.rejects, file)) {
+            return Error{"The rejects file " + options.rejects.string() + " is the file posted"};
+        }
+        if (SameFile(options.rejects, BatchJournal::PathFor(file))) {
+            return Error{"The rejects file " + options.rejects.string() +
+                         " is the record of what is posted"};
+        }
+    }
     Result<std::string> text = ReadRegularFile(file, kAdjustmentFileLimit);
     if (!text) return Error{text.error()};
     Result<AdjustmentFile> read = ReadAdjustmentFile(text.value());
