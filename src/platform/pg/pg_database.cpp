@@ -1,13 +1,19 @@
 #include "pg_database.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sys/socket.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "placeholders.h"
@@ -155,8 +161,8 @@ class PgStatement : public db::StatementImpl, public RowStream {
 
     // Another statement needs the connection: the rows not read yet are read into memory.
     void Buffer() override {
-        while (PGresult* next = PQgetResult(db_->handle()))
-            buffered_.push_back(Wrap(next));
+        while (ResultPtr next = db_->NextResult())
+            buffered_.push_back(std::move(next));
         db_->SetStream(nullptr);
         attached_ = false;
     }
@@ -208,8 +214,10 @@ class PgStatement : public db::StatementImpl, public RowStream {
         Result<std::string> name = Prepared();
         if (!name) return Error{name.error()};
         std::vector<const char*> values = Values();
-        result_ = Wrap(PQexecPrepared(db_->handle(), name->c_str(), static_cast<int>(values.size()),
-                                      values.data(), nullptr, nullptr, 0));
+        const bool sent =
+            PQsendQueryPrepared(db_->handle(), name->c_str(), static_cast<int>(values.size()),
+                                values.data(), nullptr, nullptr, 0) == 1;
+        result_ = sent ? db_->LastResult() : Wrap(nullptr);
         return TakeResult();
     }
 
@@ -233,7 +241,7 @@ class PgStatement : public db::StatementImpl, public RowStream {
             return {};
         }
         if (db_) db_->NoteFailure(result_.get());
-        std::string why = db_ ? Failure(db_->handle(), result_.get()) : "the connection is closed";
+        std::string why = db_ ? db_->Why(result_.get()) : "the connection is closed";
         result_.reset();
         return Error{"Database step failed: " + why};
     }
@@ -285,15 +293,15 @@ class PgStatement : public db::StatementImpl, public RowStream {
             return next;
         }
         if (!attached_ || !db_) return ResultPtr(nullptr, PQclear);
-        return Wrap(PQgetResult(db_->handle()));
+        return db_->NextResult();
     }
 
     // Reads and drops what is left of a run, so the connection is free again.
     void EndStream() {
         buffered_.clear();
         if (attached_ && db_) {
-            while (PGresult* rest = PQgetResult(db_->handle()))
-                PQclear(rest);
+            while (db_->NextResult()) {
+            }
             db_->SetStream(nullptr);
         }
         attached_ = false;
@@ -446,7 +454,7 @@ Result<std::unique_ptr<db::BulkInsert>> PgDatabase::BeginBulkInsert(std::string_
                                                                     std::string_view columns) {
     if (Status settled = Settle(); !settled) return Error{settled.error()};
     std::string sql = "COPY " + std::string(table) + "(" + std::string(columns) + ") FROM STDIN";
-    ResultPtr result = Wrap(PQexec(conn_, sql.c_str()));
+    ResultPtr result = ExecWithin(sql.c_str());
     if (!result || PQresultStatus(result.get()) != PGRES_COPY_IN) {
         return Error{"Database write failed: " + Failure(conn_, result.get())};
     }
@@ -465,10 +473,15 @@ Result<pg_conn*> ConnectWith(const ServerSettings& settings) {
         keywords.push_back(keyword.c_str());
         values.push_back(value.c_str());
     }
-    // A server that does not answer is given up on after a while, not waited for forever.
-    if (settings.Get("connect_timeout").empty()) {
-        keywords.push_back("connect_timeout");
-        values.push_back("10");
+    // A server that does not answer is given up on after a while, not waited for forever; a
+    // link that went dead is noticed within half a minute, not hours.
+    static const std::pair<const char*, const char*> kLinkDefaults[] = {
+        {"connect_timeout", "10"},    {"keepalives", "1"},       {"keepalives_idle", "10"},
+        {"keepalives_interval", "5"}, {"keepalives_count", "3"}, {"tcp_user_timeout", "30000"}};
+    for (const auto& [keyword, value] : kLinkDefaults) {
+        if (!settings.Get(keyword).empty()) continue;
+        keywords.push_back(keyword);
+        values.push_back(value);
     }
     // Texts travel as UTF-8 whatever the server's own encoding.
     keywords.push_back("client_encoding");
@@ -495,6 +508,65 @@ Result<std::unique_ptr<PgDatabase>> PgDatabase::Open(const ServerSettings& setti
     Status session = db->Exec("SET extra_float_digits = 1");
     if (!session) return Error{session.error()};
     return db;
+}
+
+PgDatabase::PgDatabase(pg_conn* conn, ServerSettings settings)
+    : conn_(conn), settings_(std::move(settings)) {
+    const std::string limit = settings_.Get("tcp_user_timeout");
+    long milliseconds = 0;
+    auto [end, error] = std::from_chars(limit.data(), limit.data() + limit.size(), milliseconds);
+    if (error == std::errc() && end == limit.data() + limit.size() && milliseconds > 0) {
+        answer_within_ = std::chrono::milliseconds(milliseconds);
+    }
+}
+
+void PgDatabase::AwaitAnswer() {
+    if (silent_ || !conn_ || PQsocket(conn_) < 0) return;
+    const auto give_up_at = std::chrono::steady_clock::now() + answer_within_;
+    while (PQisBusy(conn_)) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        give_up_at - std::chrono::steady_clock::now())
+                        .count();
+        if (left <= 0) {
+            // Cut, so that libpq reads the end of the link instead of waiting on.
+            silent_ = true;
+            broken_ = true;
+            ::shutdown(PQsocket(conn_), SHUT_RDWR);
+            return;
+        }
+        pollfd socket{PQsocket(conn_), POLLIN, 0};
+        int ready = ::poll(&socket, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+        if (ready < 0 && errno != EINTR) return;  // libpq finds the trouble itself
+        if (ready > 0 && PQconsumeInput(conn_) == 0) return;
+    }
+}
+
+ResultPtr PgDatabase::NextResult() {
+    AwaitAnswer();
+    return Wrap(PQgetResult(conn_));
+}
+
+ResultPtr PgDatabase::LastResult() {
+    ResultPtr last = Wrap(nullptr);
+    while (ResultPtr next = NextResult()) {
+        const ExecStatusType status = PQresultStatus(next.get());
+        last = std::move(next);
+        if (status == PGRES_COPY_IN || status == PGRES_COPY_OUT || status == PGRES_COPY_BOTH) break;
+    }
+    return last;
+}
+
+ResultPtr PgDatabase::ExecWithin(const char* sql) {
+    if (PQsendQuery(conn_, sql) != 1) return Wrap(nullptr);
+    return LastResult();
+}
+
+std::string PgDatabase::Why(const PGresult* result) const {
+    if (silent_) {
+        return "the database server (" + settings_.Describe() + ") does not answer: nothing came " +
+               "back in " + std::to_string((answer_within_.count() + 999) / 1000) + " s";
+    }
+    return Failure(conn_, result);
 }
 
 PgDatabase::~PgDatabase() {
@@ -533,7 +605,7 @@ Status PgDatabase::Settle() {
         Note();
         if (!quiet || in_transaction_) return {};
         // A cheap question after a quiet spell: an empty query, one round trip.
-        ResultPtr ping = Wrap(PQexec(conn_, ""));
+        ResultPtr ping = ExecWithin("");
         if (ping && PQresultStatus(ping.get()) == PGRES_EMPTY_QUERY) return {};
         broken_ = true;
     }
@@ -565,7 +637,7 @@ bool PgDatabase::ProbeLost() {
     if (LinkLost()) return true;
     if (stream_) stream_->Buffer();
     // libpq may not have seen the end yet: one empty query tells.
-    ResultPtr ping = Wrap(PQexec(conn_, ""));
+    ResultPtr ping = ExecWithin("");
     if (ping && PQresultStatus(ping.get()) == PGRES_EMPTY_QUERY) return false;
     broken_ = true;
     return true;
@@ -586,6 +658,7 @@ Status PgDatabase::Reconnect() {
         PQfinish(conn_);
         conn_ = fresh.value();
         broken_ = false;
+        silent_ = false;
         prepared_.clear();
         pending_.clear();
         in_transaction_ = false;
@@ -631,10 +704,12 @@ Result<std::string> PgDatabase::PreparedName(const std::string& sql, const std::
     }
     std::string name = "ovrin_" + std::to_string(++names_);
     std::vector<Oid> oids = TypesOf(types);
-    ResultPtr result = Wrap(
-        PQprepare(conn_, name.c_str(), sql.c_str(), static_cast<int>(oids.size()), oids.data()));
+    ResultPtr result = PQsendPrepare(conn_, name.c_str(), sql.c_str(),
+                                     static_cast<int>(oids.size()), oids.data()) == 1
+                           ? LastResult()
+                           : Wrap(nullptr);
     if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
-        return Error{"Database query failed: " + Failure(conn_, result.get())};
+        return Error{"Database query failed: " + Why(result.get())};
     }
     prepared_.emplace(std::move(key), name);
     return name;
@@ -654,12 +729,12 @@ Status PgDatabase::Exec(std::string_view sql) {
 }
 
 Status PgDatabase::ExecOnce(std::string_view sql) {
-    ResultPtr result = Wrap(PQexec(conn_, std::string(sql).c_str()));
+    ResultPtr result = ExecWithin(std::string(sql).c_str());
     ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     Note();
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return {};
     NoteFailure(result.get());
-    return Error{Failure(conn_, result.get())};
+    return Error{Why(result.get())};
 }
 
 Status PgDatabase::SendTogether(const std::vector<db::Statement*>& statements) {
@@ -719,10 +794,10 @@ Status PgDatabase::SendOnce(const std::vector<db::Statement*>& statements, bool&
     for (std::size_t i = 0; i < sent.size(); ++i) {
         PgStatement* statement = sent[i];
         if (fresh[i] && queued) {
-            ResultPtr prepared = Wrap(PQgetResult(conn_));
+            ResultPtr prepared = NextResult();
             if (prepared) {
-                while (PGresult* end = PQgetResult(conn_))
-                    PQclear(end);
+                while (NextResult()) {
+                }
             }
             if (prepared && PQresultStatus(prepared.get()) == PGRES_COMMAND_OK) {
                 prepared_.emplace(statement->Signature() + '\n' + statement->sql(), names[i]);
@@ -732,15 +807,14 @@ Status PgDatabase::SendOnce(const std::vector<db::Statement*>& statements, bool&
                 if (broken_) answered = false;
             }
         }
-        ResultPtr result = Wrap(queued ? PQgetResult(conn_) : nullptr);
+        ResultPtr result = queued ? NextResult() : Wrap(nullptr);
         if (result) {
-            while (PGresult* end = PQgetResult(conn_))
-                PQclear(end);
+            while (NextResult()) {
+            }
         }
         std::string failure;
         if (!result) {
-            failure =
-                lost.empty() ? "Database step failed: " + OneLine(PQerrorMessage(conn_)) : lost;
+            failure = lost.empty() ? "Database step failed: " + Why(nullptr) : lost;
         } else if (PQresultStatus(result.get()) == PGRES_PIPELINE_ABORTED) {
             failure = "Database step failed: an earlier statement failed";
         } else if (PQresultStatus(result.get()) == PGRES_FATAL_ERROR) {
@@ -751,10 +825,8 @@ Status PgDatabase::SendOnce(const std::vector<db::Statement*>& statements, bool&
         statement->TakePipelineResult(std::move(result), failure);
     }
     if (queued) {
-        while (PGresult* rest = PQgetResult(conn_)) {
-            bool synced = PQresultStatus(rest) == PGRES_PIPELINE_SYNC;
-            PQclear(rest);
-            if (synced) break;
+        while (ResultPtr rest = NextResult()) {
+            if (PQresultStatus(rest.get()) == PGRES_PIPELINE_SYNC) break;
         }
     }
     // Results that never came keep libpq in pipeline mode: the link is taken for lost.
@@ -779,11 +851,11 @@ Status PgDatabase::Begin() {
 
 Status PgDatabase::Commit() {
     if (Status settled = Settle(); !settled) return settled;
-    ResultPtr result = Wrap(PQexec(conn_, "COMMIT"));
+    ResultPtr result = ExecWithin("COMMIT");
     Note();
     if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) NoteFailure(result.get());
     if (!result || PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
-        return Error{"The write could not be committed: " + Failure(conn_, result.get())};
+        return Error{"The write could not be committed: " + Why(result.get())};
     }
     // A transaction that met an error answers COMMIT with ROLLBACK.
     if (std::strcmp(PQcmdStatus(result.get()), "COMMIT") != 0) {

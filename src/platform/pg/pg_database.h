@@ -89,9 +89,22 @@ class PgDatabase : public db::Database {
     void Note();
     void SetStream(RowStream* stream) { stream_ = stream; }
 
+    // The next result of the exchange under way, as PQgetResult gives it, waited for no longer
+    // than the server may stay silent (AwaitAnswer).
+    std::unique_ptr<pg_result, void (*)(pg_result*)> NextResult();
+    // The last result of a query sent with PQsend..., as PQexec gives it (stopping at COPY).
+    std::unique_ptr<pg_result, void (*)(pg_result*)> LastResult();
+    // Why result (or the connection) failed, on one line; a server that fell silent is named.
+    std::string Why(const pg_result* result) const;
+
   private:
-    PgDatabase(pg_conn* conn, ServerSettings settings)
-        : conn_(conn), settings_(std::move(settings)) {}
+    PgDatabase(pg_conn* conn, ServerSettings settings);
+    // Waits until the server's answer can be read without blocking. A server that says nothing
+    // for as long as the connection's tcp_user_timeout (30 s by default) is taken for gone: the
+    // link is cut, and every wait on it ends. A live link whose server hangs, or a relay that
+    // stopped passing data on, is noticed so, which the TCP keepalives alone cannot tell.
+    void AwaitAnswer();
+    std::unique_ptr<pg_result, void (*)(pg_result*)> ExecWithin(const char* sql);
     Result<db::Statement> MakeStatement(std::string_view sql, bool streamed);
     Status ExecOnce(std::string_view sql);
     // answered: every statement got an answer, failed or not (false when the link went).
@@ -110,6 +123,8 @@ class PgDatabase : public db::Database {
     bool reviving_ = false;
     std::string lost_;  // why the connection is no use after a reconnection, "" while it is
     std::vector<std::function<Status(db::Database&)>> after_reconnect_;
+    std::chrono::milliseconds answer_within_{std::chrono::seconds(30)};
+    bool silent_ = false;  // the server said nothing in time: the link was cut
 };
 
 }  // namespace ovrin::pg
