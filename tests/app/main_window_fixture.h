@@ -77,6 +77,35 @@ class MainWindowTest : public ScriptedLibraryTest {
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     }
 
+    // Picks the one product the text matches and posts it as a hand would, leaving each box with
+    // Enter so it shows its figure at the company's places.
+    void Post(const char* search, const char* quantity, const char* total, const char* sale) {
+        EnterLine(search, quantity, total, sale);
+        if (HasFatalFailure()) return;
+        QTest::mouseClick(Button("cmdLoad"), Qt::LeftButton);
+        ASSERT_TRUE(scripted_.told.empty()) << scripted_.told.front();
+    }
+    // The line as a hand types it, up to the Load button, which then has the focus.
+    void EnterLine(const char* search, const char* quantity, const char* total, const char* sale) {
+        Box("txtProd")->setFocus();
+        QTest::keyClicks(Box("txtProd"), QString::fromUtf8(search));
+        ASSERT_TRUE(Picked());
+        QCoreApplication::processEvents();  // the quantity box selects its text once focused
+        QTest::keyClicks(Box("txtQty"), QString::fromUtf8(quantity));
+        QTest::keyClick(Box("txtQty"), Qt::Key_Return);
+        QTest::keyClicks(Box("txtTotal"), QString::fromUtf8(total));
+        QTest::keyClick(Box("txtTotal"), Qt::Key_Return);
+        QTest::keyClick(Box("txtSP"), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(Box("txtSP"), QString::fromUtf8(sale));
+        QTest::keyClick(Box("txtSP"), Qt::Key_Return);
+        ASSERT_TRUE(Button("cmdLoad")->hasFocus());
+    }
+    QPoint RowAt(int row) { return Log()->visualItemRect(Log()->topLevelItem(row)).center(); }
+    void SelectRow(int row) {
+        QTest::mouseClick(Log()->viewport(), Qt::LeftButton, Qt::NoModifier, RowAt(row));
+        ASSERT_TRUE(Log()->topLevelItem(row)->isSelected());
+    }
+
     void AddPostedRow() {
         new QTreeWidgetItem(Child<QTreeWidget>("lviMain"),
                             QStringList{QStringLiteral("1.00"), QStringLiteral("A - B")});

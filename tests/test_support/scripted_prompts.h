@@ -49,6 +49,8 @@ class ScriptedPrompts : public ui::Prompts {
         answers_.clear();
     }
     std::size_t Unused() const { return answers_.size(); }
+    // Forgets the answers left unused without failing: for an answer to what may be asked.
+    void Withdraw() { answers_.clear(); }
 
     // What was shown, in order: message boxes as "title|text", dialogs and menus by object name.
     std::vector<std::string> told;
