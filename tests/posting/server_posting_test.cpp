@@ -1,7 +1,9 @@
 // Postings from several computers at once into one company on a PostgreSQL server.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -332,6 +334,91 @@ TEST_F(OneServerCompanyTest, ALostServerIsNeverTakenForANo) {
     EXPECT_EQ(rerun->posted, 2u);
     EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran"), 4);
     EXPECT_EQ(Query(company, "SELECT count(DISTINCT quantity) FROM stock_tran"), 4);
+}
+
+// A server that takes the statements and says nothing back (its session process stopped, as a
+// hung server or a link frozen past a relay would): the program gives up after the connection's
+// tcp_user_timeout, says the server does not answer, and claims nothing; the batch stops with
+// exit 2 naming the line left pending, and a rerun posts each line once.
+TEST_F(OneServerCompanyTest, AServerThatFallsSilentIsGivenUpOnAndNothingIsClaimed) {
+    Library& library = library_;
+    const fs::path setup = sdo::SetupFileOf(company);
+    ASSERT_TRUE(
+        WriteWholeFile(setup, ReadWholeFile(setup).value() + "tcp_user_timeout=1500\n").ok());
+    // Stops every session of the company's database but the one asking, or lets the stopped
+    // ones go on and waits until they have noticed their client left them (they hold the user's
+    // name until they end).
+    std::vector<pid_t> stopped_sessions;
+    auto stop = [&] {
+        auto db = sdo::OpenCompany(company, sdo::Access::Read);
+        ASSERT_TRUE(db.ok()) << db.error();
+        auto pids = (*db)->Prepare(
+            "SELECT pid FROM pg_stat_activity WHERE datname = current_database()"
+            " AND pid <> pg_backend_pid()");
+        ASSERT_TRUE(pids.ok());
+        while (pids->Step().value_or(false)) {
+            stopped_sessions.push_back(static_cast<pid_t>(pids->ColumnInt(0)));
+            ASSERT_EQ(::kill(stopped_sessions.back(), SIGSTOP), 0);
+        }
+        EXPECT_FALSE(stopped_sessions.empty());
+    };
+    auto resume = [&] {
+        std::string listed;
+        for (pid_t pid : stopped_sessions) {
+            ::kill(pid, SIGCONT);
+            listed += (listed.empty() ? "" : ", ") + std::to_string(pid);
+        }
+        stopped_sessions.clear();
+        for (int tries = 0; tries < 400; ++tries) {
+            if (Query(company,
+                      "SELECT count(*) FROM pg_stat_activity WHERE pid IN (" + listed + ")") == 0) {
+                return;
+            }
+            ::usleep(25000);
+        }
+        ADD_FAILURE() << "the stopped sessions never ended";
+    };
+
+    ASSERT_TRUE(library.Connect());
+    stop();
+    AdjustmentPosting silent =
+        PostAdjustmentIn(PostingContextOf(library.values, library.store), "WIDGET", 1, 1, 1);
+    library.Disconnect();
+    resume();
+    EXPECT_FALSE(silent.posted);
+    EXPECT_TRUE(silent.unreachable);
+    EXPECT_NE(silent.refusal.find("does not answer: nothing came back in 2 s"), std::string::npos)
+        << silent.refusal;
+    EXPECT_NE(silent.refusal.find("host="), std::string::npos) << silent.refusal;
+
+    const fs::path file = home_ / "delivery.csv";
+    ASSERT_TRUE(
+        WriteWholeFile(file, "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,2,2\nWIDGET,3,3\n").ok());
+    BatchOptions options;
+    options.group_size = 1;
+    BatchReport report;
+    bool stopped_once = false;
+    report.progress = [&](std::size_t done, std::size_t) {
+        if (done == 1 && !stopped_once) {
+            stopped_once = true;
+            stop();
+        }
+    };
+    Result<BatchSummary> stopped = RunAdjustmentBatch(library.Company(), library.installation,
+                                                      library.store, file, options, report);
+    library.Disconnect();
+    resume();
+    ASSERT_TRUE(stopped.ok()) << stopped.error();
+    EXPECT_EQ(stopped->ExitStatus(), 2);
+    EXPECT_NE(stopped->stopped.find("does not answer"), std::string::npos) << stopped->stopped;
+    EXPECT_NE(stopped->stopped.find("; line 3 is left pending"), std::string::npos)
+        << stopped->stopped;
+
+    Result<BatchSummary> rerun = RunAdjustmentBatch(library.Company(), library.installation,
+                                                    library.store, file, options, {});
+    ASSERT_TRUE(rerun.ok()) << rerun.error();
+    EXPECT_EQ(rerun->ExitStatus(), 0) << rerun->Text();
+    EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran WHERE quantity IN (2, 3)"), 2);
 }
 
 }  // namespace

@@ -219,6 +219,45 @@ TEST_F(BatchProgramTest, TheRejectsFilePostsCleanlyOnceMended) {
     EXPECT_EQ(Postings(), 2);
 }
 
+// Written over at the end of the run, such a rejects file would take the lines, or the record of
+// what was posted, with it: by its name, another spelling of it, a hard link or a symbolic one.
+TEST_F(BatchProgramTest, ARejectsFileThatIsTheInputOrItsRecordIsRefused) {
+    AgreeToLicence();
+    const std::string csv =
+        File("in.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,1,1\nWIDGTE,2,2\n");
+    const std::string record = csv + ".posted";
+    const std::string input = ReadWholeFile(csv).value();
+    auto refused = [&](const std::string& rejects, const std::string& says) {
+        SCOPED_TRACE(rejects);
+        Ran run = Run({"post", csv, "--company", folder_.string(), "--rejects", rejects});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_NE(run.err.find("The rejects file " + rejects + " " + says), std::string::npos)
+            << run.err;
+        EXPECT_EQ(ReadWholeFile(csv).value(), input);
+    };
+    // Before any run has made the record, its name is refused all the same.
+    refused(record, "is the record of what is posted");
+    EXPECT_EQ(Postings(), 0);
+
+    Ran posted = Run({"post", csv, "--company", folder_.string()});
+    ASSERT_EQ(posted.status, 1) << posted.err;
+    const std::string kept = ReadWholeFile(record).value();
+    std::filesystem::create_hard_link(csv, home_ / "linked.csv");
+    std::filesystem::create_directories(home_ / "sub");
+    std::filesystem::create_symlink(record, home_ / "to-record.csv");
+    const std::pair<std::string, const char*> cases[] = {
+        {csv, "is the file posted"},
+        {(home_ / "sub/../in.csv").string(), "is the file posted"},
+        {(home_ / "linked.csv").string(), "is the file posted"},
+        {record, "is the record of what is posted"},
+        {(home_ / "to-record.csv").string(), "is the record of what is posted"},
+    };
+    for (const auto& [rejects, says] : cases)
+        refused(rejects, says);
+    EXPECT_EQ(ReadWholeFile(record).value(), kept);
+    EXPECT_EQ(Postings(), 1);
+}
+
 TEST_F(BatchProgramTest, RemembersTheWindowsCompanyAndUserAndNeverShowsThePassword) {
     AgreeToLicence();
     std::string good = File("good.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,4,10\n");

@@ -202,7 +202,7 @@ class PgStatement : public db::StatementImpl, public RowStream {
         Status run = ExecuteOnce();
         // A read outside a transaction that met a dropped link is asked again, once, on a new
         // connection; a write is never sent twice.
-        if (!run && outside && IsRead() && db_->ProbeLost()) {
+        if (!run && outside && IsRead() && !db_->Silent() && db_->ProbeLost()) {
             Status back = db_->Reconnect();
             if (!back) return Error{run.error() + "; " + back.error()};
             run = ExecuteOnce();
@@ -720,7 +720,7 @@ Status PgDatabase::Exec(std::string_view sql) {
     const bool outside = !in_transaction_;
     Status run = ExecOnce(sql);
     // A BEGIN that met a dropped link began nothing: it is sent again on a new connection.
-    if (!run && outside && sql == "BEGIN" && !reviving_ && ProbeLost()) {
+    if (!run && outside && sql == "BEGIN" && !reviving_ && !silent_ && ProbeLost()) {
         Status back = Reconnect();
         if (!back) return Error{run.error() + "; " + back.error()};
         run = ExecOnce(sql);
@@ -749,7 +749,7 @@ Status PgDatabase::SendTogether(const std::vector<db::Statement*>& statements) {
     Status sent = SendOnce(statements, answered);
     // Statements that began a transaction and did not end it changed nothing when the link
     // dropped under them: they go again, once, on a new connection. A commit never does.
-    if (sent && !answered && outside && !commits && !reviving_ && ProbeLost()) {
+    if (sent && !answered && outside && !commits && !reviving_ && !silent_ && ProbeLost()) {
         Status back = Reconnect();
         if (!back) return back;
         sent = SendOnce(statements, answered);

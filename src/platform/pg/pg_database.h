@@ -96,6 +96,10 @@ class PgDatabase : public db::Database {
     std::unique_ptr<pg_result, void (*)(pg_result*)> LastResult();
     // Why result (or the connection) failed, on one line; a server that fell silent is named.
     std::string Why(const pg_result* result) const;
+    // The server said nothing in time and the link was cut. What was sent is not asked again on
+    // a new connection at once: the silent session may still be at work on it, holding what it
+    // holds, and a hung server would only keep the next try waiting too.
+    bool Silent() const { return silent_; }
 
   private:
     PgDatabase(pg_conn* conn, ServerSettings settings);
