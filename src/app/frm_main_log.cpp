@@ -17,6 +17,7 @@
 #include "app/core/status_texts.h"
 #include "frm_main.h"
 #include "platform/base/ascii_case.h"
+#include "platform/ui/file_dialogs.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/status_panels.h"
@@ -171,6 +172,7 @@ void frmMain::mnuSaveLog_Click() {
     // The question about replacing a file goes through the prompts like every other.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    ui::ShowFilesByNameOnly(dialog);
     dialog.setNameFilter(QStringLiteral("CSV files (*.csv)"));
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     dialog.selectFile(

@@ -12,6 +12,7 @@
 
 #include "platform/sdo/company_file.h"
 #include "platform/ui/accessible.h"
+#include "platform/ui/file_dialogs.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/qt_text.h"
 #include "platform/ui/twips.h"
@@ -188,6 +189,7 @@ void frmPath::cmdBrowse_Click() {
     CommonDialog1.setObjectName(QStringLiteral("CommonDialog1"));
     CommonDialog1.setOption(QFileDialog::DontUseNativeDialog);
     CommonDialog1.setFileMode(QFileDialog::ExistingFile);
+    ui::ShowFilesByNameOnly(CommonDialog1);
     // The filter is written as description|pattern; Qt wants "description (pattern)".
     QString filter = QString::fromUtf8(kBrowseFilter);
     CommonDialog1.setNameFilter(filter.section(QLatin1Char('|'), 0, 0) + QStringLiteral(" (") +

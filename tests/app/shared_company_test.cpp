@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <cstdio>
@@ -134,6 +135,32 @@ TEST_F(SharedCompanyWindowTest, EveryOperationOfTheWindowKeepsItsLockOnTheCompan
     scripted_.told.clear();  // the reversal's question
     Post("bol", "1", "2", "3");
     EXPECT_EQ(RowsSeenByAnotherProgram(first_), 4);
+}
+
+// Qt's file dialog reads a file whose name it does not know to guess its type; shown over the
+// open company's folder it must leave setup.dta alone.
+TEST_F(SharedCompanyWindowTest, BrowsingTheOpenCompanysFolderKeepsItsLock) {
+    LoadWindow();
+    ASSERT_TRUE(HoldsItsCompany(first_));
+    const QString setup = QString::fromStdString(sdo::SetupFileOf(first_).string());
+    scripted_.Choose(QStringLiteral("mnuPath"))
+        .InDialog(Act<frmPath>([](frmPath& dialog) {
+            QTest::mouseClick(dialog.cmdBrowse, Qt::LeftButton);
+            QTest::mouseClick(dialog.cmdOk, Qt::LeftButton);
+        }))
+        .InDialog(Act<QFileDialog>([&](QFileDialog& dialog) {
+            dialog.show();
+            auto* model = dialog.findChild<QFileSystemModel*>();
+            ASSERT_NE(model, nullptr);
+            // Listed, with its icon and type, which the model gathers on a thread of its own.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return model->index(setup).isValid(); }));
+            QTest::qWaitFor([&] { return !model->fileIcon(model->index(setup)).isNull(); });
+            QTest::qWait(300);
+            dialog.selectFile(setup);
+            static_cast<QDialog&>(dialog).accept();
+        }));
+    OpenMenu();
+    EXPECT_TRUE(HoldsItsCompany(first_)) << "after browsing its folder";
 }
 
 // A window in a process of its own, for SharedCompanyProcessesTest: it signs in to the company
