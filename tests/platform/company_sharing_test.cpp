@@ -122,6 +122,17 @@ TEST_F(SharedCompanyFileTest, AskingAboutTheCompanyByItsFolderKeepsTheOpenFilesL
     EXPECT_TRUE(HoldsLockOn(::getpid(), file)) << "after reading it through connections of its own";
     workspace.Disconnect();
     EXPECT_TRUE(HoldsLockOn(::getpid(), file)) << "the company is kept open between sign-ins";
+
+    // SQLite keeps a descriptor it may not close while its locks stand, and takes it again for
+    // the next read: asking often costs no more descriptors than asking once.
+    auto descriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    EXPECT_FALSE(IsServerCompany(folder_));
+    const auto before = descriptors();
+    for (int i = 0; i < 100; ++i)
+        EXPECT_FALSE(IsServerCompany(folder_));
+    EXPECT_EQ(descriptors(), before);
 }
 
 TEST_F(SharedCompanyFileTest, AnotherProgramsOpenAndCloseLosesNoLaterPosting) {
