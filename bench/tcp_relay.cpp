@@ -23,7 +23,8 @@ class Pipe {
     Pipe(int from, int to) : from_(from), to_(to) {}
 
     template <class OnChunk>
-    void Start(const std::atomic<std::int64_t>& delay_us, OnChunk on_chunk) {
+    void Start(const std::atomic<std::int64_t>& delay_us, const std::atomic<bool>& frozen,
+               OnChunk on_chunk) {
         reader_ = std::thread([this, &delay_us, on_chunk] {
             std::string buffer(64 * 1024, '\0');
             for (;;) {
@@ -38,7 +39,7 @@ class Pipe {
                 if (got <= 0) return;
             }
         });
-        writer_ = std::thread([this] {
+        writer_ = std::thread([this, &frozen] {
             for (;;) {
                 Chunk chunk;
                 {
@@ -48,6 +49,8 @@ class Pipe {
                     queue_.pop_front();
                 }
                 std::this_thread::sleep_until(chunk.due);
+                while (frozen.load())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 if (chunk.end) {
                     ::shutdown(to_, SHUT_WR);
                     return;
@@ -134,6 +137,7 @@ TcpRelay::TcpRelay(int listener, int port, std::filesystem::path server_socket)
 
 TcpRelay::~TcpRelay() {
     stopping_ = true;
+    frozen_ = false;
     ::shutdown(listener_, SHUT_RDWR);
     if (acceptor_.joinable()) acceptor_.join();
     ::close(listener_);
@@ -162,8 +166,8 @@ void TcpRelay::AcceptLoop() {
         }
         auto link = std::make_unique<Link>(client, server);
         Link* raw = link.get();
-        raw->up.Start(delay_us_, [raw](std::size_t) { raw->last_speaker = 1; });
-        raw->down.Start(delay_us_, [this, raw](std::size_t bytes) {
+        raw->up.Start(delay_us_, frozen_, [raw](std::size_t) { raw->last_speaker = 1; });
+        raw->down.Start(delay_us_, frozen_, [this, raw](std::size_t bytes) {
             bytes_to_client_ += bytes;
             if (raw->last_speaker.exchange(2) == 1) ++round_trips_;
         });

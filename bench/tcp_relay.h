@@ -28,6 +28,10 @@ class TcpRelay {
     int port() const { return port_; }
     // Applies to chunks read from now on.
     void SetDelay(std::chrono::microseconds one_way) { delay_us_ = one_way.count(); }
+    // A frozen link passes nothing on in either direction, on any connection, old or new, while
+    // both ends' systems still take what is sent: as a link that died beyond the relay would.
+    // What was held back goes on when it thaws.
+    void Freeze(bool frozen) { frozen_ = frozen; }
     std::uint64_t RoundTrips() const { return round_trips_; }
     std::uint64_t BytesToClient() const { return bytes_to_client_; }
     void ResetCounts() {
@@ -47,6 +51,7 @@ class TcpRelay {
     std::atomic<std::uint64_t> round_trips_{0};
     std::atomic<std::uint64_t> bytes_to_client_{0};
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> frozen_{false};
     std::mutex links_mutex_;
     std::vector<std::unique_ptr<Link>> links_;
     std::thread acceptor_;

@@ -391,11 +391,13 @@ class BatchRun {
             if (answer.what == PendingAnswer::Arrived) {
                 journal_.Confirm(line.index, ReferenceNumber(answer.reference));
                 recovered_[line.index] = true;
+            } else if (!line.key.empty()) {
+                // Not there yet, but the killed run's session may still commit it. The line
+                // stays pending under its key until it is posted or found: posted with that key,
+                // the company's unique key makes this run wait for that session and then see
+                // what it did.
+                earlier_keys_[line.index] = line.key;
             } else {
-                // Not there yet, but the killed run's session may still commit it: posted again
-                // under the same key, the company's unique key makes this run wait for that
-                // session and then see what it did.
-                if (!line.key.empty()) earlier_keys_[line.index] = line.key;
                 journal_.Drop(line.index);
             }
         }
@@ -453,14 +455,13 @@ class BatchRun {
             return;
         }
         for (std::size_t i : group) {
-            auto earlier = earlier_keys_.find(i);
-            journal_.SetPending(
-                i, earlier != earlier_keys_.end() ? earlier->second : NewPostingKey(file_tag_));
+            if (!earlier_keys_.count(i)) journal_.SetPending(i, NewPostingKey(file_tag_));
         }
         if (Status saved = journal_.Save(); !saved) {
             // Without a journal a rerun could post twice: nothing more is posted.
-            for (std::size_t i : group)
-                journal_.Drop(i);
+            for (std::size_t i : group) {
+                if (!earlier_keys_.count(i)) journal_.Drop(i);
+            }
             summary_.stopped = "the journal cannot be written: " + saved.error();
             return;
         }
@@ -477,8 +478,9 @@ class BatchRun {
             posted.clear();
             if (!PostOneByOne(group, posted, refused)) return;
         }
-        for (std::size_t i : group)
-            journal_.Drop(i);
+        for (std::size_t i : group) {
+            if (!earlier_keys_.count(i)) journal_.Drop(i);
+        }
         for (auto& [i, posting] : posted)
             journal_.Confirm(i, ReferenceNumber(posting.reference));
         if (!posted.empty()) RememberAdjustmentReference(context_, posted.back().second.reference);

@@ -1,6 +1,6 @@
 // A batch run killed while its group waits for a lock another session holds, rerun under another
-// user before that lock goes: the killed run's session may still commit, and the rerun must
-// neither post those lines a second time nor lose them.
+// user before that lock goes: the killed run's session may still commit, and no rerun may post
+// those lines a second time or lose them, nor forget their keys when it posts nothing.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -83,9 +83,10 @@ class BatchRerunTest : public ovrin::testing::LibraryCompanyTest,
     }
 
     // A run of the file as user, in a child of its own with its own connections; exit 0 when
-    // every line is posted or found posted, 10 + its exit status otherwise.
-    pid_t StartRun(const fs::path& file, const char* user) {
-        return ovrin::testing::StartChild([this, file, user] {
+    // the unknown product is refused and every other line is posted or found posted (with
+    // stop_on_error: none is), 10 + its exit status otherwise.
+    pid_t StartRun(const fs::path& file, const char* user, bool stop_on_error = false) {
+        return ovrin::testing::StartChild([this, file, user, stop_on_error] {
             auto store = registry::SettingsStore::Open(home_ / "config/settings.db");
             if (!store) return 8;
             ovrin::testing::RecordingPrompts prompts;
@@ -95,10 +96,12 @@ class BatchRerunTest : public ovrin::testing::LibraryCompanyTest,
             library.values.Session.SageUserName = user;
             BatchOptions options;
             options.group_size = 5;
+            options.stop_on_error = stop_on_error;
             Result<BatchSummary> run = RunAdjustmentBatch(library.Company(), library.installation,
                                                           library.store, file, options, {});
             if (!run) return 9;
-            if (run->ExitStatus() != 0 || run->posted + run->already_posted != 5) {
+            const std::size_t arrived = run->posted + run->already_posted;
+            if (run->refused != 1 || arrived != (stop_on_error ? 0u : 5u)) {
                 return 10 + run->ExitStatus();
             }
             return 0;
@@ -131,7 +134,8 @@ TEST_P(BatchRerunTest, ARerunUnderAnotherUserWaitsForTheKilledRunsSessionAndPost
     const fs::path file = home_ / "delivery.csv";
     ASSERT_TRUE(WriteWholeFile(file,
                                "STOCK_CODE,QUANTITY,TOTAL_COST\n"
-                               "WIDGET,1,1\nWIDGET,2,2\nWIDGET,3,3\nWIDGET,4,4\nWIDGET,5,5\n")
+                               "WIDGET,1,1\nWIDGET,2,2\nWIDGET,3,3\nWIDGET,4,4\nWIDGET,5,5\n"
+                               "NOPE,1,1\n")
                     .ok());
     pid_t holder = StartHolder();
     pid_t killed = StartRun(file, "MANAGER");
@@ -143,7 +147,9 @@ TEST_P(BatchRerunTest, ARerunUnderAnotherUserWaitsForTheKilledRunsSessionAndPost
     UntilWaiting(1);
     ovrin::testing::KillChild(killed);
 
-    // MANAGER is still held by the killed run's session: the rerun signs in as CLERK.
+    // MANAGER is still held by the killed run's session: the reruns sign in as CLERK. One that
+    // stops at the refused line posts nothing and keeps the killed run's keys for the next.
+    EXPECT_EQ(ovrin::testing::WaitChild(StartRun(file, "CLERK", true)), 0);
     pid_t rerun = StartRun(file, "CLERK");
     UntilWaiting(2);
     ovrin::testing::KillChild(holder);

@@ -1,7 +1,6 @@
 // Postings from several computers at once into one company on a PostgreSQL server.
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include "posting/adjustment_reversal.h"
 #include "posting/batch_journal.h"
 #include "support/library.h"
+#include "tcp_relay.h"
 #include "test_support/child_process.h"
 #include "test_support/library_fixture.h"
 #include "test_support/pg_test_server.h"
@@ -336,60 +336,61 @@ TEST_F(OneServerCompanyTest, ALostServerIsNeverTakenForANo) {
     EXPECT_EQ(Query(company, "SELECT count(DISTINCT quantity) FROM stock_tran"), 4);
 }
 
-// A server that takes the statements and says nothing back (its session process stopped, as a
-// hung server or a link frozen past a relay would): the program gives up after the connection's
-// tcp_user_timeout, says the server does not answer, and claims nothing; the batch stops with
-// exit 2 naming the line left pending, and a rerun posts each line once.
-TEST_F(OneServerCompanyTest, AServerThatFallsSilentIsGivenUpOnAndNothingIsClaimed) {
+// A link that dies beyond this computer, frozen in the relay of the benchmarks: both ends still
+// take what is sent, and nothing comes back. The program gives up after the connection's
+// tcp_user_timeout and a new connection that does not come through either, says the server
+// does not answer, and claims nothing; the batch stops with exit 2 naming the line left pending,
+// and once the link is back a rerun posts each line once.
+TEST_F(OneServerCompanyTest, ALinkThatFallsSilentIsGivenUpOnAndNothingIsClaimed) {
     Library& library = library_;
     const fs::path setup = sdo::SetupFileOf(company);
-    ASSERT_TRUE(
-        WriteWholeFile(setup, ReadWholeFile(setup).value() + "tcp_user_timeout=1500\n").ok());
-    // Stops every session of the company's database but the one asking, or lets the stopped
-    // ones go on and waits until they have noticed their client left them (they hold the user's
-    // name until they end).
-    std::vector<pid_t> stopped_sessions;
-    auto stop = [&] {
-        auto db = sdo::OpenCompany(company, sdo::Access::Read);
-        ASSERT_TRUE(db.ok()) << db.error();
-        auto pids = (*db)->Prepare(
-            "SELECT pid FROM pg_stat_activity WHERE datname = current_database()"
-            " AND pid <> pg_backend_pid()");
-        ASSERT_TRUE(pids.ok());
-        while (pids->Step().value_or(false)) {
-            stopped_sessions.push_back(static_cast<pid_t>(pids->ColumnInt(0)));
-            ASSERT_EQ(::kill(stopped_sessions.back(), SIGSTOP), 0);
-        }
-        EXPECT_FALSE(stopped_sessions.empty());
-    };
-    auto resume = [&] {
-        std::string listed;
-        for (pid_t pid : stopped_sessions) {
-            ::kill(pid, SIGCONT);
-            listed += (listed.empty() ? "" : ", ") + std::to_string(pid);
-        }
-        stopped_sessions.clear();
+    auto settings = sdo::ReadServerCompanyFile(setup);
+    ASSERT_TRUE(settings.ok()) << settings.error();
+    auto relay = bench::TcpRelay::Start(
+        settings->Get("host") + "/.s.PGSQL." +
+        (settings->Get("port").empty() ? std::string("5432") : settings->Get("port")));
+    ASSERT_TRUE(relay.ok()) << relay.error();
+    pg::ServerSettings through = settings.value();
+    std::erase_if(through.keywords, [](const auto& keyword) {
+        return keyword.first == "host" || keyword.first == "port";
+    });
+    for (auto [keyword, value] : {std::pair<std::string, std::string>{"host", "127.0.0.1"},
+                                  {"port", std::to_string((*relay)->port())},
+                                  {"tcp_user_timeout", "1500"},
+                                  {"connect_timeout", "2"}}) {
+        through.keywords.emplace_back(keyword, value);
+    }
+    ASSERT_TRUE(WriteWholeFile(setup, sdo::ServerCompanyFileText(through)).ok());
+    // Thaws the link and waits until the sessions it held have noticed their clients left them
+    // (they hold the user's name until they end).
+    auto thaw = [&] {
+        (*relay)->Freeze(false);
         for (int tries = 0; tries < 400; ++tries) {
             if (Query(company,
-                      "SELECT count(*) FROM pg_stat_activity WHERE pid IN (" + listed + ")") == 0) {
+                      "SELECT count(*) FROM pg_stat_activity WHERE datname ="
+                      " current_database() AND pid <> pg_backend_pid()") == 0) {
                 return;
             }
             ::usleep(25000);
         }
-        ADD_FAILURE() << "the stopped sessions never ended";
+        ADD_FAILURE() << "the sessions behind the frozen link never ended";
     };
 
     ASSERT_TRUE(library.Connect());
-    stop();
+    (*relay)->Freeze(true);
     AdjustmentPosting silent =
         PostAdjustmentIn(PostingContextOf(library.values, library.store), "WIDGET", 1, 1, 1);
     library.Disconnect();
-    resume();
+    thaw();
     EXPECT_FALSE(silent.posted);
     EXPECT_TRUE(silent.unreachable);
-    EXPECT_NE(silent.refusal.find("does not answer: nothing came back in 2 s"), std::string::npos)
+    EXPECT_NE(silent.refusal.find("host=127.0.0.1 port=" + std::to_string((*relay)->port())),
+              std::string::npos)
         << silent.refusal;
-    EXPECT_NE(silent.refusal.find("host="), std::string::npos) << silent.refusal;
+    EXPECT_NE(silent.refusal.find(
+                  "does not answer: nothing came back in 2 s, and it takes no new connection"),
+              std::string::npos)
+        << silent.refusal;
 
     const fs::path file = home_ / "delivery.csv";
     ASSERT_TRUE(
@@ -397,17 +398,13 @@ TEST_F(OneServerCompanyTest, AServerThatFallsSilentIsGivenUpOnAndNothingIsClaime
     BatchOptions options;
     options.group_size = 1;
     BatchReport report;
-    bool stopped_once = false;
     report.progress = [&](std::size_t done, std::size_t) {
-        if (done == 1 && !stopped_once) {
-            stopped_once = true;
-            stop();
-        }
+        if (done == 1) (*relay)->Freeze(true);
     };
     Result<BatchSummary> stopped = RunAdjustmentBatch(library.Company(), library.installation,
                                                       library.store, file, options, report);
     library.Disconnect();
-    resume();
+    thaw();
     ASSERT_TRUE(stopped.ok()) << stopped.error();
     EXPECT_EQ(stopped->ExitStatus(), 2);
     EXPECT_NE(stopped->stopped.find("does not answer"), std::string::npos) << stopped->stopped;
@@ -416,6 +413,7 @@ TEST_F(OneServerCompanyTest, AServerThatFallsSilentIsGivenUpOnAndNothingIsClaime
 
     Result<BatchSummary> rerun = RunAdjustmentBatch(library.Company(), library.installation,
                                                     library.store, file, options, {});
+    library.Disconnect();
     ASSERT_TRUE(rerun.ok()) << rerun.error();
     EXPECT_EQ(rerun->ExitStatus(), 0) << rerun->Text();
     EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran WHERE quantity IN (2, 3)"), 2);

@@ -154,6 +154,10 @@ Status Connection::Close() {
     return {};
 }
 
+void Connection::KeepLogOnClose() {
+    if (db_) (void)sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+}
+
 Status Connection::Exec(const char* sql) {
     char* message = nullptr;
     int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);

@@ -79,9 +79,12 @@ class Connection {
 
     Status Exec(const char* sql);
     Result<Statement> Prepare(std::string_view sql);
-    // Closes the database, with the checkpoint of its log; an error (the connection then stays
-    // open) while a statement is unfinished or when the last write back fails.
+    // Closes the database; an error (the connection then stays open) while a statement is
+    // unfinished. The checkpoint a close makes is not reported: a caller that needs the log
+    // written back checkpoints first.
     Status Close();
+    // The close neither writes the log back nor deletes it and the shared memory.
+    void KeepLogOnClose();
     std::int64_t LastInsertRowId() const;
     int Changes() const;
     std::string LastErrorText() const;

@@ -70,7 +70,6 @@ SqliteDatabase::SqliteDatabase(sqlite::Connection db) : db_(std::move(db)) {
     const char* path = db_.IsOpen() ? sqlite3_db_filename(db_.handle(), "main") : nullptr;
     if (!path || !*path) return;
     path_ = path;
-    file_ = IdentityOf(path_);
     log_ = IdentityOf(LogOf(path_));
 }
 
@@ -85,10 +84,16 @@ Status SqliteDatabase::CheckStillInPlace() {
         "The company file or its log was replaced or deleted by another program while it was open";
     if (moved_) return Error{kMoved};
     if (path_.empty()) return {};
+    // SQLite compares the file it has open with the one at its name.
+    int file_moved = 0;
+    (void)sqlite3_file_control(db_.handle(), "main", SQLITE_FCNTL_HAS_MOVED, &file_moved);
     // The log is made by the first read of a logged file: seen then, it must stay that log.
     if (!log_) log_ = IdentityOf(LogOf(path_));
-    if (IdentityOf(path_) == file_ && (!log_ || IdentityOf(LogOf(path_)) == log_)) return {};
+    if (!file_moved && (!log_ || IdentityOf(LogOf(path_)) == log_)) return {};
     moved_ = true;
+    // Closing would write this connection's log back into the file it has open and delete the
+    // log and shared memory by their names, which may now be the company's in place: neither.
+    db_.KeepLogOnClose();
     return Error{kMoved};
 }
 

@@ -63,8 +63,7 @@ class SqliteDatabase : public Database {
 
   private:
     sqlite::Connection db_;
-    std::string path_;  // empty for a database without a file
-    std::optional<FileIdentity> file_;
+    std::string path_;                 // empty for a database without a file
     std::optional<FileIdentity> log_;  // nothing until the log is seen
     bool moved_ = false;
     std::string refusal_;

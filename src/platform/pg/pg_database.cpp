@@ -456,39 +456,51 @@ Result<std::unique_ptr<db::BulkInsert>> PgDatabase::BeginBulkInsert(std::string_
     std::string sql = "COPY " + std::string(table) + "(" + std::string(columns) + ") FROM STDIN";
     ResultPtr result = ExecWithin(sql.c_str());
     if (!result || PQresultStatus(result.get()) != PGRES_COPY_IN) {
-        return Error{"Database write failed: " + Failure(conn_, result.get())};
+        return Error{"Database write failed: " + Why(result.get())};
     }
     return std::unique_ptr<db::BulkInsert>(std::make_unique<PgBulkInsert>(conn_));
 }
 
 namespace {
+// What libpq is given for settings: the company's own keywords, the link's defaults where it
+// names none, and UTF-8. The texts are settings' own, or constants.
+struct Keywords {
+    std::vector<const char*> names;
+    std::vector<const char*> values;
+};
+Keywords ConnectionKeywords(const ServerSettings& settings) {
+    Keywords keywords;
+    for (const auto& [keyword, value] : settings.keywords) {
+        if (keyword == "client_encoding") continue;
+        keywords.names.push_back(keyword.c_str());
+        keywords.values.push_back(value.c_str());
+    }
+    // A server that does not answer is given up on after a while, not waited for forever; a
+    // link that went dead is noticed within half a minute, not hours: an idle one by the
+    // keepalives (10 s, then 2 probes 5 s apart), a busy one by the user timeout, and a live
+    // link that brings nothing back by AwaitAnswer.
+    static const std::pair<const char*, const char*> kLinkDefaults[] = {
+        {"connect_timeout", "10"},    {"keepalives", "1"},       {"keepalives_idle", "10"},
+        {"keepalives_interval", "5"}, {"keepalives_count", "2"}, {"tcp_user_timeout", "20000"}};
+    for (const auto& [keyword, value] : kLinkDefaults) {
+        if (!settings.Get(keyword).empty()) continue;
+        keywords.names.push_back(keyword);
+        keywords.values.push_back(value);
+    }
+    // Texts travel as UTF-8 whatever the server's own encoding.
+    keywords.names.push_back("client_encoding");
+    keywords.values.push_back("UTF8");
+    keywords.names.push_back(nullptr);
+    keywords.values.push_back(nullptr);
+    return keywords;
+}
+
 // A new connection with these settings, or why there is none.
 Result<pg_conn*> ConnectWith(const ServerSettings& settings) {
     Status password_file = CheckPasswordFile(settings);
     if (!password_file) return Error{password_file.error()};
-    std::vector<const char*> keywords;
-    std::vector<const char*> values;
-    for (const auto& [keyword, value] : settings.keywords) {
-        if (keyword == "client_encoding") continue;
-        keywords.push_back(keyword.c_str());
-        values.push_back(value.c_str());
-    }
-    // A server that does not answer is given up on after a while, not waited for forever; a
-    // link that went dead is noticed within half a minute, not hours.
-    static const std::pair<const char*, const char*> kLinkDefaults[] = {
-        {"connect_timeout", "10"},    {"keepalives", "1"},       {"keepalives_idle", "10"},
-        {"keepalives_interval", "5"}, {"keepalives_count", "3"}, {"tcp_user_timeout", "30000"}};
-    for (const auto& [keyword, value] : kLinkDefaults) {
-        if (!settings.Get(keyword).empty()) continue;
-        keywords.push_back(keyword);
-        values.push_back(value);
-    }
-    // Texts travel as UTF-8 whatever the server's own encoding.
-    keywords.push_back("client_encoding");
-    values.push_back("UTF8");
-    keywords.push_back(nullptr);
-    values.push_back(nullptr);
-    pg_conn* conn = PQconnectdbParams(keywords.data(), values.data(), 0);
+    Keywords keywords = ConnectionKeywords(settings);
+    pg_conn* conn = PQconnectdbParams(keywords.names.data(), keywords.values.data(), 0);
     if (!conn) return Error{"Could not reach the database server: out of memory"};
     if (PQstatus(conn) != CONNECTION_OK) {
         std::string why = SignInProblem(conn, settings);
@@ -520,15 +532,29 @@ PgDatabase::PgDatabase(pg_conn* conn, ServerSettings settings)
     }
 }
 
+bool PgDatabase::ServerStillAnswers() const {
+    Keywords keywords = ConnectionKeywords(settings_);
+    return PQpingParams(keywords.names.data(), keywords.values.data(), 0) != PQPING_NO_RESPONSE;
+}
+
 void PgDatabase::AwaitAnswer() {
     if (silent_ || !conn_ || PQsocket(conn_) < 0) return;
-    const auto give_up_at = std::chrono::steady_clock::now() + answer_within_;
-    while (PQisBusy(conn_)) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        give_up_at - std::chrono::steady_clock::now())
-                        .count();
+    auto give_up_at = std::chrono::steady_clock::now() + answer_within_;
+    for (;;) {
+        // Read first what has come: over TLS part of it may be decrypted and waiting already,
+        // which a wait on the socket would not see.
+        if (PQconsumeInput(conn_) == 0) return;  // the link's end: libpq reports it
+        if (!PQisBusy(conn_)) return;
+        auto now = std::chrono::steady_clock::now();
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up_at - now).count();
         if (left <= 0) {
-            // Cut, so that libpq reads the end of the link instead of waiting on.
+            // Silent so long. A server that still takes a new connection is at work on this
+            // one (a lock waited for, a long statement) and is waited for again; one that does
+            // not is gone, and the link is cut so that libpq reads its end instead of waiting on.
+            if (ServerStillAnswers()) {
+                give_up_at = std::chrono::steady_clock::now() + answer_within_;
+                continue;
+            }
             silent_ = true;
             broken_ = true;
             ::shutdown(PQsocket(conn_), SHUT_RDWR);
@@ -537,7 +563,6 @@ void PgDatabase::AwaitAnswer() {
         pollfd socket{PQsocket(conn_), POLLIN, 0};
         int ready = ::poll(&socket, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
         if (ready < 0 && errno != EINTR) return;  // libpq finds the trouble itself
-        if (ready > 0 && PQconsumeInput(conn_) == 0) return;
     }
 }
 
@@ -564,7 +589,8 @@ ResultPtr PgDatabase::ExecWithin(const char* sql) {
 std::string PgDatabase::Why(const PGresult* result) const {
     if (silent_) {
         return "the database server (" + settings_.Describe() + ") does not answer: nothing came " +
-               "back in " + std::to_string((answer_within_.count() + 999) / 1000) + " s";
+               "back in " + std::to_string((answer_within_.count() + 999) / 1000) +
+               " s, and it takes no new connection";
     }
     return Failure(conn_, result);
 }

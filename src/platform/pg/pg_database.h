@@ -103,11 +103,14 @@ class PgDatabase : public db::Database {
 
   private:
     PgDatabase(pg_conn* conn, ServerSettings settings);
-    // Waits until the server's answer can be read without blocking. A server that says nothing
-    // for as long as the connection's tcp_user_timeout (30 s by default) is taken for gone: the
-    // link is cut, and every wait on it ends. A live link whose server hangs, or a relay that
-    // stopped passing data on, is noticed so, which the TCP keepalives alone cannot tell.
+    // Waits until the server's answer can be read without blocking. When the server says
+    // nothing for as long as the connection's tcp_user_timeout (20 s by default), a new
+    // connection is tried: a server that takes it is at work and is waited for again, one that
+    // does not (within connect_timeout) is taken for gone, the link is cut and every wait on it
+    // ends. A link that stopped passing data on beyond this computer (a relay, a NAT that forgot
+    // it) is noticed so, which the TCP keepalives alone cannot tell while the near end answers.
     void AwaitAnswer();
+    bool ServerStillAnswers() const;
     std::unique_ptr<pg_result, void (*)(pg_result*)> ExecWithin(const char* sql);
     Result<db::Statement> MakeStatement(std::string_view sql, bool streamed);
     Status ExecOnce(std::string_view sql);
@@ -127,7 +130,7 @@ class PgDatabase : public db::Database {
     bool reviving_ = false;
     std::string lost_;  // why the connection is no use after a reconnection, "" while it is
     std::vector<std::function<Status(db::Database&)>> after_reconnect_;
-    std::chrono::milliseconds answer_within_{std::chrono::seconds(30)};
+    std::chrono::milliseconds answer_within_{std::chrono::seconds(20)};
     bool silent_ = false;  // the server said nothing in time: the link was cut
 };
 

@@ -277,7 +277,7 @@ Status BuildCompanyFile(const std::filesystem::path& folder, const std::filesyst
     StorageProblem problem = steps ? StorageProblem::Other : LastStorageProblem(db);
     if (steps) steps = file.Close();
     std::error_code error;
-    if (steps && std::filesystem::exists(building.string() + "-wal", error)) {
+    if (steps && (std::filesystem::exists(building.string() + "-wal", error) || error)) {
         steps = Error{"its log could not be written back into it"};
     }
     if (steps) return {};
