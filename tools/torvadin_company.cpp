@@ -13,6 +13,7 @@
 #include "demo/demo_installation.h"
 #include "demo/product_generator.h"
 #include "platform/base/whole_file.h"
+#include "platform/sdo/adjustment_series.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
 #include "platform/sdo/company_store.h"
@@ -312,7 +313,8 @@ int ListBarcodes(const Arguments& args) {
     if (!barcodes) return Fail(barcodes.error());
     std::cout << "STOCK_CODE,BARCODE\r\n";
     for (const ovrin::sdo::ProductBarcode& one : barcodes.value())
-        std::cout << ovrin::sdo::CsvField(one.stock_code) << "," << ovrin::sdo::CsvField(one.barcode) << "\r\n";
+        std::cout << ovrin::sdo::CsvField(one.stock_code) << ","
+                  << ovrin::sdo::CsvField(one.barcode) << "\r\n";
     return 0;
 }
 
@@ -346,6 +348,29 @@ int ListTransactions(const Arguments& args) {
     std::string folder = OneCompany("list-transactions", args, status);
     if (status) return status;
     return Finish(ovrin::sdo::WriteTransactionsCsv(folder, std::cout));
+}
+
+int SetNextReference(const Arguments& args) {
+    Parsed parsed = ParseOptions(args, {}, {"--force"});
+    if (!parsed.error.empty()) return Misuse(parsed.error);
+    const std::string usage = "set-next-reference takes a folder and a number from 1 to " +
+                              std::to_string(ovrin::sdo::kHighestAdjustmentNumber);
+    if (parsed.positional.size() != 2) return Misuse(usage);
+    const std::string& number = parsed.positional[1];
+    if (number.empty() || number.size() > 6 ||
+        number.find_first_not_of("0123456789") != std::string::npos) {
+        return Misuse(usage);
+    }
+    const std::string& folder = parsed.positional[0];
+    if (!ovrin::IsCompanyFolder(folder)) return NotACompany(folder);
+    const std::int64_t next = std::stoll(number);
+    int result = Finish(
+        ovrin::sdo::SetNextAdjustmentNumber(folder, next, parsed.options.count("--force") > 0));
+    if (result == 0) {
+        std::cout << "The next adjustment in of the company in " << folder << " is "
+                  << ovrin::sdo::AdjustmentInReference(next) << "\n";
+    }
+    return result;
 }
 
 int MigrateToServer(const Arguments& args) {
@@ -451,6 +476,13 @@ const ovrin::tools::CommandTable& Commands() {
         {"list-transactions",
          {"list-transactions DIR", "Writes the company's stock transactions as CSV.",
           ListTransactions}},
+        {"set-next-reference",
+         {"set-next-reference DIR N [--force]",
+          "Makes the company's next adjustment in take the number N (1 to 999999, AI and six\n"
+          "digits), so that its series goes on from another system's or from where it stood\n"
+          "before a restore; the numbers after it follow on. A number whose reference the\n"
+          "company already holds is refused unless --force.",
+          SetNextReference}},
         {"migrate-to-server",
          {"migrate-to-server DIR --server CONNINFO",
           "Copies the company in DIR, every row, to the empty PostgreSQL database CONNINFO\n"

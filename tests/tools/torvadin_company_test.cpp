@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,71 @@ TEST_P(CompanyToolTest, BatchPostsAsAnAddedUserWhileTheWindowIsSignedInAsAnother
         rows.push_back(std::string(query->ColumnText(0)) + " " +
                        std::to_string(static_cast<int>(query->ColumnDouble(1))));
     EXPECT_EQ(rows, (std::vector<std::string>{"MANAGER 2", "CLERK 3"}));
+}
+
+// Where the company's series goes on, set by the tool and taken by the next postings: across the
+// wrap, refused on a number the company holds unless forced, and only within the series.
+TEST_P(CompanyToolTest, TheSeriesGoesOnFromTheNumberSetAndNeverFromOneTheCompanyHolds) {
+    {
+        testing::RecordingPrompts prompts;
+        Library library(registry::SettingsStore::Open(home_ / "config/settings.db").value(),
+                        sdo::Installation(home_ / "install"), prompts);
+        library.values.Startup.ProductKey = kProductKey;
+        ASSERT_TRUE(RecordLicenceAgreement(library.Program()).ok());
+    }
+    int files = 0;
+    // The references the batch poster gives lines of these quantities, in order.
+    auto post = [&](std::vector<int> quantities) {
+        std::string csv = "STOCK_CODE,QUANTITY,TOTAL_COST\n";
+        for (int quantity : quantities)
+            csv += "WIDGET," + std::to_string(quantity) + ",1\n";
+        const fs::path file = home_ / ("in" + std::to_string(++files) + ".csv");
+        EXPECT_TRUE(WriteWholeFile(file, csv).ok());
+        Ran batch = RunProgram(home_.path(), TORVADIN_BATCH,
+                               {"post", file.string(), "--company", company_}, "");
+        EXPECT_EQ(batch.status, 0) << batch.err;
+        std::string references;
+        std::regex posted("(AI[0-9]{6}) posted");
+        for (std::sregex_iterator it(batch.out.begin(), batch.out.end(), posted), end; it != end;
+             ++it) {
+            references += (references.empty() ? "" : " ") + (*it)[1].str();
+        }
+        return references;
+    };
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string says;        // on standard output when it succeeds, else standard error
+        std::string references;  // the next two postings'
+    };
+    const std::string dir = company_;
+    const Case cases[] = {
+        {{"set-next-reference", dir, "4711"},
+         0,
+         "The next adjustment in of the company in " + dir + " is AI004711\n",
+         "AI004711 AI004712"},
+        {{"set-next-reference", dir, "999999"}, 0, "is AI999999", "AI999999 AI000001"},
+        {{"set-next-reference", dir, "4712"},
+         1,
+         "already holds AI004712; give --force to go on from there all the same",
+         "AI000002 AI000003"},
+        {{"set-next-reference", dir, "4712", "--force"}, 0, "is AI004712", "AI004712 AI004713"},
+        {{"set-next-reference", dir, "0"}, 1, "The next number must be from 1 to 999999", ""},
+        {{"set-next-reference", dir, "1000000"}, 2, "a number from 1 to 999999", ""},
+        {{"set-next-reference", dir, "12x"}, 2, "a number from 1 to 999999", ""},
+        {{"set-next-reference", dir}, 2, "a number from 1 to 999999", ""},
+    };
+    int quantity = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size() > 2 ? c.args[2] : "no number");
+        Ran set = Tool(c.args);
+        EXPECT_EQ(set.status, c.status) << set.err;
+        EXPECT_TRUE(Says(c.status == 0 ? set.out : set.err, c.says)) << set.out << set.err;
+        if (!c.references.empty()) {
+            const int first = ++quantity, second = ++quantity;
+            EXPECT_EQ(post({first, second}), c.references);
+        }
+    }
 }
 
 TEST_P(CompanyToolTest, CompaniesGoOnTheListKeepingEveryOtherLine) {
