@@ -564,12 +564,10 @@ void frmMain::mnuUser_Click() {
     StatusBar->SetText(3, QString());
     frmLogin dialog(library_.values.Session, this);
     prompts_.Run(dialog);
-    if (!values.Session.SageUserName.empty() && !values.Session.LoginCancelled) {
-        if (!CompanyConnection(library_.Company())) {
-            lviMain->Empty();
-        } else {
-            FillTodaysLog();
-        }
+    // A sign-in that fails empties the log; one that succeeds keeps its rows, whoever posted them.
+    if (!values.Session.SageUserName.empty() && !values.Session.LoginCancelled &&
+        !CompanyConnection(library_.Company())) {
+        lviMain->Empty();
     }
     ShowConnectionStatus(true);
 }

@@ -1,5 +1,6 @@
 #include "sage_session.h"
 
+#include "platform/base/ascii_case.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/setup_data.h"
 
@@ -56,7 +57,8 @@ bool SdoConnect(ProgramValues& values, SessionServices& services) {
     values.UnitDecimals = DecimalPlaces(*setup, sdo::field::kStockUnitDp);
     Result<sdo::Value> version = setup->Get(sdo::field::kDataVersion);
     session.SageVersionText = version ? version->ToText() : "";
-    session.ConnectionText = session.SageUserName;
+    // The name as the company knows it, whatever case it was typed in.
+    session.ConnectionText = AsciiUpper(session.SageUserName);
     session.SageConnected = true;
     session.SdoWorkspace = &workspace;
     return true;

@@ -301,7 +301,9 @@ TEST_F(DayLogTest, ALineTheCompanyDidNotAnswerStaysOnScreen) {
     EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock WHERE stock_code = 'BOLT'"), 13);
 }
 
-TEST_F(DayLogTest, AnotherUserSignedInSeesTheirOwnLinesOfToday) {
+// The log is the window's record since it opened: a sign-in as another user keeps its rows, and
+// today's lines of the user come back only at a start.
+TEST_F(DayLogTest, ASignInAsAnotherUserKeepsTheLogsRows) {
     {
         auto db = sdo::OpenCompany(first_, sdo::Access::Write);
         ASSERT_TRUE(db.ok()) << db.error();
@@ -320,10 +322,21 @@ TEST_F(DayLogTest, AnotherUserSignedInSeesTheirOwnLinesOfToday) {
     };
     sign_in("clerk");
     EXPECT_EQ(Panel(2), QStringLiteral("CLERK Connected to Sage OK"));
-    EXPECT_EQ(Log()->topLevelItemCount(), 0);
-    sign_in("manager");
+    EXPECT_EQ(Panel(3), QStringLiteral("CLERK"));
     ASSERT_EQ(Log()->topLevelItemCount(), 1);
-    EXPECT_EQ(Log()->topLevelItem(0)->text(1), QString::fromUtf8(kBoltText));
+    window_->activateWindow();  // back from the dialog
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    Post("nut", "2", "5", "4");
+    sign_in("manager");
+    ASSERT_EQ(Log()->topLevelItemCount(), 2);
+    EXPECT_EQ(Log()->topLevelItem(1)->text(1), QString::fromUtf8(kBoltText));
+
+    // Started again as the clerk: the clerk's line of today alone.
+    library_.values.Session.SageUserName = "CLERK";
+    NewWindow();
+    LoadWindow();
+    ASSERT_EQ(Log()->topLevelItemCount(), 1);
+    EXPECT_EQ(Log()->topLevelItem(0)->text(1), QStringLiteral("NUT - Nut"));
 }
 
 TEST_F(DayLogTest, SaveLogAsWritesTheCsvAndAsksBeforeReplacing) {

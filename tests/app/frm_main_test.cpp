@@ -330,7 +330,7 @@ TEST_F(MainWindowTest, UserChangedWithAWrongPasswordEmptiesTheLog) {
     OpenMenu();
     EXPECT_EQ(Log()->topLevelItemCount(), 1);
     EXPECT_EQ(Panel(2), QStringLiteral("MANAGER Connected to Sage OK"));
-    EXPECT_EQ(Panel(3), QStringLiteral("manager"));
+    EXPECT_EQ(Panel(3), QStringLiteral("MANAGER"));  // the company's name for the user
 }
 
 // "Update Now" in a version check, run from the about dialog or from the yellow bulb, ends the

@@ -42,7 +42,7 @@ class SageSessionTest : public ::testing::Test {
 TEST_F(SageSessionTest, ConnectSetsTheSessionValues) {
     ASSERT_TRUE(SdoConnect(values_, services_));
     EXPECT_TRUE(values_.Session.SageConnected);
-    EXPECT_EQ(values_.Session.ConnectionText, "manager");
+    EXPECT_EQ(values_.Session.ConnectionText, "MANAGER");
     EXPECT_EQ(values_.Session.SageVersionText, "30.0.170.0");
     EXPECT_EQ(values_.QtyDecimals, 3);
     EXPECT_EQ(values_.UnitDecimals, 4);
@@ -52,7 +52,7 @@ TEST_F(SageSessionTest, ConnectSetsTheSessionValues) {
     SdoDisconnect(values_);
     EXPECT_FALSE(values_.Session.SageConnected);
     EXPECT_EQ(values_.Session.SdoWorkspace, nullptr);
-    EXPECT_EQ(values_.Session.ConnectionText, "manager");
+    EXPECT_EQ(values_.Session.ConnectionText, "MANAGER");
     EXPECT_EQ(CompanyDisplayName(folder_.string()), "Session Trading Ltd");
     EXPECT_EQ(CompanyDisplayName((home_ / "nowhere").string()), "");
 }
