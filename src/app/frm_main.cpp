@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -107,9 +108,9 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
 
     // The controls whose mouse events close the pick list and may open the pop-up menu.
     QList<QWidget*> pointer = entry_->PointerControls();
-    pointer << cmdLoad << cmdExit << lviMain->viewport() << StatusBar << ProgressBar << picButtons
-            << search_->Caption() << StatusBar->Panel(1) << StatusBar->Panel(2)
-            << StatusBar->Panel(3) << picBulbY;
+    pointer << cmdLoad << cmdExit << lviMain->viewport() << lviMain->header()->viewport()
+            << StatusBar << ProgressBar << picButtons << search_->Caption() << StatusBar->Panel(1)
+            << StatusBar->Panel(2) << StatusBar->Panel(3) << picBulbY;
     for (QWidget* widget : pointer)
         widget->installEventFilter(this);
     picButtons->setMouseTracking(true);

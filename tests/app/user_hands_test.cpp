@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <cmath>
 
 #include "app/module1.h"
+
 #include "main_window_fixture.h"
 #include "platform/ui/up_down.h"
 #include "test_support/text_fits.h"
@@ -78,6 +80,7 @@ TEST_F(UserHandsTest, RightClickOpensTheMenuOnlyWhereTheWindowHandlesIt) {
         {"txtTotal", Box("txtTotal"), 1},
         {"txtSP", Box("txtSP"), 1},
         {"lviMain", Log()->viewport(), 1},
+        {"lviMain's column header", Log()->header()->viewport(), 1},
         {"StatusBar panel 1", Status()->Panel(1), 1},
         {"StatusBar panel 2", Status()->Panel(2), 1},
         {"StatusBar panel 3", Status()->Panel(3), 1},
@@ -191,6 +194,18 @@ TEST_F(UserHandsTest, TheUpDownControlTakesTheKeyboard) {
     QTest::keyClick(Box("txtQty"), Qt::Key_5);
     EXPECT_EQ(Box("txtQty")->text(), QStringLiteral("75"));
     EXPECT_TRUE(Box("txtQty")->hasFocus());
+}
+
+// A left click anywhere the window handles the mouse closes the pick list, the log's column
+// header included.
+TEST_F(UserHandsTest, ALeftClickOnTheLogOrItsHeaderClosesThePickList) {
+    for (QWidget* where : {Log()->viewport(), Log()->header()->viewport()}) {
+        SCOPED_TRACE(where->parentWidget()->metaObject()->className());
+        OpenList();
+        QTest::mouseClick(where, Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+        EXPECT_FALSE(List()->isVisible());
+        EXPECT_EQ(scripted_.menus, 0);
+    }
 }
 
 TEST_F(UserHandsTest, EscapeClosesThePickList) {
