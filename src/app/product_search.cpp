@@ -381,13 +381,15 @@ bool ProductSearch::SearchBoxEvent(QEvent* event) {
                 enter_ends_scan_ = false;
                 if (Picked()) {
                     emit entryWanted();
-                } else if (!PickElementString() && !PickTypedCode() && !PickBarcode()) {
-                    if (lstProd->isVisible() && !scanned) {
-                        list_keyboard_mode_ = true;
-                        lstProd->setFocus();
-                    } else {
-                        NoProductForEnter();
-                    }
+                } else if (PickElementString() || PickTypedCode()) {
+                    // Picked, or an element string refused with what was wrong in it.
+                } else if (lstProd->isVisible() && !scanned) {
+                    // The list answers a hand's Enter: the company is not asked whether the
+                    // text is someone's barcode, and its silence cannot close the list.
+                    list_keyboard_mode_ = true;
+                    lstProd->setFocus();
+                } else if (!PickBarcode()) {
+                    NoProductForEnter();
                 }
                 return true;
             }

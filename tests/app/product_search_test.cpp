@@ -137,6 +137,26 @@ TEST_F(ProductSearchTest, KeyboardInAndOutOfTheList) {
     EXPECT_TRUE(Box("txtQty")->hasFocus());
 }
 
+// Enter on an open list goes into it without asking the company whether the text is a barcode:
+// a company that cannot be asked closes nothing and tells nothing.
+TEST_F(ProductSearchTest, AnOpenListAnswersEnterWithoutAskingTheCompany) {
+    LoadWindow();
+    const std::filesystem::path away = first_.string() + "-away";
+    std::filesystem::rename(first_, away);
+    Box("txtProd")->setFocus();
+    Type("abc");
+    ASSERT_TRUE(List()->isVisible());
+    const QString status = Panel(2);
+    QTest::keyClick(Box("txtProd"), Qt::Key_Return);
+    EXPECT_TRUE(List()->isVisible());
+    EXPECT_TRUE(List()->hasFocus());
+    EXPECT_EQ(List()->currentIndex().row(), 0);
+    EXPECT_FALSE(Picked());
+    EXPECT_EQ(Panel(2), status);
+    EXPECT_TRUE(scripted_.told.empty());
+    std::filesystem::rename(away, first_);
+}
+
 TEST_F(ProductSearchTest, MouseClickOnARowPicksIt) {
     LoadWindow();
     Box("txtProd")->setFocus();
