@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "adjustment_file.h"
@@ -396,7 +396,7 @@ class BatchRun {
                 // stays pending under its key until it is posted or found: posted with that key,
                 // the company's unique key makes this run wait for that session and then see
                 // what it did.
-                earlier_keys_[line.index] = line.key;
+                retried_.insert(line.index);
             } else {
                 journal_.Drop(line.index);
             }
@@ -455,12 +455,12 @@ class BatchRun {
             return;
         }
         for (std::size_t i : group) {
-            if (!earlier_keys_.count(i)) journal_.SetPending(i, NewPostingKey(file_tag_));
+            if (!retried_.count(i)) journal_.SetPending(i, NewPostingKey(file_tag_));
         }
         if (Status saved = journal_.Save(); !saved) {
             // Without a journal a rerun could post twice: nothing more is posted.
             for (std::size_t i : group) {
-                if (!earlier_keys_.count(i)) journal_.Drop(i);
+                if (!retried_.count(i)) journal_.Drop(i);
             }
             summary_.stopped = "the journal cannot be written: " + saved.error();
             return;
@@ -479,7 +479,7 @@ class BatchRun {
             if (!PostOneByOne(group, posted, refused)) return;
         }
         for (std::size_t i : group) {
-            if (!earlier_keys_.count(i)) journal_.Drop(i);
+            if (!retried_.count(i)) journal_.Drop(i);
         }
         for (auto& [i, posting] : posted)
             journal_.Confirm(i, ReferenceNumber(posting.reference));
@@ -578,9 +578,9 @@ class BatchRun {
             }
             if (posting.posted) {
                 posted.emplace_back(i, std::move(posting));
-            } else if (earlier_keys_.count(i)) {
+            } else if (retried_.count(i)) {
                 // Refused for its key: the killed run's session committed the line meanwhile.
-                PendingAnswer answer = AskByKey(workspace_, earlier_keys_[i]);
+                PendingAnswer answer = AskByKey(workspace_, PendingKey(i));
                 if (answer.what == PendingAnswer::Unknown) {
                     workspace_.AbandonGroup();
                     Stop(answer.why);
@@ -651,8 +651,8 @@ class BatchRun {
     std::string_view text_;
     std::vector<CheckedLine> checked_;
     std::vector<bool> recovered_;
-    // The keys a killed run's pending lines had, posted again with them.
-    std::map<std::size_t, std::string> earlier_keys_;
+    // A killed run's pending lines, kept pending under their keys and posted again with them.
+    std::set<std::size_t> retried_;
     std::vector<std::pair<std::size_t, std::string>> rejected_;
     BatchSummary summary_;
     bool journal_changed_ = false;

@@ -154,7 +154,8 @@ TEST_F(SharedCompanyWindowTest, BrowsingTheOpenCompanysFolderKeepsItsLock) {
             ASSERT_NE(model, nullptr);
             // Listed, with its icon and type, which the model gathers on a thread of its own.
             EXPECT_TRUE(QTest::qWaitFor([&] { return model->index(setup).isValid(); }));
-            QTest::qWaitFor([&] { return !model->fileIcon(model->index(setup)).isNull(); });
+            // Only time for the model's thread to gather icons: a provider may give none.
+            (void)QTest::qWaitFor([&] { return !model->fileIcon(model->index(setup)).isNull(); });
             QTest::qWait(300);
             dialog.selectFile(setup);
             static_cast<QDialog&>(dialog).accept();

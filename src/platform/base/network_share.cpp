@@ -18,16 +18,8 @@ Result<long> StatfsType(const std::filesystem::path& path) {
 }
 
 FileSystemTypeOverride::Probe probe = StatfsType;
-}  // namespace
 
-FileSystemTypeOverride::FileSystemTypeOverride(Probe replacement) : previous_(probe) {
-    probe = replacement;
-}
-
-FileSystemTypeOverride::~FileSystemTypeOverride() {
-    probe = previous_;
-}
-
+// The name of the network file system whose statfs type is type, or "" for any other.
 std::string NetworkFileSystemName(long type) {
     // The kernel's magic numbers (linux/magic.h and the file systems' own headers).
     switch (static_cast<unsigned long>(type) & 0xFFFFFFFFUL) {
@@ -54,6 +46,15 @@ std::string NetworkFileSystemName(long type) {
         default:
             return "";
     }
+}
+}  // namespace
+
+FileSystemTypeOverride::FileSystemTypeOverride(Probe replacement) : previous_(probe) {
+    probe = replacement;
+}
+
+FileSystemTypeOverride::~FileSystemTypeOverride() {
+    probe = previous_;
 }
 
 Result<std::string> NetworkShareOf(const std::filesystem::path& path) {

@@ -13,9 +13,6 @@ namespace ovrin {
 // sshfs is the common one. An error when the file system cannot be asked.
 Result<std::string> NetworkShareOf(const std::filesystem::path& path);
 
-// The name of the network file system whose statfs type is type, or "" for any other.
-std::string NetworkFileSystemName(long type);
-
 // What NetworkShareOf asks; statfs unless a test puts another answer in place for as long as a
 // FileSystemTypeOverride lives.
 class FileSystemTypeOverride {

@@ -1,7 +1,5 @@
 #include "workspace.h"
 
-#include <sys/stat.h>
-
 #include <filesystem>
 #include <system_error>
 
@@ -44,11 +42,8 @@ bool Workspace::LoginStatus() const {
 // may point at another server.
 Workspace::FileMark Workspace::MarkOf(const std::filesystem::path& file, bool server) {
     FileMark mark;
-    struct stat status {};
-    if (::stat(file.c_str(), &status) != 0) return mark;
-    mark.device = static_cast<std::uintmax_t>(status.st_dev);
-    mark.inode = static_cast<std::uintmax_t>(status.st_ino);
-    if (server) {
+    mark.file = IdentityOf(file);
+    if (mark.file && server) {
         Result<std::string> text = ReadCompanySetupFile(file);
         if (!text) return {};
         mark.server_text = std::move(text.value());
@@ -82,7 +77,7 @@ std::unique_ptr<db::Database> Workspace::TakeKeptCompany(const std::string& data
     // Restored, moved to a server or pointed at another server since: the open company is no
     // longer the folder's.
     FileMark now = MarkOf(SetupFileOf(data_path), !kept.db->IsLocalFile());
-    if (now.inode == 0 || now != kept.mark) return nullptr;
+    if (!now.file || now != kept.mark) return nullptr;
     if (!HasCurrentLayout(*kept.db)) return nullptr;
     mark_ = std::move(kept.mark);
     return std::move(kept.db);

@@ -11,6 +11,7 @@
 #include "connection.h"
 #include "data_object.h"
 #include "password_hash.h"
+#include "platform/base/file_identity.h"
 
 namespace ovrin::sdo {
 
@@ -64,9 +65,8 @@ class Workspace {
   private:
     // What tells the company's setup file apart from one put in its place since.
     struct FileMark {
-        std::uintmax_t device = 0;
-        std::uintmax_t inode = 0;  // 0: the file could not be read
-        std::string server_text;   // a server company's file, which names its server
+        std::optional<FileIdentity> file;  // nothing: the file could not be read
+        std::string server_text;           // a server company's file, which names its server
         bool operator==(const FileMark&) const = default;
     };
     static FileMark MarkOf(const std::filesystem::path& file, bool server);
