@@ -153,9 +153,12 @@ void frmMain::ReverseLine(QTreeWidgetItem* row) {
     }
     if (outcome.posted) {
         // The struck-through row says it; the status bar and the row's tool tip tell the rest.
-        for (const std::string& price : outcome.prices_left)
+        for (const std::string& price : outcome.prices.put_back)
+            lviMain->AddNote(row, QStringLiteral("Put back: ") + ui::ToQt(price));
+        for (const std::string& price : outcome.prices.left)
             lviMain->AddNote(row, QStringLiteral("Left as it is: ") + ui::ToQt(price));
-        ShowForAWhile(ui::ToQt(ReversedMessage(line.reference, outcome.prices_left)));
+        ShowForAWhile(ui::ToQt(
+            ReversedMessage(line.reference, outcome.prices.put_back, outcome.prices.left)));
     } else {
         prompts_.Tell(this,
                       QStringLiteral("ERROR - %1 was not reversed\n\n%2")

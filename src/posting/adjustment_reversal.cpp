@@ -14,21 +14,70 @@ bool SamePrice(double a, double b, int decimals) {
     return FormatDecimal(a, decimals) == FormatDecimal(b, decimals);
 }
 
-// One of the two prices: restored, or left with why.
-std::optional<double> RestoreOne(const char* name, std::optional<double> set,
-                                 std::optional<double> before, double now, int decimals,
-                                 std::vector<std::string>& left) {
-    if (!set) return std::nullopt;  // the line left this price alone
+// One of the product's two prices, as a line of this program sets it and finds it.
+struct PriceOfLine {
+    const char* name;
+    std::optional<double> (*set)(const PostedAdjustment&);  // none: the line left it alone
+    std::optional<double> PostedAdjustment::*before;        // none: not known
+};
+// Every adjustment in sets the last purchase price to its unit cost.
+constexpr PriceOfLine kLastPurchasePrice{
+    "last purchase price",
+    [](const PostedAdjustment& line) -> std::optional<double> { return line.unit_cost; },
+    &PostedAdjustment::prior_unit_cost};
+constexpr PriceOfLine kSalesPrice{"sales price",
+                                  [](const PostedAdjustment& line) { return line.sale_price; },
+                                  &PostedAdjustment::prior_sales_price};
+
+// What the price would be had the line never been posted: the price before it, except where
+// that price was set by an earlier line reversed only after this one was posted; that line's
+// reversal left the price to this one, so its own price before is taken instead, and so on back.
+std::optional<double> PriceBefore(const PriceOfLine& price, const PostedAdjustment& line,
+                                  const std::vector<PostedAdjustment>& history, int decimals) {
+    std::optional<double> before = line.*price.before;
+    const PostedAdjustment* after = &line;
+    for (auto it = history.rbegin(); it != history.rend() && before; ++it) {
+        const PostedAdjustment& earlier = *it;
+        if (earlier.transaction_id >= after->transaction_id || !price.set(earlier)) continue;
+        if (!earlier.reversed || earlier.reversed_by < after->transaction_id ||
+            !SamePrice(*price.set(earlier), *before, decimals)) {
+            break;
+        }
+        before = earlier.*price.before;
+        after = &earlier;
+    }
+    return before;
+}
+
+// One of the two prices: put back, or left with why.
+std::optional<double> RestoreOne(const PriceOfLine& price, const PostedAdjustment& line,
+                                 const std::vector<PostedAdjustment>& history, double now,
+                                 int decimals, PriceChanges& changes) {
+    const std::string name = std::string("the ") + price.name;
+    if (!price.set(line)) return std::nullopt;
+    // The latest of them holds the price, unless it was changed outside this program since.
+    for (auto it = history.rbegin(); it != history.rend(); ++it) {
+        const PostedAdjustment& later = *it;
+        if (later.transaction_id > line.transaction_id && !later.reversed && price.set(later)) {
+            changes.left.push_back(name + " (" + later.reference + " set it since)");
+            return std::nullopt;
+        }
+    }
+    if (!SamePrice(*price.set(line), now, decimals)) {
+        changes.left.push_back(
+            name + " (it was changed after the line: " + FormatDecimal(now, decimals) + ")");
+        return std::nullopt;
+    }
+    std::optional<double> before = PriceBefore(price, line, history, decimals);
     if (!before) {
-        left.push_back(std::string("the ") + name + " (the price before the line is not known)");
+        changes.left.push_back(name + " (the price before the line is not known)");
         return std::nullopt;
     }
-    if (!SamePrice(*set, now, decimals)) {
-        left.push_back(std::string("the ") + name +
-                       " (it was changed after the line: " + FormatDecimal(now, decimals) + ")");
-        return std::nullopt;
+    const double restored = ReadNumber(FormatDecimal(*before, decimals));
+    if (!SamePrice(restored, now, decimals)) {
+        changes.put_back.push_back(name + " to " + FormatDecimal(restored, decimals));
     }
-    return ReadNumber(FormatDecimal(*before, decimals));
+    return restored;
 }
 
 constexpr const char* kOnlyOurs =
@@ -72,6 +121,31 @@ Status WriteReversal(sdo::StockPost& post, const PostedAdjustment& line) {
     if (line.total_cost) set(sdo::field::kTotalCost, *line.total_cost);
     return written;
 }
+
+// The current transaction as an adjustment line.
+PostedAdjustment LineOf(sdo::StockTran& tran) {
+    PostedAdjustment line;
+    line.transaction_id =
+        static_cast<std::int64_t>(FieldNumber(tran, sdo::field::kTransactionId).value_or(0));
+    line.reference = FieldText(tran, sdo::field::kReference);
+    line.stock_code = FieldText(tran, sdo::field::kStockCode);
+    line.user = FieldText(tran, sdo::field::kUserName);
+    line.posted_at = FieldText(tran, sdo::field::kPostedAt);
+    line.quantity = FieldNumber(tran, sdo::field::kQuantity).value_or(0);
+    line.unit_cost = FieldNumber(tran, sdo::field::kCostPrice).value_or(0);
+    line.sale_price = FieldNumber(tran, sdo::field::kSalesPrice);
+    line.prior_sales_price = FieldNumber(tran, sdo::field::kPriorSalesPrice);
+    line.prior_unit_cost = FieldNumber(tran, sdo::field::kPriorLastPurchasePrice);
+    line.total_cost = FieldNumber(tran, sdo::field::kTotalCost);
+    line.reversed_by =
+        static_cast<std::int64_t>(FieldNumber(tran, sdo::field::kReversedBy).value_or(0));
+    line.reversed = line.reversed_by != 0;
+    return line;
+}
+
+bool IsAdjustmentIn(sdo::StockTran& tran) {
+    return static_cast<int>(FieldNumber(tran, sdo::field::kType).value_or(0)) == sdo::kAdjustmentIn;
+}
 }  // namespace
 
 bool IsAdjustmentReference(std::string_view reference) {
@@ -94,36 +168,37 @@ Result<PostedAdjustment> FindPostedAdjustment(sdo::Workspace& workspace,
     sdo::StockTran* tran = keyed->get();
     Result<bool> found = tran->Find();
     if (!found) return found.failure();
-    if (!found.value() ||
-        static_cast<int>(FieldNumber(*tran, sdo::field::kType).value_or(0)) != sdo::kAdjustmentIn) {
+    if (!found.value() || !IsAdjustmentIn(*tran)) {
         return Error{"The company holds no such adjustment in"};
     }
-    PostedAdjustment line;
-    line.transaction_id = transaction_id;
-    line.reference = FieldText(*tran, sdo::field::kReference);
-    line.stock_code = FieldText(*tran, sdo::field::kStockCode);
-    line.user = FieldText(*tran, sdo::field::kUserName);
-    line.posted_at = FieldText(*tran, sdo::field::kPostedAt);
-    line.quantity = FieldNumber(*tran, sdo::field::kQuantity).value_or(0);
-    line.unit_cost = FieldNumber(*tran, sdo::field::kCostPrice).value_or(0);
-    line.sale_price = FieldNumber(*tran, sdo::field::kSalesPrice);
-    line.prior_sales_price = FieldNumber(*tran, sdo::field::kPriorSalesPrice);
-    line.prior_unit_cost = FieldNumber(*tran, sdo::field::kPriorLastPurchasePrice);
-    line.total_cost = FieldNumber(*tran, sdo::field::kTotalCost);
-    line.reversed_by =
-        static_cast<std::int64_t>(FieldNumber(*tran, sdo::field::kReversedBy).value_or(0));
-    line.reversed = line.reversed_by != 0;
-    return line;
+    return LineOf(*tran);
 }
 
-sdo::PriceWrite PricesToRestore(const PostedAdjustment& line, const sdo::ProductState& now,
-                                int unit_decimals, std::vector<std::string>& left) {
+Result<std::vector<PostedAdjustment>> AdjustmentsOfProduct(sdo::Workspace& workspace,
+                                                           const std::string& stock_code) {
+    auto keyed = TransactionsKeyed(workspace, sdo::field::kStockCode, stock_code);
+    if (!keyed) return keyed.failure();
+    sdo::StockTran& tran = **keyed;
+    std::vector<PostedAdjustment> lines;
+    for (Result<bool> found = tran.Find();; found = tran.FindNext()) {
+        if (!found) return found.failure();
+        if (!found.value()) return lines;
+        if (IsAdjustmentIn(tran) &&
+            IsAdjustmentReference(FieldText(tran, sdo::field::kReference))) {
+            lines.push_back(LineOf(tran));
+        }
+    }
+}
+
+sdo::PriceWrite PricesToRestore(const PostedAdjustment& line,
+                                const std::vector<PostedAdjustment>& history,
+                                const sdo::ProductState& now, int unit_decimals,
+                                PriceChanges& changes) {
     sdo::PriceWrite write;
-    write.last_purchase_price =
-        RestoreOne("last purchase price", line.unit_cost, line.prior_unit_cost,
-                   now.last_purchase_price, unit_decimals, left);
-    write.sales_price = RestoreOne("sales price", line.sale_price, line.prior_sales_price,
-                                   now.sales_price, unit_decimals, left);
+    write.last_purchase_price = RestoreOne(kLastPurchasePrice, line, history,
+                                           now.last_purchase_price, unit_decimals, changes);
+    write.sales_price =
+        RestoreOne(kSalesPrice, line, history, now.sales_price, unit_decimals, changes);
     return write;
 }
 
@@ -171,14 +246,17 @@ AdjustmentReversal ReverseAdjustment(const PostingContext& context, const LineTo
                       FormatDecimal(line.quantity, qty_decimals) + " to take out)";
             return Error{refused};
         }
-        result.prices_left.clear();
-        return PricesToRestore(line, now, unit_decimals, result.prices_left);
+        Result<std::vector<PostedAdjustment>> history =
+            AdjustmentsOfProduct(*workspace, line.stock_code);
+        if (!history) return Error{refused = history.error()};
+        result.prices = {};
+        return PricesToRestore(line, history.value(), now, unit_decimals, result.prices);
     });
     Status posted = WriteReversal(*post, line);
     if (posted) posted = post->Update();
     result.posted = posted.ok();
     if (!posted) {
-        result.prices_left.clear();
+        result.prices = {};
         result.reason = !refused.empty() ? refused : "The company refused it: " + posted.error();
     }
     return result;

@@ -44,19 +44,36 @@ struct PostedAdjustment {
 Result<PostedAdjustment> FindPostedAdjustment(sdo::Workspace& workspace,
                                               std::int64_t transaction_id);
 
-// Which of the product's two prices a reversal puts back: the one the line replaced, where the
-// product still holds the one the line set (compared at unit_decimals places) and the replaced
-// one is known. left names each price the line set that is left as it is, and why.
-sdo::PriceWrite PricesToRestore(const PostedAdjustment& line, const sdo::ProductState& now,
-                                int unit_decimals, std::vector<std::string>& left);
+// The product's adjustments in posted by this program, in the order they were posted.
+Result<std::vector<PostedAdjustment>> AdjustmentsOfProduct(sdo::Workspace& workspace,
+                                                           const std::string& stock_code);
+
+// What a reversal did to the product's two prices, each named ("the sales price"): put_back
+// with the price it now holds ("the sales price to 9.00"), left with why.
+struct PriceChanges {
+    std::vector<std::string> put_back;
+    std::vector<std::string> left;
+};
+
+// The product's two prices as they would be had the line never been posted, of those the line
+// set: a price a later line of the product's history (its adjustments in, as
+// AdjustmentsOfProduct gives them) set and still stands is left as it is; otherwise the price
+// goes back to the one before the line, passing back over earlier lines reversed since whose
+// price stood only through this one. A price is left, too, when the product no longer holds what
+// the line set (changed outside this program) or the price before is not known. Prices compare
+// at unit_decimals places; a price put back to what the product holds is not named.
+sdo::PriceWrite PricesToRestore(const PostedAdjustment& line,
+                                const std::vector<PostedAdjustment>& history,
+                                const sdo::ProductState& now, int unit_decimals,
+                                PriceChanges& changes);
 
 // What became of a reversal.
 struct AdjustmentReversal {
     bool posted = false;
-    bool already_reversed = false;         // nothing posted: the company shows it reversed
-    std::string reason;                    // why nothing was posted
-    PostedAdjustment original;             // as found, when it was found
-    std::vector<std::string> prices_left;  // the prices left as they were, with why
+    bool already_reversed = false;  // nothing posted: the company shows it reversed
+    std::string reason;             // why nothing was posted
+    PostedAdjustment original;      // as found, when it was found
+    PriceChanges prices;            // when posted
     explicit operator bool() const { return posted; }
 };
 
@@ -70,10 +87,11 @@ struct LineToReverse {
 
 // Posts, on the open connection, an adjustment out of exactly that row: its quantity and unit
 // cost, its reference, DETAILS "Reversal of " + reference; marks the row reversed by it; and
-// puts back the product's prices as PricesToRestore says, all in one write transaction, so
-// either all of it reaches the company or none. Refused, posting nothing, when the row is not
-// one of this program's adjustments in, no longer matches the product and quantity shown, is
-// already reversed, the stock would go below zero, or the company refuses; reason says which.
+// puts back the product's prices as PricesToRestore says from the product's history read under
+// the write lock, all in one write transaction, so either all of it reaches the company or none.
+// Refused, posting nothing, when the row is not one of this program's adjustments in, no longer
+// matches the product and quantity shown, is already reversed, the stock would go below zero, or
+// the company refuses; reason says which.
 AdjustmentReversal ReverseAdjustment(const PostingContext& context, const LineToReverse& line);
 
 }  // namespace ovrin

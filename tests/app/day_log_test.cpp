@@ -100,9 +100,13 @@ TEST_F(DayLogTest, DeleteOnASelectedLineReversesItOnceAfterTheConfirmation) {
     QTest::keyClick(Log(), Qt::Key_Delete, Qt::KeypadModifier);
     // No box to dismiss: the struck-through row, its tool tip and the status bar say it.
     ASSERT_EQ(scripted_.told.size(), 2u);
-    EXPECT_EQ(Panel(2), QStringLiteral("AI000001 is reversed."));
+    EXPECT_EQ(Panel(2), QStringLiteral("AI000001 is reversed. Put back: the last purchase price "
+                                       "to 4.00; the sales price to 9.00."));
     EXPECT_TRUE(Tip(0).contains(QStringLiteral("\nReversed 20"))) << Tip(0).toStdString();
-    EXPECT_TRUE(Tip(0).endsWith(QStringLiteral(" by MANAGER"))) << Tip(0).toStdString();
+    EXPECT_TRUE(
+        Tip(0).endsWith(QStringLiteral(" by MANAGER\nPut back: the last purchase price to "
+                                       "4.00\nPut back: the sales price to 9.00")))
+        << Tip(0).toStdString();
     EXPECT_EQ(Outs(), 1);
     EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock WHERE stock_code = 'BOLT'"), 10);
     EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock WHERE stock_code = 'BOLT'"), 9);
@@ -157,8 +161,9 @@ TEST_F(DayLogTest, RightClickOnALineOffersReverseAdjustmentBeforeTheMenu) {
     scripted_.Choose(QStringLiteral("mnuReverse")).Press(QMessageBox::Yes);
     QTest::mouseClick(Log()->viewport(), Qt::RightButton, Qt::NoModifier, RowAt(0));
     EXPECT_EQ(scripted_.told.size(), 3u);  // the question only
-    EXPECT_EQ(Panel(2), QStringLiteral("AI000001 is reversed. Left as it is: the sales price (it "
-                                       "was changed after the line: 14.00)"));
+    EXPECT_EQ(Panel(2), QStringLiteral("AI000001 is reversed. Put back: the last purchase price "
+                                       "to 4.00. Left as it is: the sales price (it was changed "
+                                       "after the line: 14.00)"));
     EXPECT_TRUE(Tip(0).endsWith(
         QStringLiteral("\nLeft as it is: the sales price (it was changed after the line: 14.00)")))
         << Tip(0).toStdString();

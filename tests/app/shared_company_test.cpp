@@ -90,7 +90,8 @@ TEST_F(SharedCompanyWindowTest, EveryOperationOfTheWindowKeepsItsLockOnTheCompan
     SelectRow(0);
     scripted_.Press(QMessageBox::Yes);
     QTest::keyClick(Log(), Qt::Key_Delete);
-    ASSERT_EQ(Panel(2), QStringLiteral("AI000002 is reversed."));
+    ASSERT_TRUE(Panel(2).startsWith(QStringLiteral("AI000002 is reversed.")))
+        << Panel(2).toStdString();
     EXPECT_TRUE(HoldsItsCompany(first_)) << "a reversal";
 
     Choose("mnuSaveLog", Act<QFileDialog>([&](QFileDialog& dialog) {

@@ -76,7 +76,9 @@ TEST_F(ReversalTest, ReversalPostsAnAdjustmentOutAndPutsThePricesBack) {
 
     AdjustmentReversal reversal = Reverse(reference);
     ASSERT_TRUE(reversal) << reversal.reason;
-    EXPECT_TRUE(reversal.prices_left.empty());
+    EXPECT_EQ(reversal.prices.put_back, (std::vector<std::string>{"the last purchase price to 4.00",
+                                                                  "the sales price to 9.00"}));
+    EXPECT_TRUE(reversal.prices.left.empty());
     EXPECT_EQ(Outs(), 1);
     EXPECT_EQ(QueryText("SELECT reference FROM stock_tran WHERE type = 2"), "AI000001");
     EXPECT_EQ(QueryText("SELECT details FROM stock_tran WHERE type = 2"), "Reversal of AI000001");
@@ -137,7 +139,7 @@ TEST_F(ReversalTest, APriceChangedSinceTheLineIsLeftAndNamed) {
         if (*c.change) Change(c.change);
         AdjustmentReversal reversal = Reverse(reference);
         ASSERT_TRUE(reversal) << reversal.reason;
-        EXPECT_EQ(reversal.prices_left, c.left);
+        EXPECT_EQ(reversal.prices.left, c.left);
         EXPECT_DOUBLE_EQ(Query("SELECT last_purchase_price FROM stock"), c.cost_after);
         EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), c.sale_after);
     }
@@ -149,7 +151,10 @@ TEST_F(ReversalTest, ALineThatLeftTheSalesPriceAloneRestoresOnlyTheCost) {
     Change("UPDATE stock SET sales_price = 11");
     AdjustmentReversal reversal = Reverse(reference);
     ASSERT_TRUE(reversal) << reversal.reason;
-    EXPECT_TRUE(reversal.prices_left.empty());  // the line never set the sales price
+    // The line never set the sales price.
+    EXPECT_EQ(reversal.prices.put_back,
+              (std::vector<std::string>{"the last purchase price to 4.00"}));
+    EXPECT_TRUE(reversal.prices.left.empty());
     EXPECT_DOUBLE_EQ(Query("SELECT sales_price FROM stock"), 11);
     EXPECT_DOUBLE_EQ(Query("SELECT last_purchase_price FROM stock"), 4);
 }

@@ -150,7 +150,7 @@ TEST_F(OneServerCompanyTest, ALineIsReversedOnceAndTodaysLogShowsIt) {
     AdjustmentReversal reversal =
         ReverseAdjustment(PostingContextOf(library.values, library.store), line);
     EXPECT_TRUE(reversal.posted) << reversal.reason;
-    EXPECT_TRUE(reversal.prices_left.empty());
+    EXPECT_TRUE(reversal.prices.left.empty());
     AdjustmentReversal again =
         ReverseAdjustment(PostingContextOf(library.values, library.store), line);
     EXPECT_FALSE(again.posted);

@@ -27,8 +27,13 @@ std::string PostedMessage(const std::string& reference, const std::string& stock
 }
 
 std::string ReversedMessage(const std::string& reference,
+                            const std::vector<std::string>& prices_put_back,
                             const std::vector<std::string>& prices_left) {
     std::string text = reference + " is reversed.";
+    for (std::size_t i = 0; i < prices_put_back.size(); ++i)
+        text += (i == 0 ? " Put back: " : "; ") + prices_put_back[i];
+    if (!prices_put_back.empty()) text += ".";
+    if (prices_put_back.empty() && prices_left.empty()) text += " No price changed.";
     for (std::size_t i = 0; i < prices_left.size(); ++i)
         text += (i == 0 ? " Left as it is: " : "; ") + prices_left[i];
     return text;

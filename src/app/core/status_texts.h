@@ -20,8 +20,11 @@ std::string RefusedScanMessage(const std::string& reason);
 std::string PostedMessage(const std::string& reference, const std::string& stock_code,
                           const std::string& in_stock);
 
-// A line reversed: "AI000001 is reversed.", then each price it left as it was.
+// A line reversed: "AI000001 is reversed.", then the prices it put back ("Put back: the sales
+// price to 9.00."), then each price it left as it was, with why; "No price changed." when it
+// changed none and left none.
 std::string ReversedMessage(const std::string& reference,
+                            const std::vector<std::string>& prices_put_back,
                             const std::vector<std::string>& prices_left);
 
 // The main window caption: program title, version and the company's display name.

@@ -1,5 +1,7 @@
 #include "stock_tran.h"
 
+#include <algorithm>
+
 namespace ovrin::sdo {
 
 namespace {
@@ -24,6 +26,7 @@ constexpr FieldInfo kTranFields[] = {
     {field::kLot, FieldType::Text},
     {field::kExpiry, FieldType::Text},
 };
+constexpr std::size_t kStockCode = 0;
 constexpr std::size_t kDate = 1;
 constexpr std::size_t kReference = 4;
 constexpr std::size_t kTransactionId = 12;
@@ -31,7 +34,7 @@ constexpr std::size_t kPostingKey = 14;
 
 // The query of each key field; every key has an index, only the values are bound. The columns
 // follow the fields above, after the id in column 0.
-std::string QueryFor(std::size_t key) {
+std::string QueryFor(std::size_t key, const db::Dialect& dialect) {
     std::string query =
         "SELECT id, stock_code, date, type, quantity, reference, details, cost_price,"
         " sales_price, posted_by, posted_at, prior_sales_price, prior_last_purchase_price, id,"
@@ -43,6 +46,9 @@ std::string QueryFor(std::size_t key) {
             return query + "id = ?1 AND id > ?2";
         case kPostingKey:
             return query + "posting_key = ?1 AND id > ?2 ORDER BY id LIMIT 1";
+        case kStockCode:
+            return query + "stock_id = (SELECT id FROM stock WHERE " +
+                   dialect.SameName("stock_code", 1) + ") AND id > ?2 ORDER BY id";
         default:
             return query + "reference = ?1 AND id > ?2 ORDER BY id LIMIT 1";
     }
@@ -51,6 +57,31 @@ std::string QueryFor(std::size_t key) {
 // A nullable number column: empty when NULL.
 Value NumberOrEmpty(const db::Statement& query, int column) {
     return query.ColumnIsNull(column) ? Value() : Value(query.ColumnDouble(column));
+}
+
+// The fields of the query's current row.
+std::array<Value, std::size(kTranFields)> RowOf(const db::Statement& query) {
+    std::array<Value, std::size(kTranFields)> row;
+    row[0] = Value(std::string(query.ColumnText(1)));
+    std::optional<Date> date = Date::Parse(std::string(query.ColumnText(2)));
+    row[1] = date ? Value(*date) : Value();
+    row[2] = Value(query.ColumnInt(3));
+    row[3] = Value(query.ColumnDouble(4));
+    row[4] = Value(std::string(query.ColumnText(5)));
+    row[5] = Value(std::string(query.ColumnText(6)));
+    row[6] = Value(query.ColumnDouble(7));
+    row[7] = NumberOrEmpty(query, 8);
+    row[8] = Value(std::string(query.ColumnText(9)));
+    row[9] = Value(std::string(query.ColumnText(10)));
+    row[10] = NumberOrEmpty(query, 11);
+    row[11] = NumberOrEmpty(query, 12);
+    row[12] = Value(static_cast<double>(query.ColumnInt(13)));
+    row[13] = NumberOrEmpty(query, 14);
+    row[14] = Value(std::string(query.ColumnText(15)));
+    row[15] = NumberOrEmpty(query, 16);
+    row[16] = Value(std::string(query.ColumnText(17)));
+    row[17] = Value(std::string(query.ColumnText(18)));
+    return row;
 }
 }  // namespace
 
@@ -69,7 +100,7 @@ Status StockTran::Set(FieldName field, const Value& value) {
     std::optional<std::size_t> index = FindField(kTranFields, field);
     if (!index) return Fail(kUnknownField, UnknownFieldError(field).text);
     if (*index != kReference && *index != kDate && *index != kTransactionId &&
-        *index != kPostingKey) {
+        *index != kPostingKey && *index != kStockCode) {
         return Fail(kBadFieldValue,
                     "Stock transactions are read only: " + std::string(field.text()));
     }
@@ -90,15 +121,18 @@ Status StockTran::Set(FieldName field, const Value& value) {
     key_field_ = index;
     current_id_ = 0;
     row_.fill(Value());
+    read_.clear();
     return {};
 }
 
 Result<bool> StockTran::Find() {
+    if (key_field_ == kStockCode) return ReadProduct();
     return FindAfter(0);
 }
 
 Result<bool> StockTran::FindNext() {
     if (current_id_ == 0) return Fail(kNoCurrentRecord, "There is no current transaction");
+    if (key_field_ == kStockCode) return TakeRead();
     return FindAfter(current_id_);
 }
 
@@ -106,9 +140,10 @@ Result<bool> StockTran::FindAfter(std::int64_t id) {
     if (std::optional<Error> unusable = NotUsable()) return *unusable;
     if (!key_field_) {
         return Fail(kMissingField,
-                    "Write REFERENCE, DATE, TRANSACTION_ID or POSTING_KEY before Find");
+                    "Write REFERENCE, DATE, TRANSACTION_ID, POSTING_KEY or STOCK_CODE before Find");
     }
-    Result<db::Statement> query = connection_->db().Prepare(QueryFor(*key_field_));
+    Result<db::Statement> query =
+        connection_->db().Prepare(QueryFor(*key_field_, connection_->db().dialect()));
     if (!query) return Fail(kWriteFailed, query.error());
     if (*key_field_ == kTransactionId) {
         query->Bind(1, key_id_);
@@ -122,27 +157,41 @@ Result<bool> StockTran::FindAfter(std::int64_t id) {
     row_.fill(Value());
     if (!row.value()) return false;
     current_id_ = query->ColumnInt(0);
-    row_[0] = Value(std::string(query->ColumnText(1)));
-    std::optional<Date> date = Date::Parse(std::string(query->ColumnText(2)));
-    row_[1] = date ? Value(*date) : Value();
-    row_[2] = Value(query->ColumnInt(3));
-    row_[3] = Value(query->ColumnDouble(4));
-    row_[4] = Value(std::string(query->ColumnText(5)));
-    row_[5] = Value(std::string(query->ColumnText(6)));
-    row_[6] = Value(query->ColumnDouble(7));
-    row_[7] = NumberOrEmpty(*query, 8);
-    row_[8] = Value(std::string(query->ColumnText(9)));
-    row_[9] = Value(std::string(query->ColumnText(10)));
-    row_[10] = NumberOrEmpty(*query, 11);
-    row_[11] = NumberOrEmpty(*query, 12);
-    row_[12] = Value(static_cast<double>(query->ColumnInt(13)));
-    row_[13] = NumberOrEmpty(*query, 14);
-    row_[14] = Value(std::string(query->ColumnText(15)));
-    row_[15] = NumberOrEmpty(*query, 16);
-    row_[16] = Value(std::string(query->ColumnText(17)));
-    row_[17] = Value(std::string(query->ColumnText(18)));
+    row_ = RowOf(*query);
     query->Reset();
     connection_->ClearError();
+    return true;
+}
+
+Result<bool> StockTran::ReadProduct() {
+    if (std::optional<Error> unusable = NotUsable()) return *unusable;
+    Result<db::Statement> query =
+        connection_->db().Prepare(QueryFor(kStockCode, connection_->db().dialect()));
+    if (!query) return Fail(kWriteFailed, query.error());
+    query->Bind(1, key_).Bind(2, std::int64_t{0});
+    read_.clear();
+    for (;;) {
+        Result<bool> row = query->Step();
+        if (!row) {
+            read_.clear();
+            return Fail(kWriteFailed, row.error());
+        }
+        if (!row.value()) break;
+        read_.emplace_back(query->ColumnInt(0), RowOf(*query));
+    }
+    query->Reset();
+    std::reverse(read_.begin(), read_.end());
+    connection_->ClearError();
+    return TakeRead();
+}
+
+bool StockTran::TakeRead() {
+    current_id_ = 0;
+    row_.fill(Value());
+    if (read_.empty()) return false;
+    current_id_ = read_.back().first;
+    row_ = std::move(read_.back().second);
+    read_.pop_back();
     return true;
 }
 
