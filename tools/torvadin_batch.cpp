@@ -22,8 +22,10 @@
 #include "posting/adjustment_file.h"
 #include "program_info.h"
 #include "support/command_line.h"
+#include "support/company_connection.h"
 #include "support/environment_checks.h"
 #include "support/library.h"
+#include "support/library_startup.h"
 #include "support/licence.h"
 #include "terminal_input.h"
 
@@ -136,6 +138,28 @@ class ProgressBar {
     std::chrono::steady_clock::time_point last_{};
 };
 
+// The company (--company, else the one remembered), the user (--user, else the one remembered,
+// else MANAGER) and the password (--password-stdin) the session signs in with; why not, when
+// no company is known.
+std::string ChooseCompanyAndUser(Parsed& parsed, Session& session) {
+    ovrin::SageSession& sage = session.library->values.Session;
+    if (parsed.Has("--company")) {
+        std::error_code error;
+        fs::path absolute = fs::absolute(parsed.options["--company"], error);
+        sage.SageDataPath = error ? parsed.options["--company"] : absolute.string();
+    } else {
+        sage.SageDataPath = session.Remembered(ovrin::kDataPathKey);
+        if (sage.SageDataPath.empty()) {
+            return "no company is remembered: open one in the program, or give --company DIR";
+        }
+    }
+    sage.SageUserName =
+        parsed.Has("--user") ? parsed.options["--user"] : session.Remembered(ovrin::kUserNameKey);
+    if (sage.SageUserName.empty()) sage.SageUserName = "MANAGER";  // as the window starts
+    if (parsed.Has("--password-stdin")) sage.SagePassword = ReadHiddenLine("Password: ");
+    return "";
+}
+
 int Post(const Arguments& args) {
     Parsed parsed = ParseOptions(args, {"--company", "--user", "--rejects"},
                                  {"--password-stdin", "--dry-run", "--stop-on-error"});
@@ -150,21 +174,8 @@ int Post(const Arguments& args) {
             "\"torvadin-batch licence\" and agree with \"torvadin-batch licence --agree\"");
     }
 
+    if (std::string why = ChooseCompanyAndUser(parsed, session); !why.empty()) return Fail(why);
     ovrin::SageSession& sage = library.values.Session;
-    if (parsed.Has("--company")) {
-        std::error_code error;
-        fs::path absolute = fs::absolute(parsed.options["--company"], error);
-        sage.SageDataPath = error ? parsed.options["--company"] : absolute.string();
-    } else {
-        sage.SageDataPath = session.Remembered(ovrin::kDataPathKey);
-        if (sage.SageDataPath.empty()) {
-            return Fail("no company is remembered: open one in the program, or give --company DIR");
-        }
-    }
-    sage.SageUserName =
-        parsed.Has("--user") ? parsed.options["--user"] : session.Remembered(ovrin::kUserNameKey);
-    if (sage.SageUserName.empty()) sage.SageUserName = "MANAGER";  // as the window starts
-    if (parsed.Has("--password-stdin")) sage.SagePassword = ReadHiddenLine("Password: ");
 
     ProgressBar bar(::isatty(STDERR_FILENO));
     ovrin::BatchOptions options;
@@ -241,8 +252,32 @@ int Licence(const Arguments& args) {
 using ovrin::tools::Command;
 
 #ifdef OVRIN_LABELS
+// Qt's own chatter (a desktop's theme asking D-Bus, a missing runtime folder) is not this
+// program's output; its failures reach the user through the results it returns.
+void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtFatalMsg) std::cerr << "torvadin-batch: " << message.toStdString() << "\n";
+}
+
+// The labels' products as the company holds them, read under the user's sign-in.
+ovrin::Result<std::vector<ovrin::labels::Label>> LabelsOfCompany(
+    ovrin::Library& library, const std::vector<ovrin::labels::ReceivedLine>& lines,
+    ovrin::labels::LabelCount count) {
+    const std::string& data_path = library.values.Session.SageDataPath;
+    if (!ovrin::IsCompanyFolder(data_path)) {
+        return ovrin::Error{ovrin::InvalidDataPathMessage(data_path)};
+    }
+    ovrin::CompanyConnection connection(library.Company());
+    if (!connection) {
+        const std::string& why = connection.LastError().Text;
+        return ovrin::Error{std::string(ovrin::kLoginFailedTitle) + ": " +
+                            (why.empty() ? "could not sign in to " + data_path : why)};
+    }
+    return ovrin::labels::LabelsForLines(data_path, lines, count);
+}
+
 int Labels(const Arguments& args) {
-    Parsed parsed = ParseOptions(args, {"--output", "--company", "--per", "--stock"}, {});
+    Parsed parsed = ParseOptions(args, {"--output", "--company", "--user", "--per", "--stock"},
+                                 {"--password-stdin"});
     if (!parsed.error.empty()) return Fail(parsed.error);
     if (parsed.positional.size() != 1) return Fail("labels takes one CSV file");
     if (!parsed.Has("--output")) return Fail("labels needs --output FILE.pdf");
@@ -251,27 +286,25 @@ int Labels(const Arguments& args) {
     std::string stock_name = parsed.Has("--stock") ? parsed.options["--stock"] : "a4-3x8";
     std::optional<ovrin::labels::LabelStock> stock = ovrin::labels::StockNamed(stock_name);
     if (!stock) return Fail("--stock is a4-3x8, a4-2x7 or roll-62");
-    std::string company;
-    if (parsed.Has("--company")) {
-        company = parsed.options["--company"];
-    } else {
-        Session session;
-        if (!session.library) return Fail(session.error);
-        company = session.Remembered(ovrin::kDataPathKey);
-        if (company.empty()) {
-            return Fail("no company is remembered: open one in the program, or give --company DIR");
-        }
-    }
     ovrin::Result<std::string> text = ovrin::ReadWholeFile(parsed.positional[0]);
     if (!text) return Fail(text.error());
     auto lines = ovrin::labels::ReceivedLinesOf(text.value());
     if (!lines) return Fail(parsed.positional[0] + ": " + lines.error());
-    auto labels = ovrin::labels::LabelsForLines(
-        company, lines.value(),
+
+    Session session;
+    if (!session.library) return Fail(session.error);
+    if (std::string why = ChooseCompanyAndUser(parsed, session); !why.empty()) return Fail(why);
+    auto labels = LabelsOfCompany(
+        *session.library, lines.value(),
         per == "unit" ? ovrin::labels::LabelCount::PerUnit : ovrin::labels::LabelCount::PerLine);
+    Forget(session.library->values.Session.SagePassword);
     if (!labels) return Fail(labels.error());
-    // Fonts need a GUI application; it never shows a window, so needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    // Fonts need a GUI application. It never shows a window, so it needs no display, and no
+    // desktop theme either: a theme may load GTK, which ends the process without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("QT_QPA_PLATFORMTHEME");
+    qInstallMessageHandler(QuietQt);
     int argc = 1;
     char name[] = "torvadin-batch";
     char* argv[] = {name, nullptr};
@@ -318,16 +351,20 @@ const ovrin::tools::CommandTable& Commands() {
 #ifdef OVRIN_LABELS
         {"labels",
          {"labels FILE.csv --output FILE.pdf [--per line|unit] [--stock a4-3x8|a4-2x7|roll-62] "
-          "[--company DIR]",
+          "[--company DIR] [--user NAME] [--password-stdin]",
           "Writes the shelf labels of the products of FILE.csv (a file as post reads it) to a\n"
           "PDF: each label shows the stock code, the description, the sales price and a\n"
           "barcode, the product's GTIN as EAN-13 when it has one, else Code 128 of its code.\n"
+          "The sales price is the line's SALE_PRICE where it gives one, else the company's.\n"
+          "The company is read signed in, as post signs in.\n"
           "\n"
           "  --output FILE.pdf  where the labels go\n"
           "  --per line|unit    one label for each line (default), or for each unit received\n"
           "  --stock NAME       a4-3x8 (A4, 24 labels of 70 x 37 mm; the default), a4-2x7\n"
           "                     (A4, 14 of 99.1 x 38.1 mm) or roll-62 (62 x 29 mm labels)\n"
-          "  --company DIR      the company folder (default: the one the program remembers)",
+          "  --company DIR      the company folder (default: the one the program remembers)\n"
+          "  --user NAME        the user to sign in as (default: the one the program remembers)\n"
+          "  --password-stdin   read the password from the first line of standard input",
           Labels}},
 #endif
         {"licence",

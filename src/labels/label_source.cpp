@@ -28,11 +28,17 @@ Result<std::vector<Label>> LabelsForLines(const std::filesystem::path& folder,
         product->Bind(1, line.stock_code);
         Result<bool> found = product->Step();
         if (!found) return Error{found.error()};
-        if (!found.value()) return Error{"unknown product \"" + line.stock_code + "\""};
+        if (!found.value()) {
+            std::string where = line.line ? "line " + std::to_string(line.line) + ": " : "";
+            return Error{where + "unknown product \"" + line.stock_code + "\""};
+        }
         std::int64_t id = product->ColumnInt(0);
         std::string code(product->ColumnText(1));
         std::string description(product->ColumnText(2));
-        std::string price = FormatDecimal(product->ColumnDouble(3), static_cast<int>(*decimals));
+        const int places = static_cast<int>(*decimals);
+        std::string price = line.sale_price.empty()
+                                ? FormatDecimal(product->ColumnDouble(3), places)
+                                : FormatDecimal(ReadNumber(line.sale_price), places);
         product->Reset();
         Result<std::vector<sdo::ProductBarcode>> barcodes =
             holds_barcodes.value() ? sdo::ReadBarcodes(db, id) : std::vector<sdo::ProductBarcode>{};
@@ -60,7 +66,16 @@ Result<std::vector<ReceivedLine>> ReceivedLinesOf(std::string_view csv) {
         if (!line.problem.empty()) return Error{where + line.problem};
         Result<std::string> quantity = ReadFileNumber(line.quantity);
         if (!quantity) return Error{where + "QUANTITY " + quantity.error()};
-        lines.push_back({line.stock_code, ReadNumber(quantity.value())});
+        std::string sale_price;
+        if (!line.sale_price.empty()) {
+            Result<std::string> read = ReadFileNumber(line.sale_price);
+            if (!read) return Error{where + "SALE_PRICE " + read.error()};
+            if (ReadNumber(read.value()) < 0) {
+                return Error{where + "SALE_PRICE " + line.sale_price + " is negative"};
+            }
+            sale_price = read.value();
+        }
+        lines.push_back({line.stock_code, ReadNumber(quantity.value()), sale_price, line.line});
     }
     return lines;
 }

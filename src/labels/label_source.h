@@ -15,17 +15,22 @@ enum class LabelCount { PerLine, PerUnit };
 struct ReceivedLine {
     std::string stock_code;
     double quantity = 1;
+    std::string sale_price = {};  // the price the line sets, as written; "" for the company's
+    std::size_t line = 0;         // where the file gives it; 0 when it comes from no file
 };
 
 // The most labels one run makes: a slip of the hand in a quantity should not print a forest.
 inline constexpr std::size_t kMostLabels = 10000;
 
 // The labels of the lines, each product read from the company in folder (its description,
-// sales price at the company's unit decimals, barcodes). An unknown product is refused, naming it.
+// sales price, barcodes); a line's own sales price, where it gives one, is the one shown. Prices
+// are shown at the company's unit decimals, rounded as a posting rounds them. An unknown product
+// is refused, naming it and its line.
 Result<std::vector<Label>> LabelsForLines(const std::filesystem::path& folder,
                                           const std::vector<ReceivedLine>& lines, LabelCount count);
 
-// The lines of a delivery file as the batch poster reads it (STOCK_CODE and QUANTITY are used).
+// The lines of a delivery file as the batch poster reads it (STOCK_CODE, QUANTITY and SALE_PRICE
+// are used); a QUANTITY or SALE_PRICE the poster would refuse is refused, naming its line.
 Result<std::vector<ReceivedLine>> ReceivedLinesOf(std::string_view csv);
 
 }  // namespace ovrin::labels

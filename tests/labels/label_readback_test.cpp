@@ -161,7 +161,7 @@ TEST(LabelsForLines, OneLabelALineOrAUnitWithTheProductsOwnTexts) {
     Result<std::vector<Label>> unknown =
         LabelsForLines(company, {{.stock_code = "NOPE", .quantity = 1}}, LabelCount::PerLine);
     ASSERT_FALSE(unknown);
-    EXPECT_NE(unknown.error().find("unknown product \"NOPE\""), std::string::npos);
+    EXPECT_EQ(unknown.error(), "unknown product \"NOPE\"");
 
     // The PDF is written whole, one page per sheet.
     const std::string pdf = (home / "labels.pdf").string();
@@ -173,6 +173,47 @@ TEST(LabelsForLines, OneLabelALineOrAUnitWithTheProductsOwnTexts) {
     EXPECT_EQ(bytes->substr(0, 5), "%PDF-");
     EXPECT_NE(bytes->find("/Count 4"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(pdf + ".new"));
+}
+
+// A label printed before its line is posted shows the price the line sets, rounded as the
+// posting rounds it; a line without one shows the company's.
+TEST(LabelsForLines, ALinesOwnSalesPriceIsTheOneShown) {
+    testing::TempHome home;
+    const std::filesystem::path company = home / "Labels/Accdata";
+    sdo::CompanyDefinition definition;
+    definition.name = "Labels Ltd";
+    definition.unit_decimals = 3;
+    ovrin::testing::MakeTestCompany(company, definition);
+    ASSERT_TRUE(sdo::ImportProductsCsv(company,
+                                       "STOCK_CODE,DESCRIPTION,SALES_PRICE\n"
+                                       "LAMP,Desk lamp,27.5\n")
+                    .ok());
+    Result<std::vector<ReceivedLine>> lines = ReceivedLinesOf(
+        "STOCK_CODE,QUANTITY,TOTAL_COST,SALE_PRICE\n"
+        "LAMP,1,1,\nLAMP,1,1,12\nLAMP,1,1,1.0005\nLAMP,1,1,0\n");
+    ASSERT_TRUE(lines) << lines.error();
+    Result<std::vector<Label>> labels = LabelsForLines(company, lines.value(), LabelCount::PerLine);
+    ASSERT_TRUE(labels) << labels.error();
+    std::vector<std::string> prices;
+    for (const Label& label : labels.value())
+        prices.push_back(label.sales_price);
+    EXPECT_EQ(prices, (std::vector<std::string>{"27.500", "12.000", "1.001", "0.000"}));
+
+    struct Refused {
+        const char* file;
+        const char* why;
+    };
+    const Refused refused[] = {
+        {"STOCK_CODE,QUANTITY,TOTAL_COST,SALE_PRICE\nLAMP,1,1,1\nLAMP,1,1,\"1,5\"\n",
+         "line 3: SALE_PRICE "},
+        {"STOCK_CODE,QUANTITY,TOTAL_COST,SALE_PRICE\nLAMP,1,1,-0.5\n",
+         "line 2: SALE_PRICE -0.5 is negative"},
+    };
+    for (const Refused& c : refused) {
+        Result<std::vector<ReceivedLine>> read = ReceivedLinesOf(c.file);
+        ASSERT_FALSE(read) << c.file;
+        EXPECT_EQ(read.error().rfind(c.why, 0), 0u) << read.error();
+    }
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -348,6 +350,7 @@ TEST_F(BatchProgramTest, LabelsOfADeliveryGoToAPdf) {
     const std::string dir = folder_.string();
     struct Case {
         std::vector<std::string> args;
+        std::string input = {};  // standard input
         int status;
         std::string says;        // on standard output when it succeeds, else standard error
         const char* pages = "";  // the PDF's page count when it succeeds
@@ -372,11 +375,30 @@ TEST_F(BatchProgramTest, LabelsOfADeliveryGoToAPdf) {
         {.args = {"labels", File("unknown.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nNOPE,1,1\n"),
                   "--output", pdf, "--company", dir},
          .status = 2,
-         .says = "unknown product \"NOPE\""},
+         .says = "line 2: unknown product \"NOPE\""},
+        {.args = {"labels",
+                  File("priced.csv",
+                       "STOCK_CODE,QUANTITY,TOTAL_COST,SALE_PRICE\n"
+                       "WIDGET,1,1,-2\n"),
+                  "--output", pdf, "--company", dir},
+         .status = 2,
+         .says = "line 2: SALE_PRICE -2 is negative"},
+        // Signed in as post signs in: the password is checked before anything is read.
+        {.args = {"labels", delivery, "--output", pdf, "--company", dir, "--user", "CLERK",
+                  "--password-stdin"},
+         .input = std::string(kPassword) + "\n",
+         .status = 0,
+         .says = "2 labels written to " + pdf,
+         .pages = "/Count 1"},
+        {.args = {"labels", delivery, "--output", pdf, "--company", dir, "--user", "CLERK",
+                  "--password-stdin"},
+         .input = "wrong\n",
+         .status = 2,
+         .says = "Login Failed"},
     };
     for (const Case& c : cases) {
         std::filesystem::remove(pdf);
-        Ran ran = Run(c.args);
+        Ran ran = Run(c.args, c.input);
         EXPECT_EQ(ran.status, c.status) << ran.err;
         EXPECT_NE((c.status == 0 ? ran.out : ran.err).find(c.says), std::string::npos)
             << ran.out << ran.err;
@@ -387,7 +409,49 @@ TEST_F(BatchProgramTest, LabelsOfADeliveryGoToAPdf) {
         Result<std::string> bytes = ReadWholeFile(pdf);
         ASSERT_TRUE(bytes) << bytes.error();
         EXPECT_NE(bytes->find(c.pages), std::string::npos);
+        EXPECT_EQ(ran.err, "");
     }
+}
+
+// A desktop's settings do not reach the labels: a GTK theme and a windowing platform without a
+// display neither end the run nor print on standard error.
+TEST_F(BatchProgramTest, LabelsAreWrittenWhateverTheDesktopAsksOfQt) {
+    const std::string delivery =
+        File("delivery.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,2,4\n");
+    const std::string pdf = (home_ / "labels.pdf").string();
+    struct Variable {
+        const char* name;
+        const char* value;  // nullptr: unset
+    };
+    const Variable desktop[] = {{"QT_QPA_PLATFORMTHEME", "gtk3"},
+                                {"QT_QPA_PLATFORM", "xcb"},
+                                {"XDG_CURRENT_DESKTOP", "GNOME"},
+                                {"DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus"},
+                                {"DISPLAY", nullptr},
+                                {"WAYLAND_DISPLAY", nullptr},
+                                {"XDG_RUNTIME_DIR", nullptr}};
+    std::vector<std::pair<std::string, std::optional<std::string>>> before;
+    for (const Variable& variable : desktop) {
+        const char* was = std::getenv(variable.name);
+        before.emplace_back(variable.name, was ? std::optional<std::string>(was) : std::nullopt);
+        if (variable.value) {
+            setenv(variable.name, variable.value, 1);
+        } else {
+            unsetenv(variable.name);
+        }
+    }
+    Ran ran = Run({"labels", delivery, "--output", pdf, "--company", folder_.string()});
+    for (const auto& [name, value] : before) {
+        if (value) {
+            setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            unsetenv(name.c_str());
+        }
+    }
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.out, "1 labels written to " + pdf + "\n");
+    EXPECT_EQ(ran.err, "");
+    EXPECT_TRUE(std::filesystem::exists(pdf));
 }
 
 }  // namespace
