@@ -103,20 +103,13 @@ EntryRowPanel::EntryRowPanel(const ProgramValues& values, QWidget* parent)
     ui::LabelControl(lblLabel[1], txtTotal);
     ui::LabelControl(lblLabel[2], lblUnit);
     ui::LabelControl(lblLabel[3], txtSP);
-    setTabOrder(txtQty, updQty);
-    setTabOrder(updQty, txtTotal);
+    setTabOrder(txtQty, txtTotal);
     setTabOrder(txtTotal, txtSP);
     for (QLineEdit* box : {txtQty, txtTotal, txtSP}) {
         connect(box, &QLineEdit::textChanged, this, &EntryRowPanel::Refresh);
         box->installEventFilter(this);
     }
     connect(updQty, &ui::UpDown::stepped, this, &EntryRowPanel::Step);
-    connect(updQty, &ui::UpDown::typed, this, [this](QKeyEvent* key) {
-        txtQty->setFocus(Qt::OtherFocusReason);
-        txtQty->selectAll();  // as a box just entered: the typing replaces the quantity
-        QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
-        QCoreApplication::sendEvent(txtQty, &copy);
-    });
 }
 
 EntryRowPanel::~EntryRowPanel() {

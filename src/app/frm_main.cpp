@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -128,6 +129,8 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
                 PickedExpiry = expiry.toStdString();
             });
     connect(search_, &ProductSearch::scanRefused, this, [this](const QString& reason) {
+        // Nobody to ask for: what to do is the whole message.
+        if (reason == QLatin1String(kSignInFirstText)) return ShowForAWhile(reason);
         ShowForAWhile(ui::ToQt(RefusedScanMessage(reason.toStdString())));
     });
     connect(search_, &ProductSearch::entryWanted, entry_, &EntryRowPanel::FocusQuantity);
@@ -157,6 +160,12 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
         if (!busy_) close();
     });
     cmdExit->setToolTip(QStringLiteral("Close the program (Ctrl+Q)"));
+    // The keyboard's ways to a menu: on a selected line of the log its own, else the window's.
+    for (QKeySequence keys : {QKeySequence(Qt::Key_F10), QKeySequence(Qt::SHIFT | Qt::Key_F10),
+                              QKeySequence(Qt::Key_Menu)}) {
+        auto* menu = new QShortcut(keys, this);
+        connect(menu, &QShortcut::activated, this, &frmMain::MenuFromKeyboard);
+    }
     auto* global = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+G")), this);
     connect(global, &QShortcut::activated, this, [this] {
         if (busy_) return;
@@ -179,9 +188,10 @@ frmMain::~frmMain() {
 void frmMain::BuildButtons() {
     picButtons = new QWidget(this);
     picButtons->setObjectName(QStringLiteral("picButtons"));
-    cmdMenu = Button(picButtons, "cmdMenu", "Menu");
-    cmdExit = Button(picButtons, "cmdExit", "Exit");
-    cmdLoad = Button(picButtons, "cmdLoad", "Load");
+    // Alt and the underlined letter press them from anywhere in the window.
+    cmdMenu = Button(picButtons, "cmdMenu", "&Menu");
+    cmdExit = Button(picButtons, "cmdExit", "E&xit");
+    cmdLoad = Button(picButtons, "cmdLoad", "&Load");
     cmdLoad->setEnabled(false);
     cmdRefresh = Button(picButtons, "cmdRefresh", "Refresh");
     ui::PlaceInTwips(cmdMenu, 480, 0, 975, 360);
@@ -367,6 +377,13 @@ void frmMain::ShowForAWhile(const QString& text) {
     message_timer_->start();
 }
 
+void frmMain::ClearMessage() {
+    if (!message_timer_->isActive()) return;
+    message_timer_->stop();
+    if (StatusBar->Text(2) == message_)
+        StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
+}
+
 void frmMain::FitToScreen() {
     QScreen* screen = this->screen();
     if (!screen) return;
@@ -451,7 +468,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         if (row && release->button() == Qt::RightButton && !busy_ &&
             release->timestamp() != handled_release_) {
             handled_release_ = release->timestamp();
-            OpenLineMenu(row);
+            OpenLineMenu(row, QCursor::pos());
             return false;
         }
     }
@@ -459,7 +476,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::FocusIn) cmdLoad->setDefault(true);
         if (event->type() == QEvent::FocusOut) cmdLoad->setDefault(false);
     }
-    if (watched == cmdExit && event->type() == QEvent::FocusOut) {
+    // Tab goes on from Exit to the log: pulling the focus back there would trap the keyboard
+    // among the buttons.
+    if (watched == cmdExit && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::TabFocusReason) {
         if (search_->Picked() && QApplication::focusWidget() != cmdMenu) cmdLoad->setFocus();
     }
     // The captions, the unit cost and the button panel answer the mouse moving over them; the
@@ -478,6 +498,17 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return false;
+}
+
+void frmMain::MenuFromKeyboard() {
+    if (busy_) return;
+    QTreeWidgetItem* row = lviMain->currentItem();
+    if (lviMain->hasFocus() && row && row->isSelected()) {
+        const QRect place = lviMain->visualItemRect(row);
+        OpenLineMenu(row, lviMain->viewport()->mapToGlobal(place.bottomLeft()));
+        return;
+    }
+    cmdMenu_Click();
 }
 
 void frmMain::cmdMenu_Click() {

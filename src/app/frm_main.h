@@ -106,6 +106,8 @@ class frmMain : public QWidget {
     void CheckConnection();
     // A result in status panel 2 for a few seconds; then the product count comes back.
     void ShowForAWhile(const QString& text);
+    // The designed text back in place of a message still showing.
+    void ClearMessage();
     // Sized and placed inside the screen's free area, however large the designed size is.
     void FitToScreen();
 
@@ -145,7 +147,9 @@ class frmMain : public QWidget {
                    const std::string& reference, std::int64_t transaction_id);
     void FillTodaysLog();
     // A right-click over a posted line: the menu with "Reverse Adjustment" first.
-    void OpenLineMenu(QTreeWidgetItem* row);
+    void OpenLineMenu(QTreeWidgetItem* row, const QPoint& at);
+    // F10, Shift+F10 or the Menu key.
+    void MenuFromKeyboard();
     void ReverseLine(QTreeWidgetItem* row);
     void mnuSaveLog_Click();
     void mnuPrintLog_Click();

@@ -97,7 +97,7 @@ bool frmMain::PostEnteredLine() {
             failed(reason);
         }
     } else {
-        failed("");
+        failed(connection.WhyNotOpen());
     }
     ShowConnectionStatus(false);
     StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));

@@ -83,7 +83,7 @@ void frmMain::FillTodaysLog() {
     lviMain->SetLines(lines.value());
 }
 
-void frmMain::OpenLineMenu(QTreeWidgetItem* row) {
+void frmMain::OpenLineMenu(QTreeWidgetItem* row, const QPoint& at) {
     search_->CloseList();
     search_->Clear();
     LoggedAdjustment line = lviMain->LineOf(row);
@@ -98,7 +98,7 @@ void frmMain::OpenLineMenu(QTreeWidgetItem* row) {
     connect(reverse, &QAction::triggered, this, [this, row] { ReverseLine(row); });
     menu.addSeparator();
     menu.addActions(mnuMenu->actions());  // the window's commands stay one click away
-    prompts_.Run(menu, QCursor::pos());
+    prompts_.Run(menu, at);
     FocusSearchAfterCommand();
 }
 

@@ -125,11 +125,15 @@ void frmMain::ProductPicked(int product) {
     ProductPrices prices;
     std::optional<std::string_view> known = Products.StockCode(product);
     ListedProduct listed{std::string(known.value_or("")), std::string(Products.Product(product))};
-    // The pick says nothing of the look-up: a product not found and a company that did not
-    // answer both leave the prices empty, and the posting asks the company again and says what
-    // is wrong.
-    (void)LookUpProductPrices(library_.Company(), listed, prices,
-                              [this] { ShowConnectionStatus(false); });
+    // A product the company does not hold leaves the prices empty, and the posting says so; a
+    // company that could not be asked is said now, in place of whatever the status still showed.
+    Result<bool> looked_up = LookUpProductPrices(library_.Company(), listed, prices,
+                                                 [this] { ShowConnectionStatus(false); });
+    if (looked_up) {
+        ClearMessage();
+    } else {
+        ShowForAWhile(ui::ToQt(looked_up.error()));
+    }
     PickedStockCode = prices.StockCode.empty() ? listed.stock_code : prices.StockCode;
     DefaultSalePrice = prices.DefaultSalePrice;
     DefaultUnitCost = prices.DefaultUnitCost;

@@ -69,11 +69,7 @@ Result<bool> LookUpProductPrices(CompanyAccess company, const ListedProduct& pro
     Result<bool> found = false;
     {
         CompanyConnection connection(company);
-        if (!connection) {
-            const sdo::SdoError& error = connection.LastError();
-            return Error{error.Text.empty() ? "The company could not be opened" : error.Text,
-                         error.Code};
-        }
+        if (!connection) return Error{connection.WhyNotOpen(), connection.LastError().Code};
         if (show_status) show_status();
         found =
             ReadPrices(connection, std::move(code), product, company.values.UnitDecimals, prices);

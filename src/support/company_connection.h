@@ -12,6 +12,9 @@ struct CompanyAccess {
     SessionServices services;
 };
 
+// What the window says when nobody is signed in (User Name cancelled).
+inline constexpr const char* kSignInFirstText = "Sign in: Menu, User Name";
+
 // The session opened for the length of one operation: signed in when made, signed out when it
 // goes out of scope, whatever path leaves. The engine keeps the company itself open between
 // operations (see sdo::Workspace), so that other programs sharing the file see it in use.
@@ -29,6 +32,14 @@ class CompanyConnection {
     // The engine's own account of the last failure, for a connection that did not open.
     const sdo::SdoError& LastError() const {
         return access_.services.engine.Workspaces().Add(kWorkspaceName).LastError();
+    }
+    // Why a connection did not open, in the user's words: kSignInFirstText when nobody is
+    // signed in, else the engine's own account (a server that does not answer names its host and
+    // port).
+    std::string WhyNotOpen() const {
+        if (access_.values.Session.SageUserName.empty()) return kSignInFirstText;
+        const std::string& text = LastError().Text;
+        return text.empty() ? "The company could not be opened" : text;
     }
 
     // Closes it before the end of the scope, for work that must follow the disconnection.

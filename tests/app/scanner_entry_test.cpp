@@ -511,8 +511,10 @@ TEST_F(ScannerEntryTest, ABarcodeIsAskedOfTheCompanyAtTheScan) {
     std::filesystem::rename(away, first_);
     EXPECT_FALSE(Picked());
     EXPECT_EQ(Text("txtProd"), "5012345678900");
-    EXPECT_EQ(Panel(2), QStringLiteral("The scan was refused: the company could not be asked who "
-                                       "has the barcode"));
+    // With the engine's own account of why.
+    EXPECT_TRUE(Panel(2).startsWith(QStringLiteral(
+        "The scan was refused: the company could not be asked who has the barcode: ")))
+        << Panel(2).toStdString();
 }
 
 // The rest of a text that matched nothing is not searched again, unless the search now looks

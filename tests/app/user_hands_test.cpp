@@ -14,8 +14,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cmath>
+#include <functional>
 
 #include "app/module1.h"
+#include "dialogs/frm_login.h"
+#include "support/company_connection.h"
 
 #include "main_window_fixture.h"
 #include "platform/ui/up_down.h"
@@ -183,17 +186,131 @@ TEST_F(UserHandsTest, AfterTheMenuTypingGoesToTheSearchBox) {
     EXPECT_TRUE(Box("txtProd")->hasFocus());
 }
 
-TEST_F(UserHandsTest, TheUpDownControlTakesTheKeyboard) {
+// The up-down is no Tab stop: Tab goes from the quantity to the total, and the arrow keys step
+// the quantity from its own box.
+TEST_F(UserHandsTest, TheUpDownIsNoTabStopAndTheArrowsStepFromTheBox) {
     Pick();
-    QTest::keyClick(Box("txtQty"), Qt::Key_Tab);
-    QWidget* updown = Child("updQty");
-    ASSERT_TRUE(updown->hasFocus());
-    QTest::keyClick(updown, Qt::Key_Up);
+    QTest::keyClick(Box("txtQty"), Qt::Key_Up);
     EXPECT_EQ(Box("txtQty")->text(), QStringLiteral("2.00"));
-    QTest::keyClick(updown, Qt::Key_7);  // never lost: it goes to the quantity
-    QTest::keyClick(Box("txtQty"), Qt::Key_5);
-    EXPECT_EQ(Box("txtQty")->text(), QStringLiteral("75"));
+    QTest::keyClick(Box("txtQty"), Qt::Key_Tab);
+    EXPECT_TRUE(Box("txtTotal")->hasFocus());
+    QTest::keyClick(Box("txtTotal"), Qt::Key_Backtab);
     EXPECT_TRUE(Box("txtQty")->hasFocus());
+    // A click on an arrow steps and leaves the focus where it was.
+    Box("txtTotal")->setFocus();
+    QTest::mouseClick(Child("updQty")->findChild<QWidget*>(QStringLiteral("up")), Qt::LeftButton);
+    EXPECT_EQ(Box("txtQty")->text(), QStringLiteral("3.00"));
+    EXPECT_TRUE(Box("txtTotal")->hasFocus());
+}
+
+// With a product picked, Tab goes from Load through the buttons on to the log, and back; Alt
+// and a button's underlined letter press it; F10, Shift+F10 and the Menu key open the menu, on a
+// selected line of the log the line's own.
+TEST_F(UserHandsTest, TheKeyboardReachesEveryButtonTheLogAndTheMenu) {
+    Pick();
+    Box("txtTotal")->setText(QStringLiteral("5"));
+    Button("cmdLoad")->setFocus();
+    std::vector<std::string> chain;
+    for (int i = 0; i < 4 && !Log()->hasFocus(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        chain.push_back(QApplication::focusWidget()->objectName().toStdString());
+    }
+    const std::vector<std::string> buttons =
+        Button("cmdRefresh")->isEnabled()
+            ? std::vector<std::string>{"cmdRefresh", "cmdMenu", "cmdExit", "lviMain"}
+            : std::vector<std::string>{"cmdMenu", "cmdExit", "lviMain"};
+    EXPECT_EQ(chain, buttons);
+    QTest::keyClick(Log(), Qt::Key_Backtab);
+    EXPECT_TRUE(Button("cmdExit")->hasFocus());
+    // Elsewhere than by Tab, leaving Exit with a product picked still goes back to Load.
+    Box("txtProd")->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(Button("cmdLoad")->hasFocus());
+
+    struct Case {
+        const char* keys;
+        QKeySequence sequence;
+    };
+    const Case menus[] = {
+        {"Alt+M", QKeySequence(Qt::ALT | Qt::Key_M)},
+        {"F10", QKeySequence(Qt::Key_F10)},
+        {"Shift+F10", QKeySequence(Qt::SHIFT | Qt::Key_F10)},
+        {"Menu", QKeySequence(Qt::Key_Menu)},
+    };
+    // A button pressed by its letter clicks a moment later, as it shows itself pressed.
+    auto until = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 100 && !done(); ++i)
+            QTest::qWait(10);
+        return done();
+    };
+    for (const Case& c : menus) {
+        SCOPED_TRACE(c.keys);
+        Box("txtProd")->setFocus();
+        const int before = scripted_.menus;
+        scripted_.Choose(QString());
+        QTest::keySequence(QApplication::focusWidget(), c.sequence);
+        EXPECT_TRUE(until([&] { return scripted_.menus - before == 1; }));
+        EXPECT_EQ(
+            scripted_.last_menu_keys,
+            (std::vector<std::string>{"mnuSaveLog=Ctrl+S", "mnuPrintLog=Ctrl+P", "mnuHelp=F1"}));
+        EXPECT_TRUE(Box("txtProd")->hasFocus());
+    }
+    AddPostedRow();
+    SelectRow(0);
+    Log()->setFocus();
+    scripted_.Choose(QString());
+    QTest::keyClick(Log(), Qt::Key_Menu);
+    ASSERT_FALSE(scripted_.last_menu_keys.empty());
+    EXPECT_EQ(scripted_.last_menu_keys.front(), "mnuReverse=Del");
+    EXPECT_EQ(
+        scripted_.last_menu_at,
+        Log()->viewport()->mapToGlobal(Log()->visualItemRect(Log()->topLevelItem(0)).bottomLeft()));
+
+    // Alt+L posts as a click on Load does.
+    Pick();
+    Box("txtTotal")->setText(QStringLiteral("5"));
+    ASSERT_TRUE(Button("cmdLoad")->isEnabled());
+    QTest::keySequence(Box("txtTotal"), QKeySequence(Qt::ALT | Qt::Key_L));
+    EXPECT_TRUE(until([&] { return Log()->topLevelItemCount() == 2; }));
+    // Alt+X closes the window as Exit does.
+    QTest::keySequence(Box("txtProd"), QKeySequence(Qt::ALT | Qt::Key_X));
+    EXPECT_TRUE(until([&] { return !window_->isVisible(); }));
+}
+
+// The status bar tells what is true now: a pick takes the place of an error still showing, and
+// with nobody signed in a pick or a scan says how to sign in.
+TEST_F(UserHandsTest, TheStatusSaysWhatIsTrueNow) {
+    QTest::keyClicks(Box("txtProd"), QStringLiteral("ZZZ999"));
+    QTest::keyClick(Box("txtProd"), Qt::Key_Return);
+    ASSERT_EQ(Panel(2), QStringLiteral("No Product has the code ZZZ999"));
+    Box("txtProd")->clear();
+    Pick();
+    EXPECT_EQ(Panel(2), QStringLiteral("There are 3 Products"));
+
+    scripted_.Choose(QStringLiteral("mnuUser"))
+        .InDialog(ovrin::testing::Act<frmLogin>(
+            [](frmLogin& dialog) { QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton); }));
+    OpenMenu();
+    Box("txtProd")->clear();
+    Box("txtProd")->setFocus();
+    Pick();
+    EXPECT_EQ(Panel(2), QString::fromUtf8(kSignInFirstText));
+    Box("txtProd")->clear();
+    Box("txtProd")->setFocus();
+    QTest::keyClicks(Box("txtProd"), QStringLiteral("5012345678900"));
+    QTest::keyClick(Box("txtProd"), Qt::Key_Return);
+    EXPECT_EQ(Panel(2), QString::fromUtf8(kSignInFirstText));
+    // A post says it too, as the second line of its error.
+    Box("txtProd")->clear();
+    Pick();
+    Box("txtTotal")->setText(QStringLiteral("5"));
+    Box("txtSP")->setText(QStringLiteral("6"));
+    ASSERT_TRUE(Button("cmdLoad")->isEnabled());
+    scripted_.Press(QMessageBox::Ok);
+    QTest::mouseClick(Button("cmdLoad"), Qt::LeftButton);
+    ASSERT_EQ(scripted_.told.size(), 1u);
+    EXPECT_EQ(
+        scripted_.told[0],
+        std::string("Adjustment In Error|ERROR - Adjustment In Failed\n\n") + kSignInFirstText);
 }
 
 // A left click anywhere the window handles the mouse closes the pick list, the log's column

@@ -20,6 +20,7 @@
 #include "posting/adjustment_log.h"
 #include "posting/adjustment_reversal.h"
 #include "posting/batch_journal.h"
+#include "posting/price_lookup.h"
 #include "support/library.h"
 #include "tcp_relay.h"
 #include "test_support/child_process.h"
@@ -381,7 +382,17 @@ TEST_F(OneServerCompanyTest, ALinkThatFallsSilentIsGivenUpOnAndNothingIsClaimed)
     AdjustmentPosting silent =
         PostAdjustmentIn(PostingContextOf(library.values, library.store), "WIDGET", 1, 1, 1);
     library.Disconnect();
+    // A pick meanwhile says the server does not answer, naming it, for the window to show.
+    ProductPrices prices;
+    Result<bool> looked_up =
+        LookUpProductPrices(library.Company(), {"WIDGET", "WIDGET - Widget"}, prices, nullptr);
     thaw();
+    ASSERT_FALSE(looked_up.ok());
+    EXPECT_EQ(looked_up.error().rfind("Could not reach the database server (", 0), 0u)
+        << looked_up.error();
+    EXPECT_NE(looked_up.error().find("host=127.0.0.1 port=" + std::to_string((*relay)->port())),
+              std::string::npos)
+        << looked_up.error();
     EXPECT_FALSE(silent.posted);
     EXPECT_TRUE(silent.unreachable);
     EXPECT_NE(silent.refusal.find("host=127.0.0.1 port=" + std::to_string((*relay)->port())),
