@@ -28,6 +28,7 @@
 #include "platform/ui/bulb_icon.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/screen_fit.h"
 #include "platform/ui/status_panels.h"
 #include "platform/ui/twips.h"
 #include "posted_log.h"
@@ -385,17 +386,7 @@ void frmMain::ClearMessage() {
 }
 
 void frmMain::FitToScreen() {
-    QScreen* screen = this->screen();
-    if (!screen) return;
-    const QRect free = screen->availableGeometry();
-    const QSize frame = frameGeometry().size() - size();
-    const QSize room = free.size() - frame;
-    if (width() > room.width() || height() > room.height())
-        resize(std::min(width(), room.width()), std::min(height(), room.height()));
-    const QRect outer = frameGeometry();
-    int x = std::max(free.left(), std::min(outer.left(), free.right() + 1 - outer.width()));
-    int y = std::max(free.top(), std::min(outer.top(), free.bottom() + 1 - outer.height()));
-    if (x != outer.left() || y != outer.top()) move(x, y);
+    ui::FitInsideScreen(this);
 }
 
 void frmMain::CheckConnection() {

@@ -11,6 +11,7 @@
 #include "maker_links.h"
 #include "platform/ui/bulb_icon.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/screen_fit.h"
 #include "program_info.h"
 #include "support/settings_io.h"
 
@@ -42,6 +43,7 @@ frmAbout::frmAbout(AboutSources sources, UserPrompts& prompts, ui::Prompts& scre
       screen_(screen),
       folder_(documents_folder) {
     setObjectName(QStringLiteral("frmAbout"));
+    ui::KeepInsideScreen(this);
     setWindowTitle(QStringLiteral("About"));
     lblTitle = Label(this, "lblTitle", QString::fromUtf8(kProgramTitle));
     QFont title = lblTitle->font();

@@ -12,6 +12,7 @@
 #include "platform/rss/feed.h"
 #include "platform/rss/feed_fetcher.h"
 #include "platform/ui/accessible.h"
+#include "platform/ui/screen_fit.h"
 #include "platform/ui/twips.h"
 #include "program_info.h"
 
@@ -32,6 +33,7 @@ frmGetRss::frmGetRss(ProgramSection program, std::string& new_version_text, User
       report_(std::move(report)),
       fetcher_(new rss::FeedFetcher(timeout, kLargestFeed, this)) {
     setObjectName(QStringLiteral("frmGetRss"));
+    ui::KeepInsideScreen(this);
     setWindowTitle(QStringLiteral("Ovrin RSS Version Check"));
     lblSize = new QLabel(QStringLiteral("RSS Version Check"), this);
     lblSize->setObjectName(QStringLiteral("lblSize"));

@@ -10,6 +10,7 @@
 
 #include "platform/registry/settings_store.h"
 #include "platform/ui/accessible.h"
+#include "platform/ui/screen_fit.h"
 #include "program_info.h"
 #include "support/program_values.h"
 #include "support/release_checks.h"
@@ -36,6 +37,7 @@ frmGlobal::frmGlobal(registry::SettingsStore& store, UserPrompts& messages,
                      const SageSession& session, QWidget* parent)
     : QDialog(parent), store_(store), messages_(messages), session_(session) {
     setObjectName(QStringLiteral("frmGlobal"));
+    ui::KeepInsideScreen(this);
     setWindowTitle(QStringLiteral("Global Options"));
     fraMain = new QGroupBox(QStringLiteral("Global Options"), this);
     fraMain->setObjectName(QStringLiteral("fraMain"));

@@ -16,6 +16,7 @@
 #include "platform/rtf/rtf_document.h"
 #include "platform/ui/accessible.h"
 #include "platform/ui/prompts.h"
+#include "platform/ui/screen_fit.h"
 #include "platform/ui/twips.h"
 #include "program_info.h"
 #include "support/text_file.h"
@@ -98,8 +99,21 @@ frmHelp::frmHelp(UserPrompts& messages, ui::Prompts& prompts, const std::string&
     layout->addWidget(rtbHelp);
     layout->addWidget(picAgree);
     layout->addLayout(buttons);
-    setFixedSize(ui::TwipsToPixels(10500, this), ui::TwipsToPixels(7800, this));
+    // The document scrolls, so the window may be made smaller than designed: on a small screen
+    // at a large scale it opens at the screen's size, its buttons and tick box on screen.
+    resize(ui::TwipsToPixels(10500, this), ui::TwipsToPixels(7800, this));
+    setMinimumSize(layout->minimumSize());
+    setSizeGripEnabled(true);
+    ui::KeepInsideScreen(this);
     cmdEula->setVisible(mode != Mode::Agreement);
+    if (mode == Mode::Agreement) {
+        // The tick box first: it is what the window is there for.
+        setTabOrder(chkAgree, rtbHelp);
+        setTabOrder(rtbHelp, lblPnote);
+        setTabOrder(lblPnote, cmdPrint);
+        setTabOrder(cmdPrint, cmdExit);
+        chkAgree->setFocus();
+    }
     cmdExit->setDefault(true);
 
     connect(cmdEula, &QPushButton::clicked, this, &frmHelp::cmdEula_Click);

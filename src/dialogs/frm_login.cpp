@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "platform/ui/accessible.h"
+#include "platform/ui/screen_fit.h"
 #include "support/program_values.h"
 #include "support/sage_session.h"
 
@@ -14,6 +15,7 @@ namespace ovrin {
 
 frmLogin::frmLogin(SageSession& session, QWidget* parent) : QDialog(parent), session_(session) {
     setObjectName(QStringLiteral("frmLogin"));
+    ui::KeepInsideScreen(this);
     setWindowTitle(QStringLiteral("Login"));
     std::string company = CompanyDisplayName(session.SageDataPath);
     lblCompany = new QLabel(

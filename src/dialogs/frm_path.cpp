@@ -15,6 +15,7 @@
 #include "platform/ui/file_dialogs.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/qt_text.h"
+#include "platform/ui/screen_fit.h"
 #include "platform/ui/twips.h"
 #include "program_info.h"
 #include "support/environment_checks.h"
@@ -52,6 +53,7 @@ frmPath::frmPath(const sdo::Installation& installation, ProgramSection program,
       prompts_(prompts),
       screen_(screen) {
     setObjectName(QStringLiteral("frmPath"));
+    ui::KeepInsideScreen(this);
     setWindowTitle(QString::fromUtf8(kProgramTitle) + QStringLiteral(" - Sage Data Path"));
     lblCompany = new QLabel(QStringLiteral("Company"), this);
     txtCompany = new QLineEdit(this);

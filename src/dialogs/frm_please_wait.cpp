@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "platform/ui/screen_fit.h"
 #include "program_info.h"
 
 namespace ovrin {
@@ -15,6 +16,7 @@ constexpr int kLongestNoticeMs = 120000;
 frmPleaseWait::frmPleaseWait(QWidget* parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
     setObjectName(QStringLiteral("frmPleaseWait"));
+    ui::KeepInsideScreen(this);
     // Not shown on the borderless notice; it is what a screen reader calls the window.
     setWindowTitle(QString::fromUtf8(kProgramTitle));
     lblText = new QLabel(QStringLiteral(">> Please Wait <<"), this);

@@ -14,6 +14,7 @@
 #include "entry/number_text.h"
 #include "options_rules.h"
 #include "platform/ui/accessible.h"
+#include "platform/ui/screen_fit.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/up_down.h"
 #include "program_info.h"
@@ -31,6 +32,7 @@ frmOptions::frmOptions(ProgramValues& values, registry::SettingsStore& store, Us
                        QWidget* parent)
     : QDialog(parent), values_(values), store_(store), prompts_(prompts) {
     setObjectName(QStringLiteral("frmOptions"));
+    ui::KeepInsideScreen(this);
     QFont bold = font();  // the frames' captions
     bold.setBold(true);
     const QFont body = BodyFont();

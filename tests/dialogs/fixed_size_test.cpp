@@ -4,11 +4,13 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <functional>
 #include <memory>
 
 #include "every_dialog.h"
+#include "platform/ui/twips.h"
 #include "support/library.h"
 #include "support/settings_io.h"
 #include "test_support/scripted_prompts.h"
@@ -33,10 +35,35 @@ class FixedSizeTest : public ovrin::testing::ScriptedLibraryTest {
     }
 };
 
-TEST_F(FixedSizeTest, EveryDialogIsFixedSize) {
+// Every dialog opens inside the screen's free area, frame and all (at 200% on a 1280 x 800
+// screen too); the document viewer, whose text scrolls, can be resized and opens as designed
+// where the screen has room; the others are fixed.
+TEST_F(FixedSizeTest, EveryDialogOpensInsideTheScreenAndOnlyTheViewerCanBeResized) {
     for (const auto& [name, make] : ovrin::testing::EveryDialog(library_, scripted_)) {
         std::unique_ptr<QDialog> dialog = make();
-        ExpectFixed(*dialog, name);
+        if (!dialog->isVisible()) dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get())) << name;
+        QCoreApplication::processEvents();  // the fit after the frame
+        const QRect free = dialog->screen()->availableGeometry();
+        EXPECT_TRUE(free.contains(dialog->frameGeometry()))
+            << name << ": " << Shown(dialog->frameGeometry().size()) << " at "
+            << dialog->frameGeometry().x() << "," << dialog->frameGeometry().y() << " on "
+            << Shown(free.size());
+        if (name.rfind("frmHelp", 0) != 0) {
+            ExpectFixed(*dialog, name);
+            continue;
+        }
+        EXPECT_NE(Shown(dialog->minimumSize()), Shown(dialog->maximumSize())) << name;
+        const QSize designed(ui::TwipsToPixels(10500, dialog.get()),
+                             ui::TwipsToPixels(7800, dialog.get()));
+        const QSize frame = dialog->frameGeometry().size() - dialog->size();
+        EXPECT_EQ(Shown(dialog->size()), Shown(designed.boundedTo(free.size() - frame))) << name;
+        // Its buttons and the tick box on screen, whatever the screen.
+        for (QWidget* control : dialog->findChildren<QPushButton*>()) {
+            if (!control->isVisible()) continue;
+            const QRect at(control->mapToGlobal(QPoint(0, 0)), control->size());
+            EXPECT_TRUE(free.contains(at)) << name << ": " << control->objectName().toStdString();
+        }
     }
     EXPECT_TRUE(scripted_.told.empty()) << scripted_.told.front();
 }

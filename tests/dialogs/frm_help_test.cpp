@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTest>
@@ -56,6 +57,24 @@ TEST_F(HelpTest, AgreementNeedsTheTick) {
     EXPECT_FALSE(agreement.cmdEula->isVisibleTo(&agreement));
     EXPECT_FALSE(agreement.Agreed());
     agreement.chkAgree->setChecked(true);
+    EXPECT_TRUE(agreement.Agreed());
+}
+
+// The tick box comes first, then the text, the link, Print and Close.
+TEST_F(HelpTest, InTheAgreementTheTickBoxComesFirstInTheTabOrder) {
+    frmHelp agreement(library_.prompts, scripted_, OVRIN_DOCS_DIR, frmHelp::Mode::Agreement);
+    agreement.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&agreement));
+    EXPECT_TRUE(agreement.chkAgree->hasFocus());
+    std::vector<std::string> chain;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        chain.push_back(QApplication::focusWidget()->objectName().toStdString());
+    }
+    EXPECT_EQ(chain, (std::vector<std::string>{"rtbHelp", "lblPnote", "cmdPrint", "cmdExit"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(agreement.chkAgree->hasFocus());
+    QTest::keyClick(agreement.chkAgree, Qt::Key_Space);
     EXPECT_TRUE(agreement.Agreed());
 }
 
