@@ -26,7 +26,12 @@ TEST(ProgramIdentityTest, WindowsCarryTheDesktopEntrysNameAndIcon) {
     QFile entry(QStringLiteral(OVRIN_SOURCE_DIR "/packaging/") +
                 QGuiApplication::desktopFileName() + QStringLiteral(".desktop"));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(entry.readAll().split('\n').contains("Icon=" + QByteArray(kDesktopEntryName)));
+    const QList<QByteArray> lines = entry.readAll().split('\n');
+    EXPECT_TRUE(lines.contains("Icon=" + QByteArray(kDesktopEntryName)));
+    // On X11 a window's class is the application's name, and docks group the window with the
+    // launcher by it; on Wayland the desktop file name above does it.
+    EXPECT_TRUE(lines.contains("StartupWMClass=" + QCoreApplication::applicationName().toUtf8()))
+        << QCoreApplication::applicationName().toStdString();
     // Without the installed theme icon the drawn one stands in: the green arrow into the carton.
     QWidget window;
     QImage icon = window.windowIcon().pixmap(64, 64).toImage();
