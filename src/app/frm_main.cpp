@@ -122,12 +122,16 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
         entry_->SetProduct(false);
         PickedLot.clear();
         PickedExpiry.clear();
+        ClearPickedMessage();
     });
     connect(search_, &ProductSearch::boxScanned, this,
             [this](qint64 count, const QString& lot, const QString& expiry) {
                 if (count > 0) entry_->SetQuantity(static_cast<double>(count));
                 PickedLot = lot.toStdString();
                 PickedExpiry = expiry.toStdString();
+                // Seen before Load, and kept while the line is on screen.
+                const std::string box = ScannedBoxMessage(PickedLot, PickedExpiry);
+                if (!box.empty()) ShowWhilePicked(ui::ToQt(box));
             });
     connect(search_, &ProductSearch::scanRefused, this, [this](const QString& reason) {
         // Nobody to ask for: what to do is the whole message.
@@ -378,11 +382,25 @@ void frmMain::ShowForAWhile(const QString& text) {
     message_timer_->start();
 }
 
+void frmMain::ShowWhilePicked(const QString& text) {
+    ClearMessage();
+    picked_message_ = text;
+    StatusBar->SetText(2, text);
+}
+
 void frmMain::ClearMessage() {
-    if (!message_timer_->isActive()) return;
     message_timer_->stop();
-    if (StatusBar->Text(2) == message_)
+    for (QString* shown : {&message_, &picked_message_}) {
+        if (!shown->isEmpty() && StatusBar->Text(2) == *shown)
+            StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
+        shown->clear();
+    }
+}
+
+void frmMain::ClearPickedMessage() {
+    if (!picked_message_.isEmpty() && StatusBar->Text(2) == picked_message_)
         StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
+    picked_message_.clear();
 }
 
 void frmMain::FitToScreen() {

@@ -106,8 +106,11 @@ class frmMain : public QWidget {
     void CheckConnection();
     // A result in status panel 2 for a few seconds; then the product count comes back.
     void ShowForAWhile(const QString& text);
-    // The designed text back in place of a message still showing.
+    // A message that stays until the pick is cleared or another message takes its place.
+    void ShowWhilePicked(const QString& text);
+    // The designed text back in place of a message still showing, of either kind.
     void ClearMessage();
+    void ClearPickedMessage();
     // Sized and placed inside the screen's free area, however large the designed size is.
     void FitToScreen();
 
@@ -203,7 +206,8 @@ class frmMain : public QWidget {
     QAction* mnuAbout;
     QAction* mnuHelp;
     QTimer* message_timer_;
-    QString message_;  // what ShowForAWhile put in panel 2
+    QString message_;         // what ShowForAWhile put in panel 2
+    QString picked_message_;  // what ShowWhilePicked put there
     // The last mouse release handled, so one that bubbles up from a child is not handled twice.
     quint64 handled_release_ = ~quint64{0};
 };

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 
+#include "platform/ui/contrast.h"
 #include "platform/ui/qt_text.h"
 
 namespace ovrin {
@@ -92,7 +93,7 @@ void PostedLog::MarkReversed(QTreeWidgetItem* row, const std::string& when, cons
     font.setStrikeOut(true);
     for (int column = 0; column < columnCount(); ++column) {
         row->setFont(column, font);
-        row->setForeground(column, palette().brush(QPalette::Disabled, QPalette::Text));
+        row->setForeground(column, ui::MutedText(palette()));
     }
     QString note = QStringLiteral("Reversed");
     if (!when.empty()) note += QStringLiteral(" ") + ui::ToQt(when);

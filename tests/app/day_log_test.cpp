@@ -2,6 +2,7 @@
 // the log saved as CSV and printed.
 
 #include <gtest/gtest-spi.h>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -21,6 +22,7 @@
 #include "platform/sdo/company_store.h"
 #include "platform/sdo/csv.h"
 #include "platform/sdo/product_barcodes.h"
+#include "platform/ui/contrast.h"
 #include "test_support/company_query.h"
 
 namespace ovrin {
@@ -61,6 +63,53 @@ class DayLogTest : public ovrin::testing::MainWindowTest {
     double Query(const char* sql) { return ovrin::testing::QueryNumber(first_, sql); }
     double Outs() { return Query("SELECT count(*) FROM stock_tran WHERE type = 2"); }
 };
+
+// Every text reads against its background in a light and in a dark desktop theme: the reversed
+// lines, the captions, the boxes and the light-yellow ones among them.
+TEST_F(DayLogTest, TextsReadInALightAndADarkTheme) {
+    const QPalette desktop = QApplication::palette();
+    QPalette dark(QColor(45, 45, 45));
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    const std::pair<const char*, QPalette> themes[] = {{"light", QPalette(QColor(239, 239, 239))},
+                                                       {"dark", dark}};
+    LoadWindow();
+    Post("bol", "3", "16.5", "12");
+    Post("nut", "1", "1", "1");
+    int reversed = 0;
+    for (const auto& [name, palette] : themes) {
+        SCOPED_TRACE(name);
+        QApplication::setPalette(palette);
+        QCoreApplication::processEvents();
+        SelectRow(reversed);
+        scripted_.Press(QMessageBox::Yes);
+        QTest::keyClick(Log(), Qt::Key_Delete);
+        ASSERT_TRUE(StruckThrough(reversed));
+        const QColor line = Log()->topLevelItem(reversed)->foreground(1).color();
+        const QColor base = Log()->palette().color(QPalette::Base);
+        EXPECT_GE(ui::ContrastRatio(line, base), ui::kReadableContrast);
+        EXPECT_NE(line, Log()->palette().color(QPalette::Text)) << "set apart from the others";
+        ++reversed;
+        // The entry row as it stands with nothing picked: the boxes light yellow and disabled.
+        for (QWidget* control : window_->findChildren<QWidget*>()) {
+            if (!control->isVisible() ||
+                !(control->inherits("QLabel") || control->inherits("QLineEdit"))) {
+                continue;
+            }
+            const QPalette& own = control->palette();
+            const QPalette::ColorGroup group =
+                control->isEnabled() ? QPalette::Active : QPalette::Disabled;
+            const bool box = control->inherits("QLineEdit");
+            const QColor text = own.color(group, box ? QPalette::Text : QPalette::WindowText);
+            const QColor back = own.color(group, box ? QPalette::Base : QPalette::Window);
+            if (!control->isEnabled() && back != QColor(255, 255, 192)) continue;
+            EXPECT_GE(ui::ContrastRatio(text, back), ui::kReadableContrast)
+                << control->objectName().toStdString();
+        }
+    }
+    QApplication::setPalette(desktop);
+}
 
 TEST_F(DayLogTest, DeleteOnASelectedLineReversesItOnceAfterTheConfirmation) {
     LoadWindow();

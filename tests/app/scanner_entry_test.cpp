@@ -550,12 +550,18 @@ TEST_F(ScannerEntryTest, AnElementStringFillsTheLineAndItsLotAndExpiryArePostedW
     EXPECT_EQ(Text("txtProd"), "LAMP - Desk lamp");
     EXPECT_EQ(Text("txtQty"), "12.00");
     EXPECT_EQ(Focused(), "txtQty");
+    // The lot and expiry are seen before Load, for as long as the line is on screen.
+    EXPECT_EQ(Panel(2), QStringLiteral("Lot Lot-7b, expiry 2026-02-28"));
     Type(QStringLiteral("\n"));  // the count stays
     Type(QStringLiteral("24\n"));
     Type(QStringLiteral("\n"));
     ASSERT_EQ(Focused(), "cmdLoad");
+    QTest::qWait(50);
+    EXPECT_EQ(Panel(2), QStringLiteral("Lot Lot-7b, expiry 2026-02-28"));
     Type(QStringLiteral("\n"));
     EXPECT_EQ(Posted(), "LAMP=12@2");
+    EXPECT_TRUE(Panel(2).contains(QStringLiteral(" posted - LAMP")))
+        << Panel(2).toStdString();
     EXPECT_EQ(ovrin::testing::QueryText(first_, "SELECT lot || ' ' || expiry FROM stock_tran"),
               "Lot-7b 2026-02-28");
     QString tip = Log()->topLevelItem(0)->toolTip(0);

@@ -19,6 +19,11 @@ std::string RefusedScanMessage(const std::string& reason) {
     return "The scan was refused: " + reason;
 }
 
+std::string ScannedBoxMessage(const std::string& lot, const std::string& expiry) {
+    if (lot.empty()) return expiry.empty() ? "" : "Expiry " + expiry;
+    return "Lot " + lot + (expiry.empty() ? "" : ", expiry " + expiry);
+}
+
 std::string PostedMessage(const std::string& reference, const std::string& stock_code,
                           const std::string& in_stock) {
     std::string text = reference + " posted - " + stock_code;

@@ -15,6 +15,10 @@ std::string NoProductMessage(const std::string& code);
 // A scanned element string that could not be read, or whose GTIN no product has.
 std::string RefusedScanMessage(const std::string& reason);
 
+// What a scanned box gave its line beside the product and count: "Lot L1, expiry 2027-05-31",
+// "Lot L1" or "Expiry 2027-05-31"; "" when neither.
+std::string ScannedBoxMessage(const std::string& lot, const std::string& expiry);
+
 // A line posted: "AI000001 posted - BOLT: 13.00 in stock"; without the stock when it is not
 // known ("").
 std::string PostedMessage(const std::string& reference, const std::string& stock_code,
