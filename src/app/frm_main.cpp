@@ -1,5 +1,7 @@
 #include "frm_main.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -179,6 +181,9 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
         FocusSearchAfterCommand();
     });
     resize(ui::TwipsToPixels(kClientWidth, this), ui::TwipsToPixels(kClientHeight, this));
+    // Below this the entry row would slide under the buttons.
+    setMinimumSize(ui::TwipsToPixels(kMinimumClientWidth, this),
+                   ui::TwipsToPixels(kMinimumClientHeight, this));
 }
 
 frmMain::~frmMain() {
@@ -425,6 +430,10 @@ void frmMain::ApplyLayout() {
         ui::PlaceInTwips(widget, r.left, r.top, r.width, r.height);
     };
     place(picButtons, layout_.picButtons);
+    // Twips round to pixels button by button: the panel holds whatever its buttons took.
+    const QRect taken = picButtons->childrenRect();
+    picButtons->resize(std::max(picButtons->width(), taken.right() + 1),
+                       std::max(picButtons->height(), taken.bottom() + 1));
     search_->ApplyLayout(layout_);
     entry_->ApplyLayout(layout_);
     place(lviMain, layout_.lviMain);

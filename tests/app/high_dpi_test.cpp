@@ -2,9 +2,11 @@
 // tests run three times): the designed places in twips scale with the screen, the window opens
 // inside the screen's free area, and no control or caption is cut off.
 
+#include <QApplication>
 #include <QScreen>
 
 #include "main_window_fixture.h"
+#include "platform/sdo/company_products.h"
 #include "platform/ui/twips.h"
 #include "test_support/text_fits.h"
 
@@ -41,6 +43,49 @@ TEST_F(HighDpiTest, OpensInsideTheScreenWithEveryControlOnIt) {
     EXPECT_GT(quantity.y(), search.y() + Box("txtProd")->height() - 1);
     EXPECT_GT(Button("cmdMenu")->mapTo(window_.get(), QPoint(0, 0)).x(),
               search.x() + Box("txtProd")->width() - 1);
+}
+
+// With an 11 point desktop font (a common default) the design grows with the font: every text
+// fits its box, and the window still opens inside the screen. At its smallest size nothing
+// overlaps: the entry row ends before the buttons.
+TEST_F(HighDpiTest, TextsFitAnElevenPointFont) {
+    sdo::ProductRow widget;
+    widget.stock_code = "WIDGET";
+    widget.description = "Widget";
+    ASSERT_TRUE(sdo::AddProducts(first_, {widget}).ok());
+    SaveOptions("3", "N", "N");
+    const QFont desktop = QApplication::font();
+    QFont larger = desktop;
+    larger.setPointSizeF(11);
+    QApplication::setFont(larger);
+    NewWindow();
+    const QRect free = window_->screen()->availableGeometry();
+    if (window_->minimumWidth() > free.width()) {
+        QApplication::setFont(desktop);
+        GTEST_SKIP() << "a screen " << free.width() << " wide has no room for this font";
+    }
+    LoadWindow();
+    EXPECT_GT(ui::FontScale(), 1.1);
+    Box("txtProd")->setFocus();
+    QTest::keyClicks(Box("txtProd"), QStringLiteral("wid"));  // the one match: picked
+    ASSERT_TRUE(Picked());
+    Box("txtQty")->setText(QStringLiteral("12.00"));
+    Box("txtTotal")->setText(QStringLiteral("123.45"));
+    EXPECT_EQ(ovrin::testing::CutOffTexts(*window_), std::vector<std::string>{});
+    EXPECT_TRUE(free.contains(window_->frameGeometry()));
+
+    window_->resize(420, 200);  // held at its minimum
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window_->width(), window_->minimumWidth());
+    const QRect sp(Box("txtSP")->mapTo(window_.get(), QPoint(0, 0)), Box("txtSP")->size());
+    const QRect buttons(Child("picButtons")->mapTo(window_.get(), QPoint(0, 0)),
+                        Child("picButtons")->size());
+    EXPECT_LT(sp.right(), buttons.left());
+    EXPECT_GT(Box("txtQty")->width(), 0);
+    const QRect log(Log()->mapTo(window_.get(), QPoint(0, 0)), Log()->size());
+    EXPECT_GT(log.top(), sp.bottom());
+    EXPECT_GT(log.height(), 2 * Log()->fontMetrics().height());
+    QApplication::setFont(desktop);
 }
 
 }  // namespace

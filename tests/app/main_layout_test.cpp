@@ -38,6 +38,20 @@ TEST(MainLayoutTest, NarrowWindowSkipsOnlyTheStepsThatWouldGoNegative) {
     EXPECT_DOUBLE_EQ(layout.lviMain.width, 3760);
 }
 
+// At the window's smallest size every step of the rule still applies: the entry row ends under
+// the end of the search box, before the buttons, its boxes 600 wide.
+TEST(MainLayoutTest, AtTheSmallestSizeNothingOverlaps) {
+    MainLayout layout = MainLayout::Designed();
+    ApplyResizeRule(layout, kMinimumClientWidth, kMinimumClientHeight, 375);
+    EXPECT_DOUBLE_EQ(layout.txtTotal.width, 600);
+    EXPECT_DOUBLE_EQ(layout.txtQty.width, 345);
+    EXPECT_DOUBLE_EQ(layout.txtSP.right(), layout.txtProd.right());
+    EXPECT_DOUBLE_EQ(layout.picButtons.left, layout.txtProd.right() + 120);
+    EXPECT_GT(layout.lviMain.height, 600);
+    for (double width : {layout.txtProd.width, layout.lviMain.width, layout.columns[1]})
+        EXPECT_GT(width, 0);
+}
+
 TEST(MainLayoutTest, MinimisedThenRestoredLaysOutAgain) {
     MainLayout designed = MainLayout::Designed();
     ApplyResizeRule(designed, 11175, 4500, 375);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include "support/library.h"
 #include "support/settings_io.h"
 #include "test_support/scripted_prompts.h"
+#include "test_support/text_fits.h"
 
 namespace ovrin {
 namespace {
@@ -65,6 +67,27 @@ TEST_F(FixedSizeTest, EveryDialogOpensInsideTheScreenAndOnlyTheViewerCanBeResize
             EXPECT_TRUE(free.contains(at)) << name << ": " << control->objectName().toStdString();
         }
     }
+    EXPECT_TRUE(scripted_.told.empty()) << scripted_.told.front();
+}
+
+// With an 11 point desktop font, and a 14 point one, every dialog grows with the font: each
+// caption and button text shows whole.
+TEST_F(FixedSizeTest, EveryDialogFitsALargerDesktopFont) {
+    const QFont desktop = QApplication::font();
+    for (double points : {11.0, 14.0}) {
+        SCOPED_TRACE(points);
+        QFont larger = desktop;
+        larger.setPointSizeF(points);
+        QApplication::setFont(larger);
+        for (const auto& [name, make] : ovrin::testing::EveryDialog(library_, scripted_)) {
+            std::unique_ptr<QDialog> dialog = make();
+            if (!dialog->isVisible()) dialog->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get())) << name;
+            QCoreApplication::processEvents();
+            EXPECT_EQ(ovrin::testing::CutOffTexts(*dialog), std::vector<std::string>{}) << name;
+        }
+    }
+    QApplication::setFont(desktop);
     EXPECT_TRUE(scripted_.told.empty()) << scripted_.told.front();
 }
 

@@ -34,6 +34,12 @@ struct MainLayout {
     static MainLayout Designed();
 };
 
+// The smallest client area the window can be given, in twips: the four boxes of the entry row
+// keep 600 each beside the buttons (the quantity box 345, its up-down beside it), and the log
+// keeps room for its header and two lines above the status bar.
+inline constexpr double kMinimumClientWidth = 120 + 2535 + 120 + 960 + 2610 + 4 * 600;
+inline constexpr double kMinimumClientHeight = 2400;
+
 // Rearranges the controls for a client area of width x height twips with a status bar of
 // status_height twips. A step that would make a width or height negative is skipped, leaving
 // that control as it was.

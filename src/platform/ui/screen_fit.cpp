@@ -1,6 +1,7 @@
 #include "screen_fit.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -34,8 +35,13 @@ void FitInsideScreen(QWidget* window) {
     const QSize frame = window->frameGeometry().size() - window->size();
     const QSize room = free.size() - frame;
     if (window->width() > room.width() || window->height() > room.height()) {
-        // Never below what its layout needs to show everything.
+        // Never below what its layout needs to show everything, or, placed by hand, what its
+        // controls take.
         QSize least = window->minimumSizeHint().expandedTo(QSize(0, 0));
+        if (!window->layout()) {
+            const QRect taken = window->childrenRect();
+            least = least.expandedTo(QSize(taken.right() + 1, taken.bottom() + 1));
+        }
         const bool fixed = window->minimumSize() == window->maximumSize();
         if (!fixed) least = least.expandedTo(window->minimumSize());
         const QSize fitted = window->size().boundedTo(room).expandedTo(least);

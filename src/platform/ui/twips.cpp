@@ -1,8 +1,10 @@
 #include "twips.h"
 
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 namespace ovrin::ui {
@@ -18,12 +20,22 @@ double DotsPerInch(const QWidget* widget) {
 }
 }  // namespace
 
+double FontScale() {
+    // The design's text boxes, 315 twips high (21 pixels at 96 dpi), hold a line 14 pixels high
+    // with their frame and margins (7 pixels).
+    constexpr double kDesignedBox = 21, kAroundText = 7;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+    const double line = QFontMetricsF(QGuiApplication::font()).height() * 96.0 / dpi;
+    return std::max(1.0, (line + kAroundText) / kDesignedBox);
+}
+
 int TwipsToPixels(double twips, const QWidget* widget) {
-    return static_cast<int>(std::lround(twips * DotsPerInch(widget) / 1440.0));
+    return static_cast<int>(std::lround(twips * DotsPerInch(widget) * FontScale() / 1440.0));
 }
 
 double PixelsToTwips(int pixels, const QWidget* widget) {
-    return pixels * 1440.0 / DotsPerInch(widget);
+    return pixels * 1440.0 / (DotsPerInch(widget) * FontScale());
 }
 
 void PlaceInTwips(QWidget* widget, double left, double top, double width, double height) {
