@@ -88,6 +88,8 @@ EntryRowPanel::EntryRowPanel(const ProgramValues& values, QWidget* parent)
     txtQty = NumberBox(this, "txtQty", QStringLiteral("1"));
     updQty = new ui::UpDown(this);
     updQty->setObjectName(QStringLiteral("updQty"));
+    // No Tab stop of its own: the quantity box steps with the arrow keys itself.
+    updQty->setFocusPolicy(Qt::NoFocus);
     txtTotal = NumberBox(this, "txtTotal");
     lblUnit = new QLabel(this);
     lblUnit->setObjectName(QStringLiteral("lblUnit"));

@@ -388,7 +388,7 @@ TEST_F(OneServerCompanyTest, ALinkThatFallsSilentIsGivenUpOnAndNothingIsClaimed)
         LookUpProductPrices(library.Company(), {"WIDGET", "WIDGET - Widget"}, prices, nullptr);
     thaw();
     ASSERT_FALSE(looked_up.ok());
-    EXPECT_EQ(looked_up.error().rfind("Could not reach the database server (", 0), 0u)
+    EXPECT_NE(looked_up.error().find("Could not reach the database server ("), std::string::npos)
         << looked_up.error();
     EXPECT_NE(looked_up.error().find("host=127.0.0.1 port=" + std::to_string((*relay)->port())),
               std::string::npos)

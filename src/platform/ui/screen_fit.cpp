@@ -35,14 +35,14 @@ void FitInsideScreen(QWidget* window) {
     const QSize frame = window->frameGeometry().size() - window->size();
     const QSize room = free.size() - frame;
     if (window->width() > room.width() || window->height() > room.height()) {
-        // Never below what its layout needs to show everything, or, placed by hand, what its
-        // controls take.
+        // Never below what its layout needs to show everything, or, a fixed one placed by hand,
+        // what its controls take (a resizable one moves its controls with its size).
         QSize least = window->minimumSizeHint().expandedTo(QSize(0, 0));
-        if (!window->layout()) {
+        const bool fixed = window->minimumSize() == window->maximumSize();
+        if (fixed && !window->layout()) {
             const QRect taken = window->childrenRect();
             least = least.expandedTo(QSize(taken.right() + 1, taken.bottom() + 1));
         }
-        const bool fixed = window->minimumSize() == window->maximumSize();
         if (!fixed) least = least.expandedTo(window->minimumSize());
         const QSize fitted = window->size().boundedTo(room).expandedTo(least);
         if (fixed) {

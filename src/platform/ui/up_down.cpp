@@ -1,9 +1,16 @@
 #include "up_down.h"
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QToolButton>
 
 namespace ovrin::ui {
+
+namespace {
+constexpr int kFocusInset = 2;  // room for the focus frame around the arrows
+}
 
 UpDown::UpDown(QWidget* parent) : QWidget(parent) {
     up_ = new QToolButton(this);
@@ -20,13 +27,58 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent) {
     down_->setAccessibleName(QStringLiteral("Down"));
     connect(up_, &QToolButton::clicked, this, [this] { emit stepped(+1); });
     connect(down_, &QToolButton::clicked, this, [this] { emit stepped(-1); });
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void UpDown::PlaceButtons() {
+    QRect area =
+        hasFocus() ? rect().adjusted(kFocusInset, kFocusInset, -kFocusInset, -kFocusInset) : rect();
+    int half = area.height() / 2;
+    up_->setGeometry(area.x(), area.y(), area.width(), half);
+    down_->setGeometry(area.x(), area.y() + half, area.width(), area.height() - half);
 }
 
 void UpDown::resizeEvent(QResizeEvent*) {
-    const int half = height() / 2;
-    up_->setGeometry(0, 0, width(), half);
-    down_->setGeometry(0, half, width(), height() - half);
+    PlaceButtons();
+}
+
+void UpDown::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Up:
+            emit stepped(+1);
+            break;
+        case Qt::Key_Down:
+            emit stepped(-1);
+            break;
+        default: {
+            QString text = event->text();
+            if (!text.isEmpty() && text.at(0).unicode() >= 32) {
+                emit typed(event);  // never lost: the box it serves takes it
+                return;
+            }
+            QWidget::keyPressEvent(event);
+        }
+    }
+}
+
+void UpDown::focusInEvent(QFocusEvent* event) {
+    PlaceButtons();
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void UpDown::focusOutEvent(QFocusEvent* event) {
+    PlaceButtons();
+    update();
+    QWidget::focusOutEvent(event);
+}
+
+void UpDown::paintEvent(QPaintEvent*) {
+    if (!hasFocus()) return;
+    QStylePainter painter(this);
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    painter.drawPrimitive(QStyle::PE_FrameFocusRect, frame);
 }
 
 void UpDown::changeEvent(QEvent* event) {
