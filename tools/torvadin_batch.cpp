@@ -286,7 +286,11 @@ int Labels(const Arguments& args) {
     std::string stock_name = parsed.Has("--stock") ? parsed.options["--stock"] : "a4-3x8";
     std::optional<ovrin::labels::LabelStock> stock = ovrin::labels::StockNamed(stock_name);
     if (!stock) return Fail("--stock is a4-3x8, a4-2x7 or roll-62");
-    ovrin::Result<std::string> text = ovrin::ReadWholeFile(parsed.positional[0]);
+    if (parsed.positional[0] == "-" && parsed.Has("--password-stdin")) {
+        return Fail("standard input cannot hold both the file and the password");
+    }
+    ovrin::Result<std::string> text =
+        ovrin::ReadInputFile(parsed.positional[0], ovrin::kAdjustmentFileLimit);
     if (!text) return Fail(text.error());
     auto lines = ovrin::labels::ReceivedLinesOf(text.value());
     if (!lines) return Fail(parsed.positional[0] + ": " + lines.error());
@@ -356,7 +360,8 @@ const ovrin::tools::CommandTable& Commands() {
           "PDF: each label shows the stock code, the description, the sales price and a\n"
           "barcode, the product's GTIN as EAN-13 when it has one, else Code 128 of its code.\n"
           "The sales price is the line's SALE_PRICE where it gives one, else the company's.\n"
-          "The company is read signed in, as post signs in.\n"
+          "The company is read signed in, as post signs in. FILE.csv is a regular file of at\n"
+          "most 64 MiB, or - for standard input.\n"
           "\n"
           "  --output FILE.pdf  where the labels go\n"
           "  --per line|unit    one label for each line (default), or for each unit received\n"

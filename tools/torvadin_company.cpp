@@ -276,7 +276,8 @@ int ImportProducts(const Arguments& args) {
         return Misuse("import-products takes a folder and a CSV file");
     const std::string& folder = parsed.positional[0];
     if (!ovrin::IsCompanyFolder(folder)) return NotACompany(folder);
-    ovrin::Result<std::string> csv = ovrin::ReadWholeFile(parsed.positional[1]);
+    ovrin::Result<std::string> csv =
+        ovrin::ReadInputFile(parsed.positional[1], ovrin::sdo::kProductFileLimit);
     if (!csv) return Fail(csv.error());
     ovrin::Result<std::size_t> added =
         ovrin::sdo::ImportProductsCsv(folder, csv.value(), parsed.positional[1]);
@@ -450,7 +451,8 @@ const ovrin::tools::CommandTable& Commands() {
           "check digit and is kept as its GTIN-14. A byte order mark at the start is skipped,\n"
           "blanks around a stock code are dropped, and codes and descriptions must be UTF-8\n"
           "without control characters (line breaks, tabs). A bad row is reported by its line\n"
-          "and nothing is added. A damaged company file is refused before any change.",
+          "and nothing is added. A damaged company file is refused before any change.\n"
+          "FILE.csv is a regular file of at most 512 MiB, or - for standard input.",
           ImportProducts}},
         {"add-barcode",
          {"add-barcode DIR CODE BARCODE",

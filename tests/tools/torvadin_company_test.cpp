@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -479,6 +480,83 @@ TEST_P(CompanyToolTest, CompaniesGoOnTheListKeepingEveryOtherLine) {
 // The PostgreSQL cases skip, with the reason, when the test server could not start.
 INSTANTIATE_TEST_SUITE_P(Backends, CompanyToolTest,
                          ::testing::Values(Backend::Sqlite, Backend::Postgres), BackendName);
+
+// A file that cannot be read whole (a device, a pipe nobody writes to, a folder) is refused at
+// once, before anything is read; "-" reads standard input, for the import as for the labels.
+TEST(BoundedInputTest, OnlyARegularFileOrStandardInputIsRead) {
+    testing::TempHome home;
+    const std::string company = (home / "Accdata").string();
+    ASSERT_EQ(
+        RunProgram(home.path(), TORVADIN_COMPANY, {"create", company, "--name", "In Ltd"}).status,
+        0);
+    const fs::path fifo = home / "pipe.csv";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string csv = "STOCK_CODE,DESCRIPTION\nLAMP,Desk lamp\n";
+    ASSERT_TRUE(WriteWholeFile(home / "products.csv", csv).ok());
+    struct Case {
+        std::string program;
+        std::vector<std::string> args;
+        std::string input = {};
+        int status;
+        std::string says;  // on standard output when it succeeds, else standard error
+    };
+    const std::string pdf = (home / "labels.pdf").string();
+    const Case cases[] = {
+        {.program = TORVADIN_COMPANY,
+         .args = {"import-products", company, "/dev/zero"},
+         .status = 1,
+         .says = "/dev/zero is not a regular file"},
+        {.program = TORVADIN_COMPANY,
+         .args = {"import-products", company, fifo.string()},
+         .status = 1,
+         .says = fifo.string() + " is not a regular file"},
+        {.program = TORVADIN_COMPANY,
+         .args = {"import-products", company, home.path().string()},
+         .status = 1,
+         .says = " is not a regular file"},
+        {.program = TORVADIN_COMPANY,
+         .args = {"import-products", company, "-"},
+         .input = csv,
+         .status = 0,
+         .says = "1 products imported"},
+        {.program = TORVADIN_BATCH,
+         .args = {"labels", "/dev/zero", "--output", pdf, "--company", company},
+         .status = 2,
+         .says = "/dev/zero is not a regular file"},
+        {.program = TORVADIN_BATCH,
+         .args = {"labels", fifo.string(), "--output", pdf, "--company", company},
+         .status = 2,
+         .says = "is not a regular file"},
+        {.program = TORVADIN_BATCH,
+         .args = {"labels", "-", "--output", pdf, "--company", company},
+         .input = "STOCK_CODE,QUANTITY,TOTAL_COST\nLAMP,2,4\n",
+         .status = 0,
+         .says = "1 labels written to " + pdf},
+        {.program = TORVADIN_BATCH,
+         .args = {"labels", "-", "--output", pdf, "--company", company, "--password-stdin"},
+         .input = "secret\nSTOCK_CODE,QUANTITY,TOTAL_COST\nLAMP,2,4\n",
+         .status = 2,
+         .says = "standard input cannot hold both the file and the password"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[c.args.size() > 2 ? 2 : 1]);
+        Ran ran = RunProgram(home.path(), c.program, c.args, c.input);
+        EXPECT_EQ(ran.status, c.status) << ran.out << ran.err;
+        EXPECT_TRUE(Says(c.status == 0 ? ran.out : ran.err, c.says)) << ran.out << ran.err;
+    }
+}
+
+// A file past the limit is refused, naming the line where the limit fell.
+TEST(BoundedInputTest, AFilePastTheLimitIsRefusedNamingTheLine) {
+    testing::TempHome home;
+    const fs::path file = home / "big.csv";
+    ASSERT_TRUE(WriteWholeFile(file, std::string(3 * 1024 * 1024, '\n') + "x").ok());
+    Result<std::string> read = ReadRegularFile(file, 2 * 1024 * 1024);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error(), file.string() + ": line " + std::to_string(2 * 1024 * 1024 + 1) +
+                                " goes past 2 MiB, the most read from one file; nothing was read");
+    EXPECT_EQ(ReadRegularFile(file, 4 * 1024 * 1024).value().size(), 3u * 1024 * 1024 + 1);
+}
 
 TEST(CompanyListTest, CreateOutsideAnInstallationMakesNoneAndMigrationKeepsTheEntry) {
     testing::TempHome home;

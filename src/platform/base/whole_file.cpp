@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -73,8 +74,12 @@ Result<std::string> ReadAndClose(int fd, const std::filesystem::path& path, std:
         if (got == 0) break;
         if (content.size() + static_cast<std::size_t>(got) > limit) {
             ::close(fd);
-            return Error{path.string() + " is larger than " +
-                         std::to_string(limit / (1024 * 1024)) + " MiB"};
+            // Where it stopped, for a file whose end never comes (a device) as for a large one.
+            content.append(buffer, limit - content.size());
+            const auto line = std::count(content.begin(), content.end(), '\n') + 1;
+            return Error{path.string() + ": line " + std::to_string(line) + " goes past " +
+                         std::to_string(limit / (1024 * 1024)) +
+                         " MiB, the most read from one file; nothing was read"};
         }
         content.append(buffer, static_cast<std::size_t>(got));
     }
@@ -87,6 +92,16 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return SystemError("Could not open", path);
     return ReadAndClose(fd, path, std::numeric_limits<std::size_t>::max());
+}
+
+Result<std::string> ReadStandardInput(std::size_t limit) {
+    const int fd = ::dup(STDIN_FILENO);
+    if (fd < 0) return SystemError("Could not read", "standard input");
+    return ReadAndClose(fd, "standard input", limit);
+}
+
+Result<std::string> ReadInputFile(const std::string& name, std::size_t limit) {
+    return name == "-" ? ReadStandardInput(limit) : ReadRegularFile(name, limit);
 }
 
 Result<std::string> ReadRegularFile(const std::filesystem::path& path, std::size_t limit) {

@@ -45,6 +45,9 @@ Status CheckProductText(std::string_view field, std::string_view text);
 Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::string_view csv,
                                       std::string_view source = {});
 
+// The largest product file read: a million products with long descriptions and barcodes.
+inline constexpr std::size_t kProductFileLimit = 512u * 1024 * 1024;
+
 // Adds, in one transaction and in bulk, the rows make hands to add, numbered on from the
 // company's products: make is told the number after the highest product id there.
 using ProductSink = std::function<Status(const ProductRow&)>;
