@@ -94,7 +94,7 @@ void frmMain::WriteCacheInBackground() {
     // The list's own text, not a copy (a copy of a million products costs as much as the
     // write): the list is only changed by the loads, which wait for the write first.
     cache_writer_ = std::thread([this, path = CachePath(), &text = CacheFileText(Products)] {
-        Status cached = WriteTextFile(path, text);
+        Status cached = WriteTextFile(path, text, 0600);  // the user's own
         if (cached) return;
         // Told on the window's thread; dropped if the window has gone by then.
         QMetaObject::invokeMethod(

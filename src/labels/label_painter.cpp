@@ -1,5 +1,7 @@
 #include "label_painter.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zint.h>
 
 #include <QFile>
@@ -9,10 +11,15 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+
+#include "platform/base/whole_file.h"
+#include "platform/sdo/company_file.h"
 
 namespace ovrin::labels {
 
@@ -187,26 +194,50 @@ Status PaintLabels(QPagedPaintDevice& device, int resolution, LabelStock stock,
 
 Status WriteLabelsPdf(const std::string& path, LabelStock stock, const std::vector<Label>& labels) {
     if (labels.empty()) return Error{"there are no labels to print"};
-    const QString target = QString::fromStdString(path);
-    const QString building = target + QStringLiteral(".new");
-    QFile::remove(building);
+    const std::string building = path + ".new";
+    auto fail = [&](const std::string& why) -> Status {
+        std::error_code ignored;
+        std::filesystem::remove(building, ignored);
+        return Error{"the file " + path + " could not be written: " + why};
+    };
+    std::error_code ignored;
+    std::filesystem::remove(building, ignored);
+    // Made here, with the mode of the company's shared files: the writer would make it readable
+    // by everyone.
+    const int fd =
+        ::open(building.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, sdo::kSharedFileMode);
+    if (fd < 0) return fail(std::strerror(errno));
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return fail(file.errorString().toStdString());
+    }
     Status painted;
     {
-        QPdfWriter pdf(building);
+        QPdfWriter pdf(&file);
         pdf.setResolution(600);
         pdf.setCreator(QStringLiteral("Ovrin Torvadin Adjustments In"));
         painted = PaintLabels(pdf, pdf.resolution(), stock, labels);
     }
     if (!painted) {
-        QFile::remove(building);
+        file.close();
+        std::filesystem::remove(building, ignored);
         return painted;
     }
-    std::error_code error;
-    std::filesystem::rename(building.toStdString(), path, error);
-    if (error) {
-        QFile::remove(building);
-        return Error{"the file " + path + " could not be written: " + error.message()};
+    // Whole on the disk before it takes the name: a failed write leaves no half PDF.
+    if (file.error() != QFileDevice::NoError || !file.flush() || ::fsync(fd) != 0) {
+        const std::string why = file.error() != QFileDevice::NoError
+                                    ? file.errorString().toStdString()
+                                    : std::string(std::strerror(errno));
+        file.close();
+        return fail(why);
     }
+    file.close();
+    std::error_code error;
+    std::filesystem::rename(building, path, error);
+    if (error) return fail(error.message());
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    (void)SyncFolder(folder.empty() ? std::filesystem::path(".") : folder);
     return {};
 }
 

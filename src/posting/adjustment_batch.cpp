@@ -18,6 +18,7 @@
 #include "platform/base/utf8.h"
 #include "platform/base/whole_file.h"
 #include "platform/sdo/ascii_case.h"
+#include "platform/sdo/company_file.h"
 #include "platform/sdo/csv.h"
 #include "platform/sdo/stock_post.h"
 #include "platform/sdo/stock_record.h"
@@ -234,7 +235,7 @@ Status WriteRejects(const std::filesystem::path& path, std::string_view text,
         }
         out += "\r\n";
     }
-    return WriteWholeFile(path, out);
+    return WriteWholeFile(path, out, sdo::kSharedFileMode);
 }
 
 std::string PostedText(const FileLine& line, const std::string& reference,

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/base/app_paths.h"
+#include "platform/base/whole_file.h"
 
 namespace ovrin {
 
@@ -25,8 +26,7 @@ std::string CanonicalFolder(const std::string& data_path) {
 
 std::string CacheFolder(const std::string& /*data_path*/) {
     std::filesystem::path cache = AppPaths::FromEnvironment().cache;
-    std::error_code error;
-    std::filesystem::create_directories(cache, error);  // a failure shows when the file is written
+    (void)MakeFolders(cache, 0700);  // a failure shows when the file is written
     std::string folder = cache.string();
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder;

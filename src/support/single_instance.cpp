@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "platform/base/whole_file.h"
 #include "program_info.h"
 
 namespace ovrin {
@@ -11,8 +12,7 @@ std::string AlreadyRunningMessage() {
 }
 
 Result<FileLock> ClaimSingleInstance(const std::filesystem::path& config_folder) {
-    std::error_code ignored;
-    std::filesystem::create_directories(config_folder, ignored);
+    (void)MakeFolders(config_folder, 0700);  // a failure shows when the lock is taken
     Result<FileLock> lock = FileLock::TryAcquire(config_folder / "torvadin.lock");
     if (!lock && lock.error() == FileLock::kInUse) return Error{AlreadyRunningMessage()};
     return lock;

@@ -17,8 +17,8 @@ Result<std::string> ReadTextFile(const std::string& path) {
     return ReadWholeFile(path);
 }
 
-Status WriteTextFile(const std::string& path, const std::string& text) {
-    return WriteWholeFile(path, text);
+Status WriteTextFile(const std::string& path, const std::string& text, unsigned mode) {
+    return WriteWholeFile(path, text, mode);
 }
 
 }  // namespace ovrin

@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -51,8 +53,10 @@ class BatchProgramTest : public ::testing::Test {
 
     // Runs the program with the arguments, standard input from the text, and standard error on
     // a terminal when asked.
+    // largest_file, when not 0, is the most the program may write to one file, as a full disk
+    // or a quota would have it.
     Ran Run(const std::vector<std::string>& args, const std::string& input = "",
-            bool terminal = false) {
+            bool terminal = false, rlim_t largest_file = 0) {
         EXPECT_TRUE(WriteWholeFile(home_ / "stdin", input).ok());
         int master = -1, slave = -1;
         if (terminal) {
@@ -60,6 +64,11 @@ class BatchProgramTest : public ::testing::Test {
         }
         pid_t child = fork();
         if (child == 0) {
+            if (largest_file != 0) {
+                const rlimit limit{largest_file, largest_file};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                ::signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead of ending the run
+            }
             int in = open((home_ / "stdin").c_str(), O_RDONLY);
             int out = open((home_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             int err = terminal
@@ -411,6 +420,23 @@ TEST_F(BatchProgramTest, LabelsOfADeliveryGoToAPdf) {
         EXPECT_NE(bytes->find(c.pages), std::string::npos);
         EXPECT_EQ(ran.err, "");
     }
+}
+
+// A PDF that could not be written whole is no success: nothing takes the name, and the run
+// says so and ends with 2.
+TEST_F(BatchProgramTest, LabelsThatCouldNotBeWrittenAreNotClaimed) {
+    const std::string delivery =
+        File("many.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,2000,4000\n");
+    const std::string pdf = (home_ / "labels.pdf").string();
+    Ran ran =
+        Run({"labels", delivery, "--output", pdf, "--company", folder_.string(), "--per", "unit"},
+            "", false, 128 * 1024);
+    EXPECT_EQ(ran.status, 2) << ran.out << ran.err;
+    EXPECT_EQ(ran.out, "");
+    EXPECT_TRUE(ran.err.find("the file " + pdf + " could not be written") != std::string::npos)
+        << ran.err;
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_FALSE(std::filesystem::exists(pdf + ".new"));
 }
 
 // A desktop's settings do not reach the labels: a GTK theme and a windowing platform without a

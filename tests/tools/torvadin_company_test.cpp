@@ -477,6 +477,84 @@ TEST_P(CompanyToolTest, CompaniesGoOnTheListKeepingEveryOtherLine) {
     EXPECT_TRUE(Says(again.err, company_ + " is not on the company list")) << again.err;
 }
 
+// What the tools write is the company's (its group, no one else) or the user's alone, whatever
+// the umask lets others have; a rewritten company list keeps its group and mode.
+TEST_P(CompanyToolTest, FilesTheToolsWriteAreTheCompanysOrTheUsersAlone) {
+    const mode_t umask_before = ::umask(022);
+    auto mode_of = [](const fs::path& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return static_cast<unsigned>(info.st_mode & 07777);
+    };
+    const fs::path delivery = home_ / "delivery.csv";
+    ASSERT_TRUE(
+        WriteWholeFile(delivery, "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,2,4\nNOPE,1,1\n").ok());
+    Ran agreed = RunProgram(home_.path(), TORVADIN_BATCH, {"licence", "--agree"});
+    ASSERT_EQ(agreed.status, 0) << agreed.err;
+    const fs::path rejects = home_ / "rejects.csv";
+    Ran posted = RunProgram(
+        home_.path(), TORVADIN_BATCH,
+        {"post", delivery.string(), "--company", company_, "--rejects", rejects.string()});
+    EXPECT_EQ(posted.status, 1) << posted.err;
+    const fs::path pdf = home_ / "labels.pdf";
+    ASSERT_TRUE(
+        WriteWholeFile(home_ / "one.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,2,4\n").ok());
+    Ran labelled = RunProgram(
+        home_.path(), TORVADIN_BATCH,
+        {"labels", (home_ / "one.csv").string(), "--output", pdf.string(), "--company", company_});
+    EXPECT_EQ(labelled.status, 0) << labelled.err;
+
+    struct Case {
+        fs::path path;
+        unsigned mode;
+    };
+    std::vector<Case> cases = {
+        {sdo::SetupFileOf(company_), 0640},  // a server company's connection file too
+        {rejects, 0640},
+        {pdf, 0640},
+        {fs::path(delivery.string() + ".posted"), 0600},
+        {home_ / "config", 0700},
+        {home_ / "config/settings.db", 0600},
+    };
+    if (GetParam() == Backend::Sqlite) {
+        cases.push_back({fs::path(company_) / "Locks", 0750});
+        for (const auto& entry : fs::directory_iterator(fs::path(company_) / "Locks"))
+            cases.push_back({entry.path(), 0640});
+    }
+    for (const Case& c : cases)
+        EXPECT_EQ(mode_of(c.path), c.mode) << c.path;
+
+    // A company file moved to a server leaves a connection file of the same mode.
+    if (GetParam() == Backend::Postgres) {
+        const std::string moved = (home_ / "Moved/Accdata").string();
+        ASSERT_EQ(Tool({"create", moved, "--name", "Moved Ltd"}).status, 0);
+        Result<std::string> database = testing::FreshTestDatabase();
+        ASSERT_TRUE(database.ok()) << database.error();
+        Ran migrated = Tool({"migrate-to-server", moved, "--server", database.value()});
+        ASSERT_EQ(migrated.status, 0) << migrated.err;
+        EXPECT_EQ(mode_of(sdo::SetupFileOf(moved)), 0640u);
+    }
+
+    // The company list, shared through a group of its own, keeps it when it is rewritten.
+    ASSERT_EQ(Tool({"install-demo"}).status, 0);
+    const sdo::Installation installation(home_ / "data/Sage/Accounts");
+    const fs::path list = installation.CompanyListFile();
+    const gid_t shared = 4321;
+    if (::chown(list.c_str(), static_cast<uid_t>(-1), shared) != 0 ||
+        ::chmod(list.c_str(), 0664) != 0) {
+        ::umask(umask_before);
+        GTEST_SKIP() << "this user cannot give the list another group";
+    }
+    Ran registered = Tool({"register", company_});
+    EXPECT_EQ(registered.status, 0) << registered.err;
+    struct stat info {};
+    ASSERT_EQ(::stat(list.c_str(), &info), 0);
+    EXPECT_EQ(info.st_gid, shared);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+    EXPECT_TRUE(Says(ReadWholeFile(list).value(), company_));
+    ::umask(umask_before);
+}
+
 // The PostgreSQL cases skip, with the reason, when the test server could not start.
 INSTANTIATE_TEST_SUITE_P(Backends, CompanyToolTest,
                          ::testing::Values(Backend::Sqlite, Backend::Postgres), BackendName);

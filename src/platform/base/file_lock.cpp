@@ -10,8 +10,9 @@
 
 namespace ovrin {
 
-Result<FileLock> FileLock::TryAcquire(const std::filesystem::path& path, bool create) {
-    int fd = create ? ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)
+Result<FileLock> FileLock::TryAcquire(const std::filesystem::path& path, bool create,
+                                      unsigned mode) {
+    int fd = create ? ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, static_cast<mode_t>(mode))
                     : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return Error{"Could not open lock " + path.string() + ": " + std::strerror(errno)};

@@ -16,8 +16,10 @@ class FileLock {
 
     // Fails at once (does not wait) when another holder has the lock. With create false the
     // file must exist and is opened for reading only, so a file the process may only read (an
-    // input file) can be locked without being changed.
-    static Result<FileLock> TryAcquire(const std::filesystem::path& path, bool create = true);
+    // input file) can be locked without being changed. A file made is made with mode, less the
+    // umask: the user's alone unless others who share the lock must open it too.
+    static Result<FileLock> TryAcquire(const std::filesystem::path& path, bool create = true,
+                                       unsigned mode = 0600);
 
     FileLock() = default;
     FileLock(FileLock&& other) noexcept;

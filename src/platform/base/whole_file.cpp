@@ -94,6 +94,21 @@ Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
     return ReadAndClose(fd, path, std::numeric_limits<std::size_t>::max());
 }
 
+Status MakeFolders(const std::filesystem::path& folder, unsigned mode) {
+    std::filesystem::path made;
+    for (const std::filesystem::path& part : folder) {
+        made /= part;
+        if (::mkdir(made.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST)
+            return SystemError("Could not make the folder", made);
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return SystemError("Could not make the folder", folder);
+    // Only ever takes access away from a folder that was there: what mode does not grant.
+    if (info.st_uid == ::geteuid() && (info.st_mode & 07777 & ~static_cast<mode_t>(mode)) != 0)
+        ::chmod(folder.c_str(), info.st_mode & 07777 & static_cast<mode_t>(mode));
+    return {};
+}
+
 Result<std::string> ReadStandardInput(std::size_t limit) {
     const int fd = ::dup(STDIN_FILENO);
     if (fd < 0) return SystemError("Could not read", "standard input");
@@ -127,9 +142,20 @@ Status WriteWholeFile(const std::filesystem::path& path, std::string_view bytes,
     int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                     static_cast<mode_t>(mode));
     if (fd < 0) return SystemError("Could not create", temporary);
-    // A file that is replaced keeps its own mode: a rewrite never opens it to more readers.
+    // A file that is replaced keeps its own mode and group: a rewrite never opens it to more
+    // readers, nor shuts out the group that shares it.
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) ::fchmod(fd, existing.st_mode & 07777);
+    if (::stat(path.c_str(), &existing) == 0) {
+        struct stat made {};
+        if (::fstat(fd, &made) == 0 && made.st_gid != existing.st_gid &&
+            ::fchown(fd, static_cast<uid_t>(-1), existing.st_gid) != 0) {
+            Error error = SystemError("Could not keep the group of", path);
+            ::close(fd);
+            ::unlink(temporary.c_str());
+            return error;
+        }
+        ::fchmod(fd, existing.st_mode & 07777);
+    }
     if (!WriteAll(fd, bytes) || ::fsync(fd) != 0) {
         Error error = SystemError("Could not write", temporary);
         ::close(fd);

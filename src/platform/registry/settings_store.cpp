@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/base/app_paths.h"
+#include "platform/base/whole_file.h"
 
 namespace ovrin::registry {
 
@@ -46,8 +47,7 @@ Result<SettingsStore> SettingsStore::Open(const std::filesystem::path& file) {
 }
 
 Result<SettingsStore> SettingsStore::OpenOnce(const std::filesystem::path& file) {
-    std::error_code ignored;
-    std::filesystem::create_directories(file.parent_path(), ignored);
+    (void)MakeFolders(file.parent_path(), 0700);  // a failure shows when the file is opened
     // The store is one user's: a new one is readable by its owner only, and SQLite gives its log
     // files the same mode. An existing file keeps the mode it has.
     int made = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

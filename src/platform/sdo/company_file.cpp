@@ -24,7 +24,7 @@ constexpr int kBusyTimeoutMs = 10000;
 // A company holds its users' password hashes: others get no access to what create makes, while
 // the owner's and the group's bits follow the umask, so clerks sharing it through a group can.
 constexpr mode_t kCompanyFolderMode = 0770;
-constexpr mode_t kCompanyFileMode = 0660;
+constexpr mode_t kCompanyFileMode = kSharedFileMode;
 
 // The barcodes on the products' boxes: any number a product, each of one product. Letters
 // compare without regard to case, as codes do: the search box types them in upper case.

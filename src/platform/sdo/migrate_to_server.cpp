@@ -109,7 +109,8 @@ Status MigrateToServer(const std::filesystem::path& folder, const std::string& s
         std::error_code ignored;
         std::filesystem::rename(moved, setup, ignored);
     };
-    Status written = WriteWholeFile(setup, ServerCompanyFileText(settings.value()));
+    Status written =
+        WriteWholeFile(setup, ServerCompanyFileText(settings.value()), kSharedFileMode);
     if (!written) {
         put_back();
         return Error{refused + written.error()};

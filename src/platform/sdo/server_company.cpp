@@ -233,7 +233,8 @@ Status BuildServerCompany(const std::filesystem::path& folder,
     if (!steps) return Error{"Could not create the company: " + steps.error()};
     // The file goes in place before the commit: if the commit fails it is taken away again, and
     // if writing it fails the tables are rolled back.
-    Status written = WriteWholeFile(SetupFileOf(folder), ServerCompanyFileText(settings.value()));
+    Status written = WriteWholeFile(SetupFileOf(folder), ServerCompanyFileText(settings.value()),
+                                    kSharedFileMode);
     if (!written) return Error{"Could not create " + folder.string() + ": " + written.error()};
     Status committed = transaction->Commit();
     if (!committed) {

@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "ascii_case.h"
+#include "company_file.h"
+#include "platform/base/whole_file.h"
 
 namespace ovrin::sdo {
 
@@ -28,9 +30,9 @@ Result<FileLock> HoldUserName(db::Database& db, const std::filesystem::path& fol
                               const std::string& user_name, std::int64_t user_id) {
     const std::string_view lock_query = db.dialect().TrySessionLock();
     if (lock_query.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(folder / "Locks", error);
-        return FileLock::TryAcquire(UserLockFile(folder, user_name));
+        // Shared as the company file is: its group, no one else.
+        (void)MakeFolders(folder / "Locks", 0770);
+        return FileLock::TryAcquire(UserLockFile(folder, user_name), true, kSharedFileMode);
     }
     const std::int64_t key = kUserKeyBase | (user_id & 0xFFFFFFFF);
     auto take = [key, lock_query](db::Database& on) -> Status {
