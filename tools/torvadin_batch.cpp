@@ -52,6 +52,11 @@ int Fail(const std::string& message) {
     return kUsageError;
 }
 
+// A mistake on the command line rather than a failure of the command.
+int Misuse(const std::string& message) {
+    return ovrin::tools::UsageError("torvadin-batch", message, "");
+}
+
 // The library's messages go to standard error; there is nobody to answer a question.
 class ConsolePrompts : public ovrin::UserPrompts {
   public:
@@ -162,9 +167,9 @@ std::string ChooseCompanyAndUser(Parsed& parsed, Session& session) {
 
 int Post(const Arguments& args) {
     Parsed parsed = ParseOptions(args, {"--company", "--user", "--rejects"},
-                                 {"--password-stdin", "--dry-run", "--stop-on-error"});
-    if (!parsed.error.empty()) return Fail(parsed.error);
-    if (parsed.positional.size() != 1) return Fail("post takes one CSV file");
+                                 {"--password-stdin", "--dry-run", "--stop-on-error", "--quiet"});
+    if (!parsed.error.empty()) return Misuse(parsed.error);
+    if (parsed.positional.size() != 1) return Misuse("post takes one CSV file");
     Session session;
     if (!session.library) return Fail(session.error);
     ovrin::Library& library = *session.library;
@@ -177,13 +182,16 @@ int Post(const Arguments& args) {
     if (std::string why = ChooseCompanyAndUser(parsed, session); !why.empty()) return Fail(why);
     ovrin::SageSession& sage = library.values.Session;
 
-    ProgressBar bar(::isatty(STDERR_FILENO));
+    // Quiet: the summary alone, and what went wrong.
+    const bool quiet = parsed.Has("--quiet");
+    ProgressBar bar(!quiet && ::isatty(STDERR_FILENO));
     ovrin::BatchOptions options;
     options.dry_run = parsed.Has("--dry-run");
     options.stop_on_error = parsed.Has("--stop-on-error");
     if (parsed.Has("--rejects")) options.rejects = parsed.options["--rejects"];
     ovrin::BatchReport report;
     report.line = [&](const std::string& text) {
+        if (quiet) return;
         bar.Clear();
         std::cout << text << "\n" << std::flush;
     };
@@ -227,8 +235,8 @@ std::string Wrapped(const std::string& text, std::size_t width) {
 
 int Licence(const Arguments& args) {
     Parsed parsed = ParseOptions(args, {}, {"--agree"});
-    if (!parsed.error.empty()) return Fail(parsed.error);
-    if (!parsed.positional.empty()) return Fail("licence takes no file");
+    if (!parsed.error.empty()) return Misuse(parsed.error);
+    if (!parsed.positional.empty()) return Misuse("licence takes no file");
     Session session;
     if (!session.library) return Fail(session.error);
     if (parsed.Has("--agree")) {
@@ -277,17 +285,17 @@ ovrin::Result<std::vector<ovrin::labels::Label>> LabelsOfCompany(
 
 int Labels(const Arguments& args) {
     Parsed parsed = ParseOptions(args, {"--output", "--company", "--user", "--per", "--stock"},
-                                 {"--password-stdin"});
-    if (!parsed.error.empty()) return Fail(parsed.error);
-    if (parsed.positional.size() != 1) return Fail("labels takes one CSV file");
-    if (!parsed.Has("--output")) return Fail("labels needs --output FILE.pdf");
+                                 {"--password-stdin", "--quiet"});
+    if (!parsed.error.empty()) return Misuse(parsed.error);
+    if (parsed.positional.size() != 1) return Misuse("labels takes one CSV file");
+    if (!parsed.Has("--output")) return Misuse("labels needs --output FILE.pdf");
     std::string per = parsed.Has("--per") ? parsed.options["--per"] : "line";
-    if (per != "line" && per != "unit") return Fail("--per is line or unit");
+    if (per != "line" && per != "unit") return Misuse("--per is line or unit");
     std::string stock_name = parsed.Has("--stock") ? parsed.options["--stock"] : "a4-3x8";
     std::optional<ovrin::labels::LabelStock> stock = ovrin::labels::StockNamed(stock_name);
-    if (!stock) return Fail("--stock is a4-3x8, a4-2x7 or roll-62");
+    if (!stock) return Misuse("--stock is a4-3x8, a4-2x7 or roll-62");
     if (parsed.positional[0] == "-" && parsed.Has("--password-stdin")) {
-        return Fail("standard input cannot hold both the file and the password");
+        return Misuse("standard input cannot hold both the file and the password");
     }
     ovrin::Result<std::string> text =
         ovrin::ReadInputFile(parsed.positional[0], ovrin::kAdjustmentFileLimit);
@@ -316,7 +324,8 @@ int Labels(const Arguments& args) {
     ovrin::Status written =
         ovrin::labels::WriteLabelsPdf(parsed.options["--output"], *stock, labels.value());
     if (!written) return Fail(written.error());
-    std::cout << labels->size() << " labels written to " << parsed.options["--output"] << "\n";
+    if (!parsed.Has("--quiet"))
+        std::cout << labels->size() << " labels written to " << parsed.options["--output"] << "\n";
     return 0;
 }
 #endif
@@ -325,13 +334,14 @@ const ovrin::tools::CommandTable& Commands() {
     static const ovrin::tools::CommandTable commands = {
         {"post",
          {"post FILE.csv [--company DIR] [--user NAME] [--password-stdin] [--dry-run] "
-          "[--stop-on-error] [--rejects FILE.csv]",
+          "[--stop-on-error] [--rejects FILE.csv] [--quiet]",
           "Posts one adjustment in for each line of FILE.csv, as the program's Load posts it.\n"
           "\n"
           "The header row names the columns, in any order, case ignored: STOCK_CODE and\n"
           "QUANTITY, TOTAL_COST or UNIT_COST, and optionally SALE_PRICE (empty: the sales\n"
-          "price stays as it is) and DETAILS (empty: the product's description). Numbers are\n"
-          "digits with a point for decimals (\"1250.00\", never \"1,250.00\").\n"
+          "price stays as it is), DETAILS (empty: the product's description), and LOT and\n"
+          "EXPIRY (YYYY-MM-DD), the lot and expiry date of the box, kept with the line.\n"
+          "Numbers are digits with a point for decimals (\"1250.00\", never \"1,250.00\").\n"
           "\n"
           "Every line is checked against the company before anything is posted; refused lines\n"
           "are reported and the others posted. Each line's outcome goes to standard output,\n"
@@ -347,6 +357,9 @@ const ovrin::tools::CommandTable& Commands() {
           "  --rejects FILE.csv  write the refused lines there, as they were, with a REASON\n"
           "                    column; once mended, that file can be posted as it is (not\n"
           "                    the file posted nor its record FILE.csv.posted)\n"
+          "  --quiet           print only the summary, and what went wrong\n"
+          "\n"
+          "An option's value may also follow an equals sign (--company=DIR).\n"
           "\n"
           "Exit status: 0 every line posted, 1 a line was refused, 2 a usage, file or\n"
           "sign-in error (nothing posted), or the company stopped answering (the lines being\n"
@@ -355,7 +368,7 @@ const ovrin::tools::CommandTable& Commands() {
 #ifdef OVRIN_LABELS
         {"labels",
          {"labels FILE.csv --output FILE.pdf [--per line|unit] [--stock a4-3x8|a4-2x7|roll-62] "
-          "[--company DIR] [--user NAME] [--password-stdin]",
+          "[--company DIR] [--user NAME] [--password-stdin] [--quiet]",
           "Writes the shelf labels of the products of FILE.csv (a file as post reads it) to a\n"
           "PDF: each label shows the stock code, the description, the sales price and a\n"
           "barcode, the product's GTIN as EAN-13 when it has one, else Code 128 of its code.\n"
@@ -369,7 +382,8 @@ const ovrin::tools::CommandTable& Commands() {
           "                     (A4, 14 of 99.1 x 38.1 mm) or roll-62 (62 x 29 mm labels)\n"
           "  --company DIR      the company folder (default: the one the program remembers)\n"
           "  --user NAME        the user to sign in as (default: the one the program remembers)\n"
-          "  --password-stdin   read the password from the first line of standard input",
+          "  --password-stdin   read the password from the first line of standard input\n"
+          "  --quiet            print nothing when the labels are written",
           Labels}},
 #endif
         {"licence",

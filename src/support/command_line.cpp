@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 
 #include "program_info.h"
 
@@ -98,22 +99,40 @@ std::string VersionLine(const std::string& program) {
 int UsageError(const std::string& program, const std::string& message, const std::string& usage) {
     std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
     if (!usage.empty()) std::fputs(usage.c_str(), stderr);
+    std::fprintf(stderr, "Try '%s --help'.\n", program.c_str());
     return kUsageError;
 }
 
 Parsed ParseOptions(const Arguments& args, const std::vector<std::string>& with_value,
                     const std::vector<std::string>& flags) {
     Parsed parsed;
+    bool options_end = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
+        // "--name=value" is "--name value"; after "--" every word is positional.
+        std::string arg = args[i];
+        std::optional<std::string> attached;
+        if (!options_end && arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+            attached = arg.substr(arg.find('=') + 1);
+            arg.resize(arg.find('='));
+        }
         auto known = [&](const std::vector<std::string>& names) {
             return std::find(names.begin(), names.end(), arg) != names.end();
         };
-        if (arg.rfind("--", 0) != 0) {
+        if (options_end || arg.rfind("--", 0) != 0) {
             parsed.positional.push_back(arg);
+        } else if (arg == "--") {
+            options_end = true;
         } else if (known(flags)) {
+            if (attached) {
+                parsed.error = arg + " takes no value";
+                return parsed;
+            }
             parsed.options[arg] = "";
         } else if (known(with_value)) {
+            if (attached) {
+                parsed.options[arg] = *attached;
+                continue;
+            }
             if (i + 1 >= args.size()) {
                 parsed.error = MissingValue(arg);
                 return parsed;
@@ -135,6 +154,12 @@ int RunCommand(const char* program, const CommandTable& commands, int argc, char
         return kUsageError;
     }
     std::string name = argv[1];
+    // "help COMMAND" is "COMMAND --help".
+    if (name == "help" && argc > 2 && commands.count(argv[2])) {
+        const Command& command = commands.at(argv[2]);
+        std::printf("usage: %s %s\n\n%s\n", program, command.usage, command.summary);
+        return 0;
+    }
     if (name == "--help" || name == "-h" || name == "help") {
         std::fputs(Usage(program, commands).c_str(), stdout);
         return 0;
@@ -150,7 +175,7 @@ int RunCommand(const char* program, const CommandTable& commands, int argc, char
             names.push_back(known);
         std::string message = name.rfind("-", 0) == 0 ? UnknownOption(name, {"--help", "--version"})
                                                       : UnknownCommand(name, names);
-        return UsageError(program, message, Usage(program, commands));
+        return UsageError(program, message, "");
     }
     Arguments args(argv + 2, argv + argc);
     if (WantsHelp(args)) {

@@ -15,7 +15,8 @@ using Arguments = std::vector<std::string>;
 inline constexpr int kUsageError = 2;
 
 // A command's words: positional arguments in order, flags, and options with a value
-// ("DIR --name X --flag").
+// ("DIR --name X --flag", or "--name=X"); "-" is positional (standard input or output), and so is
+// every word after "--".
 struct Parsed {
     std::vector<std::string> positional;
     std::map<std::string, std::string> options;
@@ -37,8 +38,8 @@ std::string MissingValue(const std::string& option);
 // What --version prints: "torvadin-batch (Ovrin Torvadin Adjustments In) 1.4.12".
 std::string VersionLine(const std::string& program);
 
-// Tells a mistake on standard error, prefixed by the program's name, with the usage to follow,
-// and gives the exit status of a mistake.
+// Tells a mistake on standard error, prefixed by the program's name, with the usage to follow
+// when given, then "Try 'PROGRAM --help'.", and gives the exit status of a mistake.
 int UsageError(const std::string& program, const std::string& message, const std::string& usage);
 
 // One command of a tool: its usage line, what it does, and how it runs.

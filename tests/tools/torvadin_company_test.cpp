@@ -718,6 +718,11 @@ TEST(CommandLineTest, EveryProgramAnswersAndMisunderstandsTheSameWay) {
         Ran ran = RunProgram(home.path(), c.program, c.args);
         EXPECT_EQ(ran.status, 2) << c.args[0];
         EXPECT_EQ(ran.err.rfind(c.says, 0), 0u) << ran.err;
+        const std::string name = fs::path(c.program).filename().string();
+        const std::string hint = "Try '" + name + " --help'.\n";
+        EXPECT_TRUE(ran.err.size() >= hint.size() &&
+                    ran.err.compare(ran.err.size() - hint.size(), hint.size(), hint) == 0)
+            << ran.err;
     }
     // A folder that holds no company, in the batch's words and the tool's alike.
     ASSERT_EQ(RunProgram(home.path(), TORVADIN_BATCH, {"licence", "--agree"}).status, 0);
@@ -734,6 +739,45 @@ TEST(CommandLineTest, EveryProgramAnswersAndMisunderstandsTheSameWay) {
         Ran help = RunProgram(home.path(), program, {command, "--help"});
         EXPECT_EQ(help.status, 0) << command;
         EXPECT_TRUE(Says(help.out, std::string(" ") + command)) << help.out;
+        Ran asked = RunProgram(home.path(), program, {"help", command});  // GNU's other way
+        EXPECT_EQ(asked.status, 0) << command;
+        EXPECT_EQ(asked.out, help.out);
+    }
+    EXPECT_TRUE(Says(RunProgram(home.path(), TORVADIN_BATCH, {"post", "--help"}).out,
+                     "LOT and\nEXPIRY (YYYY-MM-DD)"));
+
+    // GNU's ways with options: a value after "=", a flag that takes none, "--" before a file.
+    ASSERT_EQ(RunProgram(home.path(), TORVADIN_COMPANY,
+                         {"create", (home / "Co").string(), "--name=Equals Ltd"})
+                  .status,
+              0);
+    sdo::ProductRow widget;
+    widget.stock_code = "W";
+    ASSERT_TRUE(sdo::AddProducts(home / "Co", {widget}).ok());
+    const std::string file = (home / "a.csv").string();
+    struct Way {
+        std::vector<std::string> args;
+        int status;
+        std::string out = {};
+        std::string err = {};
+    };
+    const Way ways[] = {
+        {.args = {"post", file, "--company=" + (home / "Co").string(), "--dry-run"},
+         .status = 0,
+         .out = "line 2: would post W 1.00 @ 1.00\n"
+                "dry run: 1 line, 1 would be posted, 0 refused; nothing was posted\n"},
+        {.args = {"post", "--company", (home / "Co").string(), "--dry-run", "--quiet", "--", file},
+         .status = 0,
+         .out = "dry run: 1 line, 1 would be posted, 0 refused; nothing was posted\n"},
+        {.args = {"post", file, "--dry-run=yes"},
+         .status = 2,
+         .err = "torvadin-batch: --dry-run takes no value\nTry 'torvadin-batch --help'.\n"},
+    };
+    for (const Way& way : ways) {
+        Ran ran = RunProgram(home.path(), TORVADIN_BATCH, way.args);
+        EXPECT_EQ(ran.status, way.status) << ran.err;
+        EXPECT_EQ(ran.out, way.out);
+        EXPECT_EQ(ran.err, way.err);
     }
 }
 
