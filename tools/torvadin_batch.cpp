@@ -47,8 +47,16 @@ constexpr int kUsageError = 2;
 constexpr std::size_t kTextWidth = 78;
 constexpr const char* kSharedDocuments = "/usr/share/ovrin-torvadin";
 
+// The most characters of one message shown: a file's text quoted in it is cut there.
+constexpr std::size_t kMostShown = 500;
+
+// A message as a terminal shows it whatever the file held (see PrintableLine).
+std::string Shown(const std::string& text) {
+    return ovrin::PrintableLine(text, kMostShown);
+}
+
 int Fail(const std::string& message) {
-    std::cerr << "torvadin-batch: " << message << "\n";
+    std::cerr << "torvadin-batch: " << Shown(message) << "\n";
     return kUsageError;
 }
 
@@ -61,26 +69,18 @@ int Misuse(const std::string& message) {
 class ConsolePrompts : public ovrin::UserPrompts {
   public:
     void Message(const std::string& text, const std::string& title, ovrin::MessageIcon) override {
-        std::cerr << "torvadin-batch: " << title << ": " << OneLine(text) << "\n";
+        std::cerr << "torvadin-batch: " << title << ": " << Shown(text) << "\n";
     }
     bool Confirm(const std::string& text, const std::string& title) override {
-        std::cerr << "torvadin-batch: " << title << ": " << OneLine(text) << " (not changed)\n";
+        std::cerr << "torvadin-batch: " << title << ": " << Shown(text) << " (not changed)\n";
         return false;
     }
     void ShowBusyNotice(const std::string& text) override {
-        std::cerr << "torvadin-batch: " << text << "\n";
+        std::cerr << "torvadin-batch: " << Shown(text) << "\n";
     }
     void HideBusyNotice() override {}
     void Pause(std::chrono::milliseconds duration) override {
         std::this_thread::sleep_for(duration);
-    }
-
-  private:
-    static std::string OneLine(std::string text) {
-        for (char& c : text) {
-            if (c == '\n') c = ' ';
-        }
-        return text;
     }
 };
 
@@ -193,11 +193,11 @@ int Post(const Arguments& args) {
     report.line = [&](const std::string& text) {
         if (quiet) return;
         bar.Clear();
-        std::cout << text << "\n" << std::flush;
+        std::cout << Shown(text) << "\n" << std::flush;
     };
     report.notice = [&](const std::string& text) {
         bar.Clear();
-        std::cerr << "torvadin-batch: " << text << "\n";
+        std::cerr << "torvadin-batch: " << Shown(text) << "\n";
     };
     report.progress = [&](std::size_t done, std::size_t total) { bar.Update(done, total); };
     ovrin::Result<ovrin::BatchSummary> summary =
@@ -207,7 +207,8 @@ int Post(const Arguments& args) {
     bar.Clear();
     if (!summary) return Fail(summary.error() + " (nothing was posted)");
     std::cout << summary->Text() << "\n";
-    if (!summary->stopped.empty()) std::cerr << "torvadin-batch: " << summary->stopped << "\n";
+    if (!summary->stopped.empty())
+        std::cerr << "torvadin-batch: " << Shown(summary->stopped) << "\n";
     return summary->ExitStatus();
 }
 

@@ -12,6 +12,7 @@
 
 #include "demo/demo_installation.h"
 #include "demo/product_generator.h"
+#include "platform/base/utf8.h"
 #include "platform/base/whole_file.h"
 #include "platform/sdo/adjustment_series.h"
 #include "platform/sdo/company_file.h"
@@ -35,7 +36,8 @@ using ovrin::tools::Command;
 constexpr const char* kProgram = "torvadin-company";
 
 int Fail(const std::string& message) {
-    std::cerr << kProgram << ": " << message << "\n";
+    // A file's or a server's words, shown as a terminal should show them (see PrintableLine).
+    std::cerr << kProgram << ": " << ovrin::PrintableLine(message, 500) << "\n";
     return 1;
 }
 

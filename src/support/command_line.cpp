@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/base/utf8.h"
 #include "program_info.h"
 
 namespace ovrin::tools {
@@ -97,7 +98,7 @@ std::string VersionLine(const std::string& program) {
 }
 
 int UsageError(const std::string& program, const std::string& message, const std::string& usage) {
-    std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), PrintableLine(message, 500).c_str());
     if (!usage.empty()) std::fputs(usage.c_str(), stderr);
     std::fprintf(stderr, "Try '%s --help'.\n", program.c_str());
     return kUsageError;

@@ -422,6 +422,37 @@ TEST_F(BatchProgramTest, LabelsOfADeliveryGoToAPdf) {
     }
 }
 
+// What a file holds is shown, never obeyed: an escape sequence, a control byte and a tab come out
+// written as text, and a megabyte of code is cut.
+TEST_F(BatchProgramTest, AFilesTextIsShownEscapedAndCut) {
+    AgreeToLicence();
+    const std::string evil = File("evil.csv",
+                                  "STOCK_CODE,QUANTITY,TOTAL_COST\n"
+                                  "\x1B[31mRED,1,1\n"
+                                  "\"TAB\there\",1,1\n"
+                                  "WIDGET,1\x01,1\n" +
+                                      std::string(1000000, 'X') + ",1,1\n");
+    Ran ran = Run({"post", evil, "--company", folder_.string(), "--dry-run"});
+    EXPECT_EQ(ran.status, 1) << ran.err;
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < ran.out.size();) {
+        const std::size_t end = ran.out.find('\n', at);
+        lines.push_back(ran.out.substr(at, end - at));
+        at = end == std::string::npos ? ran.out.size() : end + 1;
+    }
+    ASSERT_EQ(lines.size(), 5u) << ran.out.substr(0, 2000);
+    EXPECT_EQ(lines[0], "line 2: refused: unknown product \"\\x1B[31mRED\"");
+    EXPECT_EQ(lines[1], "line 3: refused: unknown product \"TAB here\"");
+    EXPECT_EQ(lines[2],
+              "line 4: refused: QUANTITY \"1\\x01\" is not a number (digits, and a "
+              "point before any decimals)");
+    EXPECT_EQ(lines[3].rfind("line 5: refused: unknown product \"XXXX", 0), 0u);
+    EXPECT_EQ(lines[3].size(), 500u + 3);
+    EXPECT_EQ(lines[3].substr(500), "...");
+    for (char c : ran.out + ran.err)
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+}
+
 // A PDF that could not be written whole is no success: nothing takes the name, and the run
 // says so and ends with 2.
 TEST_F(BatchProgramTest, LabelsThatCouldNotBeWrittenAreNotClaimed) {

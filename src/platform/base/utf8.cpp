@@ -35,6 +35,46 @@ std::size_t CharacterLength(std::string_view text, std::size_t at) {
     return length == 0 ? 1 : length;
 }
 
+std::string PrintableLine(std::string_view text, std::size_t most_characters) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string line;
+    std::size_t shown = 0;
+    bool blank = false;  // the last thing written is a blank made of white space
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = WellFormedLength(text, at);
+        const auto lead = static_cast<unsigned char>(text[at]);
+        if (length == 1 && (lead == '\n' || lead == '\r' || lead == '\t' || lead == ' ')) {
+            if (!blank) {
+                if (shown == most_characters) return line + "...";
+                line += ' ';
+                ++shown;
+            }
+            blank = true;
+            ++at;
+            continue;
+        }
+        blank = false;
+        if (shown == most_characters) return line + "...";
+        const bool c1 =
+            length == 2 && lead == 0xC2 && static_cast<unsigned char>(text[at + 1]) < 0xA0;
+        if (length == 0 || (length == 1 && (lead < 0x20 || lead == 0x7F)) || c1) {
+            const std::size_t bytes = length == 0 ? 1 : length;
+            for (std::size_t i = 0; i < bytes; ++i) {
+                const auto byte = static_cast<unsigned char>(text[at + i]);
+                line += "\\x";
+                line += kHex[byte >> 4];
+                line += kHex[byte & 0xF];
+            }
+            at += bytes;
+        } else {
+            line.append(text, at, length);
+            at += length;
+        }
+        ++shown;
+    }
+    return line;
+}
+
 std::size_t CountCharacters(std::string_view text) {
     std::size_t characters = 0;
     for (std::size_t at = 0; at < text.size(); at += CharacterLength(text, at))

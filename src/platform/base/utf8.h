@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace ovrin {
@@ -16,6 +17,12 @@ std::size_t CountCharacters(std::string_view text);
 
 // The text cut after its first `characters` characters.
 std::string_view FirstCharacters(std::string_view text, std::size_t characters);
+
+// The text as one line a terminal shows as it is: a run of line breaks, tabs and blanks becomes
+// one blank, every other control character (escape, NUL, C1) and every malformed byte is
+// written as \xNN, and after most_characters characters the rest is cut, marked by "...". So
+// nothing read from outside can move the cursor, change colours or flood the screen.
+std::string PrintableLine(std::string_view text, std::size_t most_characters);
 
 // true when the whole text is well-formed UTF-8 (no overlong forms, surrogates or values past
 // U+10FFFF).
