@@ -205,10 +205,21 @@ int Post(const Arguments& args) {
                                   parsed.positional[0], options, report);
     Forget(sage.SagePassword);
     bar.Clear();
-    if (!summary) return Fail(summary.error() + " (nothing was posted)");
-    std::cout << summary->Text() << "\n";
+    if (!summary) {
+        // Said only where the error leaves no line in doubt.
+        const bool in_doubt = summary.error().find("may have been posted") != std::string::npos;
+        return Fail(summary.error() + (in_doubt ? "" : " (nothing was posted)"));
+    }
+    std::cout << summary->Text() << "\n" << std::flush;
     if (!summary->stopped.empty())
         std::cerr << "torvadin-batch: " << Shown(summary->stopped) << "\n";
+    // A report that never arrived is no success, whatever was posted: the summary goes where it
+    // can still be read.
+    if (std::cout.fail()) {
+        std::cerr << "torvadin-batch: standard output could not be written; "
+                  << Shown(summary->Text()) << "\n";
+        return kUsageError;
+    }
     return summary->ExitStatus();
 }
 
@@ -326,7 +337,9 @@ int Labels(const Arguments& args) {
         ovrin::labels::WriteLabelsPdf(parsed.options["--output"], *stock, labels.value());
     if (!written) return Fail(written.error());
     if (!parsed.Has("--quiet"))
-        std::cout << labels->size() << " labels written to " << parsed.options["--output"] << "\n";
+        std::cout << labels->size() << " labels written to " << parsed.options["--output"] << "\n"
+                  << std::flush;
+    if (std::cout.fail()) return Fail("standard output could not be written");
     return 0;
 }
 #endif

@@ -55,8 +55,9 @@ class BatchProgramTest : public ::testing::Test {
     // a terminal when asked.
     // largest_file, when not 0, is the most the program may write to one file, as a full disk
     // or a quota would have it.
+    // stdout_to, when given, is where standard output goes instead of a file the test reads.
     Ran Run(const std::vector<std::string>& args, const std::string& input = "",
-            bool terminal = false, rlim_t largest_file = 0) {
+            bool terminal = false, rlim_t largest_file = 0, const char* stdout_to = nullptr) {
         EXPECT_TRUE(WriteWholeFile(home_ / "stdin", input).ok());
         int master = -1, slave = -1;
         if (terminal) {
@@ -70,7 +71,8 @@ class BatchProgramTest : public ::testing::Test {
                 ::signal(SIGXFSZ, SIG_IGN);  // a write past it fails instead of ending the run
             }
             int in = open((home_ / "stdin").c_str(), O_RDONLY);
-            int out = open((home_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int out = open(stdout_to ? stdout_to : (home_ / "stdout").c_str(),
+                           O_WRONLY | O_CREAT | O_TRUNC, 0600);
             int err = terminal
                           ? slave
                           : open((home_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -103,7 +105,7 @@ class BatchProgramTest : public ::testing::Test {
         int status = 0;
         EXPECT_EQ(waitpid(child, &status, 0), child);
         ran.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        ran.out = ReadWholeFile(home_ / "stdout").value();
+        if (!stdout_to) ran.out = ReadWholeFile(home_ / "stdout").value();
         if (!terminal) ran.err = ReadWholeFile(home_ / "stderr").value();
         return ran;
     }
@@ -451,6 +453,19 @@ TEST_F(BatchProgramTest, AFilesTextIsShownEscapedAndCut) {
     EXPECT_EQ(lines[3].substr(500), "...");
     for (char c : ran.out + ran.err)
         EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+}
+
+// A report that could not be written is no success: the lines are posted, and the run says on
+// standard error that its output was lost, with the summary, and ends with 2.
+TEST_F(BatchProgramTest, AReportThatCouldNotBeWrittenIsNoSuccess) {
+    AgreeToLicence();
+    const std::string file = File("two.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,1,1\n");
+    Ran ran = Run({"post", file, "--company", folder_.string()}, "", false, 0, "/dev/full");
+    EXPECT_EQ(ran.status, 2);
+    EXPECT_EQ(ran.err,
+              "torvadin-batch: standard output could not be written; summary: 1 line, 1 posted, "
+              "0 refused\n");
+    EXPECT_EQ(Postings(), 1);
 }
 
 // A PDF that could not be written whole is no success: nothing takes the name, and the run
