@@ -454,6 +454,7 @@ const ovrin::tools::CommandTable& Commands() {
           "blanks around a stock code are dropped, and codes and descriptions must be UTF-8\n"
           "without control characters (line breaks, tabs). A bad row is reported by its line\n"
           "and nothing is added. A damaged company file is refused before any change.\n"
+          "Prices are between 0 and 99999999, QTY_IN_STOCK between -99999999 and 99999999.\n"
           "FILE.csv is a regular file of at most 512 MiB, or - for standard input.",
           ImportProducts}},
         {"add-barcode",

@@ -44,6 +44,10 @@ TEST(ServerSettingsTest, PasswordsNeverLiveInTheSettings) {
         {"host=db dbname='unclosed", "could not be read"},
         {"host=db", "name no dbname"},
         {"host=db dbname='two\nlines'", "holds a line break"},
+        {"postgresql://clerk:hunter2@db/acme", "may not hold a password"},
+        {"dbname=postgresql://clerk:hunter2@db/acme", "dbname holds a connection string"},
+        {"dbname=postgres://clerk:hunter2@db/acme", "dbname holds a connection string"},
+        {"dbname='host=db password=hunter2'", "dbname holds a connection string"},
     };
     for (const Case& c : cases) {
         Result<pg::ServerSettings> settings = pg::ParseServerSettings(c.text);

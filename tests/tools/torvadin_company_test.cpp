@@ -625,6 +625,53 @@ TEST(BoundedInputTest, OnlyARegularFileOrStandardInputIsRead) {
 }
 
 // A file past the limit is refused, naming the line where the limit fell.
+// A secret hidden in a server setting is refused without being shown, by the real tool.
+TEST(ServerSecretTest, APasswordInsideDbnameIsRefusedUnshown) {
+    testing::TempHome home;
+    for (const char* server :
+         {"dbname=postgresql://clerk:hunter2@db/acme", "postgresql://clerk:hunter2@db/acme"}) {
+        Ran ran =
+            RunProgram(home.path(), TORVADIN_COMPANY,
+                       {"create", (home / "Co").string(), "--name", "Co", "--server", server});
+        EXPECT_NE(ran.status, 0) << server;
+        EXPECT_EQ((ran.out + ran.err).find("hunter2"), std::string::npos) << ran.out << ran.err;
+        EXPECT_FALSE(fs::exists(home / "Co" / "setup.dta"));
+    }
+}
+
+// A product file's figures are prices and stocks a company can hold: a negative price, or a
+// figure past what the window's boxes take, is refused with its line, and nothing is added.
+TEST(ProductFiguresTest, ImportRefusesFiguresNoProductCanHold) {
+    testing::TempHome home;
+    const std::string company = (home / "Accdata").string();
+    ASSERT_EQ(
+        RunProgram(home.path(), TORVADIN_COMPANY, {"create", company, "--name", "F Ltd"}).status,
+        0);
+    struct Case {
+        std::string csv;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"STOCK_CODE,SALES_PRICE\nA,1\nB,-5\n", 1,
+         "line 3: SALES_PRICE is not between 0 and 99999999"},
+        {"STOCK_CODE,LAST_PURCHASE_PRICE\nA,100000000\n", 1,
+         "line 2: LAST_PURCHASE_PRICE is not between 0 and 99999999"},
+        {"STOCK_CODE,QTY_IN_STOCK\nA,-100000000\n", 1,
+         "line 2: QTY_IN_STOCK is not between -99999999 and 99999999"},
+        {"STOCK_CODE,SALES_PRICE,QTY_IN_STOCK\nA,99999999,-99999999\n", 0, "1 products imported"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteWholeFile(home / "p.csv", c.csv).ok());
+        Ran ran = RunProgram(home.path(), TORVADIN_COMPANY,
+                             {"import-products", company, (home / "p.csv").string()});
+        EXPECT_EQ(ran.status, c.status) << c.csv << ran.err;
+        EXPECT_TRUE(Says(c.status == 0 ? ran.out : ran.err, c.says)) << ran.out << ran.err;
+    }
+    Ran listed = RunProgram(home.path(), TORVADIN_COMPANY, {"list-products", company});
+    EXPECT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 2) << listed.out;
+}
+
 TEST(BoundedInputTest, AFilePastTheLimitIsRefusedNamingTheLine) {
     testing::TempHome home;
     const fs::path file = home / "big.csv";

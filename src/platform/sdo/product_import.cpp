@@ -34,10 +34,18 @@ constexpr std::pair<const char*, Column> kCsvColumns[] = {
     {"QTY_IN_STOCK", Column::QtyInStock}, {"BARCODE", Column::Barcode},
 };
 
-Result<double> NumberField(const std::string& text, const char* name) {
+// The largest figure a price or a stock holds, as the window's boxes take it.
+constexpr double kHighestFigure = 99999999;
+
+// A figure of the file, between lowest and kHighestFigure; empty is 0.
+Result<double> NumberField(const std::string& text, const char* name, double lowest) {
     if (text.empty()) return 0.0;
     std::optional<double> number = Value(text).ToNumber();
     if (!number || !std::isfinite(*number)) return Error{name + std::string(" is not a number")};
+    if (*number < lowest || *number > kHighestFigure) {
+        return Error{name + std::string(" is not between ") + (lowest < 0 ? "-99999999" : "0") +
+                     " and 99999999"};
+    }
     return *number;
 }
 
@@ -67,15 +75,15 @@ Result<ProductRow> RowFromCsv(const CsvRecord& record, const std::vector<Column>
                 row.custom_3 = text;
                 break;
             case Column::SalesPrice:
-                number = NumberField(text, "SALES_PRICE");
+                number = NumberField(text, "SALES_PRICE", 0);
                 if (number) row.sales_price = number.value();
                 break;
             case Column::LastPurchasePrice:
-                number = NumberField(text, "LAST_PURCHASE_PRICE");
+                number = NumberField(text, "LAST_PURCHASE_PRICE", 0);
                 if (number) row.last_purchase_price = number.value();
                 break;
             case Column::QtyInStock:
-                number = NumberField(text, "QTY_IN_STOCK");
+                number = NumberField(text, "QTY_IN_STOCK", -kHighestFigure);
                 if (number) row.qty_in_stock = number.value();
                 break;
             case Column::Barcode:
@@ -94,7 +102,7 @@ Result<ProductRow> RowFromCsv(const CsvRecord& record, const std::vector<Column>
                 }
                 break;
             case Column::WebPublish:
-                number = NumberField(text, "WEB_PUBLISH");
+                number = NumberField(text, "WEB_PUBLISH", 0);
                 if (number)
                     row.web_publish = static_cast<std::int64_t>(std::llround(number.value()));
                 break;
