@@ -216,9 +216,7 @@ void EntryRowPanel::ApplyLayout(const MainLayout& l) {
     place(lblUnit, l.lblUnit);
     move(lblLabel[3], l.lblUnitSP);
     place(txtSP, l.txtSP);
-    // Twips round to pixels control by control: the row holds whatever its controls took.
-    QRect taken = childrenRect();
-    resize(std::max(width(), taken.right() + 1), std::max(height(), taken.bottom() + 1));
+    ui::HoldChildren(this);
 }
 
 void EntryRowPanel::FocusQuantity() {

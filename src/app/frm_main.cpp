@@ -97,11 +97,8 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
     message_timer_->setObjectName(QStringLiteral("tmrMessage"));
     message_timer_->setSingleShot(true);
     message_timer_->setInterval(kMessageMs);
-    connect(message_timer_, &QTimer::timeout, this, [this] {
-        // Unless something else has been shown since, the designed text comes back.
-        if (StatusBar->Text(2) == message_)
-            StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
-    });
+    connect(message_timer_, &QTimer::timeout, this,
+            [this] { ShowDesignedTextInsteadOf(message_); });
 
     setTabOrder(search_->SearchBox(), entry_->findChild<QWidget*>(QStringLiteral("txtQty")));
     setTabOrder(entry_->findChild<QWidget*>(QStringLiteral("txtSP")), cmdLoad);
@@ -393,18 +390,21 @@ void frmMain::ShowWhilePicked(const QString& text) {
     StatusBar->SetText(2, text);
 }
 
+void frmMain::ShowDesignedTextInsteadOf(const QString& message) {
+    // Unless something else has been shown since.
+    if (!message.isEmpty() && StatusBar->Text(2) == message)
+        StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
+}
+
 void frmMain::ClearMessage() {
     message_timer_->stop();
-    for (QString* shown : {&message_, &picked_message_}) {
-        if (!shown->isEmpty() && StatusBar->Text(2) == *shown)
-            StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
-        shown->clear();
-    }
+    ShowDesignedTextInsteadOf(message_);
+    message_.clear();
+    ClearPickedMessage();
 }
 
 void frmMain::ClearPickedMessage() {
-    if (!picked_message_.isEmpty() && StatusBar->Text(2) == picked_message_)
-        StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
+    ShowDesignedTextInsteadOf(picked_message_);
     picked_message_.clear();
 }
 
@@ -430,10 +430,7 @@ void frmMain::ApplyLayout() {
         ui::PlaceInTwips(widget, r.left, r.top, r.width, r.height);
     };
     place(picButtons, layout_.picButtons);
-    // Twips round to pixels button by button: the panel holds whatever its buttons took.
-    const QRect taken = picButtons->childrenRect();
-    picButtons->resize(std::max(picButtons->width(), taken.right() + 1),
-                       std::max(picButtons->height(), taken.bottom() + 1));
+    ui::HoldChildren(picButtons);
     search_->ApplyLayout(layout_);
     entry_->ApplyLayout(layout_);
     place(lviMain, layout_.lviMain);

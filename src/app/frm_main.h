@@ -111,6 +111,8 @@ class frmMain : public QWidget {
     // The designed text back in place of a message still showing, of either kind.
     void ClearMessage();
     void ClearPickedMessage();
+    // The product count back in panel 2 while it still shows message.
+    void ShowDesignedTextInsteadOf(const QString& message);
     // Sized and placed inside the screen's free area, however large the designed size is.
     void FitToScreen();
 

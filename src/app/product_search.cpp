@@ -147,9 +147,7 @@ void ProductSearch::ApplyLayout(const MainLayout& l) {
     ui::PlaceInTwips(this, left, top, l.txtProd.right() - left, l.txtProd.height);
     ui::MoveInTwips(caption_, 0, 195 - top);
     ui::PlaceInTwips(txtProd, l.txtProd.left - left, 0, l.txtProd.width, l.txtProd.height);
-    // Twips round to pixels control by control: the row holds whatever its controls took.
-    QRect taken = childrenRect();
-    resize(std::max(width(), taken.right() + 1), std::max(height(), taken.bottom() + 1));
+    ui::HoldChildren(this);
     int height = lstProd->height();
     ui::PlaceInTwips(lstProd, l.lstProd.left, l.lstProd.top, l.lstProd.width, l.lstProd.height);
     if (list_sized_) lstProd->resize(lstProd->width(), height);

@@ -68,11 +68,8 @@ Result<std::vector<ReceivedLine>> ReceivedLinesOf(std::string_view csv) {
         if (!quantity) return Error{where + "QUANTITY " + quantity.error()};
         std::string sale_price;
         if (!line.sale_price.empty()) {
-            Result<std::string> read = ReadFileNumber(line.sale_price);
-            if (!read) return Error{where + "SALE_PRICE " + read.error()};
-            if (ReadNumber(read.value()) < 0) {
-                return Error{where + "SALE_PRICE " + line.sale_price + " is negative"};
-            }
+            Result<std::string> read = ReadFilePrice("SALE_PRICE", line.sale_price);
+            if (!read) return Error{where + read.error()};
             sale_price = read.value();
         }
         lines.push_back({line.stock_code, ReadNumber(quantity.value()), sale_price, line.line});

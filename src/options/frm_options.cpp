@@ -196,10 +196,7 @@ void frmOptions::BuildButtons() {
     cmdCancel->setToolTip(
         QStringLiteral("Press this button to close this window without saving any changes."));
     ui::PlaceInTwips(cmdCancel, 1560, 0, 1335, 375);
-    // Twips round to pixels button by button: the panel holds whatever its buttons took.
-    const QRect taken = picButtons->childrenRect();
-    picButtons->resize(std::max(picButtons->width(), taken.right() + 1),
-                       std::max(picButtons->height(), taken.bottom() + 1));
+    ui::HoldChildren(picButtons);
 }
 
 void frmOptions::ConnectControls() {

@@ -65,10 +65,8 @@ bool HoldsControlCharacter(std::string_view text) {
 
 // A price the file gives: "" when it is a number not below zero, else the refusal.
 std::string CheckPrice(const char* column, const std::string& field, std::string& number) {
-    if (field.empty()) return std::string("no ") + column;
-    Result<std::string> read = ReadFileNumber(field);
-    if (!read) return std::string(column) + " " + read.error();
-    if (ReadNumber(read.value()) < 0) return std::string(column) + " " + field + " is negative";
+    Result<std::string> read = ReadFilePrice(column, field);
+    if (!read) return read.error();
     number = read.value();
     return "";
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "entry/number_text.h"
 #include "platform/sdo/ascii_case.h"
 #include "platform/sdo/csv.h"
 #include "support/text_fields.h"
@@ -158,6 +159,15 @@ Result<AdjustmentFile> ReadAdjustmentFile(std::string_view text) {
         file.lines.push_back(std::move(line));
     }
     return file;
+}
+
+Result<std::string> ReadFilePrice(std::string_view column, const std::string& field) {
+    const std::string name(column);
+    if (field.empty()) return Error{"no " + name};
+    Result<std::string> read = ReadFileNumber(field);
+    if (!read) return Error{name + " " + read.error()};
+    if (ReadNumber(read.value()) < 0) return Error{name + " " + field + " is negative"};
+    return read;
 }
 
 }  // namespace ovrin

@@ -55,4 +55,8 @@ Result<AdjustmentFile> ReadAdjustmentFile(std::string_view text);
 // the number's text, or why the field is not one ("1,250.00" is not: it is never read as 1).
 Result<std::string> ReadFileNumber(std::string_view field);
 
+// A price the file gives in column: its number's text, or why not ("no SALE_PRICE",
+// "SALE_PRICE -2 is negative", or ReadFileNumber's reason after the column's name).
+Result<std::string> ReadFilePrice(std::string_view column, const std::string& field);
+
 }  // namespace ovrin

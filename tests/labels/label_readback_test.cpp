@@ -122,13 +122,19 @@ TEST(LabelReadBack, EmptyPlacesOfALastSheetHoldNoBarcode) {
     EXPECT_EQ(ReadPlace(image.value(), places[23]).count, 0u);
 }
 
-TEST(LabelsForLines, OneLabelALineOrAUnitWithTheProductsOwnTexts) {
-    testing::TempHome home;
+// A company of three unit decimal places in the home, for the labels to read.
+std::filesystem::path MakeLabelsCompany(const testing::TempHome& home) {
     const std::filesystem::path company = home / "Labels/Accdata";
     sdo::CompanyDefinition definition;
     definition.name = "Labels Ltd";
     definition.unit_decimals = 3;
     ovrin::testing::MakeTestCompany(company, definition);
+    return company;
+}
+
+TEST(LabelsForLines, OneLabelALineOrAUnitWithTheProductsOwnTexts) {
+    testing::TempHome home;
+    const std::filesystem::path company = MakeLabelsCompany(home);
     auto added = sdo::ImportProductsCsv(company,
                                         "STOCK_CODE,DESCRIPTION,SALES_PRICE,BARCODE\n"
                                         "LAMP,Desk lamp,27.5,036000291452|L-1\n"
@@ -179,11 +185,7 @@ TEST(LabelsForLines, OneLabelALineOrAUnitWithTheProductsOwnTexts) {
 // posting rounds it; a line without one shows the company's.
 TEST(LabelsForLines, ALinesOwnSalesPriceIsTheOneShown) {
     testing::TempHome home;
-    const std::filesystem::path company = home / "Labels/Accdata";
-    sdo::CompanyDefinition definition;
-    definition.name = "Labels Ltd";
-    definition.unit_decimals = 3;
-    ovrin::testing::MakeTestCompany(company, definition);
+    const std::filesystem::path company = MakeLabelsCompany(home);
     ASSERT_TRUE(sdo::ImportProductsCsv(company,
                                        "STOCK_CODE,DESCRIPTION,SALES_PRICE\n"
                                        "LAMP,Desk lamp,27.5\n")

@@ -43,6 +43,12 @@ void PlaceInTwips(QWidget* widget, double left, double top, double width, double
                         TwipsToPixels(width, widget), TwipsToPixels(height, widget));
 }
 
+void HoldChildren(QWidget* widget) {
+    const QRect taken = widget->childrenRect();
+    widget->resize(std::max(widget->width(), taken.right() + 1),
+                   std::max(widget->height(), taken.bottom() + 1));
+}
+
 void MoveInTwips(QWidget* widget, double left, double top) {
     widget->move(TwipsToPixels(left, widget), TwipsToPixels(top, widget));
 }

@@ -19,4 +19,8 @@ double FontScale();
 void PlaceInTwips(QWidget* widget, double left, double top, double width, double height);
 void MoveInTwips(QWidget* widget, double left, double top);
 
+// Twips round to pixels control by control: grows the widget to hold whatever its children took,
+// so none runs out of it by a pixel.
+void HoldChildren(QWidget* widget);
+
 }  // namespace ovrin::ui
