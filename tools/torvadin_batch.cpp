@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/base/input_file.h"
 #include "platform/base/utf8.h"
-#include "platform/base/whole_file.h"
 #include "platform/registry/settings_store.h"
 #include "posting/adjustment_batch.h"
 #include "posting/adjustment_file.h"
@@ -28,6 +28,7 @@
 #include "support/library_startup.h"
 #include "support/licence.h"
 #include "terminal_input.h"
+#include "terminal_progress.h"
 
 // The labels draw with Qt: built only with the windows.
 #ifdef OVRIN_LABELS
@@ -45,6 +46,8 @@ namespace fs = std::filesystem;
 
 constexpr int kUsageError = 2;
 constexpr std::size_t kTextWidth = 78;
+// A file this short is posted before a progress bar would be read.
+constexpr std::size_t kFewestLinesForProgress = 100;
 constexpr const char* kSharedDocuments = "/usr/share/ovrin-torvadin";
 
 // The most characters of one message shown: a file's text quoted in it is cut there.
@@ -109,40 +112,6 @@ struct Session {
     std::string Remembered(const char* key) { return library->Program().Text(key); }
 };
 
-// A count, a bar and a rate on standard error, redrawn a few times a second; cleared before a
-// line goes to standard output, so the two never mix on one terminal.
-class ProgressBar {
-  public:
-    explicit ProgressBar(bool shown) : shown_(shown) {}
-    void Update(std::size_t done, std::size_t total) {
-        if (!shown_ || total <= kFewestLines) return;
-        auto now = std::chrono::steady_clock::now();
-        if (done < total && drawn_ && now - last_ < std::chrono::milliseconds(100)) return;
-        last_ = now;
-        double seconds = std::chrono::duration<double>(now - started_).count();
-        constexpr std::size_t kWidth = 30;
-        std::size_t filled = done * kWidth / total;
-        std::fprintf(stderr, "\r[%s%s] %zu/%zu lines  %.0f lines/s\033[K",
-                     std::string(filled, '#').c_str(), std::string(kWidth - filled, '-').c_str(),
-                     done, total, seconds > 0 ? done / seconds : 0.0);
-        std::fflush(stderr);
-        drawn_ = true;
-    }
-    void Clear() {
-        if (!drawn_) return;
-        std::fprintf(stderr, "\r\033[K");
-        std::fflush(stderr);
-        drawn_ = false;
-    }
-
-  private:
-    static constexpr std::size_t kFewestLines = 100;
-    bool shown_;
-    bool drawn_ = false;
-    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
-    std::chrono::steady_clock::time_point last_{};
-};
-
 // The company (--company, else the one remembered), the user (--user, else the one remembered,
 // else MANAGER) and the password (--password-stdin) the session signs in with; why not, when
 // no company is known.
@@ -184,7 +153,7 @@ int Post(const Arguments& args) {
 
     // Quiet: the summary alone, and what went wrong.
     const bool quiet = parsed.Has("--quiet");
-    ProgressBar bar(!quiet && ::isatty(STDERR_FILENO));
+    ovrin::tools::ProgressLine bar(!quiet && ::isatty(STDERR_FILENO));
     ovrin::BatchOptions options;
     options.dry_run = parsed.Has("--dry-run");
     options.stop_on_error = parsed.Has("--stop-on-error");
@@ -199,7 +168,9 @@ int Post(const Arguments& args) {
         bar.Clear();
         std::cerr << "torvadin-batch: " << Shown(text) << "\n";
     };
-    report.progress = [&](std::size_t done, std::size_t total) { bar.Update(done, total); };
+    report.progress = [&](std::size_t done, std::size_t total) {
+        if (total > kFewestLinesForProgress) bar.Update(done, total, "lines");
+    };
     ovrin::Result<ovrin::BatchSummary> summary =
         ovrin::RunAdjustmentBatch(library.Company(), library.installation, library.store,
                                   parsed.positional[0], options, report);

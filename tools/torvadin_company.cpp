@@ -12,8 +12,8 @@
 
 #include "demo/demo_installation.h"
 #include "demo/product_generator.h"
+#include "platform/base/input_file.h"
 #include "platform/base/utf8.h"
-#include "platform/base/whole_file.h"
 #include "platform/sdo/adjustment_series.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
@@ -25,6 +25,7 @@
 #include "support/command_line.h"
 #include "support/library_startup.h"
 #include "terminal_input.h"
+#include "terminal_progress.h"
 
 namespace {
 
@@ -278,11 +279,20 @@ int ImportProducts(const Arguments& args) {
         return Misuse("import-products takes a folder and a CSV file");
     const std::string& folder = parsed.positional[0];
     if (!ovrin::IsCompanyFolder(folder)) return NotACompany(folder);
-    ovrin::Result<std::string> csv =
-        ovrin::ReadInputFile(parsed.positional[1], ovrin::sdo::kProductFileLimit);
-    if (!csv) return Fail(csv.error());
-    ovrin::Result<std::size_t> added =
-        ovrin::sdo::ImportProductsCsv(folder, csv.value(), parsed.positional[1]);
+    ovrin::Result<ovrin::InputFile> input =
+        ovrin::InputFile::Open(parsed.positional[1], ovrin::sdo::kProductFileLimit);
+    if (!input) return Fail(input.error());
+    ovrin::tools::ProgressLine progress(::isatty(STDERR_FILENO));
+    const double size = static_cast<double>(input->size());
+    ovrin::Result<std::size_t> added = ovrin::sdo::ImportProductsCsv(
+        folder, [&](char* buffer, std::size_t most) { return input->Read(buffer, most); },
+        parsed.positional[1],
+        [&](std::size_t products) {
+            // How far through the file, when its size is known.
+            double fraction = size > 0 ? static_cast<double>(input->bytes_read()) / size : -1;
+            progress.Update(products, 0, "products", fraction);
+        });
+    progress.Clear();
     if (!added) return Fail(added.error());
     std::cout << added.value() << " products imported\n";
     return 0;
@@ -335,8 +345,13 @@ int GenerateProducts(const Arguments& args) {
         return Misuse("--seed must be a whole number");
     }
     if (!ovrin::IsCompanyFolder(parsed.positional[0])) return NotACompany(parsed.positional[0]);
-    return Finish(ovrin::demo::GenerateProducts(
-        parsed.positional[0], static_cast<std::size_t>(count), static_cast<std::uint64_t>(seed)));
+    ovrin::tools::ProgressLine progress(::isatty(STDERR_FILENO));
+    const auto total = static_cast<std::size_t>(count);
+    ovrin::Status generated = ovrin::demo::GenerateProducts(
+        parsed.positional[0], total, static_cast<std::uint64_t>(seed),
+        [&](std::size_t done) { progress.Update(done, total, "products"); });
+    progress.Clear();
+    return Finish(generated);
 }
 
 int ListProducts(const Arguments& args) {
@@ -455,7 +470,8 @@ const ovrin::tools::CommandTable& Commands() {
           "without control characters (line breaks, tabs). A bad row is reported by its line\n"
           "and nothing is added. A damaged company file is refused before any change.\n"
           "Prices are between 0 and 99999999, QTY_IN_STOCK between -99999999 and 99999999.\n"
-          "FILE.csv is a regular file of at most 512 MiB, or - for standard input.",
+          "FILE.csv is a regular file of at most 512 MiB, or - for standard input. It is\n"
+          "added as it is read; on a terminal the count so far is shown on standard error.",
           ImportProducts}},
         {"add-barcode",
          {"add-barcode DIR CODE BARCODE",
@@ -474,7 +490,8 @@ const ovrin::tools::CommandTable& Commands() {
         {"generate-products",
          {"generate-products DIR N [--seed S]",
           "Adds N made-up products, each with one GTIN-13, the same ones for the same seed.\n"
-          "A damaged company file is refused before any change.",
+          "A damaged company file is refused before any change. On a terminal the count\n"
+          "so far is shown on standard error.",
           GenerateProducts}},
         {"list-products",
          {"list-products DIR", "Writes the company's products as CSV.", ListProducts}},

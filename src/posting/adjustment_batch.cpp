@@ -16,6 +16,7 @@
 #include "platform/base/file_identity.h"
 #include "platform/base/file_lock.h"
 #include "platform/base/utf8.h"
+#include "platform/base/input_file.h"
 #include "platform/base/whole_file.h"
 #include "platform/sdo/ascii_case.h"
 #include "platform/sdo/company_file.h"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -60,6 +61,57 @@ TEST(CsvTest, ParsesQuotedFieldsAndReportsLines) {
     EXPECT_EQ(marked->at(1).fields[0],
               "\xEF\xBB\xBF"
               "A");
+}
+
+// A file arrives in pieces of any size: where a piece ends (inside a quote, between CR and LF,
+// inside the byte order mark) changes nothing of what is read.
+TEST(CsvTest, TextReadInPiecesReadsAsTheWhole) {
+    const std::string texts[] = {
+        "STOCK_CODE,DESCRIPTION\r\nA1,\"Comma, inside\"\r\n\r\nA2,\"Quote "
+        "\"\"here\"\"\nbreak\"\nA3,",
+        "\xEF\xBB\xBF"
+        "CODE\r\nA\rB\r",
+        "\xEF\xBB"
+        "X\n",
+        "\xEF",
+        "a,\"never closed\n",
+        "a,\"x\"y\n",
+        "a\n\"b\"\r\r\n",
+    };
+    auto read = [](const std::vector<std::string_view>& pieces) {
+        CsvParser parser;
+        Status status;
+        for (std::string_view piece : pieces) {
+            if (status) status = parser.Feed(piece);
+        }
+        if (status) status = parser.Finish();
+        std::string seen = status ? "" : "error " + status.error();
+        while (parser.HasRecord()) {
+            CsvRecord record = parser.TakeRecord();
+            seen += std::to_string(record.line) + "@" + std::to_string(record.begin) + "-" +
+                    std::to_string(record.end) + ":";
+            for (const std::string& field : record.fields)
+                seen += "[" + field + "]";
+            seen += "\n";
+        }
+        return seen;
+    };
+    for (const std::string& text : texts) {
+        const std::string whole = read({text});
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            std::string_view view(text);
+            EXPECT_EQ(read({view.substr(0, cut), view.substr(cut)}), whole)
+                << text << " cut " << cut;
+        }
+        std::vector<std::string_view> bytes;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            bytes.push_back(std::string_view(text).substr(i, 1));
+        EXPECT_EQ(read(bytes), whole) << text;
+    }
+    EXPECT_EQ(read({texts[0]}).substr(0, 35), "1@0-22:[STOCK_CODE][DESCRIPTION]\n2@");
+    EXPECT_EQ(read({texts[1]}), "1@3-7:[CODE]\n2@9-13:[A\rB\r]\n");
+    EXPECT_EQ(read({texts[3]}), "1@0-1:[\xEF]\n");
+    EXPECT_EQ(read({texts[4]}), "error line 1: a quote is never closed");
 }
 
 class ImportTest : public ovrin::testing::CompanyTest {
@@ -216,6 +268,44 @@ TEST_P(ImportTest, BadRowIsReportedByLineAndNothingIsImported) {
     auto named = ImportProductsCsv(folder_, "STOCK_CODE\n\tA\n", "new.csv");
     ASSERT_FALSE(named.ok());
     EXPECT_EQ(named.error(), "new.csv: line 2: STOCK_CODE holds a control character (0x09)");
+}
+
+// A file is added as it is read: in small pieces a long one is whole, and one whose reading
+// fails part-way adds nothing, even of the products read before.
+TEST_P(ImportTest, AFileIsAddedAsItIsReadAndAFailedReadAddsNothing) {
+    std::string csv = "STOCK_CODE,BARCODE\n";
+    for (int i = 0; i < 300; ++i)
+        csv += "P" + std::to_string(i) + "," + (i == 150 ? "96385074" : "") + "\n";
+    auto in_pieces = [&](std::size_t fail_after) {
+        return [&csv, fail_after, offset = std::size_t{0}](
+                   char* buffer, std::size_t size) mutable -> Result<std::size_t> {
+            if (offset >= fail_after) return Error{"Could not read in.csv: Input/output error"};
+            std::size_t count = std::min({size, std::size_t{7}, csv.size() - offset});
+            std::copy_n(csv.data() + offset, count, buffer);
+            offset += count;
+            return count;
+        };
+    };
+    std::vector<std::size_t> told;
+    auto failed = ImportProductsCsv(folder_, in_pieces(csv.size() / 2), "in.csv",
+                                    [&](std::size_t products) { told.push_back(products); });
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), "Could not read in.csv: Input/output error");
+    EXPECT_FALSE(told.empty());
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT count(*) FROM stock"), 0);
+
+    told.clear();
+    auto added = ImportProductsCsv(folder_, in_pieces(csv.size() + 1), "in.csv",
+                                   [&](std::size_t products) { told.push_back(products); });
+    ASSERT_TRUE(added.ok()) << added.error();
+    EXPECT_EQ(added.value(), 300u);
+    ASSERT_EQ(told.size(), 300u);
+    EXPECT_EQ(told.front(), 1u);
+    EXPECT_EQ(told.back(), 300u);
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT count(*) FROM stock"), 300);
+    EXPECT_DOUBLE_EQ(QueryNumber("SELECT count(*) FROM barcode b JOIN stock s ON s.id = b.stock_id"
+                                 " WHERE s.stock_code = 'P150'"),
+                     1);
 }
 
 TEST_P(ImportTest, MarkedFileAndPaddedCodesAreImportedAndFoundByTheirCode) {

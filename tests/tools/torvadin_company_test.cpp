@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/input_file.h"
 #include "platform/base/whole_file.h"
 #include "platform/db/database.h"
 #include "platform/registry/settings_store.h"

@@ -68,22 +68,21 @@ std::vector<sdo::ProductRow> MakeProducts(std::size_t count, std::uint64_t seed,
     return rows;
 }
 
-Status GenerateProducts(const std::filesystem::path& folder, std::size_t count,
-                        std::uint64_t seed) {
+Status GenerateProducts(const std::filesystem::path& folder, std::size_t count, std::uint64_t seed,
+                        const sdo::ImportProgress& progress) {
     constexpr std::size_t kBatch = 50000;
     // Numbers continue after the products already there, so codes stay unique.
-    return sdo::AddProductsNumberedOn(folder,
-                                      [&](std::size_t next, const sdo::ProductSink& add) -> Status {
-                                          for (std::size_t done = 0; done < count; done += kBatch) {
-                                              std::size_t size = std::min(kBatch, count - done);
-                                              for (const sdo::ProductRow& product :
-                                                   MakeProducts(size, seed + done, next + done)) {
-                                                  if (Status added = add(product); !added)
-                                                      return added;
-                                              }
-                                          }
-                                          return {};
-                                      });
+    auto make = [&](std::size_t next, const sdo::ProductSink& add) -> Status {
+        for (std::size_t done = 0; done < count; done += kBatch) {
+            std::size_t size = std::min(kBatch, count - done);
+            for (const sdo::ProductRow& product : MakeProducts(size, seed + done, next + done)) {
+                if (Status added = add(product); !added) return added;
+            }
+            if (progress) progress(done + size);
+        }
+        return {};
+    };
+    return sdo::AddProductsNumberedOn(folder, make);
 }
 
 }  // namespace ovrin::demo

@@ -17,7 +17,8 @@ std::vector<sdo::ProductRow> MakeProducts(std::size_t count, std::uint64_t seed,
                                           std::size_t first_number = 1);
 
 // Adds count generated products, in batches, in one transaction. Their texts are made here and
-// pass CheckProductText.
-Status GenerateProducts(const std::filesystem::path& folder, std::size_t count, std::uint64_t seed);
+// pass CheckProductText. progress, when given, is told the number added after each batch.
+Status GenerateProducts(const std::filesystem::path& folder, std::size_t count, std::uint64_t seed,
+                        const sdo::ImportProgress& progress = nullptr);
 
 }  // namespace ovrin::demo

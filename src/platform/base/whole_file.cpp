@@ -6,11 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <random>
 
 namespace ovrin {
@@ -52,46 +50,29 @@ Status SyncFolder(const std::filesystem::path& folder) {
     return {};
 }
 
-namespace {
-// Reads fd to its end and closes it; more than limit bytes is an error.
-Result<std::string> ReadAndClose(int fd, const std::filesystem::path& path, std::size_t limit) {
+Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return SystemError("Could not open", path);
     std::string content;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0 &&
-        static_cast<std::uintmax_t>(info.st_size) <= limit) {
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
         content.reserve(static_cast<std::size_t>(info.st_size));
         AdviseHugePages(content.data(), content.capacity());
     }
     char buffer[1 << 16];
     for (;;) {
         ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            if (errno == EINTR) continue;
             Error error = SystemError("Could not read", path);
             ::close(fd);
             return error;
         }
         if (got == 0) break;
-        if (content.size() + static_cast<std::size_t>(got) > limit) {
-            ::close(fd);
-            // Where it stopped, for a file whose end never comes (a device) as for a large one.
-            content.append(buffer, limit - content.size());
-            const auto line = std::count(content.begin(), content.end(), '\n') + 1;
-            return Error{path.string() + ": line " + std::to_string(line) + " goes past " +
-                         std::to_string(limit / (1024 * 1024)) +
-                         " MiB, the most read from one file; nothing was read"};
-        }
         content.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);
     return content;
-}
-}  // namespace
-
-Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return SystemError("Could not open", path);
-    return ReadAndClose(fd, path, std::numeric_limits<std::size_t>::max());
 }
 
 Status MakeFolders(const std::filesystem::path& folder, unsigned mode) {
@@ -107,33 +88,6 @@ Status MakeFolders(const std::filesystem::path& folder, unsigned mode) {
     if (info.st_uid == ::geteuid() && (info.st_mode & 07777 & ~static_cast<mode_t>(mode)) != 0)
         ::chmod(folder.c_str(), info.st_mode & 07777 & static_cast<mode_t>(mode));
     return {};
-}
-
-Result<std::string> ReadStandardInput(std::size_t limit) {
-    const int fd = ::dup(STDIN_FILENO);
-    if (fd < 0) return SystemError("Could not read", "standard input");
-    return ReadAndClose(fd, "standard input", limit);
-}
-
-Result<std::string> ReadInputFile(const std::string& name, std::size_t limit) {
-    return name == "-" ? ReadStandardInput(limit) : ReadRegularFile(name, limit);
-}
-
-Result<std::string> ReadRegularFile(const std::filesystem::path& path, std::size_t limit) {
-    // Non-blocking, so a pipe with no writer is refused at once instead of waited on.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return SystemError("Could not open", path);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        Error error = SystemError("Could not read", path);
-        ::close(fd);
-        return error;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return Error{path.string() + " is not a regular file"};
-    }
-    return ReadAndClose(fd, path, limit);
 }
 
 Status WriteWholeFile(const std::filesystem::path& path, std::string_view bytes, unsigned mode) {

@@ -24,15 +24,4 @@ Status SyncFolder(const std::filesystem::path& folder);
 // that was there and that this user owns loses what mode does not grant.
 Status MakeFolders(const std::filesystem::path& folder, unsigned mode);
 
-// Reads a regular file of at most limit bytes: anything else (a device, a pipe, a folder) or a
-// larger file is refused with the reason, without waiting for a writer; the reason for a larger
-// one names the line where the limit fell.
-Result<std::string> ReadRegularFile(const std::filesystem::path& path, std::size_t limit);
-
-// Reads standard input to its end, at most limit bytes, refused as a larger file is.
-Result<std::string> ReadStandardInput(std::size_t limit);
-
-// A file named on a command line: "-" is standard input, anything else a regular file.
-Result<std::string> ReadInputFile(const std::string& name, std::size_t limit);
-
 }  // namespace ovrin

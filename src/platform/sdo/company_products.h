@@ -35,15 +35,25 @@ Status AddProducts(const std::filesystem::path& folder, const std::vector<Produc
 // control character (below 0x20, or 0x7F), which would break the one-line display text.
 Status CheckProductText(std::string_view field, std::string_view text);
 
+// Where an import's CSV text comes from, piece by piece: up to size bytes into buffer, 0 at its
+// end.
+using TextSource = std::function<Result<std::size_t>(char* buffer, std::size_t size)>;
+// Told the number of products read so far, after each one, while an import runs.
+using ImportProgress = std::function<void(std::size_t products)>;
+
 // Imports products from CSV text whose header row names the fields (STOCK_CODE is required;
 // DESCRIPTION, SALES_PRICE, LAST_PURCHASE_PRICE, CUSTOM_1..3, WEB_PUBLISH, QTY_IN_STOCK and
 // BARCODE, several barcodes separated by "|", may follow in any order, each once; a GTIN's check
-// digit is checked). Stock codes lose the blanks around them; codes and
-// descriptions must pass CheckProductText. A bad row is reported by its line number and nothing
-// is imported. source, when given, names the file in the messages about its text. Returns the
-// number of products added.
+// digit is checked). Stock codes lose the blanks around them; codes and descriptions must pass
+// CheckProductText. A bad row is reported by its line number and nothing is imported. The text
+// is read as it is added, so a file of any length takes little more memory than its codes.
+// source_name, when given, names the file in the messages about its text. Returns the number of
+// products added.
+Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, const TextSource& source,
+                                      std::string_view source_name = {},
+                                      const ImportProgress& progress = nullptr);
 Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::string_view csv,
-                                      std::string_view source = {});
+                                      std::string_view source_name = {});
 
 // The largest product file read: a million products with long descriptions and barcodes.
 inline constexpr std::size_t kProductFileLimit = 512u * 1024 * 1024;

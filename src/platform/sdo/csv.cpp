@@ -1,80 +1,160 @@
 #include "csv.h"
 
+#include <utility>
+
 namespace ovrin::sdo {
 
-Result<std::vector<CsvRecord>> ParseCsv(std::string_view text) {
-    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-    std::size_t skipped = 0;  // offsets count from the start of the text as given
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        text.remove_prefix(kByteOrderMark.size());
-        skipped = kByteOrderMark.size();
+namespace {
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+}
+
+Status CsvParser::Feed(std::string_view piece) {
+    if (!error_.empty()) return Error{error_};
+    for (char c : piece) {
+        if (Status taken = Take(c); !taken) return taken;
+        ++position_;
     }
-    std::vector<CsvRecord> records;
-    CsvRecord record{1, {}, skipped, skipped};
-    std::string field;
-    std::size_t line = 1;
-    bool quoted = false;
-    bool field_was_quoted = false;
-    bool record_has_content = false;
-    auto end_field = [&] {
-        record.fields.push_back(std::move(field));
-        field.clear();
-        field_was_quoted = false;
-    };
-    // end: where the record's line break starts (or the text ends).
-    auto end_record = [&](std::size_t end) {
-        if (record_has_content) {
-            end_field();
-            record.end = skipped + end;
-            records.push_back(std::move(record));
-        }
-        field.clear();
-        std::size_t next = end < text.size() && text[end] == '\r' ? end + 2 : end + 1;
-        record = CsvRecord{line + 1, {}, skipped + next, skipped + next};
-        record_has_content = false;
-        field_was_quoted = false;
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (quoted) {
-            if (c == '"') {
-                if (i + 1 < text.size() && text[i + 1] == '"') {
-                    field += '"';
-                    ++i;
-                } else {
-                    quoted = false;
+    return {};
+}
+
+Status CsvParser::Take(char c) {
+    switch (state_) {
+        case State::Start: {
+            // Offsets still count the mark's bytes: they are the text's as given.
+            std::string begun = byte_order_mark_ + c;
+            if (kByteOrderMark.substr(0, begun.size()) == begun) {
+                byte_order_mark_ = begun;
+                if (begun.size() == kByteOrderMark.size()) {
+                    record_.begin = record_.end = kByteOrderMark.size();
+                    state_ = State::Unquoted;
                 }
+                return {};
+            }
+            // Not a mark after all: its bytes are the text's own.
+            state_ = State::Unquoted;
+            position_ -= byte_order_mark_.size();
+            for (char earlier : std::exchange(byte_order_mark_, {})) {
+                if (Status taken = Take(earlier); !taken) return taken;
+                ++position_;
+            }
+            return Take(c);
+        }
+        case State::Quoted:
+            if (c == '"') {
+                state_ = State::QuoteInQuoted;
             } else {
-                if (c == '\n') ++line;
-                field += c;
+                if (c == '\n') ++line_;
+                field_ += c;
             }
-            continue;
-        }
-        if (c == '"') {
-            if (!field.empty() || field_was_quoted) {
-                return Error{"line " + std::to_string(line) + ": a quote inside an unquoted field"};
+            return {};
+        case State::QuoteInQuoted:
+            if (c == '"') {  // doubled: a quote of the field's own
+                field_ += '"';
+                state_ = State::Quoted;
+                return {};
             }
-            quoted = true;
-            field_was_quoted = true;
-            record_has_content = true;
-        } else if (c == ',') {
-            end_field();
-            record_has_content = true;
-        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            // The LF that follows ends the record.
-        } else if (c == '\n') {
-            end_record(i > 0 && text[i - 1] == '\r' ? i - 1 : i);
-            ++line;
-        } else {
-            if (field_was_quoted) {
-                return Error{"line " + std::to_string(line) + ": text after a closing quote"};
+            state_ = State::Unquoted;
+            return Take(c);
+        case State::CarriageReturn:
+            state_ = State::Unquoted;
+            if (c == '\n') {
+                EndRecord(position_ - 1);
+                ++line_;
+                return {};
             }
-            field += c;
-            record_has_content = true;
-        }
+            if (Status content = Content('\r'); !content) return content;
+            return Take(c);
+        case State::Unquoted:
+            break;
     }
-    if (quoted) return Error{"line " + std::to_string(record.line) + ": a quote is never closed"};
-    end_record(text.size());
+    switch (c) {
+        case '"':
+            if (!field_.empty() || field_was_quoted_) {
+                error_ = "line " + std::to_string(line_) + ": a quote inside an unquoted field";
+                return Error{error_};
+            }
+            state_ = State::Quoted;
+            field_was_quoted_ = true;
+            record_has_content_ = true;
+            return {};
+        case ',':
+            EndField();
+            record_has_content_ = true;
+            return {};
+        case '\r':  // ends the record when a LF follows
+            state_ = State::CarriageReturn;
+            return {};
+        case '\n':
+            EndRecord(position_);
+            ++line_;
+            return {};
+        default:
+            return Content(c);
+    }
+}
+
+Status CsvParser::Content(char c) {
+    if (field_was_quoted_) {
+        error_ = "line " + std::to_string(line_) + ": text after a closing quote";
+        return Error{error_};
+    }
+    field_ += c;
+    record_has_content_ = true;
+    return {};
+}
+
+void CsvParser::EndField() {
+    record_.fields.push_back(std::move(field_));
+    field_.clear();
+    field_was_quoted_ = false;
+}
+
+void CsvParser::EndRecord(std::size_t end) {
+    if (record_has_content_) {
+        EndField();
+        record_.end = end;
+        records_.push_back(std::move(record_));
+    }
+    field_.clear();
+    record_ = CsvRecord{line_ + 1, {}, position_ + 1, position_ + 1};
+    record_has_content_ = false;
+    field_was_quoted_ = false;
+}
+
+Status CsvParser::Finish() {
+    if (!error_.empty()) return Error{error_};
+    if (state_ == State::Start) {
+        state_ = State::Unquoted;
+        position_ -= byte_order_mark_.size();
+        if (Status fed = Feed(std::exchange(byte_order_mark_, {})); !fed) return fed;
+    }
+    if (state_ == State::CarriageReturn) {
+        state_ = State::Unquoted;
+        if (Status content = Content('\r'); !content) return content;
+    }
+    if (state_ == State::Quoted) {
+        error_ = "line " + std::to_string(record_.line) + ": a quote is never closed";
+        return Error{error_};
+    }
+    state_ = State::Unquoted;
+    EndRecord(position_);
+    return {};
+}
+
+CsvRecord CsvParser::TakeRecord() {
+    CsvRecord record = std::move(records_.front());
+    records_.pop_front();
+    return record;
+}
+
+Result<std::vector<CsvRecord>> ParseCsv(std::string_view text) {
+    CsvParser parser;
+    Status read = parser.Feed(text);
+    if (read) read = parser.Finish();
+    if (!read) return Error{read.error()};
+    std::vector<CsvRecord> records;
+    while (parser.HasRecord())
+        records.push_back(parser.TakeRecord());
     return records;
 }
 

@@ -139,18 +139,43 @@ Status CheckProductText(std::string_view field, std::string_view text) {
     return {};
 }
 
-Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::string_view csv,
-                                      std::string_view source) {
-    // Faults of the file's own text name the file when the caller gave its name.
-    auto in_file = [&](const std::string& text) {
-        return Error{source.empty() ? text : std::string(source) + ": " + text};
-    };
-    Result<std::vector<CsvRecord>> records = ParseCsv(csv);
-    if (!records) return in_file(records.error());
-    if (records->empty()) return in_file("The file has no header row");
+namespace {
+// The records of a CSV file as its pieces arrive; faults of its text name the file.
+class CsvStream {
+  public:
+    CsvStream(const TextSource& source, std::string_view name) : source_(source), name_(name) {}
+
+    // The next record; none at the end of the text.
+    Result<std::optional<CsvRecord>> Next() {
+        while (!parser_.HasRecord()) {
+            if (ended_) return std::optional<CsvRecord>{};
+            Result<std::size_t> got = source_(buffer_.data(), buffer_.size());
+            if (!got) return Error{got.error()};
+            Status read =
+                got.value() == 0 ? parser_.Finish() : parser_.Feed({buffer_.data(), got.value()});
+            ended_ = got.value() == 0;
+            if (!read) return InFile(read.error());
+        }
+        return std::optional<CsvRecord>{parser_.TakeRecord()};
+    }
+
+    Error InFile(const std::string& text) const {
+        return Error{name_.empty() ? text : std::string(name_) + ": " + text};
+    }
+
+  private:
+    const TextSource& source_;
+    std::string_view name_;
+    CsvParser parser_;
+    std::vector<char> buffer_ = std::vector<char>(1 << 16);
+    bool ended_ = false;
+};
+
+// The columns the header row names.
+Result<std::vector<Column>> ReadHeader(const CsvStream& stream, const CsvRecord& header) {
     std::vector<Column> columns;
     bool has_code = false;
-    for (const std::string& name : records->front().fields) {
+    for (const std::string& name : header.fields) {
         std::optional<Column> column;
         const char* known_name = nullptr;
         for (const auto& [known, which] : kCsvColumns) {
@@ -159,43 +184,97 @@ Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::
                 known_name = known;
             }
         }
-        if (!column) return in_file("line 1: unknown field " + name);
+        if (!column) return stream.InFile("line 1: unknown field " + name);
         if (std::find(columns.begin(), columns.end(), *column) != columns.end()) {
-            return in_file("line 1: the field " + std::string(known_name) + " is named twice");
+            return stream.InFile("line 1: the field " + std::string(known_name) +
+                                 " is named twice");
         }
         has_code = has_code || *column == Column::Code;
         columns.push_back(*column);
     }
-    if (!has_code) return in_file("line 1: the header has no STOCK_CODE");
-    std::vector<std::pair<std::size_t, ProductRow>> rows;
-    for (std::size_t i = 1; i < records->size(); ++i) {
-        const CsvRecord& record = records->at(i);
-        Result<ProductRow> row = RowFromCsv(record, columns);
-        if (!row) return in_file("line " + std::to_string(record.line) + ": " + row.error());
-        rows.emplace_back(record.line, std::move(row.value()));
+    if (!has_code) return stream.InFile("line 1: the header has no STOCK_CODE");
+    return columns;
+}
+
+// Each product's line and code, kept compactly so a refusal from the database can name them
+// after the rows themselves are gone: a million products take a few megabytes here.
+class ImportedRows {
+  public:
+    void Add(std::size_t line, std::string_view code) {
+        lines_.push_back(line);
+        codes_ += code;
+        code_ends_.push_back(codes_.size());
     }
+    std::size_t size() const { return lines_.size(); }
+    std::size_t Line(std::size_t row) const { return lines_[row]; }
+    std::string Code(std::size_t row) const {
+        std::size_t begin = row == 0 ? 0 : code_ends_[row - 1];
+        return codes_.substr(begin, code_ends_[row] - begin);
+    }
+
+  private:
+    std::vector<std::size_t> lines_;
+    std::string codes_;
+    std::vector<std::size_t> code_ends_;
+};
+}  // namespace
+
+Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, const TextSource& source,
+                                      std::string_view source_name,
+                                      const ImportProgress& progress) {
+    CsvStream stream(source, source_name);
+    Result<std::optional<CsvRecord>> header = stream.Next();
+    if (!header) return Error{header.error()};
+    if (!header.value()) return stream.InFile("The file has no header row");
+    Result<std::vector<Column>> columns = ReadHeader(stream, **header);
+    if (!columns) return Error{columns.error()};
+    // Faults of the file found while adding stop it without the database's part in them.
+    std::optional<Error> file_fault;
+    ImportedRows rows;
     std::optional<std::size_t> failed;
     Status added = WithProductInsert(
         folder,
         [&](db::Database&, ProductInsert& insert) -> Status {
-            for (const auto& [line, row] : rows) {
-                Status one = AddRow(insert, row);
-                if (!one) return one;
+            for (;;) {
+                Result<std::optional<CsvRecord>> record = stream.Next();
+                if (!record) file_fault = Error{record.error()};
+                if (!record || !record.value()) break;
+                const CsvRecord& one = **record;
+                Result<ProductRow> row = RowFromCsv(one, columns.value());
+                if (!row) {
+                    file_fault =
+                        stream.InFile("line " + std::to_string(one.line) + ": " + row.error());
+                    break;
+                }
+                rows.Add(one.line, row->stock_code);
+                if (Status stored = AddRow(insert, row.value()); !stored) return stored;
+                if (progress) progress(rows.size());
             }
-            return {};
+            return file_fault ? Status(*file_fault) : Status();
         },
         &failed);
+    if (file_fault) return *file_fault;
     if (added) return rows.size();
     // A full disk or damage met on a row is the company's trouble, told without the row.
     if (failed && *failed < rows.size()) {
-        const auto& [line, row] = rows[*failed];
         std::string why = added.error().find("UNIQUE") != std::string::npos ||
                                   added.error().find("duplicate key") != std::string::npos
-                              ? "the stock code " + row.stock_code + " already exists"
+                              ? "the stock code " + rows.Code(*failed) + " already exists"
                               : added.error();
-        return in_file("line " + std::to_string(line) + ": " + why);
+        return stream.InFile("line " + std::to_string(rows.Line(*failed)) + ": " + why);
     }
     return Error{added.error()};
+}
+
+Result<std::size_t> ImportProductsCsv(const std::filesystem::path& folder, std::string_view csv,
+                                      std::string_view source_name) {
+    TextSource whole = [&csv](char* buffer, std::size_t size) -> Result<std::size_t> {
+        std::size_t count = std::min(size, csv.size());
+        std::copy_n(csv.data(), count, buffer);
+        csv.remove_prefix(count);
+        return count;
+    };
+    return ImportProductsCsv(folder, whole, source_name);
 }
 
 }  // namespace ovrin::sdo
