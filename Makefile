@@ -17,6 +17,7 @@ export CCACHE_NOHASHDIR := 1
 
 .PHONY: deps run test bench fuzz package format clean
 FUZZ_SECONDS ?= 120
+FUZZ_TARGETS ?= rtf feed gs1 csv journal connection
 
 deps:
 	@missing=""; for p in $(PACKAGES); do \
@@ -52,8 +53,8 @@ fuzz: deps
 	  ($(SUDO) apt-get update && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y clang libclang-rt-14-dev)
 	CCACHE_DISABLE=1 cmake -S . -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DOVRIN_FUZZ=ON -DOVRIN_BUILD_TESTS=OFF
-	cmake --build build/fuzz -j $(JOBS) --target fuzz_rtf fuzz_feed fuzz_gs1
-	for t in rtf feed gs1; do mkdir -p build/fuzz/corpus-$$t && cp -n fuzz/corpus/$$t/* build/fuzz/corpus-$$t/; \
+	cmake --build build/fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	for t in $(FUZZ_TARGETS); do mkdir -p build/fuzz/corpus-$$t && cp -n fuzz/corpus/$$t/* build/fuzz/corpus-$$t/; \
 	  ./build/fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=65536 build/fuzz/corpus-$$t || exit 1; done
 
 package: deps

@@ -73,29 +73,44 @@ void BatchJournal::RemoveLeftovers(const std::filesystem::path& path) {
     }
 }
 
-Result<BatchJournal> BatchJournal::Open(const std::filesystem::path& path,
-                                        const std::string& company_tag,
-                                        const std::string& company_path,
-                                        const std::vector<FileLine>& lines) {
+BatchJournal BatchJournal::Empty(const std::filesystem::path& path, const std::string& company_tag,
+                                 const std::string& company_path,
+                                 const std::vector<FileLine>& lines) {
     BatchJournal journal;
     journal.path_ = path;
     journal.company_tag_ = company_tag;
     journal.company_path_ = company_path;
-    std::map<std::size_t, std::size_t> index_of_line;
     for (const FileLine& line : lines) {
-        index_of_line[line.line] = journal.line_numbers_.size();
         journal.line_numbers_.push_back(line.line);
         journal.fingerprints_.push_back(line.fingerprint);
     }
     journal.numbers_.assign(lines.size(), 0);
+    return journal;
+}
 
+Result<BatchJournal> BatchJournal::Open(const std::filesystem::path& path,
+                                        const std::string& company_tag,
+                                        const std::string& company_path,
+                                        const std::vector<FileLine>& lines) {
     std::error_code missing;
-    if (!std::filesystem::exists(path, missing)) return journal;
-    journal.existed_ = true;
+    if (!std::filesystem::exists(path, missing))
+        return Empty(path, company_tag, company_path, lines);
     Result<std::string> text = ReadWholeFile(path);
     if (!text) return Error{text.error()};
+    return Read(path, text.value(), company_tag, company_path, lines);
+}
 
-    std::istringstream in(text.value());
+Result<BatchJournal> BatchJournal::Read(const std::filesystem::path& path, const std::string& text,
+                                        const std::string& company_tag,
+                                        const std::string& company_path,
+                                        const std::vector<FileLine>& lines) {
+    BatchJournal journal = Empty(path, company_tag, company_path, lines);
+    journal.existed_ = true;
+    std::map<std::size_t, std::size_t> index_of_line;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        index_of_line[lines[i].line] = i;
+
+    std::istringstream in(text);
     std::string row;
     std::size_t row_number = 0;
     bool version1 = false;
@@ -110,9 +125,9 @@ Result<BatchJournal> BatchJournal::Open(const std::filesystem::path& path,
                      "whole copy, or post the rest from a new file"};
     };
     // Every row this program writes ends in a line break: one that does not was cut.
-    if (text->empty() || text->back() != '\n') {
-        if (text->empty()) return Error{path.string() + " is not a journal of torvadin-batch"};
-        if (text->find('\n') != std::string::npos) return cut_short();
+    if (text.empty() || text.back() != '\n') {
+        if (text.empty()) return Error{path.string() + " is not a journal of torvadin-batch"};
+        if (text.find('\n') != std::string::npos) return cut_short();
     }
     bool company_seen = false;
     while (std::getline(in, row)) {
@@ -185,6 +200,7 @@ Result<BatchJournal> BatchJournal::Open(const std::filesystem::path& path,
         if (!company_seen || !ParseWhole(first_text, first_line) ||
             !ParseWhole(count_text, count) || !ParseWhole(number_text, number) ||
             !ParseWhole(hash_text, hash, 16) || hash_text.size() != 16 || number < 1 || count < 1 ||
+            count > kLastAdjustmentRef ||
             static_cast<std::size_t>(number) + count - 1 > kLastAdjustmentRef) {
             return damaged();
         }

@@ -41,6 +41,12 @@ class BatchJournal {
                                      const std::string& company_path,
                                      const std::vector<FileLine>& lines);
 
+    // Reads a journal's text as Open reads the file at path, which names it in messages.
+    static Result<BatchJournal> Read(const std::filesystem::path& path, const std::string& text,
+                                     const std::string& company_tag,
+                                     const std::string& company_path,
+                                     const std::vector<FileLine>& lines);
+
     // Removes temporary journals that killed runs left beside path. Call while holding the run's
     // lock, so no running save's temporary is taken.
     static void RemoveLeftovers(const std::filesystem::path& path);
@@ -60,6 +66,9 @@ class BatchJournal {
 
   private:
     BatchJournal() = default;
+    // The journal of a file none of whose lines is posted yet.
+    static BatchJournal Empty(const std::filesystem::path& path, const std::string& company_tag,
+                              const std::string& company_path, const std::vector<FileLine>& lines);
     std::string Text() const;
 
     std::filesystem::path path_;

@@ -510,9 +510,8 @@ TEST(CompanyToolTest, ToolRefusesDamageAndNamesTheTroubleInItsOwnWords) {
     const std::string damaged = "torvadin-company: The company data in " + company.string() +
                                 " is damaged (integrity check: ";
     const Case cases[] = {
-        {{"import-products", company.string(), csv.string()},
-         "torvadin-company: " + csv.string() +
-             ": line 2: DESCRIPTION holds a control character (0x0A)\n"},
+        // The file is read as it is added, so the company is checked before its rows.
+        {{"import-products", company.string(), csv.string()}, damaged},
         {{"generate-products", company.string(), "5"}, damaged},
         {{"create", csv.string(), "--name", "X"},
          "torvadin-company: Could not create " + csv.string() + ": " + csv.string() +

@@ -513,10 +513,22 @@ TEST_F(BatchTest, JournalThatNoLongerMatchesStopsTheRun) {
     EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 2);
     EXPECT_EQ(ReadWholeFile(Journal()).value(), journal);  // left as it was
 
-    for (const char* damaged : {"garbage\n", "torvadin-batch journal 1\nposted 2 1 1 zz\n"}) {
+    // A count that wraps past the end of memory, with the hash an empty run would have.
+    const std::size_t posted_at = journal.find("posted ");
+    std::string wrapping = journal;
+    wrapping.replace(posted_at, journal.find('\n', posted_at) - posted_at,
+                     "posted 3 18446744073709551615 2 cbf29ce484222325");
+    const std::pair<std::string, const char*> damaged_journals[] = {
+        {"garbage\n", "is not a journal of torvadin-batch"},
+        {"torvadin-batch journal 1\nposted 2 1 1 zz\n", "cannot be read"},
+        {wrapping, "cannot be read (its line 3 is not one this program writes)"},
+    };
+    for (const auto& [damaged, says] : damaged_journals) {
         ASSERT_TRUE(WriteWholeFile(Journal(), damaged).ok());
         library_.values.Session.SageDataPath = folder_.string();
-        EXPECT_FALSE(RunAgain().summary.ok()) << damaged;
+        Outcome outcome = RunAgain();
+        ASSERT_FALSE(outcome.summary.ok()) << damaged;
+        EXPECT_NE(outcome.summary.error().find(says), std::string::npos) << outcome.summary.error();
     }
     // A journal cut short, within a row or after one, is told as such, not as a changed file.
     const std::size_t end_row = journal.rfind("end\n");

@@ -147,13 +147,18 @@ std::string ServerCompanyFileText(const pg::ServerSettings& settings) {
 Result<pg::ServerSettings> ReadServerCompanyFile(const std::filesystem::path& file) {
     Result<std::string> text = ReadCompanySetupFile(file);
     if (!text) return Error{text.error()};
+    return ParseServerCompanyFile(text.value(), file);
+}
+
+Result<pg::ServerSettings> ParseServerCompanyFile(std::string_view text,
+                                                  const std::filesystem::path& file) {
     pg::ServerSettings settings;
     std::size_t start = 0;
     int line_number = 0;
-    while (start < text->size()) {
-        std::size_t end = text->find('\n', start);
-        if (end == std::string::npos) end = text->size();
-        std::string line = text->substr(start, end - start);
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line(text.substr(start, end - start));
         start = end + 1;
         ++line_number;
         if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -31,6 +31,9 @@ Result<std::string> ReadCompanySetupFile(const std::filesystem::path& file);
 // The file's text: the first line, then one keyword=value line per setting.
 std::string ServerCompanyFileText(const pg::ServerSettings& settings);
 Result<pg::ServerSettings> ReadServerCompanyFile(const std::filesystem::path& file);
+// The text of such a file, read as ReadServerCompanyFile reads it; file names it in messages.
+Result<pg::ServerSettings> ParseServerCompanyFile(std::string_view text,
+                                                  const std::filesystem::path& file);
 
 // Connects to the company's server and checks its tables: missing tables or a newer layout are
 // refused; an older layout is upgraded unless read_only.

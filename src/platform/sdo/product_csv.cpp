@@ -1,0 +1,183 @@
+#include "product_csv.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "ascii_case.h"
+#include "barcode/gtin.h"
+#include "platform/base/utf8.h"
+#include "value.h"
+
+namespace ovrin::sdo {
+
+enum class ProductColumn : int {
+    Code,
+    Description,
+    SalesPrice,
+    LastPurchasePrice,
+    Custom1,
+    Custom2,
+    Custom3,
+    WebPublish,
+    QtyInStock,
+    Barcode
+};
+
+namespace {
+using Column = ProductColumn;
+constexpr std::pair<const char*, Column> kCsvColumns[] = {
+    {"STOCK_CODE", Column::Code},         {"DESCRIPTION", Column::Description},
+    {"SALES_PRICE", Column::SalesPrice},  {"LAST_PURCHASE_PRICE", Column::LastPurchasePrice},
+    {"CUSTOM_1", Column::Custom1},        {"CUSTOM_2", Column::Custom2},
+    {"CUSTOM_3", Column::Custom3},        {"WEB_PUBLISH", Column::WebPublish},
+    {"QTY_IN_STOCK", Column::QtyInStock}, {"BARCODE", Column::Barcode},
+};
+
+// The largest figure a price or a stock holds, as the window's boxes take it.
+constexpr double kHighestFigure = 99999999;
+
+// A figure of the file, between lowest and kHighestFigure; empty is 0.
+Result<double> NumberField(const std::string& text, const char* name, double lowest) {
+    if (text.empty()) return 0.0;
+    std::optional<double> number = Value(text).ToNumber();
+    if (!number || !std::isfinite(*number)) return Error{name + std::string(" is not a number")};
+    if (*number < lowest || *number > kHighestFigure) {
+        return Error{name + std::string(" is not between ") + (lowest < 0 ? "-99999999" : "0") +
+                     " and 99999999"};
+    }
+    return *number;
+}
+
+Result<ProductRow> RowFromCsv(const CsvRecord& record, const std::vector<Column>& columns) {
+    if (record.fields.size() != columns.size()) {
+        return Error{"has " + std::to_string(record.fields.size()) + " fields, the header has " +
+                     std::to_string(columns.size())};
+    }
+    ProductRow row;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const std::string& text = record.fields[i];
+        Result<double> number = 0.0;
+        switch (columns[i]) {
+            case Column::Code:
+                row.stock_code = text;
+                break;
+            case Column::Description:
+                row.description = text;
+                break;
+            case Column::Custom1:
+                row.custom_1 = text;
+                break;
+            case Column::Custom2:
+                row.custom_2 = text;
+                break;
+            case Column::Custom3:
+                row.custom_3 = text;
+                break;
+            case Column::SalesPrice:
+                number = NumberField(text, "SALES_PRICE", 0);
+                if (number) row.sales_price = number.value();
+                break;
+            case Column::LastPurchasePrice:
+                number = NumberField(text, "LAST_PURCHASE_PRICE", 0);
+                if (number) row.last_purchase_price = number.value();
+                break;
+            case Column::QtyInStock:
+                number = NumberField(text, "QTY_IN_STOCK", -kHighestFigure);
+                if (number) row.qty_in_stock = number.value();
+                break;
+            case Column::Barcode:
+                for (std::size_t start = 0; start <= text.size();) {
+                    std::size_t bar = std::min(text.find('|', start), text.size());
+                    std::string one = text.substr(start, bar - start);
+                    start = bar + 1;
+                    if (one.find_first_not_of(' ') == std::string::npos) continue;
+                    Result<std::string> stored = barcode::StoredBarcode(one);
+                    if (!stored) return Error{"BARCODE: " + stored.error()};
+                    // One barcode written twice for a product (in two lengths, or cases) is one.
+                    bool listed = std::any_of(
+                        row.barcodes.begin(), row.barcodes.end(),
+                        [&](const std::string& had) { return SameIgnoringCase(had, *stored); });
+                    if (!listed) row.barcodes.push_back(std::move(stored.value()));
+                }
+                break;
+            case Column::WebPublish:
+                number = NumberField(text, "WEB_PUBLISH", 0);
+                if (number)
+                    row.web_publish = static_cast<std::int64_t>(std::llround(number.value()));
+                break;
+        }
+        if (!number) return Error{number.error()};
+    }
+    // Blanks around a code would keep it from ever being found by the code a user types.
+    std::size_t first = row.stock_code.find_first_not_of(' ');
+    row.stock_code.erase(0, first == std::string::npos ? row.stock_code.size() : first);
+    row.stock_code.erase(row.stock_code.find_last_not_of(' ') + 1);
+    if (row.stock_code.empty()) return Error{"STOCK_CODE is empty"};
+    Status code = CheckProductText("STOCK_CODE", row.stock_code);
+    if (!code) return Error{code.error()};
+    if (CountCharacters(row.stock_code) > 30) {
+        return Error{"STOCK_CODE is longer than 30 characters"};
+    }
+    Status description = CheckProductText("DESCRIPTION", row.description);
+    if (!description) return Error{description.error()};
+    return row;
+}
+}  // namespace
+
+Result<ProductCsvReader> ProductCsvReader::Open(TextSource source, std::string_view source_name) {
+    ProductCsvReader reader(std::move(source), source_name);
+    Result<std::optional<CsvRecord>> header = reader.NextRecord();
+    if (!header) return Error{header.error()};
+    if (!header.value()) return reader.InFile("The file has no header row");
+    bool has_code = false;
+    for (const std::string& name : header.value()->fields) {
+        std::optional<Column> column;
+        const char* known_name = nullptr;
+        for (const auto& [known, which] : kCsvColumns) {
+            if (SameIgnoringCase(name, known)) {
+                column = which;
+                known_name = known;
+            }
+        }
+        if (!column) return reader.InFile("line 1: unknown field " + name);
+        if (std::find(reader.columns_.begin(), reader.columns_.end(), *column) !=
+            reader.columns_.end()) {
+            return reader.InFile("line 1: the field " + std::string(known_name) +
+                                 " is named twice");
+        }
+        has_code = has_code || *column == Column::Code;
+        reader.columns_.push_back(*column);
+    }
+    if (!has_code) return reader.InFile("line 1: the header has no STOCK_CODE");
+    return reader;
+}
+
+Result<std::optional<CsvRecord>> ProductCsvReader::NextRecord() {
+    while (!parser_.HasRecord()) {
+        if (ended_) return std::optional<CsvRecord>{};
+        Result<std::size_t> got = source_(buffer_.data(), buffer_.size());
+        if (!got) return Error{got.error()};
+        Status read =
+            got.value() == 0 ? parser_.Finish() : parser_.Feed({buffer_.data(), got.value()});
+        ended_ = got.value() == 0;
+        if (!read) return InFile(read.error());
+    }
+    return std::optional<CsvRecord>{parser_.TakeRecord()};
+}
+
+Result<std::optional<ProductCsvReader::Line>> ProductCsvReader::Next() {
+    Result<std::optional<CsvRecord>> record = NextRecord();
+    if (!record) return Error{record.error()};
+    if (!record.value()) return std::optional<Line>{};
+    const CsvRecord& one = **record;
+    Result<ProductRow> row = RowFromCsv(one, columns_);
+    if (!row) return InFile("line " + std::to_string(one.line) + ": " + row.error());
+    return std::optional<Line>{Line{one.line, std::move(row.value())}};
+}
+
+Error ProductCsvReader::InFile(const std::string& text) const {
+    return Error{name_.empty() ? text : name_ + ": " + text};
+}
+
+}  // namespace ovrin::sdo
