@@ -258,11 +258,7 @@ ovrin::Result<std::vector<ovrin::labels::Label>> LabelsOfCompany(
         return ovrin::Error{ovrin::InvalidDataPathMessage(data_path)};
     }
     ovrin::CompanyConnection connection(library.Company());
-    if (!connection) {
-        const std::string& why = connection.LastError().Text;
-        return ovrin::Error{std::string(ovrin::kLoginFailedTitle) + ": " +
-                            (why.empty() ? "could not sign in to " + data_path : why)};
-    }
+    if (!connection) return ovrin::Error{connection.WhySignInFailed(data_path)};
     return ovrin::labels::LabelsForLines(data_path, lines, count);
 }
 
@@ -347,8 +343,9 @@ const ovrin::tools::CommandTable& Commands() {
           "An option's value may also follow an equals sign (--company=DIR).\n"
           "\n"
           "Exit status: 0 every line posted, 1 a line was refused, 2 a usage, file or\n"
-          "sign-in error (nothing posted), or the company stopped answering (the lines being\n"
-          "posted are asked about on the next run).",
+          "sign-in error (nothing posted), or the company stopped answering or could store\n"
+          "no more, as on a full disk (the lines being posted are asked about on the next\n"
+          "run).",
           Post}},
 #ifdef OVRIN_LABELS
         {"labels",

@@ -15,8 +15,8 @@
 #include "object_fields.h"
 #include "platform/base/file_identity.h"
 #include "platform/base/file_lock.h"
-#include "platform/base/utf8.h"
 #include "platform/base/input_file.h"
+#include "platform/base/utf8.h"
 #include "platform/base/whole_file.h"
 #include "platform/sdo/ascii_case.h"
 #include "platform/sdo/company_file.h"
@@ -104,6 +104,15 @@ CheckedLine Check(const FileLine& line, CostColumn cost_column, int qty_decimals
     checked.total_cost = cost_column == CostColumn::TotalCost
                              ? rounded_cost
                              : FormatProductOf(checked.quantity, checked.unit_cost, unit_decimals);
+    // A figure of more digits than a file may give would be stored rounded, not as it is.
+    const auto digits =
+        static_cast<std::size_t>(std::count_if(checked.total_cost.begin(), checked.total_cost.end(),
+                                               [](char c) { return c >= '0' && c <= '9'; }));
+    if (digits > kMostFileDigits) {
+        return refuse("the total cost " + checked.total_cost + " has more than " +
+                      std::to_string(kMostFileDigits) +
+                      " digits, more than the company holds exactly");
+    }
 
     if (!line.sale_price.empty()) {
         std::string sale;
@@ -571,9 +580,9 @@ class BatchRun {
             AdjustmentPosting posting = PostAdjustmentIn(
                 context_, entry.stock_code, ReadNumber(entry.quantity), ReadNumber(entry.unit_cost),
                 ReadNumber(entry.sale_price.value_or("0")), OptionsFor(i));
-            if (posting.unreachable) {
+            if (posting.unreachable || posting.cannot_store) {
                 workspace_.AbandonGroup();
-                Stop(posting.refusal);
+                Stop(posting.refusal, posting.cannot_store);
                 return false;
             }
             if (posting.posted) {
@@ -599,8 +608,9 @@ class BatchRun {
         }
         if (Status committed = workspace_.CommitGroup(); !committed) {
             // An answer lost with the link may hide a commit: the lines stay pending.
-            if (committed.error_code() == sdo::kCompanyUnreachable) {
-                Stop(committed.error());
+            if (committed.error_code() == sdo::kCompanyUnreachable ||
+                committed.error_code() == sdo::kCompanyCannotStore) {
+                Stop(committed.error(), committed.error_code() == sdo::kCompanyCannotStore);
                 return false;
             }
             for (auto& [i, posting] : posted)
@@ -627,15 +637,28 @@ class BatchRun {
         return "";
     }
 
-    // The company stopped answering: the run ends, and the lines whose posting is not known
-    // are named, as the next run asks about them.
-    void Stop(const std::string& why) {
-        summary_.stopped = CompanyUnreachableText(why);
+    // The company stopped answering, or its storage took nothing more: the run ends, and the
+    // lines whose posting is not known are named, as the next run asks about them.
+    void Stop(const std::string& why, bool cannot_store = false) {
+        summary_.stopped = cannot_store ? "the company cannot store postings: " + why
+                                        : CompanyUnreachableText(why);
+        // Runs of lines one after another are told as ranges, so a long run stays one line.
         std::string lines;
-        for (const BatchJournal::Pending& pending : journal_.pending())
-            lines += (lines.empty() ? "" : ", ") + std::to_string(lines_[pending.index].line);
+        const auto& pending = journal_.pending();
+        for (std::size_t k = 0; k < pending.size();) {
+            std::size_t end = k + 1;
+            while (end < pending.size() &&
+                   lines_[pending[end].index].line == lines_[pending[end - 1].index].line + 1)
+                ++end;
+            const std::size_t first = lines_[pending[k].index].line;
+            const std::size_t last = lines_[pending[end - 1].index].line;
+            lines += (lines.empty() ? "" : ", ") + std::to_string(first);
+            if (end - k > 2) lines += " to " + std::to_string(last);
+            if (end - k == 2) lines += ", " + std::to_string(last);
+            k = end;
+        }
         if (lines.empty()) return;
-        const bool one = journal_.pending().size() == 1;
+        const bool one = pending.size() == 1;
         summary_.stopped += (one ? "; line " : "; lines ") + lines + (one ? " is" : " are") +
                             " left pending, to be asked about on the next run";
     }
@@ -707,11 +730,7 @@ Result<BatchSummary> RunAdjustmentBatch(CompanyAccess company,
     if (!opened) return Error{opened.error()};
 
     CompanyConnection connection(company);
-    if (!connection) {
-        const sdo::SdoError& error = connection.LastError();
-        return Error{std::string(kLoginFailedTitle) + ": " +
-                     (error.Text.empty() ? "could not sign in to " + data_path : error.Text)};
-    }
+    if (!connection) return Error{connection.WhySignInFailed(data_path)};
     BatchRun run(PostingContextOf(values, store), text.value(), read.value(), opened.value(),
                  options, report, BatchJournal::FileTag(Canonical(file.string())));
     return run.Run();

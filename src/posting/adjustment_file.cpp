@@ -11,7 +11,6 @@
 namespace ovrin {
 
 namespace {
-constexpr std::size_t kMostDigits = 15;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // REASON is what a rejects file adds to the lines it gives back; it is read past, so a mended
@@ -83,7 +82,7 @@ Result<std::string> ReadFileNumber(std::string_view field) {
     if (whole == 0 || (point && fraction == 0)) {
         return Error{Quoted(text) + " is not a number (digits, and a point before any decimals)"};
     }
-    if (whole + fraction > kMostDigits) {
+    if (whole + fraction > kMostFileDigits) {
         return Error{Quoted(text) + " has more than 15 digits"};
     }
     return std::string(text);

@@ -50,6 +50,9 @@ inline constexpr const char* kAdjustmentColumns =
 // instead.
 Result<AdjustmentFile> ReadAdjustmentFile(std::string_view text);
 
+// The most digits a number of a file may have: a figure of the company holds that many exactly.
+inline constexpr std::size_t kMostFileDigits = 15;
+
 // A number as a file must write it: digits, optionally a point followed by digits, a minus
 // sign in front of a negative one; at most 15 digits, so the value is held exactly. Returns
 // the number's text, or why the field is not one ("1,250.00" is not: it is never read as 1).

@@ -128,6 +128,7 @@ AdjustmentPosting PostAdjustmentIn(const PostingContext& context, const std::str
     if (!posted) {
         result.refusal = posted.error();
         result.unreachable = posted.error_code() == sdo::kCompanyUnreachable;
+        result.cannot_store = posted.error_code() == sdo::kCompanyCannotStore;
         return result;
     }
     result.reference = post.value()->TakenReference();

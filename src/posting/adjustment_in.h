@@ -30,6 +30,9 @@ struct AdjustmentPosting {
     std::optional<double> in_stock_after;  // the product's quantity in stock the posting left
     // The company did not answer: whether the posting reached it is not known.
     bool unreachable = false;
+    // The company's storage took nothing (a full disk, a read-only or damaged file): the posting
+    // is not there, and no other will be until that is mended.
+    bool cannot_store = false;
     std::string reason;   // why the line could not be made ready to post
     std::string refusal;  // the company's own words when it refused the transaction
     explicit operator bool() const { return posted; }

@@ -42,6 +42,16 @@ class CompanyConnection {
         return text.empty() ? "The company could not be opened" : text;
     }
 
+    // Why a connection did not open, for a tool's message: "Login Failed: " and the engine's
+    // account when the company refused the sign-in or could not be opened, the account alone when
+    // its server did not answer, which says nothing of the user.
+    std::string WhySignInFailed(const std::string& data_path) const {
+        const sdo::SdoError& error = LastError();
+        if (error.Code == sdo::kCompanyUnreachable && !error.Text.empty()) return error.Text;
+        return std::string(kLoginFailedTitle) + ": " +
+               (error.Text.empty() ? "could not sign in to " + data_path : error.Text);
+    }
+
     // Closes it before the end of the scope, for work that must follow the disconnection.
     void Close() {
         if (open_) SdoDisconnect(access_.values);

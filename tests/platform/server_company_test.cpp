@@ -1,9 +1,11 @@
 // Companies on a PostgreSQL server: the file that names the server, the sign-in rules for it,
 // the schema's upgrade, the move of an SQLite company to a server, and the company tool on one.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -150,6 +152,23 @@ class ServerCompanyTest : public ovrin::testing::CompanyTest {
         return db ? db.value()->Exec(sql) : Status(Error{db.error()});
     }
 };
+
+// What the server says besides its answers (a notice, a warning) never reaches the terminal of
+// the program that asked.
+TEST_P(ServerCompanyTest, TheServersNoticesAndWarningsAreNotPrinted) {
+    std::fflush(stderr);
+    const int saved = ::dup(STDERR_FILENO);
+    const fs::path caught = home_ / "stderr";
+    const int file = ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(file, STDERR_FILENO);
+    Status said = Exec("DO $$ BEGIN RAISE NOTICE 'a notice'; RAISE WARNING 'a warning'; END $$");
+    std::fflush(stderr);
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    ::close(file);
+    EXPECT_TRUE(said.ok()) << said.error();
+    EXPECT_EQ(ReadWholeFile(caught).value(), "");
+}
 
 TEST_P(ServerCompanyTest, FolderHoldsOnlyTheFileThatNamesTheServer) {
     std::vector<std::string> names;

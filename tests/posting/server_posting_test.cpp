@@ -388,9 +388,8 @@ TEST_F(OneServerCompanyTest, ALinkThatFallsSilentIsGivenUpOnAndNothingIsClaimed)
         LookUpProductPrices(library.Company(), {"WIDGET", "WIDGET - Widget"}, prices, nullptr);
     thaw();
     ASSERT_FALSE(looked_up.ok());
-    EXPECT_NE(looked_up.error().find("Could not reach the database server ("), std::string::npos)
-        << looked_up.error();
-    EXPECT_NE(looked_up.error().find("host=127.0.0.1 port=" + std::to_string((*relay)->port())),
+    EXPECT_NE(looked_up.error().find("The database server does not answer (host=127.0.0.1 port=" +
+                                     std::to_string((*relay)->port()) + "): "),
               std::string::npos)
         << looked_up.error();
     EXPECT_FALSE(silent.posted);

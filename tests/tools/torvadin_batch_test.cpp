@@ -1,10 +1,13 @@
 // The batch poster as its users run it: the built program, its arguments, its standard streams
 // and its exit status.
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <pty.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +23,7 @@
 #include "platform/registry/settings_store.h"
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
+#include "platform/sdo/server_company.h"
 #include "support/library.h"
 #include "support/library_startup.h"
 #include "support/licence.h"
@@ -466,6 +470,113 @@ TEST_F(BatchProgramTest, AReportThatCouldNotBeWrittenIsNoSuccess) {
               "torvadin-batch: standard output could not be written; summary: 1 line, 1 posted, "
               "0 refused\n");
     EXPECT_EQ(Postings(), 1);
+}
+
+// A company whose server does not answer is no failed sign-in: post and labels say the server
+// does not answer, name where it was looked for, and stop with nothing posted or written.
+TEST_F(BatchProgramTest, AServerThatDoesNotAnswerIsToldAsSuchNotAsAFailedLogin) {
+    AgreeToLicence();
+    // A loopback port nobody listens on: taken, then let go.
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(probe);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    const std::filesystem::path away = home_ / "Away";
+    std::filesystem::create_directories(away);
+    pg::ServerSettings settings;
+    settings.keywords = {{"host", "127.0.0.1"}, {"port", port}, {"dbname", "away"}};
+    ASSERT_TRUE(WriteWholeFile(sdo::SetupFileOf(away), sdo::ServerCompanyFileText(settings)).ok());
+
+    const std::string file = File("away.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,1,1\n");
+    const std::string pdf = (home_ / "away.pdf").string();
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"post", file, "--company", away.string()},
+          std::vector<std::string>{"labels", file, "--output", pdf, "--company", away.string()}}) {
+        Ran ran = Run(args);
+        EXPECT_EQ(ran.status, 2) << args[0] << ": " << ran.err;
+        EXPECT_NE(ran.err.find("The database server does not answer (host=127.0.0.1 port=" + port +
+                               "): "),
+                  std::string::npos)
+            << ran.err;
+        EXPECT_EQ(ran.err.find("Login Failed"), std::string::npos) << ran.err;
+        EXPECT_EQ(ran.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+}
+
+// A company whose storage takes no more stops the run: no line is called refused, the lines it
+// did not store are left for the next run, and that run posts each of them once. The storage is
+// full in two ways: a file that may grow no more (the system's limit on a file's size), and a
+// filesystem with no room left (a small one of the run's own, over the company's folder).
+TEST_F(BatchProgramTest, AFullDiskStopsTheRunAndTheNextRunPostsEachLineOnce) {
+    AgreeToLicence();
+    std::string csv = "STOCK_CODE,QUANTITY,TOTAL_COST,DETAILS\n";
+    for (int i = 0; i < 2000; ++i)
+        csv += "WIDGET,1,1,Line " + std::to_string(i) + " " + std::string(40, 'x') + "\n";
+    const std::string file = File("many.csv", csv);
+
+    for (const bool own_filesystem : {false, true}) {
+        SCOPED_TRACE(own_filesystem ? "no room left" : "a file that may grow no more");
+        const double before = Postings();
+        Ran full;
+        if (!own_filesystem) {
+            // Room for the company's lock files and a little of its log of changes.
+            full = Run({"post", file, "--company", folder_.string()}, "", false, 96 * 1024);
+        } else {
+            std::uintmax_t company_bytes = 0;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_))
+                company_bytes += entry.is_regular_file() ? entry.file_size() + 4096 : 4096;
+            const std::filesystem::path stash = home_ / "stash";
+            std::filesystem::create_directories(stash);
+            const std::string script =
+                "set -e; cp -a '" + folder_.string() + "/.' '" + stash.string() +
+                "/'; mount -t tmpfs -o size=" + std::to_string(company_bytes + 160 * 1024) +
+                " tmpfs '" + folder_.string() + "' || exit 97; cp -a '" + stash.string() + "/.' '" +
+                folder_.string() + "/'; set +e; '" + TORVADIN_BATCH + "' post '" + file +
+                "' --company '" + folder_.string() + "' >'" + (home_ / "stdout").string() +
+                "' 2>'" + (home_ / "stderr").string() + "'; rc=$?; cp -a '" + folder_.string() +
+                "/.' '" + stash.string() + "/'; exit $((rc + 100))";
+            const std::string script_file = File("full.sh", script);
+            const int status = std::system(("unshare -Urm sh '" + script_file + "'").c_str());
+            if (std::system("unshare -Urm true 2>/dev/null") != 0 ||
+                (WIFEXITED(status) && WEXITSTATUS(status) == 97)) {
+                GTEST_SKIP() << "this machine lets no test mount a filesystem of its own";
+            }
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) >= 100) << status;
+            std::filesystem::copy(stash, folder_,
+                                  std::filesystem::copy_options::overwrite_existing);
+            full.status = WEXITSTATUS(status) - 100;
+            full.out = ReadWholeFile(home_ / "stdout").value();
+            full.err = ReadWholeFile(home_ / "stderr").value();
+        }
+        EXPECT_EQ(full.status, 2) << full.err;
+        EXPECT_EQ(
+            full.err.rfind(own_filesystem ? "torvadin-batch: the company cannot store postings: "
+                                          : "torvadin-batch: the company cannot be reached: ",
+                           0),
+            0u)
+            << full.err.substr(0, 300);
+        EXPECT_NE(full.err.find("left pending"), std::string::npos) << full.err.substr(0, 300);
+        EXPECT_EQ(full.out.find("refused:"), std::string::npos);
+        const double stored = Postings() - before;
+        EXPECT_LT(stored, 2000);
+
+        Ran rest = Run({"post", file, "--company", folder_.string()});
+        EXPECT_EQ(rest.status, 0) << rest.err;
+        EXPECT_EQ(Postings() - before, 2000);
+        const auto left = static_cast<int>(2000 - stored);
+        const std::string summary =
+            "summary: 2000 lines, " + std::to_string(left) + " posted, 0 refused" +
+            (left < 2000 ? ", " + std::to_string(2000 - left) + " already posted" : "") + "\n";
+        EXPECT_EQ(rest.out.substr(rest.out.size() - std::min(rest.out.size(), summary.size())),
+                  summary);
+        std::filesystem::remove(file + ".posted");
+    }
 }
 
 // A PDF that could not be written whole is no success: nothing takes the name, and the run

@@ -140,6 +140,10 @@ class Dialect {
     static std::string StartOf(std::string_view column, int parameter);
 };
 
+// The code of an Error from opening a database whose server did not answer at all: not a refusal,
+// so neither the company nor the user is known to be wrong.
+inline constexpr long kNoAnswer = 13;
+
 // One open connection to a company's database, SQLite or a server.
 class Database {
   public:

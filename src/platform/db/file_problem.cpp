@@ -14,6 +14,7 @@ FileProblem ClassifySystemError(int system_error) {
             return FileProblem::ReadOnly;
         case ENOSPC:
         case EDQUOT:
+        case EFBIG:  // the file may grow no more: no room, as for a full disk
             return FileProblem::DiskFull;
         default:
             return FileProblem::Other;

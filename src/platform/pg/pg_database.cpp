@@ -496,6 +496,13 @@ Keywords ConnectionKeywords(const ServerSettings& settings) {
 }
 
 // A new connection with these settings, or why there is none.
+// Where libpq looked for the server: the host and port it tried.
+std::string PlaceOf(pg_conn* conn) {
+    const char* host = PQhost(conn);
+    const char* port = PQport(conn);
+    return std::string("host=") + (host ? host : "") + " port=" + (port ? port : "");
+}
+
 Result<pg_conn*> ConnectWith(const ServerSettings& settings) {
     Status password_file = CheckPasswordFile(settings);
     if (!password_file) return Error{password_file.error()};
@@ -504,17 +511,29 @@ Result<pg_conn*> ConnectWith(const ServerSettings& settings) {
     if (!conn) return Error{"Could not reach the database server: out of memory"};
     if (PQstatus(conn) != CONNECTION_OK) {
         std::string why = SignInProblem(conn, settings);
-        if (why.empty()) why = OneLine(PQerrorMessage(conn));
+        const bool signing_in = !why.empty();
+        if (!signing_in) why = OneLine(PQerrorMessage(conn));
+        const std::string place = PlaceOf(conn);
         PQfinish(conn);
+        // A server that takes no connection at all is away, which is not a refusal.
+        if (!signing_in &&
+            PQpingParams(keywords.names.data(), keywords.values.data(), 0) == PQPING_NO_RESPONSE) {
+            return Error{"The database server does not answer (" + place + "): " + why,
+                         db::kNoAnswer};
+        }
         return Error{"Could not reach the database server (" + settings.Describe() + "): " + why};
     }
+    // The server's notices and warnings are for its administrator's log, not a user's terminal,
+    // where libpq would print them; what matters to the program comes back as an error.
+    PQsetNoticeProcessor(
+        conn, [](void*, const char*) {}, nullptr);
     return conn;
 }
 }  // namespace
 
 Result<std::unique_ptr<PgDatabase>> PgDatabase::Open(const ServerSettings& settings) {
     Result<pg_conn*> conn = ConnectWith(settings);
-    if (!conn) return Error{conn.error()};
+    if (!conn) return conn.failure();
     std::unique_ptr<PgDatabase> db(new PgDatabase(conn.value(), settings));
     // Real numbers come back exactly as they were stored, whatever the server's own setting.
     Status session = db->Exec("SET extra_float_digits = 1");

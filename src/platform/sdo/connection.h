@@ -36,6 +36,9 @@ enum ErrorCode : long {
     // The company did not answer at all (its server's link is gone, its file cannot be read or
     // locked): whatever was asked is not known, neither yes nor no.
     kCompanyUnreachable = 13,
+    // The company's storage took nothing (a full disk, a read-only or damaged file): what was
+    // asked is not written, and nothing more will be until that is mended.
+    kCompanyCannotStore = 14,
 };
 
 // One open company, shared by the workspace and the objects made on it. Objects that outlive the
@@ -68,6 +71,10 @@ class Connection {
     // reported as such.
     Error Failure(long code, std::string text) {
         if (code == kWriteFailed && db_ && !db_->Reachable()) code = kCompanyUnreachable;
+        if (code == kWriteFailed && db_ &&
+            db_->LastFileProblem().value_or(db::FileProblem::Other) != db::FileProblem::Other) {
+            code = kCompanyCannotStore;
+        }
         *errors_ = {code, text};
         return Error{std::move(text), code};
     }

@@ -183,7 +183,10 @@ Result<std::unique_ptr<db::Database>> OpenServerCompany(const std::filesystem::p
     Result<pg::ServerSettings> settings = ReadServerCompanyFile(SetupFileOf(folder));
     if (!settings) return Error{Describe(folder, "could not be opened: " + settings.error())};
     Result<std::unique_ptr<pg::PgDatabase>> opened = pg::PgDatabase::Open(settings.value());
-    if (!opened) return Error{Describe(folder, "could not be opened: " + opened.error())};
+    if (!opened) {
+        return Error{Describe(folder, "could not be opened: " + opened.error()),
+                     opened.error_code()};
+    }
     std::unique_ptr<db::Database> db = std::move(opened.value());
     Result<std::int64_t> version = SchemaVersion(*db);
     if (!version) return Error{Describe(folder, "could not be read: " + version.error())};

@@ -95,7 +95,10 @@ bool Workspace::Connect(const std::string& data_path, const std::string& user_na
     // Taken before the open: a file replaced in between is then opened afresh next time.
     FileMark mark = MarkOf(SetupFileOf(folder), IsServerCompany(folder));
     Result<std::unique_ptr<db::Database>> db = OpenCompany(folder, Access::Write);
-    if (!db) return Fail(kBadCompany, db.error());
+    if (!db) {
+        return Fail(db.error_code() == db::kNoAnswer ? kCompanyUnreachable : kBadCompany,
+                    db.error());
+    }
     mark_ = std::move(mark);
     return SignIn(data_path, user_name, password, std::move(db.value()), false);
 }
