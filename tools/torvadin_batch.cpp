@@ -139,6 +139,11 @@ int Post(const Arguments& args) {
                                  {"--password-stdin", "--dry-run", "--stop-on-error", "--quiet"});
     if (!parsed.error.empty()) return Misuse(parsed.error);
     if (parsed.positional.size() != 1) return Misuse("post takes one CSV file");
+    if (parsed.positional[0] == "-") {
+        return Misuse(
+            "post reads a file, not standard input: what it posted is kept beside the file "
+            "(FILE.csv.posted), so that a run again never posts a line twice");
+    }
     Session session;
     if (!session.library) return Fail(session.error);
     ovrin::Library& library = *session.library;
@@ -268,6 +273,8 @@ int Labels(const Arguments& args) {
     if (!parsed.error.empty()) return Misuse(parsed.error);
     if (parsed.positional.size() != 1) return Misuse("labels takes one CSV file");
     if (!parsed.Has("--output")) return Misuse("labels needs --output FILE.pdf");
+    if (parsed.options["--output"] == "-" && ::isatty(STDOUT_FILENO))
+        return Misuse("--output - would write the PDF to the terminal; send it to a file");
     std::string per = parsed.Has("--per") ? parsed.options["--per"] : "line";
     if (per != "line" && per != "unit") return Misuse("--per is line or unit");
     std::string stock_name = parsed.Has("--stock") ? parsed.options["--stock"] : "a4-3x8";
@@ -300,12 +307,21 @@ int Labels(const Arguments& args) {
     char name[] = "torvadin-batch";
     char* argv[] = {name, nullptr};
     QGuiApplication application(argc, argv);
-    ovrin::Status written =
-        ovrin::labels::WriteLabelsPdf(parsed.options["--output"], *stock, labels.value());
+    const std::string& output = parsed.options["--output"];
+    if (output == "-") {
+        // The PDF itself goes to standard output; what is said about it, to standard error.
+        ovrin::Result<std::string> pdf = ovrin::labels::LabelsPdf(*stock, labels.value());
+        if (!pdf) return Fail(pdf.error());
+        std::cout.write(pdf->data(), static_cast<std::streamsize>(pdf->size())) << std::flush;
+        if (std::cout.fail()) return Fail("standard output could not be written");
+        if (!parsed.Has("--quiet"))
+            std::cerr << labels->size() << " labels written to standard output\n";
+        return 0;
+    }
+    ovrin::Status written = ovrin::labels::WriteLabelsPdf(output, *stock, labels.value());
     if (!written) return Fail(written.error());
     if (!parsed.Has("--quiet"))
-        std::cout << labels->size() << " labels written to " << parsed.options["--output"] << "\n"
-                  << std::flush;
+        std::cout << labels->size() << " labels written to " << output << "\n" << std::flush;
     if (std::cout.fail()) return Fail("standard output could not be written");
     return 0;
 }
@@ -358,7 +374,7 @@ const ovrin::tools::CommandTable& Commands() {
           "The company is read signed in, as post signs in. FILE.csv is a regular file of at\n"
           "most 64 MiB, or - for standard input.\n"
           "\n"
-          "  --output FILE.pdf  where the labels go\n"
+          "  --output FILE.pdf  where the labels go; - for standard output (not a terminal)\n"
           "  --per line|unit    one label for each line (default), or for each unit received\n"
           "  --stock NAME       a4-3x8 (A4, 24 labels of 70 x 37 mm; the default), a4-2x7\n"
           "                     (A4, 14 of 99.1 x 38.1 mm) or roll-62 (62 x 29 mm labels)\n"

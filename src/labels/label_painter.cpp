@@ -1,10 +1,8 @@
 #include "label_painter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <zint.h>
 
-#include <QFile>
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -192,52 +190,29 @@ Status PaintLabels(QPagedPaintDevice& device, int resolution, LabelStock stock,
     return {};
 }
 
-Status WriteLabelsPdf(const std::string& path, LabelStock stock, const std::vector<Label>& labels) {
+Result<std::string> LabelsPdf(LabelStock stock, const std::vector<Label>& labels) {
     if (labels.empty()) return Error{"there are no labels to print"};
-    const std::string building = path + ".new";
-    auto fail = [&](const std::string& why) -> Status {
-        std::error_code ignored;
-        std::filesystem::remove(building, ignored);
-        return Error{"the file " + path + " could not be written: " + why};
-    };
-    std::error_code ignored;
-    std::filesystem::remove(building, ignored);
-    // Made here, with the mode of the company's shared files: the writer would make it readable
-    // by everyone.
-    const int fd =
-        ::open(building.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, sdo::kSharedFileMode);
-    if (fd < 0) return fail(std::strerror(errno));
-    QFile file;
-    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return fail(file.errorString().toStdString());
-    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     Status painted;
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&buffer);
         pdf.setResolution(600);
         pdf.setCreator(QStringLiteral("Ovrin Torvadin Adjustments In"));
         painted = PaintLabels(pdf, pdf.resolution(), stock, labels);
     }
-    if (!painted) {
-        file.close();
-        std::filesystem::remove(building, ignored);
-        return painted;
-    }
-    // Whole on the disk before it takes the name: a failed write leaves no half PDF.
-    if (file.error() != QFileDevice::NoError || !file.flush() || ::fsync(fd) != 0) {
-        const std::string why = file.error() != QFileDevice::NoError
-                                    ? file.errorString().toStdString()
-                                    : std::string(std::strerror(errno));
-        file.close();
-        return fail(why);
-    }
-    file.close();
-    std::error_code error;
-    std::filesystem::rename(building, path, error);
-    if (error) return fail(error.message());
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    (void)SyncFolder(folder.empty() ? std::filesystem::path(".") : folder);
+    if (!painted) return Error{painted.error()};
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+Status WriteLabelsPdf(const std::string& path, LabelStock stock, const std::vector<Label>& labels) {
+    Result<std::string> pdf = LabelsPdf(stock, labels);
+    if (!pdf) return Error{pdf.error()};
+    // Whole on the disk before it takes the name, so a failed write leaves no half PDF; with the
+    // mode of the company's shared files, where a PDF writer would make it readable by everyone.
+    Status written = WriteWholeFile(path, pdf.value(), sdo::kSharedFileMode);
+    if (!written) return Error{"the file " + path + " could not be written: " + written.error()};
     return {};
 }
 

@@ -41,5 +41,7 @@ Status PaintLabels(QPagedPaintDevice& device, int resolution, LabelStock stock,
 
 // Writes every page to a PDF at path, whole: written under a temporary name, then renamed.
 Status WriteLabelsPdf(const std::string& path, LabelStock stock, const std::vector<Label>& labels);
+// The same PDF's bytes, for standard output.
+Result<std::string> LabelsPdf(LabelStock stock, const std::vector<Label>& labels);
 
 }  // namespace ovrin::labels

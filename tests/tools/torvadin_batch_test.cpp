@@ -177,6 +177,7 @@ TEST_F(BatchProgramTest, UsageErrorsExitWithTwo) {
         {{"post", "a.csv", "--bogus"}, "unknown option --bogus"},
         {{"post", "a.csv", "--company"}, "--company needs a value"},
         {{"licence", "extra"}, "licence takes no file"},
+        {{"post", "-"}, "post reads a file, not standard input"},
         {{"post", (home_ / "missing.csv").string(), "--company", folder_.string()},
          "Could not open"},
         {{"post", File("bad.csv", "STOCK_CODE,QTY,TOTAL_COST\n"), "--company", folder_.string()},
@@ -577,6 +578,30 @@ TEST_F(BatchProgramTest, AFullDiskStopsTheRunAndTheNextRunPostsEachLineOnce) {
                   summary);
         std::filesystem::remove(file + ".posted");
     }
+}
+
+// With --output - the PDF goes to standard output and the count to standard error; a terminal
+// is refused, before anything is read.
+TEST_F(BatchProgramTest, LabelsGoToStandardOutputButNeverToATerminal) {
+    const std::string delivery = File("one.csv", "STOCK_CODE,QUANTITY,TOTAL_COST\nWIDGET,2,4\n");
+    const std::string piped = (home_ / "piped.pdf").string();
+    Ran ran = Run({"labels", delivery, "--output", "-", "--company", folder_.string()}, "", false,
+                  0, piped.c_str());
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "1 labels written to standard output\n");
+    EXPECT_EQ(ReadWholeFile(piped).value().substr(0, 5), "%PDF-");
+    EXPECT_FALSE(std::filesystem::exists(home_ / "-"));
+
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    Ran terminal = Run({"labels", delivery, "--output", "-", "--company", folder_.string()}, "",
+                       false, 0, ttyname(slave));
+    ::close(slave);
+    ::close(master);
+    EXPECT_EQ(terminal.status, 2);
+    EXPECT_NE(terminal.err.find("--output - would write the PDF to the terminal"),
+              std::string::npos)
+        << terminal.err;
 }
 
 // A PDF that could not be written whole is no success: nothing takes the name, and the run
