@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -186,6 +188,12 @@ TEST_F(ProductSearchTest, CacheFileIsWrittenAndUsedAtTheNextStart) {
     std::string cache = ProductCacheFile(first_.string(), library_.values.CacheTag);
     ASSERT_TRUE(FileExists(cache));
     EXPECT_EQ(library_.values.Settings[SettingItem::RecordsCached], "44");
+    // The user's own: the file and its folder are closed to everyone else.
+    struct stat info {};
+    ASSERT_EQ(::stat(cache.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(std::filesystem::path(cache).parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
     // A product added to the company after the file was written stays unseen at start-up.
     sdo::ProductRow late;
     late.stock_code = "NEW1";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "test_support/child_process.h"
@@ -12,8 +13,16 @@ namespace {
 
 TEST(SingleInstanceTest, SecondCopyIsToldTheFirstIsRunning) {
     ovrin::testing::TempHome home;
+    const mode_t umask_before = ::umask(022);
     Result<FileLock> first = ClaimSingleInstance(home / "config");
+    ::umask(umask_before);
     ASSERT_TRUE(first.ok());
+    // The lock and its folder are the user's alone, whatever the umask would allow.
+    struct stat info {};
+    ASSERT_EQ(::stat((home / "config/torvadin.lock").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat((home / "config").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
     Result<FileLock> second = ClaimSingleInstance(home / "config");
     ASSERT_FALSE(second.ok());
     EXPECT_EQ(second.error(), "The Ovrin Torvadin Adjustments In program is already running.");
