@@ -1,5 +1,6 @@
 // Fuzz target: a server company's connection file and libpq's connection text. Each must be
-// refused or read without failing, and what is read must never hold a secret.
+// refused or read without failing, and what is read must never hold a secret, in a keyword of
+// its own or inside a dbname.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,7 +13,10 @@
 namespace {
 void CheckNoSecret(const ovrin::pg::ServerSettings& settings) {
     for (const auto& [keyword, value] : settings.keywords) {
-        if (keyword.empty() || ovrin::pg::IsSecretKeyword(keyword)) std::abort();
+        if (keyword.empty() || ovrin::pg::IsSecretKeyword(keyword) ||
+            !ovrin::pg::CheckPlainDatabaseName(keyword, value).ok()) {
+            std::abort();
+        }
     }
 }
 }  // namespace

@@ -286,7 +286,7 @@ int ImportProducts(const Arguments& args) {
     const double size = static_cast<double>(input->size());
     ovrin::Result<std::size_t> added = ovrin::sdo::ImportProductsCsv(
         folder, [&](char* buffer, std::size_t most) { return input->Read(buffer, most); },
-        parsed.positional[1],
+        input->name(),
         [&](std::size_t products) {
             // How far through the file, when its size is known.
             double fraction = size > 0 ? static_cast<double>(input->bytes_read()) / size : -1;

@@ -72,6 +72,27 @@ std::string CheckPrice(const char* column, const std::string& field, std::string
     return "";
 }
 
+// The digits of a decimal number's text between its first and last that are not zero.
+std::size_t SignificantDigits(std::string_view number) {
+    std::string digits;
+    for (char c : number) {
+        if (c >= '0' && c <= '9') digits += c;
+    }
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) return 0;
+    const std::size_t point = number.find('.');
+    // Zeros after the last other digit count only before the point.
+    std::size_t last = digits.size() - 1;
+    if (point != std::string_view::npos) {
+        const std::size_t fraction = number.size() - point - 1;
+        std::size_t end = digits.size();
+        while (end > digits.size() - fraction && digits[end - 1] == '0')
+            --end;
+        last = end - 1;
+    }
+    return last < first ? 0 : last - first + 1;
+}
+
 // What a line can be told without the company; its product is looked up after.
 CheckedLine Check(const FileLine& line, CostColumn cost_column, int qty_decimals,
                   int unit_decimals) {
@@ -104,11 +125,9 @@ CheckedLine Check(const FileLine& line, CostColumn cost_column, int qty_decimals
     checked.total_cost = cost_column == CostColumn::TotalCost
                              ? rounded_cost
                              : FormatProductOf(checked.quantity, checked.unit_cost, unit_decimals);
-    // A figure of more digits than a file may give would be stored rounded, not as it is.
-    const auto digits =
-        static_cast<std::size_t>(std::count_if(checked.total_cost.begin(), checked.total_cost.end(),
-                                               [](char c) { return c >= '0' && c <= '9'; }));
-    if (digits > kMostFileDigits) {
+    // A figure of more digits than a file may give would be stored rounded, not as it is: its
+    // significant digits count, so the places of its rounding add none.
+    if (SignificantDigits(checked.total_cost) > kMostFileDigits) {
         return refuse("the total cost " + checked.total_cost + " has more than " +
                       std::to_string(kMostFileDigits) +
                       " digits, more than the company holds exactly");

@@ -234,6 +234,8 @@ TEST_P(ImportTest, BadRowIsReportedByLineAndNothingIsImported) {
         {"STOCK_CODE\nA\n,\n", "line 3: has 2 fields"},
         {"STOCK_CODE\nA\n\"\"\n", "line 3: STOCK_CODE is empty"},
         {"STOCK_CODE\nA\n\"   \"\n", "line 3: STOCK_CODE is empty"},
+        // The first fault in the file is told, though a later one spoils the text read with it.
+        {"STOCK_CODE\n\"\"\nB\nC\"x\n", "line 2: STOCK_CODE is empty"},
         {"STOCK_CODE\nA\nB\na\n", "line 4: the stock code a already exists"},
         {"STOCK_CODE\nA\nB\n  a \n", "line 4: the stock code a already exists"},
         {"STOCK_CODE\n" + code_31 + "\n", "line 2: STOCK_CODE is longer than 30 characters"},

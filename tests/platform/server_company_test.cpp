@@ -123,7 +123,11 @@ TEST(ServerCompanyFileTest, FileNamesTheServerAndIsToldApartFromAnSqliteFile) {
     };
     for (const Case& c : {Case{first_line + "\nhost=x\n", "names no dbname"},
                           Case{first_line + "\ndbname=a\npassword=hunter2\n", "holds a password"},
-                          Case{first_line + "\ndbname=a\njust words\n", "line 3"}}) {
+                          Case{first_line + "\ndbname=a\njust words\n", "line 3"},
+                          Case{first_line + "\ndbname=postgresql://u:hunter2@h/d\n",
+                               "dbname holds a connection string"},
+                          Case{first_line + "\ndbname=user=u password=hunter2\n",
+                               "dbname holds a connection string"}}) {
         ASSERT_TRUE(WriteWholeFile(home / "bad.dta", c.text).ok());
         auto read = ReadServerCompanyFile(home / "bad.dta");
         ASSERT_FALSE(read.ok()) << c.text;

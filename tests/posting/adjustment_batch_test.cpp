@@ -285,15 +285,16 @@ TEST_F(BatchTest, TableOfFiles) {
                 "line 14: refused: DETAILS is longer than 60 characters",
                 "line 15: refused: DETAILS holds a line break or another control character"}),
          1, Lines({"AI000001 WIDGET 2 625 Widget, blue"}), Lines({"WIDGET 625 9", "GADGET 3 7"})},
+        // The places a figure is rounded to add no digits: 1234567890123.40 has 14.
         {"a total cost of more digits than the company holds exactly",
          "STOCK_CODE,UNIT_COST,QUANTITY\n"
          "WIDGET,99999999.99,99999999\n"
-         "WIDGET,1234.56,1\n",
+         "WIDGET,1234567890123.4,1\n",
          Lines({"line 2: refused: the total cost 9999999899000000.01 has more than 15 digits, "
                 "more than the company holds exactly",
-                "line 3: AI000001 posted WIDGET 1.00 @ 1234.56"}),
-         1, Lines({"AI000001 WIDGET 1 1234.56 Widget, blue"}),
-         Lines({"WIDGET 1234.56 9", "GADGET 3 7"})},
+                "line 3: AI000001 posted WIDGET 1.00 @ 1234567890123.40"}),
+         1, Lines({"AI000001 WIDGET 1 1.23457e+12 Widget, blue"}),
+         Lines({"WIDGET 1.23457e+12 9", "GADGET 3 7"})},
         {"a BOM and CR LF line ends",
          "\xEF\xBB\xBFSTOCK_CODE,QUANTITY,TOTAL_COST\r\nWIDGET,1,2\r\nGADGET,3,1\r\n",
          Lines({"line 2: AI000001 posted WIDGET 1.00 @ 2.00",

@@ -495,7 +495,18 @@ Keywords ConnectionKeywords(const ServerSettings& settings) {
     return keywords;
 }
 
-// A new connection with these settings, or why there is none.
+// Whether the server takes no connection at all, asked with libpq's shortest wait so that a
+// failed connection is not waited for twice.
+bool NoAnswer(ServerSettings settings) {
+    auto& keywords = settings.keywords;
+    keywords.erase(std::remove_if(keywords.begin(), keywords.end(),
+                                  [](const auto& pair) { return pair.first == "connect_timeout"; }),
+                   keywords.end());
+    keywords.emplace_back("connect_timeout", "2");
+    Keywords asked = ConnectionKeywords(settings);
+    return PQpingParams(asked.names.data(), asked.values.data(), 0) == PQPING_NO_RESPONSE;
+}
+
 // Where libpq looked for the server: the host and port it tried.
 std::string PlaceOf(pg_conn* conn) {
     const char* host = PQhost(conn);
@@ -503,6 +514,7 @@ std::string PlaceOf(pg_conn* conn) {
     return std::string("host=") + (host ? host : "") + " port=" + (port ? port : "");
 }
 
+// A new connection with these settings, or why there is none.
 Result<pg_conn*> ConnectWith(const ServerSettings& settings) {
     Status password_file = CheckPasswordFile(settings);
     if (!password_file) return Error{password_file.error()};
@@ -516,8 +528,7 @@ Result<pg_conn*> ConnectWith(const ServerSettings& settings) {
         const std::string place = PlaceOf(conn);
         PQfinish(conn);
         // A server that takes no connection at all is away, which is not a refusal.
-        if (!signing_in &&
-            PQpingParams(keywords.names.data(), keywords.values.data(), 0) == PQPING_NO_RESPONSE) {
+        if (!signing_in && NoAnswer(settings)) {
             return Error{"The database server does not answer (" + place + "): " + why,
                          db::kNoAnswer};
         }

@@ -32,6 +32,19 @@ bool IsSecretKeyword(std::string_view keyword) {
     return keyword == "password" || keyword == "sslpassword";
 }
 
+Status CheckPlainDatabaseName(std::string_view keyword, std::string_view value) {
+    // libpq reads a dbname that is itself a connection string as one, password and all: it is
+    // refused without a word of it, as it may hold a secret that would be shown with it.
+    if (keyword == "dbname" &&
+        (value.find('=') != std::string_view::npos || value.substr(0, 11) == "postgresql:" ||
+         value.substr(0, 9) == "postgres:")) {
+        return Error{
+            "The server setting dbname holds a connection string: give the database's name, and "
+            "each other setting as one of its own"};
+    }
+    return {};
+}
+
 Result<ServerSettings> ParseServerSettings(std::string_view text) {
     char* message = nullptr;
     std::string copy(text);
@@ -54,15 +67,7 @@ Result<ServerSettings> ParseServerSettings(std::string_view text) {
                 "(passfile=FILE, mode 0600) or in the file PGPASSFILE names"};
         }
         std::string value = option->val;
-        // libpq reads a dbname that is itself a connection string as one, password and all: it
-        // is refused without a word of it, as it may hold a secret that would be shown with it.
-        if (keyword == "dbname" &&
-            (value.find('=') != std::string::npos || value.rfind("postgresql:", 0) == 0 ||
-             value.rfind("postgres:", 0) == 0)) {
-            return Error{
-                "The server setting dbname holds a connection string: give the database's "
-                "name, and each other setting as one of its own"};
-        }
+        if (Status plain = CheckPlainDatabaseName(keyword, value); !plain) return plain.failure();
         // The company file keeps one setting a line.
         if (value.find_first_of("\r\n") != std::string::npos) {
             return Error{"The server setting " + keyword + " holds a line break"};

@@ -23,6 +23,10 @@ struct ServerSettings {
 // A keyword whose value is a secret, which settings never hold.
 bool IsSecretKeyword(std::string_view keyword);
 
+// A dbname that is itself a connection string (libpq would read it as one, a password in it
+// too) is refused, without its text; any other keyword and value pass.
+Status CheckPlainDatabaseName(std::string_view keyword, std::string_view value);
+
 // Reads libpq's connection text ("host=/run/postgresql dbname=acme"). A password in it, an
 // unknown keyword or bad quoting is refused with the reason.
 Result<ServerSettings> ParseServerSettings(std::string_view text);

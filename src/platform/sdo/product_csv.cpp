@@ -155,13 +155,16 @@ Result<ProductCsvReader> ProductCsvReader::Open(TextSource source, std::string_v
 
 Result<std::optional<CsvRecord>> ProductCsvReader::NextRecord() {
     while (!parser_.HasRecord()) {
+        // A fault of the text is told after the records before it, so the first fault in the
+        // file is the one told, wherever its pieces ended.
+        if (fault_) return *fault_;
         if (ended_) return std::optional<CsvRecord>{};
         Result<std::size_t> got = source_(buffer_.data(), buffer_.size());
         if (!got) return Error{got.error()};
         Status read =
             got.value() == 0 ? parser_.Finish() : parser_.Feed({buffer_.data(), got.value()});
         ended_ = got.value() == 0;
-        if (!read) return InFile(read.error());
+        if (!read) fault_ = InFile(read.error());
     }
     return std::optional<CsvRecord>{parser_.TakeRecord()};
 }

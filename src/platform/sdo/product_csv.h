@@ -42,6 +42,7 @@ class ProductCsvReader {
     CsvParser parser_;
     std::vector<char> buffer_ = std::vector<char>(1 << 16);
     bool ended_ = false;
+    std::optional<Error> fault_;
     std::vector<ProductColumn> columns_;
 };
 

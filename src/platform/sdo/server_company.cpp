@@ -172,6 +172,9 @@ Result<pg::ServerSettings> ParseServerCompanyFile(std::string_view text,
         if (pg::IsSecretKeyword(keyword)) {
             return Error{file.string() + " holds a password; keep it in a password file instead"};
         }
+        if (Status plain = pg::CheckPlainDatabaseName(keyword, line.substr(equals + 1)); !plain) {
+            return Error{file.string() + ": " + plain.error()};
+        }
         settings.keywords.emplace_back(keyword, line.substr(equals + 1));
     }
     if (settings.Get("dbname").empty()) return Error{file.string() + " names no dbname"};
