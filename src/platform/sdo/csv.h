@@ -19,7 +19,7 @@ struct CsvRecord {
 };
 
 // Splits comma-separated text into records as it arrives, piece by piece, so a file of any
-// length is read in the memory of one record. Fields may be quoted; a quoted field may hold
+// length is read in the memory of the records of one piece. Fields may be quoted; a quoted field may hold
 // commas, doubled quotes and line breaks. Lines end in LF or CR LF; blank lines are skipped. A
 // UTF-8 byte order mark at the start, as some spreadsheets write, is not part of the first field.
 class CsvParser {
@@ -33,11 +33,6 @@ class CsvParser {
     // The records read whole so far, oldest first; take them with TakeRecord.
     bool HasRecord() const { return !records_.empty(); }
     CsvRecord TakeRecord();
-
-    // The line the record being read starts on and how many bytes it holds so far: for limits
-    // on what is read.
-    std::size_t record_line() const { return record_.line; }
-    std::size_t record_bytes() const { return position_ - record_.begin; }
 
   private:
     enum class State { Start, Unquoted, Quoted, QuoteInQuoted, CarriageReturn };
