@@ -135,10 +135,17 @@ std::string ChooseCompanyAndUser(Parsed& parsed, Session& session) {
 }
 
 int Post(const Arguments& args) {
-    Parsed parsed = ParseOptions(args, {"--company", "--user", "--rejects"},
+    Parsed parsed = ParseOptions(args, {"--company", "--user", "--rejects", "--price-rule"},
                                  {"--password-stdin", "--dry-run", "--stop-on-error", "--quiet"});
     if (!parsed.error.empty()) return Misuse(parsed.error);
     if (parsed.positional.size() != 1) return Misuse("post takes one CSV file");
+    std::optional<ovrin::PriceRule> price_rule;
+    if (parsed.Has("--price-rule")) {
+        ovrin::Result<ovrin::PriceRule> rule =
+            ovrin::ParsePriceRule(parsed.options["--price-rule"]);
+        if (!rule) return Misuse(rule.error());
+        price_rule = rule.value();
+    }
     if (parsed.positional[0] == "-") {
         return Misuse(
             "post reads a file, not standard input: what it posted is kept beside the file "
@@ -163,6 +170,7 @@ int Post(const Arguments& args) {
     options.dry_run = parsed.Has("--dry-run");
     options.stop_on_error = parsed.Has("--stop-on-error");
     if (parsed.Has("--rejects")) options.rejects = parsed.options["--rejects"];
+    options.price_rule = price_rule;
     ovrin::BatchReport report;
     report.line = [&](const std::string& text) {
         if (quiet) return;
@@ -331,7 +339,7 @@ const ovrin::tools::CommandTable& Commands() {
     static const ovrin::tools::CommandTable commands = {
         {"post",
          {"post FILE.csv [--company DIR] [--user NAME] [--password-stdin] [--dry-run] "
-          "[--stop-on-error] [--rejects FILE.csv] [--quiet]",
+          "[--stop-on-error] [--rejects FILE.csv] [--price-rule RULE] [--quiet]",
           "Posts one adjustment in for each line of FILE.csv, as the program's Load posts it.\n"
           "\n"
           "The header row names the columns, in any order, case ignored: STOCK_CODE and\n"
@@ -354,6 +362,10 @@ const ovrin::tools::CommandTable& Commands() {
           "  --rejects FILE.csv  write the refused lines there, as they were, with a REASON\n"
           "                    column; once mended, that file can be posted as it is (not\n"
           "                    the file posted nor its record FILE.csv.posted)\n"
+          "  --price-rule RULE the sales price of each line without SALE_PRICE: a markup on\n"
+          "                    its unit cost, then up to an ending or to the nearest step, as\n"
+          "                    \"markup=40 ending=.99\" or \"markup=40 step=0.05\" (a line\n"
+          "                    of zero cost keeps the product's price)\n"
           "  --quiet           print only the summary, and what went wrong\n"
           "\n"
           "An option's value may also follow an equals sign (--company=DIR).\n"

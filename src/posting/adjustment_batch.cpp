@@ -24,6 +24,7 @@
 #include "platform/sdo/stock_post.h"
 #include "platform/sdo/stock_record.h"
 #include "platform/sdo/stock_tran.h"
+#include "price_rule.h"
 #include "support/company_connection.h"
 #include "support/company_identity.h"
 #include "support/environment_checks.h"
@@ -94,8 +95,8 @@ std::size_t SignificantDigits(std::string_view number) {
 }
 
 // What a line can be told without the company; its product is looked up after.
-CheckedLine Check(const FileLine& line, CostColumn cost_column, int qty_decimals,
-                  int unit_decimals) {
+CheckedLine Check(const FileLine& line, CostColumn cost_column, int qty_decimals, int unit_decimals,
+                  const std::optional<PriceRule>& price_rule) {
     CheckedLine checked;
     auto refuse = [&](std::string why) {
         checked.refusal = std::move(why);
@@ -139,6 +140,12 @@ CheckedLine Check(const FileLine& line, CostColumn cost_column, int qty_decimals
             return refuse(why);
         }
         checked.sale_price = FormatDecimal(ReadNumber(sale), unit_decimals);
+    } else if (price_rule) {
+        // A line without its own price takes the rule's; a cost of nothing leaves the price.
+        Result<std::optional<std::string>> ruled =
+            RulePrice(*price_rule, checked.unit_cost, unit_decimals);
+        if (!ruled) return refuse(ruled.error());
+        checked.sale_price = ruled.value();
     }
 
     if (!line.details.empty()) {
@@ -373,8 +380,8 @@ class BatchRun {
         std::vector<std::size_t> to_find;
         for (std::size_t i = 0; i < lines_.size(); ++i) {
             if (!journal_.Reference(i).empty()) continue;
-            checked_[i] =
-                Check(lines_[i], file_.cost_column, context_.qty_decimals, context_.unit_decimals);
+            checked_[i] = Check(lines_[i], file_.cost_column, context_.qty_decimals,
+                                context_.unit_decimals, options_.price_rule);
             if (checked_[i].refusal.empty()) to_find.push_back(i);
         }
         // A group's worth of products is asked about in one exchange.

@@ -3,11 +3,13 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/base/result.h"
 #include "platform/registry/settings_store.h"
 #include "platform/sdo/installation.h"
+#include "price_rule.h"
 #include "support/company_connection.h"
 
 namespace ovrin {
@@ -19,6 +21,8 @@ struct BatchOptions {
     std::size_t group_size = 200;
     // Where the refused lines go, as written, with a REASON column; "" writes none.
     std::filesystem::path rejects;
+    // The sales price of a line without SALE_PRICE; none leaves the product's price as it is.
+    std::optional<PriceRule> price_rule;
 };
 
 // The largest adjustments file a run reads.

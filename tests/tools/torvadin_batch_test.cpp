@@ -137,6 +137,23 @@ class BatchProgramTest : public ::testing::Test {
         EXPECT_TRUE(count->Step().value());
         return count->ColumnDouble(0);
     }
+    // Each posting's sales price as stored, oldest first ("none" where it set none), then
+    // WIDGET's own.
+    std::string SalesPrices() {
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(folder_).string(),
+                                               db::sqlite::Connection::Mode::ReadOnly);
+        std::string listed;
+        for (const char* sql : {"SELECT sales_price FROM stock_tran ORDER BY id",
+                                "SELECT sales_price FROM stock WHERE stock_code = 'WIDGET'"}) {
+            auto prices = db->Prepare(sql);
+            while (prices->Step().value()) {
+                listed += prices->ColumnIsNull(0)
+                              ? std::string("none ")
+                              : std::to_string(prices->ColumnDouble(0)).substr(0, 4) + " ";
+            }
+        }
+        return listed;
+    }
 
     testing::TempHome home_;
     testing::RecordingPrompts prompts_;
@@ -602,6 +619,30 @@ TEST_F(BatchProgramTest, LabelsGoToStandardOutputButNeverToATerminal) {
     EXPECT_NE(terminal.err.find("--output - would write the PDF to the terminal"),
               std::string::npos)
         << terminal.err;
+}
+
+// With --price-rule a line without SALE_PRICE takes the rule's price, a line with one keeps
+// its own, and a line of zero cost keeps the product's; a rule that cannot be read is told
+// before anything is posted.
+TEST_F(BatchProgramTest, APriceRuleGivesTheSalesPriceOfLinesWithoutOne) {
+    AgreeToLicence();
+    const std::string file = File("ruled.csv",
+                                  "STOCK_CODE,QUANTITY,TOTAL_COST,SALE_PRICE\n"
+                                  "WIDGET,2,5,\n"
+                                  "WIDGET,1,1,7.25\n"
+                                  "WIDGET,1,0,\n");
+    Ran unread = Run({"post", file, "--company", folder_.string(), "--price-rule=markup=40 x=1"});
+    EXPECT_EQ(unread.status, 2);
+    EXPECT_NE(unread.err.find("the price rule's \"x=1\" is not one of"), std::string::npos)
+        << unread.err;
+    EXPECT_EQ(Postings(), 0);
+
+    Ran ruled =
+        Run({"post", file, "--company", folder_.string(), "--price-rule", "markup=40 ending=.99"});
+    EXPECT_EQ(ruled.status, 0) << ruled.err;
+    // 2.50 marked up by 40 percent is 3.50, and up to the ending 3.99; the line of zero cost
+    // sets none, and the product keeps the price of the line before.
+    EXPECT_EQ(SalesPrices(), "3.99 7.25 none 7.25 ");
 }
 
 // A PDF that could not be written whole is no success: nothing takes the name, and the run
