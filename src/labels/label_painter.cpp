@@ -9,12 +9,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "platform/base/whole_file.h"
 #include "platform/sdo/company_file.h"

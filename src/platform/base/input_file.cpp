@@ -41,6 +41,13 @@ Result<InputFile> InputFile::Open(const std::string& name, std::uintmax_t limit)
     return InputFile(fd, name, limit, static_cast<std::uintmax_t>(info.st_size));
 }
 
+InputFile InputFile::Adopt(int fd, std::string name, std::uintmax_t limit) {
+    struct stat info {};
+    const bool sized = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    return InputFile(fd, std::move(name), limit,
+                     sized ? static_cast<std::uintmax_t>(info.st_size) : 0);
+}
+
 InputFile::InputFile(InputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       name_(std::move(other.name_)),
@@ -80,42 +87,48 @@ Result<std::size_t> InputFile::Read(char* buffer, std::size_t size) {
                          std::to_string(limit_ / (1024 * 1024)) +
                          " MiB, the most read from one file; nothing was read"};
         }
-        lines_ += static_cast<std::uintmax_t>(std::count(buffer, buffer + count, '\n'));
+        // Lines are counted only for a limit's message: a file read without one is not slowed.
+        if (limit_ != kNoLimit)
+            lines_ += static_cast<std::uintmax_t>(std::count(buffer, buffer + count, '\n'));
         read_ += count;
         return count;
     }
 }
 
-namespace {
-Result<std::string> ReadWhole(Result<InputFile> file, std::size_t limit) {
-    if (!file) return Error{file.error()};
+Result<std::string> InputFile::ReadRest() {
     std::string content;
-    if (file->size() > 0 && file->size() <= limit) {
-        content.reserve(static_cast<std::size_t>(file->size()));
+    if (size_ > read_ && size_ <= limit_) {
+        content.reserve(static_cast<std::size_t>(size_ - read_));
         AdviseHugePages(content.data(), content.capacity());
     }
     char buffer[1 << 16];
     for (;;) {
-        Result<std::size_t> got = file->Read(buffer, sizeof buffer);
+        Result<std::size_t> got = Read(buffer, sizeof buffer);
         if (!got) return Error{got.error()};
         if (got.value() == 0) return content;
         content.append(buffer, got.value());
     }
+}
+
+namespace {
+Result<std::string> ReadWhole(Result<InputFile> file) {
+    if (!file) return Error{file.error()};
+    return file->ReadRest();
 }
 }  // namespace
 
 Result<std::string> ReadRegularFile(const std::filesystem::path& path, std::size_t limit) {
     // A file named "-" is that file here, not standard input.
     const std::string name = path == "-" ? "./-" : path.string();
-    return ReadWhole(InputFile::Open(name, limit), limit);
+    return ReadWhole(InputFile::Open(name, limit));
 }
 
 Result<std::string> ReadStandardInput(std::size_t limit) {
-    return ReadWhole(InputFile::Open("-", limit), limit);
+    return ReadWhole(InputFile::Open("-", limit));
 }
 
 Result<std::string> ReadInputFile(const std::string& name, std::size_t limit) {
-    return ReadWhole(InputFile::Open(name, limit), limit);
+    return ReadWhole(InputFile::Open(name, limit));
 }
 
 }  // namespace ovrin

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "result.h"
@@ -14,7 +15,11 @@ namespace ovrin {
 // file whose end never comes is stopped as a large one is.
 class InputFile {
   public:
+    static constexpr std::uintmax_t kNoLimit = std::numeric_limits<std::uintmax_t>::max();
+
     static Result<InputFile> Open(const std::string& name, std::uintmax_t limit);
+    // A file already open, opened by rules of the caller's own; the descriptor is taken over.
+    static InputFile Adopt(int fd, std::string name, std::uintmax_t limit);
     InputFile(InputFile&& other) noexcept;
     InputFile& operator=(InputFile&& other) noexcept;
     InputFile(const InputFile&) = delete;
@@ -23,6 +28,8 @@ class InputFile {
 
     // Up to size bytes into buffer; 0 at the end.
     Result<std::size_t> Read(char* buffer, std::size_t size);
+    // All that is left to read.
+    Result<std::string> ReadRest();
 
     // A regular file's size when it was opened; 0 for standard input, whose size is not known.
     std::uintmax_t size() const { return size_; }

@@ -1,6 +1,6 @@
 #include "whole_file.h"
 
-#include "huge_pages.h"
+#include "input_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,26 +53,7 @@ Status SyncFolder(const std::filesystem::path& folder) {
 Result<std::string> ReadWholeFile(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return SystemError("Could not open", path);
-    std::string content;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        content.reserve(static_cast<std::size_t>(info.st_size));
-        AdviseHugePages(content.data(), content.capacity());
-    }
-    char buffer[1 << 16];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            Error error = SystemError("Could not read", path);
-            ::close(fd);
-            return error;
-        }
-        if (got == 0) break;
-        content.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    return content;
+    return InputFile::Adopt(fd, path.string(), InputFile::kNoLimit).ReadRest();
 }
 
 Status MakeFolders(const std::filesystem::path& folder, unsigned mode) {
