@@ -5,7 +5,8 @@
 // alone in the same run.
 // Then, on a company of 1,000,000 products each with one GTIN-13: 1,000 scans of a box's barcode
 // against 1,000 scans of a code, taken in turns in the same window, each from its first key to
-// the product picked.
+// the product picked; and 1,000 scans of a case's barcode (an ITF-14 of 12 units) in the same
+// turns, each to the product picked and its Quantity filled.
 
 #include <stdlib.h>
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "app/frm_main.h"
+#include "barcode/gtin.h"
 #include "bench_company.h"
 #include "bench_library.h"
 #include "bench_timing.h"
@@ -94,6 +96,28 @@ std::vector<std::pair<std::string, std::string>> CodesAndBarcodes(
     return products;
 }
 
+// Each product a case of 12 with an ITF-14 of its own: the item's GTIN-13 behind indicator 1.
+std::vector<std::string> AddCaseBarcodes(
+    const std::filesystem::path& folder,
+    const std::vector<std::pair<std::string, std::string>>& products) {
+    auto db = ovrin::db::sqlite::Connection::Open(ovrin::sdo::SetupFileOf(folder).string(),
+                                                  ovrin::db::sqlite::Connection::Mode::ReadWrite);
+    if (!db || !db->Exec("BEGIN")) std::abort();
+    auto insert = db->Prepare(
+        "INSERT INTO barcode(stock_id, barcode, pack_qty) SELECT id, ?2, 12 FROM stock WHERE"
+        " stock_code = ?1");
+    std::vector<std::string> cases;
+    for (const auto& [code, ean] : products) {
+        std::string digits = "1" + ean.substr(0, 12);
+        cases.push_back(digits + ovrin::barcode::GtinCheckDigit(digits));
+        insert->Bind(1, code).Bind(2, cases.back());
+        if (!insert->Run()) std::abort();
+        insert->Reset();
+    }
+    if (!db->Exec("COMMIT")) std::abort();
+    return cases;
+}
+
 // Scans of a code and of a barcode, in turns, each timed from its first key to the pick.
 // A receiving desk's settings: scanner-first entry, codes searched from their start, the list
 // read from the company.
@@ -118,7 +142,11 @@ int CompareBarcodeScans() {
     ovrin::bench::BenchCompany company(kProducts);
     ovrin::bench::BenchLibrary bench(company, "config/settings.db");
     ScannerFirstSettings(bench.library);
-    auto products = CodesAndBarcodes(company.folder(), 2 * kScans + 2 * kWarmUp);
+    auto products = CodesAndBarcodes(company.folder(), 3 * kScans + 3 * kWarmUp);
+    std::vector<std::pair<std::string, std::string>> cased;
+    for (std::size_t i = 2; i < products.size(); i += 3)
+        cased.push_back(products[i]);
+    std::vector<std::string> cases = AddCaseBarcodes(company.folder(), cased);
 
     CountingPrompts prompts;
     ovrin::frmMain window(bench.library, prompts);
@@ -131,40 +159,54 @@ int CompareBarcodeScans() {
     auto* txtQty = window.findChild<QLineEdit*>(QStringLiteral("txtQty"));
 
     int missed = 0;
-    auto scan = [&](const std::string& text, const std::string& code) {
+    auto scan = [&](const std::string& text, const std::string& code, const char* quantity) {
         txtProd->setFocus();  // the clerk is back in the search box for the next box
         QApplication::processEvents();
         auto started = Clock::now();
         Keys(text);
         Key(Qt::Key_Return);
         double ms = Ms(started);
-        if (!txtQty->isEnabled() || !txtProd->text().startsWith(QString::fromStdString(code)))
+        if (!txtQty->isEnabled() || !txtProd->text().startsWith(QString::fromStdString(code)) ||
+            txtQty->text() != QLatin1String(quantity))
             ++missed;
         return ms;
     };
-    std::vector<double> by_code, by_barcode;
+    std::vector<double> by_code, by_barcode, by_case;
     for (std::size_t i = 0; i < kScans + kWarmUp; ++i) {
-        const auto& coded = products[2 * i];
-        const auto& barcoded = products[2 * i + 1];
-        // Turns alternate which goes first, so neither always follows the other.
-        double code_ms = 0, barcode_ms = 0;
-        if (i % 2 == 0) {
-            code_ms = scan(coded.first, coded.first);
-            barcode_ms = scan(barcoded.second, barcoded.first);
-        } else {
-            barcode_ms = scan(barcoded.second, barcoded.first);
-            code_ms = scan(coded.first, coded.first);
+        const auto& coded = products[3 * i];
+        const auto& barcoded = products[3 * i + 1];
+        const std::string& case_code = products[3 * i + 2].first;
+        // Turns rotate which goes first, so none always follows another.
+        double code_ms = 0, barcode_ms = 0, case_ms = 0;
+        for (std::size_t turn = 0; turn < 3; ++turn) {
+            switch ((i + turn) % 3) {
+                case 0:
+                    code_ms = scan(coded.first, coded.first, "1.00");
+                    break;
+                case 1:
+                    barcode_ms = scan(barcoded.second, barcoded.first, "1.00");
+                    break;
+                default:
+                    case_ms = scan(cases[i], case_code, "12.00");
+                    break;
+            }
         }
         if (i < kWarmUp) continue;
         by_code.push_back(code_ms);
         by_barcode.push_back(barcode_ms);
+        by_case.push_back(case_ms);
     }
-    double code = Median(by_code), barcode = Median(by_barcode);
+    double code = Median(by_code), barcode = Median(by_barcode), box = Median(by_case);
     std::printf(
         "%zu barcode scans against %zu code scans, %d products each with a barcode: first key to "
         "the pick, median %.2f ms by barcode, %.2f ms by code; ratio %.2f (goal <= 1.2) %s\n",
         kScans, kScans, kProducts, barcode, code, barcode / code,
         barcode / code <= 1.2 ? "met" : "NOT MET");
+    std::printf(
+        "%zu case scans (ITF-14, 12 units) against the barcode scans: first key to the pick and "
+        "Quantity filled, median %.2f ms by case, %.2f ms by barcode; ratio %.2f (goal <= 1.2) "
+        "%s\n",
+        kScans, box, barcode, box / barcode, box / barcode <= 1.2 ? "met" : "NOT MET");
     if (missed != 0 || prompts.shown != 0) {
         std::printf("%d scans picked nothing, %d messages shown: the figures are void\n", missed,
                     prompts.shown);

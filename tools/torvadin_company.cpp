@@ -7,6 +7,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@
 #include "platform/sdo/installation.h"
 #include "platform/sdo/migrate_to_server.h"
 #include "platform/sdo/product_barcodes.h"
+#include "platform/sdo/setup_data.h"
+#include "posting/price_rule.h"
 #include "support/command_line.h"
 #include "support/library_startup.h"
 #include "terminal_input.h"
@@ -300,18 +303,30 @@ int ImportProducts(const Arguments& args) {
 
 // The folder, product and barcode of add-barcode and remove-barcode.
 int ChangeBarcode(const char* name, const Arguments& args, bool add) {
-    Parsed parsed = ParseOptions(args, {}, {});
+    Parsed parsed = ParseOptions(
+        args, add ? std::vector<std::string>{"--pack"} : std::vector<std::string>{}, {});
     if (!parsed.error.empty()) return Misuse(parsed.error);
     if (parsed.positional.size() != 3)
         return Misuse(std::string(name) + " takes a folder, a stock code and a barcode");
+    std::int64_t pack = 1;
+    if (parsed.options.count("--pack")) {
+        std::optional<std::int64_t> units = ovrin::sdo::PackQuantity(parsed.options["--pack"]);
+        if (!units) {
+            return Misuse("--pack must be a whole number from 1 to " +
+                          std::to_string(ovrin::sdo::kHighestPackQuantity));
+        }
+        pack = *units;
+    }
     const std::string& folder = parsed.positional[0];
     if (!ovrin::IsCompanyFolder(folder)) return NotACompany(folder);
     const std::string& code = parsed.positional[1];
     const std::string& barcode = parsed.positional[2];
-    ovrin::Status changed = add ? ovrin::sdo::AddBarcode(folder, code, barcode)
+    ovrin::Status changed = add ? ovrin::sdo::AddBarcode(folder, code, barcode, pack)
                                 : ovrin::sdo::RemoveBarcode(folder, code, barcode);
     if (!changed) return Fail(changed.error());
-    std::cout << "Barcode " << barcode << (add ? " added to " : " removed from ") << code << "\n";
+    std::cout << "Barcode " << barcode << (add ? " added to " : " removed from ") << code;
+    if (pack > 1) std::cout << ", a box of " << pack;
+    std::cout << "\n";
     return 0;
 }
 
@@ -324,10 +339,10 @@ int ListBarcodes(const Arguments& args) {
     std::string code = parsed.positional.size() == 2 ? parsed.positional[1] : "";
     auto barcodes = ovrin::sdo::ListBarcodes(parsed.positional[0], code);
     if (!barcodes) return Fail(barcodes.error());
-    std::cout << "STOCK_CODE,BARCODE\r\n";
+    std::cout << "STOCK_CODE,BARCODE,BARCODE_QTY\r\n";
     for (const ovrin::sdo::ProductBarcode& one : barcodes.value())
         std::cout << ovrin::sdo::CsvField(one.stock_code) << ","
-                  << ovrin::sdo::CsvField(one.barcode) << "\r\n";
+                  << ovrin::sdo::CsvField(one.barcode) << "," << one.pack << "\r\n";
     return 0;
 }
 
@@ -389,6 +404,38 @@ int SetNextReference(const Arguments& args) {
                   << ovrin::sdo::AdjustmentInReference(next) << "\n";
     }
     return result;
+}
+
+int SetPriceRule(const Arguments& args) {
+    Parsed parsed = ParseOptions(args, {}, {"--off"});
+    if (!parsed.error.empty()) return Misuse(parsed.error);
+    const bool off = parsed.options.count("--off") > 0;
+    if (parsed.positional.size() != (off ? 1u : 2u))
+        return Misuse("set-price-rule takes a folder and a rule, or a folder and --off");
+    std::string text;
+    if (!off) {
+        ovrin::Result<ovrin::PriceRule> rule = ovrin::ParsePriceRule(parsed.positional[1]);
+        if (!rule) return Misuse(rule.error());
+        text = ovrin::PriceRuleText(rule.value());
+    }
+    const std::string& folder = parsed.positional[0];
+    if (!ovrin::IsCompanyFolder(folder)) return NotACompany(folder);
+    int result = Finish(ovrin::sdo::SetPriceRule(folder, text));
+    if (result == 0) {
+        std::cout << "The company in " << folder
+                  << (off ? " has no price rule" : " prices by the rule " + text) << "\n";
+    }
+    return result;
+}
+
+int ShowPriceRule(const Arguments& args) {
+    int status = 0;
+    std::string folder = OneCompany("price-rule", args, status);
+    if (status) return status;
+    ovrin::Result<std::string> rule = ovrin::sdo::ReadPriceRule(folder);
+    if (!rule) return Fail(rule.error());
+    std::cout << (rule->empty() ? "none" : rule.value()) << "\n";
+    return 0;
 }
 
 int MigrateToServer(const Arguments& args) {
@@ -463,21 +510,24 @@ const ovrin::tools::CommandTable& Commands() {
          {"import-products DIR FILE.csv",
           "Adds the products of a CSV file whose header row names the fields, each once\n"
           "(STOCK_CODE, DESCRIPTION, SALES_PRICE, LAST_PURCHASE_PRICE, CUSTOM_1, CUSTOM_2,\n"
-          "CUSTOM_3, WEB_PUBLISH, QTY_IN_STOCK, BARCODE). BARCODE holds the product's\n"
-          "barcodes separated by \"|\"; a GTIN (8, 12, 13 or 14 digits) must have the right\n"
-          "check digit and is kept as its GTIN-14. A byte order mark at the start is skipped,\n"
-          "blanks around a stock code are dropped, and codes and descriptions must be UTF-8\n"
-          "without control characters (line breaks, tabs). A bad row is reported by its line\n"
+          "CUSTOM_3, WEB_PUBLISH, QTY_IN_STOCK, BARCODE, BARCODE_QTY). BARCODE holds the\n"
+          "product's barcodes separated by \"|\"; a GTIN (8, 12, 13 or 14 digits) must have\n"
+          "the right check digit and is kept as its GTIN-14. BARCODE_QTY gives the units\n"
+          "of each barcode's box in the same places (\"1|12\"), 1 where blank or absent.\n"
+          "A byte order mark at the start is skipped, blanks around a stock code are\n"
+          "dropped, and codes and descriptions must be UTF-8 without control characters\n"
+          "(line breaks, tabs). A bad row is reported by its line\n"
           "and nothing is added. A damaged company file is refused before any change.\n"
           "Prices are between 0 and 99999999, QTY_IN_STOCK between -99999999 and 99999999.\n"
           "FILE.csv is a regular file of at most 512 MiB, or - for standard input. It is\n"
           "added as it is read; on a terminal the count so far is shown on standard error.",
           ImportProducts}},
         {"add-barcode",
-         {"add-barcode DIR CODE BARCODE",
+         {"add-barcode DIR CODE BARCODE [--pack N]",
           "Gives the product CODE one more barcode. A GTIN (8, 12, 13 or 14 digits) must\n"
           "have the right check digit and is kept as its GTIN-14, so its UPC-A and EAN-13\n"
-          "forms are one barcode; a barcode another product has is refused.",
+          "forms are one barcode; a barcode another product has is refused. --pack N makes\n"
+          "it the barcode of a box of N units (a case of 12: 12): a scan of it books N.",
           [](const Arguments& args) { return ChangeBarcode("add-barcode", args, true); }}},
         {"remove-barcode",
          {"remove-barcode DIR CODE BARCODE", "Takes a barcode off the product CODE.",
@@ -485,7 +535,7 @@ const ovrin::tools::CommandTable& Commands() {
         {"list-barcodes",
          {"list-barcodes DIR [CODE]",
           "Writes the barcodes of every product, or of the product CODE, as CSV\n"
-          "(STOCK_CODE,BARCODE).",
+          "(STOCK_CODE,BARCODE,BARCODE_QTY: the units of its box).",
           ListBarcodes}},
         {"generate-products",
          {"generate-products DIR N [--seed S]",
@@ -505,6 +555,16 @@ const ovrin::tools::CommandTable& Commands() {
           "before a restore; the numbers after it follow on. A number whose reference the\n"
           "company already holds is refused unless --force.",
           SetNextReference}},
+        {"set-price-rule",
+         {"set-price-rule DIR (RULE | --off)",
+          "Gives the company the rule its sales prices follow at receipt: RULE is\n"
+          "\"markup=PERCENT\" on the unit cost, then \"ending=.99\" (up to the next price\n"
+          "with that ending) or \"step=0.05\" (to the nearest step, a half going up), and\n"
+          "\"lowest-margin=PERCENT\", under which a sales price is asked about before Load;\n"
+          "for example \"markup=40 ending=.99 lowest-margin=10\". --off takes the rule away.",
+          SetPriceRule}},
+        {"price-rule",
+         {"price-rule DIR", "Writes the company's price rule, or \"none\".", ShowPriceRule}},
         {"migrate-to-server",
          {"migrate-to-server DIR --server CONNINFO",
           "Copies the company in DIR, every row, to the empty PostgreSQL database CONNINFO\n"

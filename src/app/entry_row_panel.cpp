@@ -112,6 +112,7 @@ EntryRowPanel::EntryRowPanel(const ProgramValues& values, QWidget* parent)
         box->installEventFilter(this);
     }
     connect(updQty, &ui::UpDown::stepped, this, &EntryRowPanel::Step);
+    connect(txtSP, &QLineEdit::textEdited, this, [this] { sale_typed_ = true; });
 }
 
 EntryRowPanel::~EntryRowPanel() {
@@ -135,6 +136,8 @@ void EntryRowPanel::SetProduct(bool picked, const std::string& default_unit_cost
                                const std::string& default_sale_price) {
     picked_ = picked;
     default_unit_cost_ = default_unit_cost;
+    default_sale_price_ = default_sale_price;
+    sale_typed_ = false;
     if (picked) {
         lblUnit->setText(ui::ToQt(default_unit_cost));
         Show(txtSP, default_sale_price);
@@ -167,6 +170,14 @@ void EntryRowPanel::Refresh() {
     EntryRow row{Text(txtQty), Text(txtTotal), lblUnit->text().toStdString(), Text(txtSP)};
     EntryContext context{picked_, default_unit_cost_, values.QtyDecimals, values.UnitDecimals};
     context.blank_total_at_unit_cost = values.Settings.PickOnExactCode();
+    if (const PriceRule* rule = Rule(); rule && picked_ && !sale_typed_) {
+        // The product's own price stands until a typed cost gives the rule's.
+        row.sale = default_sale_price_;
+        context.sale_for_cost = [rule, places = values.UnitDecimals](const std::string& cost) {
+            Result<std::optional<std::string>> price = RulePrice(*rule, cost, places);
+            return price && price->has_value() ? **price : std::string();
+        };
+    }
     ovrin::RefreshEntry(row, context);
     implied_total_ = row.implied_total;
     // A blank total shows what it stands for.
@@ -187,6 +198,17 @@ void EntryRowPanel::Refresh() {
         }
     }
     if (row.load_enabled != load_ready_) emit loadReadyChanged(load_ready_ = row.load_enabled);
+}
+
+const PriceRule* EntryRowPanel::Rule() {
+    if (values_.PriceRule != rule_text_) {
+        rule_text_ = values_.PriceRule;
+        Result<PriceRule> parsed = ParsePriceRule(rule_text_);
+        // A rule the company holds was checked when it was set; one that no longer reads offers
+        // nothing rather than a wrong price.
+        rule_ = rule_text_.empty() || !parsed ? std::nullopt : std::optional(parsed.value());
+    }
+    return rule_ ? &*rule_ : nullptr;
 }
 
 void EntryRowPanel::NormaliseQuantity() {
@@ -223,8 +245,13 @@ void EntryRowPanel::FocusQuantity() {
     txtQty->setFocus();
 }
 
-void EntryRowPanel::AddOneToQuantity() {
-    Show(txtQty, FormatSum(Text(txtQty), "1", values_.QtyDecimals));
+void EntryRowPanel::FocusSalePrice() {
+    txtSP->setFocus();
+    txtSP->selectAll();
+}
+
+void EntryRowPanel::AddToQuantity(std::int64_t units) {
+    Show(txtQty, FormatSum(Text(txtQty), std::to_string(units), values_.QtyDecimals));
     // As after a step: the next figure typed replaces the quantity.
     int length = static_cast<int>(txtQty->text().size());
     txtQty->setSelection(length, -length);

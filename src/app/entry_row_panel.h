@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QWidget>
+#include <optional>
 #include <string>
 
 #include "app/core/main_layout.h"
+#include "posting/price_rule.h"
 
 class QLabel;
 class QLineEdit;
@@ -33,7 +37,9 @@ class EntryRowPanel : public QWidget {
     };
     Line CurrentLine() const;
 
-    // A product was picked (its prices as the company holds them, formatted), or none is.
+    // A product was picked (its prices as the company holds them, formatted), or none is. With a
+    // price rule, a total typed makes Unit SP offer the rule's price for the unit cost, until
+    // the user types a sales price.
     void SetProduct(bool picked, const std::string& default_unit_cost = {},
                     const std::string& default_sale_price = {});
     // Empties the row for the next line.
@@ -44,8 +50,10 @@ class EntryRowPanel : public QWidget {
     // The quantity as leaving its box leaves it.
     void NormaliseQuantity();
     void FocusQuantity();
-    // The same product scanned again: one more of it.
-    void AddOneToQuantity();
+    // Unit SP, its text selected for a new price.
+    void FocusSalePrice();
+    // The same product scanned again: units more of it (a case's barcode: the case's units).
+    void AddToQuantity(std::int64_t units);
     // The count a scanned box gave, as the quantity; the next figure typed replaces it.
     void SetQuantity(double quantity);
     void ApplyLayout(const MainLayout& layout);
@@ -69,6 +77,8 @@ class EntryRowPanel : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    // The company's price rule; null when it has none.
+    const PriceRule* Rule();
     void NormalisePrice(QLineEdit* box);
     void Step(int direction);
     bool BoxEvent(QLineEdit* box, QEvent* event);
@@ -88,6 +98,12 @@ class EntryRowPanel : public QWidget {
     bool busy_ = false;
     bool load_ready_ = false;
     std::string default_unit_cost_;
+    std::string default_sale_price_;
+    // The user typed the sales price: the price rule offers none over it.
+    bool sale_typed_ = false;
+    // The company's price rule as last read, and its text.
+    std::string rule_text_;
+    std::optional<PriceRule> rule_;
     // What a blank total stands for; "" when it stands for nothing.
     std::string implied_total_;
 };

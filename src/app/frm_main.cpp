@@ -27,6 +27,7 @@
 #include "dialogs/frm_path.h"
 #include "entry_row_panel.h"
 #include "options/frm_options.h"
+#include "platform/sdo/setup_data.h"
 #include "platform/ui/bulb_icon.h"
 #include "platform/ui/prompts.h"
 #include "platform/ui/qt_text.h"
@@ -552,7 +553,16 @@ void frmMain::mnuRefresh_Click() {
 }
 
 void frmMain::mnuOptions_Click() {
-    frmOptions dialog(library_.values, library_.store, library_.prompts, this);
+    // The price rule is the company's: it is given to the company while the dialog is open.
+    auto save_rule = [this](const std::string& rule) -> Status {
+        CompanyConnection connection(library_.Company());
+        if (!connection) return Error{connection.WhyNotOpen()};
+        auto setup = connection.workspace().CreateObjectAs<sdo::SetupData>("SetupData");
+        if (!setup) return Error{"the company's set-up could not be reached"};
+        if (Status saved = setup->SavePriceRule(rule); !saved) return saved;
+        return {};
+    };
+    frmOptions dialog(library_.values, library_.store, library_.prompts, this, save_rule);
     prompts_.Run(dialog);
 }
 

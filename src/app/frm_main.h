@@ -136,6 +136,8 @@ class frmMain : public QWidget {
     void cmdLoad_Click();
     // Posts the entry row's line and says how it went; true when the line stays on screen.
     bool PostEnteredLine();
+    // A sales price under the price rule's lowest margin is loaded only when the user says so.
+    bool SalePriceAccepted();
     void mnuRefresh_Click();
     void mnuOptions_Click();
     void mnuPath_Click();

@@ -14,12 +14,34 @@
 #include "posted_log.h"
 #include "posting/adjustment_in.h"
 #include "posting/price_lookup.h"
+#include "posting/price_rule.h"
 #include "product_search.h"
 #include "support/library.h"
 
 namespace ovrin {
 
+bool frmMain::SalePriceAccepted() {
+    const std::string& rule_text = library_.values.PriceRule;
+    if (rule_text.empty()) return true;
+    Result<PriceRule> rule = ParsePriceRule(rule_text);
+    const EntryRowPanel::Line line = entry_->CurrentLine();
+    if (!rule || !UnderLowestMargin(rule.value(), line.sale_price, line.unit_cost)) return true;
+    const std::string lowest =
+        LowestSalePrice(rule.value(), line.unit_cost, library_.values.UnitDecimals);
+    const QString question =
+        QStringLiteral(
+            "The sales price %1 is under the lowest margin of the price rule: at a unit cost of "
+            "%2 the sales price is at least %3.\n\nLoad the line at %1 all the same?")
+            .arg(ui::ToQt(line.sale_price), ui::ToQt(line.unit_cost), ui::ToQt(lowest));
+    return prompts_.Ask(this, question, QStringLiteral("Adjustment In"), QMessageBox::Question,
+                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 void frmMain::cmdLoad_Click() {
+    if (!SalePriceAccepted()) {
+        entry_->FocusSalePrice();
+        return;
+    }
     bool keep_line = false;
     {
         Busy busy(*this, true);

@@ -27,6 +27,8 @@ constexpr double kListBottomMargin = 270;  // twips kept free under the pick lis
 // The setting that names what scanners send for FNC1, and what is taken when it is not set.
 constexpr const char* kFnc1SubstitutesKey = "ScannerFnc1";
 constexpr const char* kDefaultFnc1Substitutes = "~ <GS> {GS}";
+// As many units as the quantity box takes.
+constexpr std::int64_t kMostUnitsOfAScan = 99999999;
 // How the search box shows FNC1 (the group separator): the symbol for it, U+241D.
 const QString kShownFnc1 = QString(QChar(0x241D));
 
@@ -274,23 +276,33 @@ bool ProductSearch::PickElementString() {
     if (!barcode::IsElementString(scan, options)) return false;
     Result<barcode::Gs1Reading> reading = barcode::ParseElementString(scan, options);
     std::string refusal;
-    int product = 0;
+    BarcodeMatch match;
     if (!reading) {
         refusal = reading.error();
     } else if (reading->gtin.empty()) {
         refusal = "it names no product: it has no GTIN, (01) or (02)";
-    } else if (Result<int> found = ProductOfBarcode(company_, products_, reading->gtin); !found) {
+    } else if (Result<BarcodeMatch> found = ProductOfBarcode(company_, products_, reading->gtin);
+               !found) {
         refusal = found.error();
-    } else if ((product = found.value()) == 0) {
+    } else if ((match = found.value()).product == 0) {
         refusal = "no product has the GTIN " + reading->gtin;
+    }
+    // The count is of the boxes the GTIN names: a case's GTIN with (37) 5 is five cases.
+    std::int64_t units = 0;
+    if (refusal.empty() && (reading->count || match.pack > 1)) {
+        units = reading->count.value_or(1) * match.pack;
+        if (units > kMostUnitsOfAScan) {
+            refusal = "it counts " + std::to_string(units) + " units, more than a quantity of " +
+                      std::to_string(kMostUnitsOfAScan);
+        }
     }
     if (!refusal.empty()) {
         RefuseScan(refusal);
         return true;
     }
-    PickProduct(product);
+    PickProduct(match.product);
     const int this_year = QDate::currentDate().year();
-    emit boxScanned(reading->count.value_or(0), QString::fromStdString(reading->lot),
+    emit boxScanned(units, QString::fromStdString(reading->lot),
                     QString::fromStdString(barcode::Gs1DateIso(reading->expiry, this_year)));
     return true;
 }
@@ -298,16 +310,19 @@ bool ProductSearch::PickElementString() {
 bool ProductSearch::PickBarcode() {
     const std::string scanned = txtProd->text().trimmed().toStdString();
     if (scanned.empty()) return false;
-    Result<int> product = ProductOfBarcode(company_, products_, scanned);
-    if (!product) {
+    Result<BarcodeMatch> match = ProductOfBarcode(company_, products_, scanned);
+    if (!match) {
         // Whether the text is a barcode is not known: it is kept for another try.
-        RefuseScan(product.error());
+        RefuseScan(match.error());
         return true;
     }
-    if (product.value() == 0) return false;
+    if (match->product == 0) return false;
     picked_barcode_ = scanned;
-    PickProduct(product.value());
+    picked_pack_ = match->pack;
+    PickProduct(match->product);
     picked_barcode_.clear();
+    picked_pack_ = 1;
+    if (match->pack > 1) emit boxScanned(match->pack, QString(), QString());
     return true;
 }
 

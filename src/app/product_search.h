@@ -52,8 +52,10 @@ class ProductSearch : public QWidget {
     QLineEdit* SearchBox() const { return txtProd; }
     QListView* List() const { return lstProd; }
     QLabel* Caption() const { return caption_; }
-    // The barcode as scanned when a barcode picked the product; "" otherwise.
+    // The barcode as scanned when a barcode picked the product, "" otherwise; and the units its
+    // box holds.
     const std::string& PickedBarcode() const { return picked_barcode_; }
+    std::int64_t PickedPack() const { return picked_pack_; }
 
   signals:
     // A product was picked; the window fetches its prices before the pick ends.
@@ -66,8 +68,9 @@ class ProductSearch : public QWidget {
     void pickedByTyping(const QString& typed);
     // Enter found no product for the typed code; the text is selected for the next scan.
     void codeNotFound(const QString& code);
-    // A GS1 element string was scanned and picked its product: what it said of the box (count
-    // 0 when it gave none; expiry as YYYY-MM-DD).
+    // A box was scanned and picked its product: what it said of the box (the units it holds, 0
+    // when it gave no count and holds one unit; expiry as YYYY-MM-DD). A GS1 element string's
+    // count is of the boxes its GTIN names.
     void boxScanned(qint64 count, const QString& lot, const QString& expiry);
     // A scanned element string was malformed or named no listed product; the text is selected
     // for the next scan.
@@ -123,6 +126,7 @@ class ProductSearch : public QWidget {
     bool list_sized_ = false;
     bool enter_ends_scan_ = false;
     std::string picked_barcode_;
+    std::int64_t picked_pack_ = 1;
     // The typed text whose search matched nothing, and how it was searched.
     std::string unmatched_;
     ProductCatalogue::SearchMode unmatched_mode_{};

@@ -42,7 +42,7 @@ ScanKeys::ScanKeys(const Settings& settings, ProductSearch& search, EntryRowPane
 
     connect(&search, &ProductSearch::picked, this, [this] {
         burst_.SetPickedCode(picked_code_(), settings_.PickOnExactCode());
-        burst_.SetPickedBarcode(search_.PickedBarcode());
+        burst_.SetPickedBarcode(search_.PickedBarcode(), search_.PickedPack());
     });
     connect(&search, &ProductSearch::pickedByTyping, this, [this](const QString& typed) {
         burst_.PickedWhileTyping(typed.toStdString(), search_.PickedText(),
@@ -91,9 +91,9 @@ bool ScanKeys::Key(QObject* watched, QKeyEvent* key) {
     switch (decision.fate) {
         case KeyBurst::Fate::Search:
             return true;
-        case KeyBurst::Fate::AddOne:
+        case KeyBurst::Fate::ScanAgain:
             if (burst_control_ == watched) Undo(qobject_cast<QLineEdit*>(watched));
-            entry_.AddOneToQuantity();
+            entry_.AddToQuantity(decision.units);
             return true;
         case KeyBurst::Fate::Pass:
             break;

@@ -21,7 +21,8 @@ class Settings;
 
 // The keyboard between the search box and the entry row, timed key by key: the keys a fast hand
 // or a barcode scanner sends on after a pick stay with the search instead of landing in the
-// quantity, and in scanner-first entry a second scan of the picked code counts one more. A key
+// quantity, and in scanner-first entry a second scan of the picked code counts one more (of a
+// case's barcode, the case). A key
 // is timed by its own timestamp, so a slow machine that delivers a burst late still sees a burst.
 class ScanKeys : public QObject {
     Q_OBJECT

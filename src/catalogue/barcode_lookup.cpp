@@ -4,8 +4,8 @@
 
 namespace ovrin {
 
-Result<int> ProductOfBarcode(CompanyAccess company, const ProductCatalogue& products,
-                             std::string_view scanned) {
+Result<BarcodeMatch> ProductOfBarcode(CompanyAccess company, const ProductCatalogue& products,
+                                      std::string_view scanned) {
     CompanyConnection connection(company);
     if (!connection) {
         std::string why = connection.WhyNotOpen();
@@ -14,10 +14,11 @@ Result<int> ProductOfBarcode(CompanyAccess company, const ProductCatalogue& prod
     }
     auto barcodes = connection.workspace().CreateObjectAs<sdo::StockBarcode>("StockBarcode");
     if (!barcodes) return Error{"the company could not be asked who has the barcode"};
-    Result<std::string> owner = barcodes->OwnerOf(scanned);
+    Result<sdo::BarcodeOwnerOf> owner = barcodes->OwnerOf(scanned);
     if (!owner)
         return Error{"the company could not be asked who has the barcode: " + owner.error()};
-    return owner->empty() ? 0 : products.FindCode(owner.value());
+    if (owner->stock_code.empty()) return BarcodeMatch{};
+    return BarcodeMatch{products.FindCode(owner->stock_code), owner->pack};
 }
 
 }  // namespace ovrin

@@ -25,6 +25,10 @@ void RefreshEntry(EntryRow& row, const EntryContext& context) {
         row.load_enabled = !IsBlank(row.sale);
     } else if (quantity > 0 && !IsBlank(row.total)) {
         row.unit = FormatQuotient(row.total, row.quantity, context.unit_decimals);
+        if (context.sale_for_cost) {
+            std::string offered = context.sale_for_cost(row.unit);
+            if (!offered.empty()) row.sale = std::move(offered);
+        }
         row.load_enabled = !IsBlank(row.sale);
     } else {
         row.unit = context.default_unit_cost;

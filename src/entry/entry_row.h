@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace ovrin {
@@ -26,6 +27,9 @@ struct EntryContext {
     // Scanner-first entry: a blank total means the quantity at the default unit cost, so the
     // line is complete without one.
     bool blank_total_at_unit_cost = false;
+    // The sales price offered for a unit cost the user typed a total for ("" for none); unset
+    // when the sales price is not offered from the cost.
+    std::function<std::string(const std::string& unit_cost)> sale_for_cost = {};
 };
 
 // Derives the unit cost and decides which controls are enabled, from the texts as they stand.

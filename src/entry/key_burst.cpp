@@ -126,12 +126,16 @@ KeyBurst::Decision KeyBurst::EntryKey(std::string_view text, bool enter, std::ui
         burst_open_ = true;
     }
     if (enter) {
-        bool repeat = count_repeats_ && burst_open_ && !decision.burst_starts &&
-                      (IsStockCode(burst_, code_) || (!barcode_.empty() && burst_ == barcode_));
+        const bool counts = count_repeats_ && burst_open_ && !decision.burst_starts;
+        if (counts && !barcode_.empty() && burst_ == barcode_) {
+            decision.fate = Fate::ScanAgain;
+            decision.units = barcode_pack_;
+        } else if (counts && IsStockCode(burst_, code_)) {
+            decision.fate = Fate::ScanAgain;
+        }
         burst_.clear();
         burst_open_ = false;
         next_starts_ = true;
-        if (repeat) decision.fate = Fate::AddOne;
     } else if (!text.empty() && burst_open_) {
         burst_ += text;
     } else {

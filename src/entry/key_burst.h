@@ -27,17 +27,20 @@ bool IsStockCode(std::string_view typed, std::string_view code);
 // - an Enter that comes as the first key after a pick by typing, sooner than a person can have
 //   seen the pick, is the Enter that ends the search, not the quantity's;
 // - in scanner-first entry, a burst that spells the picked product's code and ends with Enter
-//   is the same product scanned again.
+//   is the same product scanned again; so is one that spells the barcode that picked it.
 class KeyBurst {
   public:
     enum class Fate {
-        Pass,    // the focused control takes the key as usual
-        Search,  // the key belongs to the search that picked the product: it is dropped
-        AddOne,  // Enter ending a second scan of the picked code: the keys of the burst are
-                 // undone and the quantity goes up by one
+        Pass,       // the focused control takes the key as usual
+        Search,     // the key belongs to the search that picked the product: it is dropped
+        ScanAgain,  // Enter ending a second scan of the picked code or barcode: the keys of the
+                    // burst are undone and the quantity goes up by what the scan stands for
     };
     struct Decision {
         Fate fate = Fate::Pass;
+        // On ScanAgain, the units the scan stands for: 1 for the code, the units of the
+        // barcode's box for the barcode.
+        std::int64_t units = 1;
         // This key starts a burst: the state of the control before it is what an AddOne at the
         // end of the burst goes back to.
         bool burst_starts = false;
@@ -56,9 +59,12 @@ class KeyBurst {
     void PickedWhileTyping(std::string_view typed, std::string_view shown, bool anywhere);
     // The picked product's code, and whether a second scan of it counts (scanner-first entry).
     void SetPickedCode(std::string_view code, bool count_repeats);
-    // The barcode whose scan picked the product ("" when its code or the list picked it): in
-    // scanner-first entry a second scan of it counts too.
-    void SetPickedBarcode(std::string_view barcode) { barcode_ = barcode; }
+    // The barcode whose scan picked the product ("" when its code or the list picked it) and the
+    // units its box holds: in scanner-first entry a second scan of it counts too.
+    void SetPickedBarcode(std::string_view barcode, std::int64_t pack = 1) {
+        barcode_ = barcode;
+        barcode_pack_ = pack;
+    }
     // No product is picked any more.
     void Unpicked();
     // The focus moved to another control of the entry row: a burst never spans two.
@@ -86,6 +92,7 @@ class KeyBurst {
     // The picked code, for a second scan.
     std::string code_;
     std::string barcode_;
+    std::int64_t barcode_pack_ = 1;
     bool count_repeats_ = false;
     // The characters of the entry row's current burst; open until a key other than a
     // character breaks it.

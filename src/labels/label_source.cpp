@@ -17,8 +17,8 @@ Result<std::vector<Label>> LabelsForLines(const std::filesystem::path& folder,
     db::Database& db = *opened.value();
     Result<std::int64_t> decimals = db::QueryInt(db, "SELECT stock_unitdp FROM setup WHERE id = 1");
     if (!decimals) return Error{decimals.error()};
-    Result<bool> holds_barcodes = sdo::HoldsBarcodes(db);
-    if (!holds_barcodes) return Error{holds_barcodes.error()};
+    Result<sdo::BarcodeLayout> barcode_layout = sdo::BarcodesHeld(db);
+    if (!barcode_layout) return Error{barcode_layout.error()};
     Result<db::Statement> product =
         db.Prepare("SELECT id, stock_code, description, sales_price FROM stock WHERE " +
                    db.dialect().SameName("stock_code", 1));
@@ -41,11 +41,12 @@ Result<std::vector<Label>> LabelsForLines(const std::filesystem::path& folder,
                                 : FormatDecimal(ReadNumber(line.sale_price), places);
         product->Reset();
         Result<std::vector<sdo::ProductBarcode>> barcodes =
-            holds_barcodes.value() ? sdo::ReadBarcodes(db, id) : std::vector<sdo::ProductBarcode>{};
+            sdo::ReadBarcodes(db, barcode_layout.value(), id);
         if (!barcodes) return Error{barcodes.error()};
+        // A label goes on one unit: a case's barcode would book the case.
         std::vector<std::string> texts;
         for (const sdo::ProductBarcode& one : barcodes.value())
-            texts.push_back(one.barcode);
+            if (one.pack == 1) texts.push_back(one.barcode);
         Label label = LabelOf(code, description, price, texts);
         double copies = count == LabelCount::PerUnit ? std::ceil(line.quantity - 1e-9) : 1;
         if (copies < 1) copies = 1;

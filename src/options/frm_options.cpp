@@ -1,6 +1,7 @@
 #include "frm_options.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include "platform/ui/screen_fit.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/up_down.h"
+#include "posting/price_rule.h"
 #include "program_info.h"
 #include "support/settings_io.h"
 
@@ -26,11 +28,17 @@ namespace {
 constexpr const char* kMinimumTip =
     "Select the minimum number of characters that must be entered in the search box before a "
     "Product search will be carried out.";
-}
+// Both frames: the designed height and the receiving frame's fifth row.
+constexpr double kFrameHeight = 1935 + 360;
+}  // namespace
 
 frmOptions::frmOptions(ProgramValues& values, registry::SettingsStore& store, UserPrompts& prompts,
-                       QWidget* parent)
-    : QDialog(parent), values_(values), store_(store), prompts_(prompts) {
+                       QWidget* parent, PriceRuleSaver save_rule)
+    : QDialog(parent),
+      values_(values),
+      store_(store),
+      prompts_(prompts),
+      save_rule_(std::move(save_rule)) {
     setObjectName(QStringLiteral("frmOptions"));
     ui::KeepInsideScreen(this);
     QFont bold = font();  // the frames' captions
@@ -67,7 +75,7 @@ void frmOptions::BuildOptionsFrame(const QFont& bold, const QFont& body) {
     fraMain = new QGroupBox(QStringLiteral("Options"), this);
     fraMain->setObjectName(QStringLiteral("fraMain"));
     fraMain->setFont(bold);
-    ui::PlaceInTwips(fraMain, 120, 120, 4335, 1935);
+    ui::PlaceInTwips(fraMain, 120, 120, 4335, kFrameHeight);
     const char* captions[] = {"Cache Product List", "Cache Selection Field", "Search Descriptions",
                               "Min Search Length"};
     for (int i = 0; i < 4; ++i) {
@@ -122,9 +130,10 @@ void frmOptions::BuildReceivingFrame(const QFont& bold, const QFont& body) {
     fraReceiving->setFont(bold);
     // As in the frame beside it: each caption on the left, its box in one column to the right.
     const char* receiving[] = {"Pick on exact code", "Keystroke burst (ms)",
-                               "Reflex Enter guard (ms)", "Show today's adjustments at start"};
+                               "Reflex Enter guard (ms)", "Show today's adjustments at start",
+                               "Price rule"};
     int column = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         lblReceiving[i] = new QLabel(QString::fromUtf8(receiving[i]), fraReceiving);
         lblReceiving[i]->setObjectName(QStringLiteral("lblReceiving"));
         lblReceiving[i]->setFont(body);
@@ -169,13 +178,30 @@ void frmOptions::BuildReceivingFrame(const QFont& bold, const QFont& body) {
     ui::LabelControl(lblReceiving[1], txtBurst);
     ui::LabelControl(lblReceiving[2], txtReflex);
     ui::LabelControl(lblReceiving[3], chkToday);
+    txtRule = new QLineEdit(fraReceiving);
+    txtRule->setObjectName(QStringLiteral("txtRule"));
+    txtRule->setFont(body);
+    txtRule->setMaxLength(200);
+    txtRule->setPlaceholderText(QStringLiteral("none"));
+    txtRule->setToolTip(QStringLiteral(
+        "The rule the company's sales prices follow when stock is received: markup=PERCENT on "
+        "the unit cost, then ending=.99 or step=0.05, and lowest-margin=PERCENT, under which a "
+        "sales price is asked about before Load. For example \"markup=40 ending=.99 "
+        "lowest-margin=10\". Empty for none. The rule is the company's, for every user."));
+    // Wide enough for a whole rule of the usual kind.
+    const int rule_width = QFontMetrics(body).horizontalAdvance(
+                               QStringLiteral("markup=40 ending=.99 lowest-margin=10")) +
+                           ui::TwipsToPixels(240, this);
+    txtRule->setGeometry(column, ui::TwipsToPixels(315 + 360 * 4, this), rule_width,
+                         ui::TwipsToPixels(285, this));
+    ui::LabelControl(lblReceiving[4], txtRule);
     // The frame, and the dialog with it, take whatever width the captions need.
     int frame_width = std::max(ui::TwipsToPixels(3960, this),
-                               txtBurst->geometry().right() + 1 + ui::TwipsToPixels(240, this));
+                               txtRule->geometry().right() + 1 + ui::TwipsToPixels(240, this));
     fraReceiving->setGeometry(ui::TwipsToPixels(4575, this), ui::TwipsToPixels(120, this),
-                              frame_width, ui::TwipsToPixels(1935, this));
+                              frame_width, ui::TwipsToPixels(kFrameHeight, this));
     const int dialog_width = fraReceiving->geometry().right() + 1 + ui::TwipsToPixels(135, this);
-    setFixedSize(dialog_width, ui::TwipsToPixels(2670, this));
+    setFixedSize(dialog_width, ui::TwipsToPixels(kFrameHeight + 735, this));
 }
 
 void frmOptions::BuildButtons() {
@@ -184,7 +210,8 @@ void frmOptions::BuildButtons() {
     picButtons->setObjectName(QStringLiteral("picButtons"));
     picButtons->setGeometry(
         fraReceiving->geometry().right() + 1 - ui::TwipsToPixels(120 + 2895, this),
-        ui::TwipsToPixels(2160, this), ui::TwipsToPixels(2895, this), ui::TwipsToPixels(375, this));
+        ui::TwipsToPixels(kFrameHeight + 225, this), ui::TwipsToPixels(2895, this),
+        ui::TwipsToPixels(375, this));
     cmdOk = new QPushButton(QStringLiteral("OK"), picButtons);
     cmdOk->setObjectName(QStringLiteral("cmdOk"));
     cmdOk->setToolTip(
@@ -208,7 +235,8 @@ void frmOptions::ConnectControls() {
     setTabOrder(chkExact, txtBurst);
     setTabOrder(txtBurst, txtReflex);
     setTabOrder(txtReflex, chkToday);
-    setTabOrder(chkToday, cmdOk);
+    setTabOrder(chkToday, txtRule);
+    setTabOrder(txtRule, cmdOk);
     setTabOrder(cmdOk, cmdCancel);
 
     connect(chkCache, &QCheckBox::toggled, this, &frmOptions::chkCache_Click);
@@ -235,6 +263,8 @@ void frmOptions::Form_Load() {
     txtBurst->setText(QString::number(settings.ScanBurstMs()));
     txtReflex->setText(QString::number(settings.ReflexEnterMs()));
     chkToday->setChecked(settings.ShowTodaysAdjustments());
+    txtRule->setText(QString::fromStdString(values_.PriceRule));
+    txtRule->setReadOnly(!save_rule_);
     lblCache->setText(QString::fromStdString(RecordsCachedCaption(settings.RecordsCached())));
     // A count longer than the designed four digits widens the caption rather than cutting it.
     lblCache->resize(lblCache->size().expandedTo(lblCache->sizeHint()));
@@ -251,7 +281,35 @@ void frmOptions::updStk_Stepped(int direction) {
     txtStk->setText(QString::number(static_cast<int>(value)));
 }
 
+bool frmOptions::SavePriceRule() {
+    const std::string typed = txtRule->text().simplified().toStdString();
+    if (typed == values_.PriceRule || !save_rule_) return true;
+    std::string rule;
+    if (!typed.empty()) {
+        Result<PriceRule> parsed = ParsePriceRule(typed);
+        if (!parsed) {
+            std::string why = parsed.error();
+            why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+            prompts_.Message(why + ".", kProgramTitle, MessageIcon::Exclamation);
+            return false;
+        }
+        rule = PriceRuleText(parsed.value());
+    }
+    if (Status saved = save_rule_(rule); !saved) {
+        prompts_.Message("The price rule could not be saved: " + saved.error(), kProgramTitle,
+                         MessageIcon::Exclamation);
+        return false;
+    }
+    values_.PriceRule = rule;
+    return true;
+}
+
 void frmOptions::cmdOk_Click() {
+    if (!SavePriceRule()) {
+        txtRule->setFocus();
+        txtRule->selectAll();
+        return;
+    }
     Settings& settings = values_.Settings;
     settings[SettingItem::CacheSelectionField] = cobField->currentText().trimmed().toStdString();
     settings[SettingItem::CacheProductList] = chkCache->isChecked() ? "Y" : "N";

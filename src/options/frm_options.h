@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
+#include <string>
 
 #include "platform/registry/settings_store.h"
 #include "support/program_values.h"
@@ -24,10 +26,14 @@ class UpDown;
 class frmOptions : public QDialog {
     Q_OBJECT
   public:
+    // Gives the company a new price rule (its text, checked; "" for none).
+    using PriceRuleSaver = std::function<Status(const std::string& rule)>;
+
     // The options are values' Settings, saved for values' company; a failed save is told through
-    // prompts.
+    // prompts. The company's price rule is values' PriceRule, given to the company through
+    // save_rule; without one it is shown but cannot be changed.
     frmOptions(ProgramValues& values, registry::SettingsStore& store, UserPrompts& prompts,
-               QWidget* parent = nullptr);
+               QWidget* parent = nullptr, PriceRuleSaver save_rule = nullptr);
 
     QGroupBox* fraMain;
     QLabel* lblLabel[4];
@@ -38,12 +44,14 @@ class frmOptions : public QDialog {
     QLineEdit* txtStk;
     ui::UpDown* updStk;
     QGroupBox* fraReceiving;
-    // Captions of the receiving options: exact code, keystroke burst, reflex Enter, today's.
-    QLabel* lblReceiving[4];
+    // Captions of the receiving options: exact code, keystroke burst, reflex Enter, today's,
+    // the company's price rule.
+    QLabel* lblReceiving[5];
     QCheckBox* chkExact;
     QLineEdit* txtBurst;
     QLineEdit* txtReflex;
     QCheckBox* chkToday;
+    QLineEdit* txtRule;
     QWidget* picButtons;
     QPushButton* cmdOk;
     QPushButton* cmdCancel;
@@ -59,11 +67,14 @@ class frmOptions : public QDialog {
     void Form_Load();
     void chkCache_Click();
     void cmdOk_Click();
+    // A changed price rule, checked and given to the company; false when it cannot be.
+    bool SavePriceRule();
     void updStk_Stepped(int direction);
 
     ProgramValues& values_;
     registry::SettingsStore& store_;
     UserPrompts& prompts_;
+    PriceRuleSaver save_rule_;
 };
 
 }  // namespace ovrin

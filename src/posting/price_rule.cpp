@@ -124,4 +124,12 @@ bool UnderLowestMargin(const PriceRule& rule, std::string_view sales_price,
     return FormatSum(sales_price, Negated(least), kWorkingPlaces).front() == '-';
 }
 
+std::string LowestSalePrice(const PriceRule& rule, std::string_view unit_cost, int unit_decimals) {
+    if (rule.lowest_margin.empty()) return {};
+    const std::string least = FormatProduct(unit_cost, Factor(rule.lowest_margin), kWorkingPlaces);
+    const std::string scale = "1" + std::string(static_cast<std::size_t>(unit_decimals), '0');
+    const std::string units = Ceiling(FormatProduct(least, scale, kWorkingPlaces));
+    return FormatQuotient(units, scale, unit_decimals);
+}
+
 }  // namespace ovrin

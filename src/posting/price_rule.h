@@ -39,4 +39,8 @@ Result<std::optional<std::string>> RulePrice(const PriceRule& rule, std::string_
 bool UnderLowestMargin(const PriceRule& rule, std::string_view sales_price,
                        std::string_view unit_cost);
 
+// The least price at the company's unit places that is not under the lowest margin: cost × (1 +
+// lowest margin) rounded up; "" without a lowest margin.
+std::string LowestSalePrice(const PriceRule& rule, std::string_view unit_cost, int unit_decimals);
+
 }  // namespace ovrin

@@ -44,6 +44,8 @@ struct ProgramValues {
     SageSession Session;
     std::int16_t QtyDecimals = 0;
     std::int16_t UnitDecimals = 0;
+    // The rule the company's sales prices follow at receipt, as the company keeps it; "" for none.
+    std::string PriceRule;
     std::string CacheTag;
     ::ovrin::Settings Settings;
 };

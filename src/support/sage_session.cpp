@@ -55,6 +55,8 @@ bool SdoConnect(ProgramValues& values, SessionServices& services) {
     }
     values.QtyDecimals = DecimalPlaces(*setup, sdo::field::kStockQtyDp);
     values.UnitDecimals = DecimalPlaces(*setup, sdo::field::kStockUnitDp);
+    Result<sdo::Value> rule = setup->Get(sdo::field::kPriceRule);
+    values.PriceRule = rule ? rule->ToText() : "";
     Result<sdo::Value> version = setup->Get(sdo::field::kDataVersion);
     session.SageVersionText = version ? version->ToText() : "";
     // The name as the company knows it, whatever case it was typed in.

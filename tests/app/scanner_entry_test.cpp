@@ -11,6 +11,7 @@
 #include "app/scan_keys.h"
 #include "main_window_fixture.h"
 #include "platform/sdo/product_barcodes.h"
+#include "platform/sdo/setup_data.h"
 #include "test_support/company_query.h"
 
 namespace ovrin {
@@ -480,6 +481,106 @@ TEST_F(ScannerEntryTest, ASecondScanOfTheSameBarcodeAddsOne) {
     EXPECT_EQ(Focused(), "txtQty");
 }
 
+// A case's barcode books the case's units, and so does each further scan of it; a GS1 scan
+// counts boxes of what its GTIN stands for, (01) or (02) alike.
+TEST_F(ScannerEntryTest, ACaseBarcodeBooksItsUnits) {
+    AddProduct("DESK", "Oak desk", 200, 90);
+    rows_.back().barcodes = {"05012345678900", "15012345678907"};
+    rows_.back().packs = {1, 12};
+    Start("Y");
+    Type(QStringLiteral("15012345678907\n"));
+    ASSERT_TRUE(Picked());
+    EXPECT_EQ(Text("txtQty"), "12.00");
+    EXPECT_EQ(Focused(), "txtQty");
+    Type(QStringLiteral("15012345678907\n"));
+    EXPECT_EQ(Text("txtQty"), "24.00");
+    Type(QStringLiteral("desk\n"));  // the code is one unit
+    EXPECT_EQ(Text("txtQty"), "25.00");
+    Type(QStringLiteral("\n"));
+    Type(QStringLiteral("2500\n"));
+    Type(QStringLiteral("\n"));
+    Type(QStringLiteral("\n"));
+    EXPECT_EQ(Posted(), "DESK=25@100");
+
+    struct Case {
+        const char* scan;
+        const char* quantity;  // "" when the scan is refused
+    };
+    const Case cases[] = {
+        {"]C10115012345678907\n", "12.00"},       // a case, no count
+        {"]C101150123456789073705\n", "60.00"},   // five cases
+        {"]C102050123456789003705\n", "5.00"},    // five units of the contained item
+        {"]C102150123456789073702\n", "24.00"},   // two cases of the contained item
+        {"]C10105012345678900\n", "1.00"},        // a unit, no count: the quantity stays
+        {"]C101150123456789073799999999\n", ""},  // more units than a quantity holds
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scan);
+        Box("txtProd")->setFocus();
+        Box("txtProd")->clear();
+        Type(QString::fromLatin1(c.scan));
+        if (*c.quantity == '\0') {
+            EXPECT_FALSE(Picked());
+            EXPECT_TRUE(Panel(2).contains(QStringLiteral("more than a quantity of 99999999")))
+                << Panel(2).toStdString();
+            continue;
+        }
+        ASSERT_TRUE(Picked());
+        EXPECT_EQ(Text("txtQty"), c.quantity);
+    }
+}
+
+// With the company's price rule, a typed total makes Unit SP offer the rule's price for the unit
+// cost; a price typed there stays; one under the lowest margin is asked about once, and a No
+// keeps the line to mend.
+TEST_F(ScannerEntryTest, ThePriceRuleOffersAPriceAndAsksBeforeLoadingUnderItsMargin) {
+    AddProduct("WIDGET", "Blue widget", 30, 12);
+    ASSERT_TRUE(sdo::SetPriceRule(first_, "markup=40 ending=.99 lowest-margin=10").ok());
+    Start("N");
+    Type(QStringLiteral("widget"));
+    ASSERT_TRUE(Picked());
+    ASSERT_EQ(Focused(), "txtQty");
+    EXPECT_EQ(Text("txtSP"), "30.00");  // the product's own price until a cost is typed
+    Type(QStringLiteral("4\n"));
+    Type(QStringLiteral("34\n"));  // 8.50 a unit: 11.90 with the markup, up to 11.99
+    EXPECT_EQ(Text("txtSP"), "11.99");
+    Box("txtTotal")->setFocus();
+    Type(QStringLiteral("40\n"));  // 10.00 a unit: 14.00, up to 14.99
+    EXPECT_EQ(Text("txtSP"), "14.99");
+    ASSERT_EQ(Focused(), "txtSP");
+    Type(QStringLiteral("9"));  // typed: the rule offers nothing over it
+    Box("txtTotal")->setFocus();
+    Type(QStringLiteral("34\n"));
+    EXPECT_EQ(Text("txtSP"), "9.00");
+    Type(QStringLiteral("\n"));
+    ASSERT_EQ(Focused(), "cmdLoad");
+    scripted_.Press(QMessageBox::No);
+    Type(QStringLiteral("\n"));
+    ASSERT_EQ(scripted_.told.size(), 1u);
+    EXPECT_EQ(scripted_.told.back(),
+              "Adjustment In|The sales price 9.00 is under the lowest margin of the price rule: "
+              "at a unit cost of 8.50 the sales price is at least 9.35.\n\nLoad the line at "
+              "9.00 all the same?");
+    EXPECT_EQ(Posted(), "");
+    EXPECT_EQ(Focused(), "txtSP");
+    Type(QStringLiteral("\n"));
+    scripted_.Press(QMessageBox::Yes);
+    Type(QStringLiteral("\n"));
+    EXPECT_EQ(scripted_.told.size(), 2u);
+    EXPECT_EQ(Posted(), "WIDGET=4@8.5");
+
+    // At the lowest price or over it, nothing is asked.
+    Type(QStringLiteral("widget"));
+    ASSERT_TRUE(Picked());
+    Type(QStringLiteral("4\n"));
+    Type(QStringLiteral("34\n"));
+    EXPECT_EQ(Text("txtSP"), "11.99");
+    Type(QStringLiteral("\n"));
+    Type(QStringLiteral("\n"));
+    EXPECT_EQ(scripted_.told.size(), 2u);
+    EXPECT_EQ(Posted(), "WIDGET=4@8.5,WIDGET=4@8.5");
+}
+
 // The company is asked at the scan, so a list read back from the cache file finds a barcode
 // added since and no longer one taken off; a company that cannot be asked refuses the scan and
 // keeps its text, never calling it unknown.
@@ -560,8 +661,7 @@ TEST_F(ScannerEntryTest, AnElementStringFillsTheLineAndItsLotAndExpiryArePostedW
     EXPECT_EQ(Panel(2), QStringLiteral("Lot Lot-7b, expiry 2026-02-28"));
     Type(QStringLiteral("\n"));
     EXPECT_EQ(Posted(), "LAMP=12@2");
-    EXPECT_TRUE(Panel(2).contains(QStringLiteral(" posted - LAMP")))
-        << Panel(2).toStdString();
+    EXPECT_TRUE(Panel(2).contains(QStringLiteral(" posted - LAMP"))) << Panel(2).toStdString();
     EXPECT_EQ(ovrin::testing::QueryText(first_, "SELECT lot || ' ' || expiry FROM stock_tran"),
               "Lot-7b 2026-02-28");
     QString tip = Log()->topLevelItem(0)->toolTip(0);

@@ -94,5 +94,30 @@ TEST(EntryRowTest, ABlankTotalMeansTheDefaultUnitCostWhenAsked) {
     }
 }
 
+// A price offered from the cost comes only with a typed total, and it completes the line.
+TEST(EntryRowTest, ATypedTotalTakesTheSalePriceOfferedForItsUnitCost) {
+    EntryContext context{true, "1.75", 0, 2};
+    std::string asked;
+    context.sale_for_cost = [&](const std::string& cost) {
+        asked = cost;
+        return cost == "0.00" ? std::string() : "9.99";
+    };
+    EntryRow typed{"4", "10", "", ""};
+    RefreshEntry(typed, context);
+    EXPECT_EQ(asked, "2.50");
+    EXPECT_EQ(typed.sale, "9.99");
+    EXPECT_TRUE(typed.load_enabled);
+
+    asked.clear();
+    EntryRow blank_total{"4", "", "", "3.00"};
+    RefreshEntry(blank_total, context);
+    EXPECT_EQ(asked, "");  // no cost typed: the product's own price stands
+    EXPECT_EQ(blank_total.sale, "3.00");
+
+    EntryRow no_offer{"4", "0", "", "3.00"};
+    RefreshEntry(no_offer, context);
+    EXPECT_EQ(no_offer.sale, "3.00");
+}
+
 }  // namespace
 }  // namespace ovrin

@@ -88,7 +88,7 @@ struct Script {
 };
 
 TEST(KeyBurstTest, WhatBecomesOfEachKeyAfterAPick) {
-    const Fate P = Fate::Pass, S = Fate::Search, A = Fate::AddOne;
+    const Fate P = Fate::Pass, S = Fate::Search, A = Fate::ScanAgain;
     const Script scripts[] = {
         {.name = "the rest of the code and its Enter belong to the search",
          .burst_ms = 150,
@@ -214,6 +214,24 @@ TEST(KeyBurstTest, WhatBecomesOfEachKeyAfterAPick) {
                 << "key \"" << key.text << "\" at " << key.ms;
         }
     }
+}
+
+// A second scan of the barcode that picked adds what its box holds; of the code, one unit.
+TEST(KeyBurstTest, ASecondScanOfACaseAddsTheCase) {
+    KeyBurst burst(150);
+    burst.SetPickedCode("ABC10", true);
+    burst.SetPickedBarcode("15012345678907", 12);
+    auto scan = [&](const char* text, std::uint64_t ms) {
+        EXPECT_TRUE(burst.EntryKey(text, false, ms).burst_starts) << text;
+        return burst.EntryKey("", true, ms + 5);
+    };
+    KeyBurst::Decision again = scan("15012345678907", 1000);
+    EXPECT_EQ(again.fate, Fate::ScanAgain);
+    EXPECT_EQ(again.units, 12);
+    KeyBurst::Decision code = scan("ABC10", 2000);
+    EXPECT_EQ(code.fate, Fate::ScanAgain);
+    EXPECT_EQ(code.units, 1);
+    EXPECT_EQ(scan("05012345678900", 3000).fate, Fate::Pass);  // another barcode of it is typing
 }
 
 TEST(KeyBurstTest, AMoveToAnotherControlOrTheEndOfThePickStartsAfresh) {

@@ -102,6 +102,61 @@ TEST_F(OptionsTest, OkSavesWhatIsShownAndTheNextOpeningShowsIt) {
     EXPECT_EQ(again.txtBurst->text(), QStringLiteral("2000"));
 }
 
+// The price rule is the company's: OK gives a changed one to the company as its text reads
+// back; one that does not read, or that the company cannot take, keeps the dialog open and
+// changes nothing. Without a way to the company it is only shown.
+TEST_F(OptionsTest, APriceRuleIsCheckedAndGivenToTheCompany) {
+    library_.values.PriceRule = "markup=25";
+    {
+        frmOptions shown(library_.values, library_.store, library_.prompts);
+        EXPECT_EQ(shown.txtRule->text(), QStringLiteral("markup=25"));
+        EXPECT_TRUE(shown.txtRule->isReadOnly());
+    }
+    std::vector<std::string> given;
+    Status answer;
+    auto save = [&](const std::string& rule) {
+        given.push_back(rule);
+        return answer;
+    };
+    frmOptions dialog(library_.values, library_.store, library_.prompts, nullptr, save);
+    dialog.show();
+    EXPECT_FALSE(dialog.txtRule->isReadOnly());
+    dialog.txtRule->setText(QStringLiteral("markup=40 ending=.99 step=0.05"));
+    QTest::mouseClick(dialog.cmdOk, Qt::LeftButton);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(given.empty());
+    ASSERT_EQ(prompts_.messages.size(), 1u);
+    EXPECT_EQ(prompts_.messages.back(),
+              "Ovrin Torvadin Adjustments In|The price rule rounds either to an ending or to a "
+              "step, not both.");
+
+    answer = Error{"the company could not be opened"};
+    dialog.txtRule->setText(QStringLiteral("  lowest-margin=10   markup=40 ending=.99 "));
+    QTest::mouseClick(dialog.cmdOk, Qt::LeftButton);
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(prompts_.messages.back(),
+              "Ovrin Torvadin Adjustments In|The price rule could not be saved: the company "
+              "could not be opened");
+    EXPECT_EQ(library_.values.PriceRule, "markup=25");
+
+    answer = {};
+    QTest::mouseClick(dialog.cmdOk, Qt::LeftButton);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(given, (std::vector<std::string>{"markup=40 ending=.99 lowest-margin=10",
+                                               "markup=40 ending=.99 lowest-margin=10"}));
+    EXPECT_EQ(library_.values.PriceRule, "markup=40 ending=.99 lowest-margin=10");
+
+    // Emptied, the rule is taken away; unchanged, the company is not asked.
+    frmOptions off(library_.values, library_.store, library_.prompts, nullptr, save);
+    off.txtRule->clear();
+    QTest::mouseClick(off.cmdOk, Qt::LeftButton);
+    EXPECT_EQ(given.back(), "");
+    EXPECT_EQ(library_.values.PriceRule, "");
+    frmOptions same(library_.values, library_.store, library_.prompts, nullptr, save);
+    QTest::mouseClick(same.cmdOk, Qt::LeftButton);
+    EXPECT_EQ(given.size(), 3u);
+}
+
 TEST_F(OptionsTest, CancelAfterChangesSavesNothing) {
     { frmOptions first(library_.values, library_.store, library_.prompts); }  // writes the defaults
     frmOptions dialog(library_.values, library_.store, library_.prompts);
@@ -131,13 +186,13 @@ TEST_F(OptionsTest, TabFollowsTheDesignedOrderAndTheArrowsStepFromTheKeyboard) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
     dialog.chkCache->setFocus(Qt::TabFocusReason);
     std::vector<std::string> order;
-    for (int i = 0; i < 11; ++i) {
+    for (int i = 0; i < 12; ++i) {
         order.push_back(QApplication::focusWidget()->objectName().toStdString());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     EXPECT_EQ(order, (std::vector<std::string>{"chkCache", "cobField", "chkDesc", "txtStk",
                                                "updStk", "chkExact", "txtBurst", "txtReflex",
-                                               "chkToday", "cmdOk", "cmdCancel"}));
+                                               "chkToday", "txtRule", "cmdOk", "cmdCancel"}));
     dialog.updStk->setFocus(Qt::TabFocusReason);
     QTest::keyClick(dialog.updStk, Qt::Key_Up);
     EXPECT_EQ(dialog.txtStk->text(), QStringLiteral("4"));
@@ -188,9 +243,10 @@ TEST_F(OptionsTest, CaptionsLeftBoxesRightButtonsUnderTheWholeDialog) {
     const Row receiving_rows[] = {{dialog.lblReceiving[0], dialog.chkExact},
                                   {dialog.lblReceiving[1], dialog.txtBurst},
                                   {dialog.lblReceiving[2], dialog.txtReflex},
-                                  {dialog.lblReceiving[3], dialog.chkToday}};
-    for (const auto& rows : {main_rows, receiving_rows}) {
-        for (int i = 0; i < 4; ++i) {
+                                  {dialog.lblReceiving[3], dialog.chkToday},
+                                  {dialog.lblReceiving[4], dialog.txtRule}};
+    for (const auto& [rows, count] : {std::pair{main_rows, 4}, std::pair{receiving_rows, 5}}) {
+        for (int i = 0; i < count; ++i) {
             SCOPED_TRACE(rows[i].caption->text().toStdString());
             QRect caption = rect_in_dialog(rows[i].caption);
             QRect box = rect_in_dialog(rows[i].box);

@@ -13,6 +13,7 @@
 #include "platform/sdo/installation.h"
 #include "platform/sdo/product_barcodes.h"
 #include "platform/sdo/server_company.h"
+#include "platform/sdo/setup_data.h"
 #include "platform/sdo/stock_barcode.h"
 #include "platform/sdo/stock_record.h"
 #include "test_support/answer.h"
@@ -137,9 +138,11 @@ TEST_P(ImportTest, ACompanyOfTheLayoutBeforeBarcodesGainsThemWhenOpenedForAChang
         ASSERT_TRUE((*db)
                         ->Exec(OnServer() ? "DROP TABLE barcode; ALTER TABLE stock_tran DROP COLUMN"
                                             " lot, DROP COLUMN expiry;"
+                                            " ALTER TABLE setup DROP COLUMN price_rule;"
                                             " UPDATE company_schema SET version = 4"
                                           : "DROP TABLE barcode; ALTER TABLE stock_tran DROP COLUMN"
                                             " lot; ALTER TABLE stock_tran DROP COLUMN expiry;"
+                                            " ALTER TABLE setup DROP COLUMN price_rule;"
                                             " PRAGMA user_version=4")
                         .ok());
     }
@@ -159,18 +162,64 @@ TEST_P(ImportTest, ACompanyOfTheLayoutBeforeBarcodesGainsThemWhenOpenedForAChang
         0);
 }
 
+// A company of the layout before packs and price rules reads as one whose barcodes hold a unit
+// each and that has no rule; a change brings it up to date and keeps its barcodes.
+TEST_P(ImportTest, ACompanyOfTheLayoutBeforePacksReadsAsUnitsUntilChanged) {
+    ASSERT_TRUE(ImportProductsCsv(folder_, "STOCK_CODE,BARCODE\nW1,96385074\n").ok());
+    {
+        auto db = OpenCompany(folder_, Access::Write);
+        ASSERT_TRUE(db.ok()) << db.error();
+        ASSERT_TRUE((*db)
+                        ->Exec(OnServer() ? "ALTER TABLE barcode DROP COLUMN pack_qty;"
+                                            " ALTER TABLE setup DROP COLUMN price_rule;"
+                                            " UPDATE company_schema SET version = 5"
+                                          : "ALTER TABLE barcode DROP COLUMN pack_qty;"
+                                            " ALTER TABLE setup DROP COLUMN price_rule;"
+                                            " PRAGMA user_version=5")
+                        .ok());
+    }
+    auto old = ListBarcodes(folder_);
+    ASSERT_TRUE(old.ok()) << old.error();
+    ASSERT_EQ(old->size(), 1u);
+    EXPECT_EQ(old->at(0).pack, 1);
+    auto rule = ReadPriceRule(folder_);
+    ASSERT_TRUE(rule.ok()) << rule.error();
+    EXPECT_EQ(rule.value(), "");
+    ASSERT_TRUE(SetPriceRule(folder_, "markup=25").ok());
+    EXPECT_EQ(ReadPriceRule(folder_).value(), "markup=25");
+    ASSERT_TRUE(AddBarcode(folder_, "W1", "10036000291459", 12).ok());
+    auto now = ListBarcodes(folder_, "W1");
+    ASSERT_TRUE(now.ok()) << now.error();
+    ASSERT_EQ(now->size(), 2u);
+    EXPECT_EQ(now->at(0).pack, 1);
+    EXPECT_EQ(now->at(1).pack, 12);
+    // The sign-in reads the rule with the rest of the set-up.
+    Workspace& workspace = engine_.Workspaces().Add("MainSpace");
+    ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
+    auto setup = workspace.CreateObjectAs<SetupData>("SetupData");
+    ASSERT_TRUE(setup && setup->Read().ok());
+    EXPECT_EQ(setup->Get(field::kPriceRule)->ToText(), "markup=25");
+    ASSERT_TRUE(setup->SavePriceRule("markup=30 step=0.05").ok());
+    EXPECT_EQ(setup->Get(field::kPriceRule)->ToText(), "markup=30 step=0.05");
+    EXPECT_EQ(ReadPriceRule(folder_).value(), "markup=30 step=0.05");
+}
+
 // A scan asks the company whose barcode it is: a GTIN in any of its lengths, any barcode in
-// either case; a text the company could not hold as a barcode names nobody.
+// either case; a text the company could not hold as a barcode names nobody. Each barcode tells
+// the units of its box: a case's, the case.
 TEST_P(ImportTest, AScannedBarcodeNamesTheProductThatHasIt) {
     auto added = ImportProductsCsv(folder_,
-                                   "STOCK_CODE,BARCODE\n"
-                                   "LAMP,036000291452|Kit-9|0036000291452|kit-9\n"
-                                   "DESK,5012345678900\n");
+                                   "STOCK_CODE,BARCODE,BARCODE_QTY\n"
+                                   "LAMP,036000291452|Kit-9|0036000291452|kit-9,|6||6\n"
+                                   "DESK,5012345678900|15012345678907,1|12\n");
     ASSERT_TRUE(added.ok()) << added.error();
     // A barcode written twice for one product, in two lengths or cases, is kept once.
     auto lamp = ListBarcodes(folder_, "LAMP");
     ASSERT_TRUE(lamp.ok()) << lamp.error();
-    EXPECT_EQ(lamp->size(), 2u);
+    ASSERT_EQ(lamp->size(), 2u);
+    EXPECT_EQ(lamp->at(1).barcode, "Kit-9");
+    EXPECT_EQ(lamp->at(1).pack, 6);
+    ASSERT_TRUE(AddBarcode(folder_, "LAMP", "95012345678903", 24).ok());
     Workspace& workspace = engine_.Workspaces().Add("MainSpace");
     ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
     auto barcodes = workspace.CreateObjectAs<StockBarcode>("StockBarcode");
@@ -178,27 +227,32 @@ TEST_P(ImportTest, AScannedBarcodeNamesTheProductThatHasIt) {
     struct Case {
         const char* scanned;
         const char* owner;
+        std::int64_t pack = 1;
     };
     const Case cases[] = {
         {.scanned = "036000291452", .owner = "LAMP"},      // UPC-A
         {.scanned = "0036000291452", .owner = "LAMP"},     // the same item's EAN-13
         {.scanned = " 00036000291452 ", .owner = "LAMP"},  // its GTIN-14, blanks around
-        {.scanned = "KIT-9", .owner = "LAMP"},             // as the search box types it
+        {.scanned = "KIT-9", .owner = "LAMP", .pack = 6},  // as the search box types it
+        {.scanned = "95012345678903", .owner = "LAMP", .pack = 24},
         {.scanned = "5012345678900", .owner = "DESK"},
+        {.scanned = "15012345678907", .owner = "DESK", .pack = 12},
         {.scanned = "5012345678901", .owner = ""},  // a wrong check digit names nobody
         {.scanned = "96385074", .owner = ""},
         {.scanned = "LAMP", .owner = ""},  // a code is no barcode
         {.scanned = "", .owner = ""},
     };
     for (const Case& c : cases) {
-        Result<std::string> owner = barcodes->OwnerOf(c.scanned);
+        Result<BarcodeOwnerOf> owner = barcodes->OwnerOf(c.scanned);
         ASSERT_TRUE(owner.ok()) << c.scanned << ": " << owner.error();
-        EXPECT_EQ(owner.value(), c.owner) << c.scanned;
+        EXPECT_EQ(owner->stock_code, c.owner) << c.scanned;
+        EXPECT_EQ(owner->pack, c.pack) << c.scanned;
     }
     // Barcodes differing only in case are one barcode.
     Status taken = AddBarcode(folder_, "DESK", "KIT-9");
     ASSERT_FALSE(taken.ok());
     EXPECT_EQ(taken.error(), "the barcode KIT-9 belongs to LAMP");
+    EXPECT_FALSE(AddBarcode(folder_, "DESK", "04012345678901", 0).ok());
 }
 
 TEST_P(ImportTest, GoodFileIsImportedWhole) {
@@ -258,6 +312,18 @@ TEST_P(ImportTest, BadRowIsReportedByLineAndNothingIsImported) {
         {header + "B\xED\xA0\x80,x\n", "line 3: STOCK_CODE is not valid UTF-8"},
         {header + "B,\xF4\x90\x80\x80\n", "line 3: DESCRIPTION is not valid UTF-8"},
         {header + "B,euro \xE2\x82\n", "line 3: DESCRIPTION is not valid UTF-8"},
+        // The units of each barcode's box, in BARCODE's places.
+        {"STOCK_CODE,BARCODE,BARCODE_QTY\nA,X1|X2,6\n",
+         "line 2: BARCODE_QTY has 1 figures for 2 places of BARCODE"},
+        {"STOCK_CODE,BARCODE_QTY\nA,6\n", "line 2: BARCODE_QTY gives a figure for no barcode"},
+        {"STOCK_CODE,BARCODE,BARCODE_QTY\nA,X1||X2,1|6|1\n",
+         "line 2: BARCODE_QTY gives a figure for no barcode"},
+        {"STOCK_CODE,BARCODE,BARCODE_QTY\nA,X1,0\n",
+         "line 2: BARCODE_QTY: 0 is not a whole number from 1 to 99999999"},
+        {"STOCK_CODE,BARCODE,BARCODE_QTY\nA,X1,1.5\n",
+         "line 2: BARCODE_QTY: 1.5 is not a whole number"},
+        {"STOCK_CODE,BARCODE,BARCODE_QTY\nA,X1|x1,1|12\n",
+         "line 2: BARCODE: X1 is given twice, with two BARCODE_QTY"},
     };
     for (const Case& c : cases) {
         auto added = ImportProductsCsv(folder_, c.csv);

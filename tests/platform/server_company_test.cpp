@@ -20,6 +20,7 @@
 #include "platform/sdo/migrate_to_server.h"
 #include "platform/sdo/product_barcodes.h"
 #include "platform/sdo/server_company.h"
+#include "platform/sdo/setup_data.h"
 #include "platform/sdo/stock_post.h"
 #include "platform/sdo/stock_record.h"
 #include "test_support/answer.h"
@@ -200,7 +201,7 @@ TEST_P(ServerCompanyTest, OlderLayoutIsUpgradedWhenOpenedForWritingOnly) {
     ASSERT_TRUE(Exec("DROP INDEX stock_tran_reference; DROP INDEX stock_tran_date;"
                      " DROP TABLE barcode; ALTER TABLE stock_tran DROP COLUMN lot,"
                      " DROP COLUMN expiry;"
-                     " ALTER TABLE setup DROP COLUMN last_adjustment_in;"
+                     " ALTER TABLE setup DROP COLUMN last_adjustment_in, DROP COLUMN price_rule;"
                      " ALTER TABLE stock_tran DROP COLUMN total_cost, DROP COLUMN posting_key,"
                      " DROP COLUMN reversed_by, DROP COLUMN sales_price,"
                      " DROP COLUMN prior_sales_price, DROP COLUMN prior_last_purchase_price;"
@@ -439,6 +440,8 @@ class MigrateTest : public ovrin::testing::CompanyTest {
         }
         // Let go of the file altogether, so its log is written back and its bytes are final.
         engine_.Workspaces().Remove("MainSpace");
+        ASSERT_TRUE(AddBarcode(folder_, FirstCode(), "15012345678907", 12).ok());
+        ASSERT_TRUE(SetPriceRule(folder_, "markup=40 step=0.05").ok());
     }
     std::string FirstCode() {
         std::ostringstream out;
@@ -452,11 +455,12 @@ class MigrateTest : public ovrin::testing::CompanyTest {
         EXPECT_TRUE(WriteProductsCsv(folder_, out).ok());
         EXPECT_TRUE(WriteTransactionsCsv(folder_, out).ok());
         Result<std::vector<ProductBarcode>> barcodes = ListBarcodes(folder_);
-        EXPECT_TRUE(barcodes.ok() && barcodes->size() == 40);
+        EXPECT_TRUE(barcodes.ok() && barcodes->size() == 41);
         if (barcodes) {
             for (const ProductBarcode& one : barcodes.value())
-                out << one.stock_code << " " << one.barcode << "\n";
+                out << one.stock_code << " " << one.barcode << " " << one.pack << "\n";
         }
+        out << ReadPriceRule(folder_).value_or("(no rule)") << "\n";
         return out.str();
     }
 };
@@ -469,6 +473,8 @@ TEST_P(MigrateTest, EveryRowMovesAndTheFileIsKeptBeside) {
     EXPECT_TRUE(IsServerCompany(folder_));
     EXPECT_EQ(ReadWholeFile(folder_ / kMovedSetupFileName).value(), bytes);
     EXPECT_EQ(Listings(), before);
+    EXPECT_NE(before.find(" 15012345678907 12\n"), std::string::npos);
+    EXPECT_TRUE(before.ends_with("\nmarkup=40 step=0.05\n")) << before;
     EXPECT_EQ(ReadCompanySummary(folder_)->name, "Moving Ltd");
 
     // The same users and hashes; ids continue after the copied ones.

@@ -587,7 +587,8 @@ TEST_P(StockPostTest, ACompanyOfTheLayoutBeforeIsUpgradedOnItsFirstConnection) {
         auto db = db::sqlite::Connection::Open(SetupFileOf(folder_).string(),
                                                db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(db->Exec("DROP INDEX stock_tran_date; DROP INDEX stock_tran_posting_key;"
-                             " DROP TABLE barcode; ALTER TABLE stock_tran DROP COLUMN lot;"
+                             " DROP TABLE barcode; ALTER TABLE setup DROP COLUMN price_rule;"
+                             " ALTER TABLE stock_tran DROP COLUMN lot;"
                              " ALTER TABLE stock_tran DROP COLUMN expiry;"
                              " ALTER TABLE stock_tran DROP COLUMN total_cost;"
                              " ALTER TABLE stock_tran DROP COLUMN posting_key;"
@@ -638,13 +639,15 @@ TEST_P(StockPostTest, AnOlderCompanyCountsOnFromItsLastNumberAndKnowsItsReversal
         ASSERT_TRUE((*db)
                         ->Exec(OnServer()
                                    ? "DROP TABLE barcode; ALTER TABLE stock_tran DROP COLUMN"
-                                     " lot, DROP COLUMN expiry;"
+                                     " lot, DROP COLUMN expiry; ALTER TABLE setup DROP COLUMN"
+                                     " price_rule;"
                                      " DROP INDEX stock_tran_posting_key; ALTER TABLE stock_tran"
                                      " DROP COLUMN total_cost, DROP COLUMN posting_key, DROP"
                                      " COLUMN reversed_by; ALTER TABLE setup DROP COLUMN"
                                      " last_adjustment_in; UPDATE company_schema SET version = 3"
                                    : "DROP TABLE barcode; ALTER TABLE stock_tran DROP COLUMN"
                                      " lot; ALTER TABLE stock_tran DROP COLUMN expiry;"
+                                     " ALTER TABLE setup DROP COLUMN price_rule;"
                                      " DROP INDEX stock_tran_posting_key; ALTER TABLE stock_tran"
                                      " DROP COLUMN total_cost; ALTER TABLE stock_tran DROP"
                                      " COLUMN posting_key; ALTER TABLE stock_tran DROP COLUMN"

@@ -95,5 +95,33 @@ TEST(PriceRuleTest, APriceUnderTheLowestMarginIsToldExactly) {
     EXPECT_FALSE(UnderLowestMargin(ParsePriceRule("markup=40").value(), "0.01", "2.00"));
 }
 
+// The least price the question names is the lowest margin's exact price, rounded up to the
+// company's places: a price at it is never under.
+TEST(PriceRuleTest, TheLowestSalePriceIsRoundedUp) {
+    struct Case {
+        const char* rule;
+        const char* cost;
+        int places;
+        const char* lowest;
+    };
+    const Case cases[] = {
+        {"markup=40 lowest-margin=10", "2.00", 2, "2.20"},      // exact
+        {"markup=40 lowest-margin=10", "8.51", 2, "9.37"},      // 9.361 up
+        {"markup=40 lowest-margin=12.5", "0.07", 2, "0.08"},    // 0.07875 up
+        {"markup=40 lowest-margin=12.5", "0.07", 4, "0.0788"},  // 0.07875 up
+        {"markup=40 lowest-margin=0", "3", 0, "3"},
+        {"markup=40 lowest-margin=33.3333", "1.00", 2, "1.34"},  // 1.333333 up
+        {"markup=40", "2.00", 2, ""},
+    };
+    for (const Case& c : cases) {
+        const PriceRule rule = ParsePriceRule(c.rule).value();
+        const std::string lowest = LowestSalePrice(rule, c.cost, c.places);
+        EXPECT_EQ(lowest, c.lowest) << c.rule << " at " << c.cost;
+        if (!lowest.empty()) {
+            EXPECT_FALSE(UnderLowestMargin(rule, lowest, c.cost)) << c.rule;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ovrin

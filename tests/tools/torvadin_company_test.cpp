@@ -156,6 +156,23 @@ class CompanyToolTest : public ::testing::TestWithParam<Backend> {
         return RunProgram(home_.path(), TORVADIN_COMPANY, args, input);
     }
 
+    // A command, its exit status, and what it says: on standard output when it succeeds, else
+    // on standard error.
+    struct ToolCase {
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    };
+    // Runs the cases in order, each checked.
+    void RunCases(const std::vector<ToolCase>& cases) {
+        for (const ToolCase& c : cases) {
+            Ran ran = Tool(c.args);
+            EXPECT_EQ(ran.status, c.status) << c.args[0] << " " << c.args.back() << ": " << ran.err;
+            EXPECT_NE((c.status == 0 ? ran.out : ran.err).find(c.says), std::string::npos)
+                << c.args[0] << " " << c.args.back() << ": " << ran.out << ran.err;
+        }
+    }
+
     // The stored hash of a user, found ignoring case; "" when there is none.
     std::string HashOf(const std::string& name) {
         auto db = sdo::OpenCompany(company_, sdo::Access::Read);
@@ -244,13 +261,8 @@ TEST_P(CompanyToolTest, BarcodesAreImportedAddedListedAndRemovedAsGtin14) {
     ASSERT_TRUE(WriteWholeFile(bad, "STOCK_CODE,BARCODE\nB1,96385074\nB2,96385075\n").ok());
     ASSERT_TRUE(WriteWholeFile(taken, "BARCODE,STOCK_CODE\n05012345678900,B1\n").ok());
     ASSERT_TRUE(WriteWholeFile(twice, "STOCK_CODE,BARCODE\nT1,96385074\nT2,X|96385074\n").ok());
-    struct Case {
-        std::vector<std::string> args;
-        int status;
-        std::string says;  // on standard output when the command succeeds, else standard error
-    };
     const std::string dir = company_;
-    const Case cases[] = {
+    RunCases({
         {.args = {"import-products", dir, lamp.string()}, .status = 0, .says = "1 products"},
         // The EAN-13 of the item whose UPC-A the lamp has is the same barcode.
         {.args = {"add-barcode", dir, "WIDGET", "0036000291452"},
@@ -275,10 +287,16 @@ TEST_P(CompanyToolTest, BarcodesAreImportedAddedListedAndRemovedAsGtin14) {
         {.args = {"import-products", dir, twice.string()},
          .status = 1,
          .says = "line 3: the barcode 00000096385074 belongs to T1"},
+        {.args = {"add-barcode", dir, "LAMP", "15012345678907", "--pack", "12"},
+         .status = 0,
+         .says = "Barcode 15012345678907 added to LAMP, a box of 12"},
+        {.args = {"add-barcode", dir, "LAMP", "LAMP-6", "--pack=0"},
+         .status = 2,
+         .says = "--pack must be a whole number from 1 to 99999999"},
         {.args = {"list-barcodes", dir},
          .status = 0,
-         .says = "STOCK_CODE,BARCODE\r\nWIDGET,05012345678900\r\nLAMP,00036000291452\r\n"
-                 "LAMP,\"LAMP,BOX\"\r\n"},
+         .says = "STOCK_CODE,BARCODE,BARCODE_QTY\r\nWIDGET,05012345678900,1\r\n"
+                 "LAMP,00036000291452,1\r\nLAMP,\"LAMP,BOX\",1\r\nLAMP,15012345678907,12\r\n"},
         {.args = {"remove-barcode", dir, "LAMP", "0036000291452"},
          .status = 0,
          .says = "removed from LAMP"},
@@ -290,16 +308,36 @@ TEST_P(CompanyToolTest, BarcodesAreImportedAddedListedAndRemovedAsGtin14) {
          .says = "add-barcode takes a folder, a stock code and a barcode"},
         {.args = {"list-barcodes", dir, "lamp"},
          .status = 0,
-         .says = "STOCK_CODE,BARCODE\r\nLAMP,\"LAMP,BOX\"\r\n"},
-    };
-    for (const Case& c : cases) {
-        Ran ran = Tool(c.args);
-        EXPECT_EQ(ran.status, c.status) << c.args[0] << " " << c.args.back() << ": " << ran.err;
-        EXPECT_TRUE(Says(c.status == 0 ? ran.out : ran.err, c.says))
-            << c.args[0] << " " << c.args.back() << ": " << ran.out << ran.err;
-    }
+         .says = "STOCK_CODE,BARCODE,BARCODE_QTY\r\nLAMP,\"LAMP,BOX\",1\r\n"
+                 "LAMP,15012345678907,12\r\n"},
+    });
     // The refused files added no product.
     EXPECT_FALSE(Says(Tool({"list-products", company_}).out, "B1"));
+}
+
+// The price rule is the company's: set as its text reads back, shown, taken away; a rule that
+// does not read is a mistake on the command line and changes nothing.
+TEST_P(CompanyToolTest, APriceRuleIsSetShownAndTakenAway) {
+    const std::string dir = company_;
+    RunCases({
+        {.args = {"price-rule", dir}, .status = 0, .says = "none\n"},
+        {.args = {"set-price-rule", dir, "lowest-margin=10  markup=40 ending=.99"},
+         .status = 0,
+         .says = "prices by the rule markup=40 ending=.99 lowest-margin=10"},
+        {.args = {"price-rule", dir},
+         .status = 0,
+         .says = "markup=40 ending=.99 lowest-margin=10\n"},
+        {.args = {"set-price-rule", dir, "markup=40 ending=.99 step=0.05"},
+         .status = 2,
+         .says = "either to an ending or to a step"},
+        {.args = {"set-price-rule", dir, "ending=.99"}, .status = 2, .says = "no markup=PERCENT"},
+        {.args = {"set-price-rule", dir}, .status = 2, .says = "a folder and a rule"},
+        {.args = {"price-rule", dir},
+         .status = 0,
+         .says = "markup=40 ending=.99 lowest-margin=10\n"},
+        {.args = {"set-price-rule", dir, "--off"}, .status = 0, .says = "has no price rule"},
+        {.args = {"price-rule", dir}, .status = 0, .says = "none\n"},
+    });
 }
 
 TEST_P(CompanyToolTest, PasswordTypedOnATerminalIsAskedTwiceAndNeverShown) {

@@ -26,13 +26,6 @@ constexpr int kBusyTimeoutMs = 10000;
 constexpr mode_t kCompanyFolderMode = 0770;
 constexpr mode_t kCompanyFileMode = kSharedFileMode;
 
-// The barcodes on the products' boxes: any number a product, each of one product. Letters
-// compare without regard to case, as codes do: the search box types them in upper case.
-#define BARCODE_TABLE                                                                              \
-    "CREATE TABLE barcode(id INTEGER PRIMARY KEY, stock_id INTEGER NOT NULL REFERENCES stock(id)," \
-    " barcode TEXT NOT NULL UNIQUE COLLATE NOCASE); CREATE INDEX barcode_stock ON"                 \
-    " barcode(stock_id);"
-
 constexpr const char* kSchema = R"sql(
 CREATE TABLE setup(
     id INTEGER PRIMARY KEY CHECK (id = 1),
@@ -45,7 +38,8 @@ CREATE TABLE setup(
     sales_nominal TEXT NOT NULL DEFAULT '4000',
     sales_taxcode INTEGER NOT NULL DEFAULT 1,
     base_currency INTEGER NOT NULL DEFAULT 0,
-    last_adjustment_in INTEGER NOT NULL DEFAULT 0);
+    last_adjustment_in INTEGER NOT NULL DEFAULT 0,
+    price_rule TEXT NOT NULL DEFAULT '');
 CREATE TABLE users(
     id INTEGER PRIMARY KEY,
     name TEXT NOT NULL UNIQUE COLLATE NOCASE,
@@ -85,7 +79,13 @@ CREATE INDEX stock_tran_stock ON stock_tran(stock_id);
 CREATE INDEX stock_tran_reference ON stock_tran(reference);
 CREATE INDEX stock_tran_date ON stock_tran(date);
 CREATE UNIQUE INDEX stock_tran_posting_key ON stock_tran(posting_key);
-)sql" BARCODE_TABLE;
+CREATE TABLE barcode(
+    id INTEGER PRIMARY KEY,
+    stock_id INTEGER NOT NULL REFERENCES stock(id),
+    barcode TEXT NOT NULL UNIQUE COLLATE NOCASE,
+    pack_qty INTEGER NOT NULL DEFAULT 1 CHECK (pack_qty >= 1));
+CREATE INDEX barcode_stock ON barcode(stock_id);
+)sql";
 
 // What each later layout adds to the one before, by the version it brings the file to.
 constexpr const char* kVersion2 =
@@ -113,11 +113,22 @@ CREATE UNIQUE INDEX IF NOT EXISTS stock_tran_posting_key ON stock_tran(posting_k
                               R"sql(
 PRAGMA user_version=4;
 )sql";
-// The products' barcodes, and the lot and expiry date a scanned box gave its line.
-constexpr const char* kVersion5 = BARCODE_TABLE
+// The barcodes on the products' boxes: any number a product, each of one product. Letters
+// compare without regard to case, as codes do: the search box types them in upper case. And the
+// lot and expiry date a scanned box gave its line.
+constexpr const char* kVersion5 =
+    "CREATE TABLE barcode(id INTEGER PRIMARY KEY, stock_id INTEGER NOT NULL REFERENCES stock(id),"
+    " barcode TEXT NOT NULL UNIQUE COLLATE NOCASE); CREATE INDEX barcode_stock ON"
+    " barcode(stock_id);"
     " ALTER TABLE stock_tran ADD COLUMN lot TEXT;"
     " ALTER TABLE stock_tran ADD COLUMN expiry TEXT;"
     " PRAGMA user_version=5";
+// How many units a barcode's box holds (a case of 12: 12); and the rule by which the company's
+// sales prices follow the cost at receipt, as its text ("" for none).
+constexpr const char* kVersion6 =
+    "ALTER TABLE barcode ADD COLUMN pack_qty INTEGER NOT NULL DEFAULT 1 CHECK (pack_qty >= 1);"
+    " ALTER TABLE setup ADD COLUMN price_rule TEXT NOT NULL DEFAULT '';"
+    " PRAGMA user_version=6";
 
 Result<std::int64_t> PragmaNumber(db::sqlite::Connection& db, const char* pragma) {
     Result<db::sqlite::Statement> query = db.Prepare(pragma);
@@ -145,6 +156,9 @@ Status Upgrade(db::sqlite::Connection& db) {
     }
     if (version.value() < 5) {
         if (Status done = db.Exec(kVersion5); !done) return done;
+    }
+    if (version.value() < 6) {
+        if (Status done = db.Exec(kVersion6); !done) return done;
     }
     return transaction->Commit();
 }

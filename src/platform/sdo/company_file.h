@@ -12,7 +12,7 @@ namespace ovrin::sdo {
 // The file that marks a folder as company data; it is the company's one SQLite database.
 inline constexpr const char* kSetupFileName = "setup.dta";
 // The layout of the company database this build writes. Older files are brought up to it.
-inline constexpr int kCompanySchemaVersion = 5;
+inline constexpr int kCompanySchemaVersion = 6;
 // The mode of what the company's users share (its file, a server company's connection file, the
 // files the tools write beside them), less the umask: owner and group, so clerks sharing it
 // through a group can, and no one else.

@@ -41,17 +41,18 @@ Status AddBarcodes(db::Database& db, const std::vector<PendingBarcode>& barcodes
     // Made inside the caller's transaction: a failure rolls it back with the rest.
     Status made = db.Exec(std::string("CREATE TEMP TABLE barcode_load(load_order bigint NOT NULL,"
                                       " product_row bigint NOT NULL, stock_code text NOT NULL,"
-                                      " barcode text") +
+                                      " pack_qty bigint NOT NULL, barcode text") +
                           std::string(dialect.NameCollation()) + " NOT NULL)");
     if (!made) return made;
-    Result<std::unique_ptr<db::BulkInsert>> load =
-        db.BeginBulkInsert("barcode_load", "load_order, product_row, stock_code, barcode");
+    Result<std::unique_ptr<db::BulkInsert>> load = db.BeginBulkInsert(
+        "barcode_load", "load_order, product_row, stock_code, pack_qty, barcode");
     if (!load) return Error{load.error()};
     for (std::size_t i = 0; i < barcodes.size(); ++i) {
         const PendingBarcode& pending = barcodes[i];
         (*load)->Int(static_cast<std::int64_t>(i));
         (*load)->Int(static_cast<std::int64_t>(pending.row));
         (*load)->Text(pending.stock_code);
+        (*load)->Int(pending.pack);
         (*load)->Text(pending.barcode);
         if (Status added = (*load)->EndRow(); !added) return added;
     }
@@ -68,9 +69,10 @@ Status AddBarcodes(db::Database& db, const std::vector<PendingBarcode>& barcodes
         return Error{taken.value()->second};
     }
     // In the order given, so they are listed as they came.
-    if (Status added = db.Exec("INSERT INTO barcode(stock_id, barcode) SELECT s.id, l.barcode"
-                               " FROM barcode_load l JOIN stock s ON s.stock_code = l.stock_code"
-                               " ORDER BY l.load_order");
+    if (Status added = db.Exec(
+            "INSERT INTO barcode(stock_id, barcode, pack_qty) SELECT s.id, l.barcode, l.pack_qty"
+            " FROM barcode_load l JOIN stock s ON s.stock_code = l.stock_code"
+            " ORDER BY l.load_order");
         !added) {
         return added;
     }
@@ -91,8 +93,10 @@ Status AddRow(ProductInsert& insert, const ProductRow& row) {
     rows.Int(row.web_publish);
     rows.Number(row.qty_in_stock);
     if (Status ended = rows.EndRow(); !ended) return ended;
-    for (const std::string& barcode : row.barcodes)
-        insert.barcodes.push_back({insert.added, row.stock_code, barcode});
+    for (std::size_t i = 0; i < row.barcodes.size(); ++i) {
+        insert.barcodes.push_back({insert.added, row.stock_code, row.barcodes[i],
+                                   i < row.packs.size() ? row.packs[i] : 1});
+    }
     ++insert.added;
     return {};
 }

@@ -22,8 +22,10 @@ struct ProductRow {
     std::string custom_3;
     std::int64_t web_publish = 0;
     double qty_in_stock = 0;
-    // Its barcodes as the company keeps them (see barcode::StoredBarcode).
+    // Its barcodes as the company keeps them (see barcode::StoredBarcode), and the units the box
+    // of each holds, in the same order; a barcode without a figure here holds one.
     std::vector<std::string> barcodes;
+    std::vector<std::int64_t> packs;
 };
 
 // Adds the products to the company in one transaction: all of them, or none when any fails.
@@ -44,7 +46,8 @@ using ImportProgress = std::function<void(std::size_t products)>;
 // Imports products from CSV text whose header row names the fields (STOCK_CODE is required;
 // DESCRIPTION, SALES_PRICE, LAST_PURCHASE_PRICE, CUSTOM_1..3, WEB_PUBLISH, QTY_IN_STOCK and
 // BARCODE, several barcodes separated by "|", may follow in any order, each once; a GTIN's check
-// digit is checked). Stock codes lose the blanks around them; codes and descriptions must pass
+// digit is checked; BARCODE_QTY gives the units of each barcode's box in the same places, 1 when
+// blank or absent). Stock codes lose the blanks around them; codes and descriptions must pass
 // CheckProductText. A bad row is reported by its line number and nothing is imported. The text
 // is read as it is added, so a file of any length takes little more memory than its codes.
 // source_name, when given, names the file in the messages about its text. Returns the number of

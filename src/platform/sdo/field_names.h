@@ -56,6 +56,7 @@ inline constexpr FieldName kSalesDepartment{"SALES_DEPARTMENT"};
 inline constexpr FieldName kSalesNominal{"SALES_NOMINAL"};
 inline constexpr FieldName kSalesTaxCode{"SALES_TAXCODE"};
 inline constexpr FieldName kBaseCurrency{"BASE_CURRENCY"};
+inline constexpr FieldName kPriceRule{"PRICE_RULE"};
 }  // namespace field
 
 }  // namespace ovrin::sdo

@@ -23,8 +23,9 @@ struct Table {
 constexpr Table kTables[] = {
     {"setup",
      "id, company_name, data_version, stock_qtydp, stock_unitdp, allow_negative_stock,"
-     " sales_department, sales_nominal, sales_taxcode, base_currency, last_adjustment_in",
-     "ittiiiitiii", false},
+     " sales_department, sales_nominal, sales_taxcode, base_currency, last_adjustment_in,"
+     " price_rule",
+     "ittiiiitiiit", false},
     {"users", "id, name, password_hash", "itt", true},
     {"stock",
      "id, stock_code, description, sales_price, last_purchase_price, custom_1, custom_2,"
@@ -35,7 +36,7 @@ constexpr Table kTables[] = {
      " posted_at, sales_price, prior_sales_price, prior_last_purchase_price, total_cost,"
      " posting_key, reversed_by, lot, expiry",
      "iititttrrttnnnnTITT", true},
-    {"barcode", "id, stock_id, barcode", "iit", true},
+    {"barcode", "id, stock_id, barcode, pack_qty", "iiti", true},
 };
 
 Status CopyTable(db::Database& from, db::Database& to, const Table& table) {

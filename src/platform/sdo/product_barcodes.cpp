@@ -8,15 +8,29 @@
 
 namespace ovrin::sdo {
 
-Result<std::string> BarcodeOwner(db::Database& db, const std::string& barcode) {
-    Result<db::Statement> query =
-        db.Prepare("SELECT s.stock_code FROM barcode b JOIN stock s ON s.id = b.stock_id WHERE " +
-                   db.dialect().SameName("b.barcode", 1));
+std::optional<std::int64_t> PackQuantity(std::string_view text) {
+    std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+    if (text.size() > 8 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return std::nullopt;
+    std::int64_t pack = 0;
+    for (char digit : text)
+        pack = pack * 10 + (digit - '0');
+    if (pack < 1 || pack > kHighestPackQuantity) return std::nullopt;
+    return pack;
+}
+
+Result<BarcodeOwnerOf> BarcodeOwner(db::Database& db, const std::string& barcode) {
+    Result<db::Statement> query = db.Prepare(
+        "SELECT s.stock_code, b.pack_qty FROM barcode b JOIN stock s ON s.id = b.stock_id WHERE " +
+        db.dialect().SameName("b.barcode", 1));
     if (!query) return Error{query.error()};
     query->Bind(1, barcode);
     Result<bool> row = query->Step();
     if (!row) return Error{row.error()};
-    return row.value() ? std::string(query->ColumnText(0)) : std::string();
+    if (!row.value()) return BarcodeOwnerOf{};
+    return BarcodeOwnerOf{std::string(query->ColumnText(0)), query->ColumnInt(1)};
 }
 
 namespace {
@@ -47,25 +61,30 @@ Status InCompany(const std::filesystem::path& folder,
 }
 }  // namespace
 
-Status InsertBarcode(db::Database& db, std::int64_t stock_id, const std::string& barcode) {
-    Result<std::string> owner = BarcodeOwner(db, barcode);
+Status InsertBarcode(db::Database& db, std::int64_t stock_id, const std::string& barcode,
+                     std::int64_t pack) {
+    Result<BarcodeOwnerOf> owner = BarcodeOwner(db, barcode);
     if (!owner) return Error{owner.error()};
-    if (!owner->empty()) return Error{"the barcode " + barcode + " belongs to " + owner.value()};
+    if (!owner->stock_code.empty())
+        return Error{"the barcode " + barcode + " belongs to " + owner->stock_code};
     Result<db::Statement> insert =
-        db.Prepare("INSERT INTO barcode(stock_id, barcode) VALUES (?1, ?2)");
+        db.Prepare("INSERT INTO barcode(stock_id, barcode, pack_qty) VALUES (?1, ?2, ?3)");
     if (!insert) return Error{insert.error()};
-    insert->Bind(1, stock_id).Bind(2, barcode);
+    insert->Bind(1, stock_id).Bind(2, barcode).Bind(3, pack);
     return insert->Run();
 }
 
 Status AddBarcode(const std::filesystem::path& folder, const std::string& stock_code,
-                  const std::string& barcode) {
+                  const std::string& barcode, std::int64_t pack) {
     Result<std::string> stored = barcode::StoredBarcode(barcode);
     if (!stored) return Error{stored.error()};
+    if (pack < 1 || pack > kHighestPackQuantity) {
+        return Error{"a box holds from 1 to " + std::to_string(kHighestPackQuantity) + " units"};
+    }
     return InCompany(folder, [&](db::Database& db) -> Status {
         Result<std::int64_t> product = ProductId(db, stock_code);
         if (!product) return Error{product.error()};
-        return InsertBarcode(db, product.value(), stored.value());
+        return InsertBarcode(db, product.value(), stored.value(), pack);
     });
 }
 
@@ -77,7 +96,8 @@ Status RemoveBarcode(const std::filesystem::path& folder, const std::string& sto
     return InCompany(folder, [&](db::Database& db) -> Status {
         Result<std::int64_t> product = ProductId(db, stock_code);
         if (!product) return Error{product.error()};
-        Result<std::vector<ProductBarcode>> has = ReadBarcodes(db, product.value());
+        Result<std::vector<ProductBarcode>> has =
+            ReadBarcodes(db, BarcodeLayout::Packs, product.value());
         if (!has) return Error{has.error()};
         bool found = false;
         for (const ProductBarcode& one : has.value())
@@ -91,16 +111,23 @@ Status RemoveBarcode(const std::filesystem::path& folder, const std::string& sto
     });
 }
 
-Result<bool> HoldsBarcodes(db::Database& db) {
+Result<BarcodeLayout> BarcodesHeld(db::Database& db) {
+    // The layouts that brought barcodes, then their pack quantities.
+    constexpr std::int64_t kFirstWithBarcodes = 5;
+    constexpr std::int64_t kFirstWithPacks = 6;
     Result<std::int64_t> layout = db::QueryInt(db, db.dialect().LayoutVersionQuery());
     if (!layout) return Error{layout.error()};
-    return layout.value() >= kFirstLayoutWithBarcodes;
+    if (layout.value() >= kFirstWithPacks) return BarcodeLayout::Packs;
+    return layout.value() >= kFirstWithBarcodes ? BarcodeLayout::Units : BarcodeLayout::None;
 }
 
-Result<std::vector<ProductBarcode>> ReadBarcodes(db::Database& db, std::int64_t stock_id) {
+Result<std::vector<ProductBarcode>> ReadBarcodes(db::Database& db, BarcodeLayout layout,
+                                                 std::int64_t stock_id) {
+    if (layout == BarcodeLayout::None) return std::vector<ProductBarcode>{};
     // One product's through the index on its id; an "or" here would read the whole table.
-    const std::string all =
-        "SELECT s.stock_code, b.barcode FROM barcode b JOIN stock s ON s.id = b.stock_id";
+    const std::string all = std::string("SELECT s.stock_code, b.barcode, ") +
+                            (layout == BarcodeLayout::Packs ? "b.pack_qty" : "1") +
+                            " FROM barcode b JOIN stock s ON s.id = b.stock_id";
     Result<db::Statement> query = stock_id == 0
                                       ? db.Prepare(all + " ORDER BY s.id, b.id")
                                       : db.Prepare(all + " WHERE b.stock_id = ?1 ORDER BY b.id");
@@ -111,7 +138,8 @@ Result<std::vector<ProductBarcode>> ReadBarcodes(db::Database& db, std::int64_t 
         Result<bool> row = query->Step();
         if (!row) return Error{row.error()};
         if (!row.value()) break;
-        barcodes.push_back({std::string(query->ColumnText(0)), std::string(query->ColumnText(1))});
+        barcodes.push_back({std::string(query->ColumnText(0)), std::string(query->ColumnText(1)),
+                            query->ColumnInt(2)});
     }
     return barcodes;
 }
@@ -127,11 +155,10 @@ Result<std::vector<ProductBarcode>> ListBarcodes(const std::filesystem::path& fo
         if (!product) return Error{product.error()};
         stock_id = product.value();
     }
-    // A company of a layout before barcodes, opened to read, is not upgraded: it has none.
-    Result<bool> holds = HoldsBarcodes(db);
-    if (!holds) return Error{holds.error()};
-    if (!holds.value()) return std::vector<ProductBarcode>{};
-    return ReadBarcodes(db, stock_id);
+    // A company of an older layout, opened to read, is not upgraded: it has none, or no packs.
+    Result<BarcodeLayout> layout = BarcodesHeld(db);
+    if (!layout) return Error{layout.error()};
+    return ReadBarcodes(db, layout.value(), stock_id);
 }
 
 }  // namespace ovrin::sdo

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/result.h"
@@ -14,12 +16,19 @@ namespace ovrin::sdo {
 struct ProductBarcode {
     std::string stock_code;
     std::string barcode;
+    std::int64_t pack = 1;  // the units its box holds: 1 for the unit itself, 12 for a case
 };
 
-// Gives the product with that code (ASCII case ignored) one more barcode. A GTIN's check digit is
-// checked; a barcode that some product already has is refused, naming that product.
+// The most units one barcode's box may hold, as many as a quantity may be.
+inline constexpr std::int64_t kHighestPackQuantity = 99999999;
+// A pack quantity as written (digits, blanks around them): 1 to kHighestPackQuantity.
+std::optional<std::int64_t> PackQuantity(std::string_view text);
+
+// Gives the product with that code (ASCII case ignored) one more barcode, whose box holds pack
+// units. A GTIN's check digit is checked; a barcode that some product already has is refused,
+// naming that product.
 Status AddBarcode(const std::filesystem::path& folder, const std::string& stock_code,
-                  const std::string& barcode);
+                  const std::string& barcode, std::int64_t pack = 1);
 // Takes the barcode off the product; refused when the product does not have it.
 Status RemoveBarcode(const std::filesystem::path& folder, const std::string& stock_code,
                      const std::string& barcode);
@@ -27,17 +36,25 @@ Status RemoveBarcode(const std::filesystem::path& folder, const std::string& sto
 // the order the products were added and then the barcodes.
 Result<std::vector<ProductBarcode>> ListBarcodes(const std::filesystem::path& folder,
                                                  const std::string& stock_code = {});
-// Whether the open company's layout has barcodes: one opened only to read is not upgraded.
-inline constexpr int kFirstLayoutWithBarcodes = 5;
-Result<bool> HoldsBarcodes(db::Database& db);
+// What the open company's layout holds of barcodes: one opened only to read is not upgraded.
+enum class BarcodeLayout { None, Units, Packs };
+Result<BarcodeLayout> BarcodesHeld(db::Database& db);
 // The same on an open company, for the product with that row id or every product (0).
-Result<std::vector<ProductBarcode>> ReadBarcodes(db::Database& db, std::int64_t stock_id = 0);
+Result<std::vector<ProductBarcode>> ReadBarcodes(db::Database& db, BarcodeLayout layout,
+                                                 std::int64_t stock_id = 0);
 
-// The code of the product that has the barcode, already in the company's form; "" when none has.
-Result<std::string> BarcodeOwner(db::Database& db, const std::string& barcode);
+// The product that has a barcode and the units the barcode's box holds.
+struct BarcodeOwnerOf {
+    std::string stock_code;  // "" when no product has it
+    std::int64_t pack = 1;
+};
+// Who has the barcode, already in the company's form.
+Result<BarcodeOwnerOf> BarcodeOwner(db::Database& db, const std::string& barcode);
 
 // Inside the caller's transaction: gives the product with that row id the barcode, already in
-// the company's form. A barcode in use is refused, naming the product that has it.
-Status InsertBarcode(db::Database& db, std::int64_t stock_id, const std::string& barcode);
+// the company's form, whose box holds pack units. A barcode in use is refused, naming the
+// product that has it.
+Status InsertBarcode(db::Database& db, std::int64_t stock_id, const std::string& barcode,
+                     std::int64_t pack = 1);
 
 }  // namespace ovrin::sdo

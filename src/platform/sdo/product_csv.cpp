@@ -7,6 +7,7 @@
 #include "ascii_case.h"
 #include "barcode/gtin.h"
 #include "platform/base/utf8.h"
+#include "product_barcodes.h"
 #include "value.h"
 
 namespace ovrin::sdo {
@@ -21,7 +22,8 @@ enum class ProductColumn : int {
     Custom3,
     WebPublish,
     QtyInStock,
-    Barcode
+    Barcode,
+    BarcodeQty
 };
 
 namespace {
@@ -32,6 +34,7 @@ constexpr std::pair<const char*, Column> kCsvColumns[] = {
     {"CUSTOM_1", Column::Custom1},        {"CUSTOM_2", Column::Custom2},
     {"CUSTOM_3", Column::Custom3},        {"WEB_PUBLISH", Column::WebPublish},
     {"QTY_IN_STOCK", Column::QtyInStock}, {"BARCODE", Column::Barcode},
+    {"BARCODE_QTY", Column::BarcodeQty},
 };
 
 // The largest figure a price or a stock holds, as the window's boxes take it.
@@ -49,12 +52,70 @@ Result<double> NumberField(const std::string& text, const char* name, double low
     return *number;
 }
 
+std::vector<std::string_view> SplitAtBars(std::string_view text) {
+    std::vector<std::string_view> parts;
+    for (std::size_t start = 0;;) {
+        std::size_t bar = text.find('|', start);
+        parts.push_back(text.substr(start, bar == std::string_view::npos ? bar : bar - start));
+        if (bar == std::string_view::npos) return parts;
+        start = bar + 1;
+    }
+}
+
+bool Blank(std::string_view text) {
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+// BARCODE's barcodes, separated by "|", each with the units its box holds: the figure in the same
+// place of BARCODE_QTY, 1 where that is blank or the column absent.
+Status ReadRowBarcodes(std::string_view barcodes, std::string_view packs, ProductRow& row) {
+    std::vector<std::string_view> codes = SplitAtBars(barcodes);
+    std::vector<std::string_view> units = SplitAtBars(packs);
+    const bool every_one = units.size() == 1 && Blank(units[0]);
+    if (!every_one && units.size() != codes.size()) {
+        return Error{"BARCODE_QTY has " + std::to_string(units.size()) + " figures for " +
+                     std::to_string(codes.size()) + " places of BARCODE"};
+    }
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        std::string_view pack_text = every_one ? std::string_view() : units[i];
+        if (Blank(codes[i])) {
+            if (!Blank(pack_text)) return Error{"BARCODE_QTY gives a figure for no barcode"};
+            continue;
+        }
+        Result<std::string> stored = barcode::StoredBarcode(codes[i]);
+        if (!stored) return Error{"BARCODE: " + stored.error()};
+        std::int64_t pack = 1;
+        if (!Blank(pack_text)) {
+            std::optional<std::int64_t> units_in_box = PackQuantity(pack_text);
+            if (!units_in_box) {
+                return Error{"BARCODE_QTY: " + std::string(pack_text) +
+                             " is not a whole number from 1 to " +
+                             std::to_string(kHighestPackQuantity)};
+            }
+            pack = *units_in_box;
+        }
+        // One barcode written twice for a product (in two lengths, or cases) is one.
+        auto listed =
+            std::find_if(row.barcodes.begin(), row.barcodes.end(),
+                         [&](const std::string& had) { return SameIgnoringCase(had, *stored); });
+        if (listed == row.barcodes.end()) {
+            row.barcodes.push_back(std::move(stored.value()));
+            row.packs.push_back(pack);
+        } else if (row.packs[static_cast<std::size_t>(listed - row.barcodes.begin())] != pack) {
+            return Error{"BARCODE: " + *listed + " is given twice, with two BARCODE_QTY"};
+        }
+    }
+    return {};
+}
+
 Result<ProductRow> RowFromCsv(const CsvRecord& record, const std::vector<Column>& columns) {
     if (record.fields.size() != columns.size()) {
         return Error{"has " + std::to_string(record.fields.size()) + " fields, the header has " +
                      std::to_string(columns.size())};
     }
     ProductRow row;
+    const std::string* barcodes = nullptr;
+    const std::string* packs = nullptr;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const std::string& text = record.fields[i];
         Result<double> number = 0.0;
@@ -87,19 +148,10 @@ Result<ProductRow> RowFromCsv(const CsvRecord& record, const std::vector<Column>
                 if (number) row.qty_in_stock = number.value();
                 break;
             case Column::Barcode:
-                for (std::size_t start = 0; start <= text.size();) {
-                    std::size_t bar = std::min(text.find('|', start), text.size());
-                    std::string one = text.substr(start, bar - start);
-                    start = bar + 1;
-                    if (one.find_first_not_of(' ') == std::string::npos) continue;
-                    Result<std::string> stored = barcode::StoredBarcode(one);
-                    if (!stored) return Error{"BARCODE: " + stored.error()};
-                    // One barcode written twice for a product (in two lengths, or cases) is one.
-                    bool listed = std::any_of(
-                        row.barcodes.begin(), row.barcodes.end(),
-                        [&](const std::string& had) { return SameIgnoringCase(had, *stored); });
-                    if (!listed) row.barcodes.push_back(std::move(stored.value()));
-                }
+                barcodes = &text;
+                break;
+            case Column::BarcodeQty:
+                packs = &text;
                 break;
             case Column::WebPublish:
                 number = NumberField(text, "WEB_PUBLISH", 0);
@@ -108,6 +160,10 @@ Result<ProductRow> RowFromCsv(const CsvRecord& record, const std::vector<Column>
                 break;
         }
         if (!number) return Error{number.error()};
+    }
+    if (barcodes || packs) {
+        Status read = ReadRowBarcodes(barcodes ? *barcodes : "", packs ? *packs : "", row);
+        if (!read) return Error{read.error()};
     }
     // Blanks around a code would keep it from ever being found by the code a user types.
     std::size_t first = row.stock_code.find_first_not_of(' ');

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -17,6 +18,7 @@ struct PendingBarcode {
     std::size_t row;  // the product's, from 0
     std::string stock_code;
     std::string barcode;
+    std::int64_t pack = 1;
 };
 
 struct ProductInsert {

@@ -92,6 +92,11 @@ CREATE UNIQUE INDEX barcode_name ON barcode (lower(barcode COLLATE "C"));
 CREATE INDEX barcode_stock ON barcode(stock_id);
 ALTER TABLE stock_tran ADD COLUMN lot text, ADD COLUMN expiry text;
 UPDATE company_schema SET version = 5)sql",
+    // 6: how many units a barcode's box holds; the rule by which sales prices follow the cost at
+    // receipt, as its text ("" for none).
+    "ALTER TABLE barcode ADD COLUMN pack_qty bigint NOT NULL DEFAULT 1 CHECK (pack_qty >= 1);"
+    " ALTER TABLE setup ADD COLUMN price_rule text NOT NULL DEFAULT '';"
+    " UPDATE company_schema SET version = 6",
 };
 static_assert(std::size(kUpgrades) + 1 == kServerSchemaVersion);
 

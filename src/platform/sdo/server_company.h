@@ -20,7 +20,7 @@ inline constexpr std::string_view kServerFileFirstLine =
     "# Ovrin Torvadin company data on a PostgreSQL server";
 // The layout of the company tables on a server this build writes; older ones are brought up to
 // it when the company is opened for writing.
-inline constexpr int kServerSchemaVersion = 5;
+inline constexpr int kServerSchemaVersion = 6;
 
 // true when the file is a server company file (by its first bytes).
 bool IsServerCompanyFile(const std::filesystem::path& file);

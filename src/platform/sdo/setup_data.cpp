@@ -1,5 +1,7 @@
 #include "setup_data.h"
 
+#include "company_store.h"
+
 namespace ovrin::sdo {
 
 namespace {
@@ -8,13 +10,23 @@ constexpr FieldInfo kSetupFields[] = {
     {field::kStockQtyDp, FieldType::Integer},         {field::kStockUnitDp, FieldType::Integer},
     {field::kAllowNegativeStock, FieldType::Integer}, {field::kSalesDepartment, FieldType::Integer},
     {field::kSalesNominal, FieldType::Text},          {field::kSalesTaxCode, FieldType::Integer},
-    {field::kBaseCurrency, FieldType::Integer},
+    {field::kBaseCurrency, FieldType::Integer},       {field::kPriceRule, FieldType::Text},
 };
+static_assert(std::size(kSetupFields) == SetupData::kFieldCount);
+// The layout that brought the price rule; a file of an older one opened only to read has none.
+constexpr std::int64_t kFirstLayoutWithPriceRule = 6;
+
+Status WritePriceRule(db::Database& db, const std::string& rule) {
+    Result<db::Statement> update = db.Prepare("UPDATE setup SET price_rule = ?1 WHERE id = 1");
+    if (!update) return Error{update.error()};
+    update->Bind(1, rule);
+    return update->Run();
+}
 }  // namespace
 
 const char* SetupData::Columns() {
     return "company_name, data_version, stock_qtydp, stock_unitdp, allow_negative_stock,"
-           " sales_department, sales_nominal, sales_taxcode, base_currency";
+           " sales_department, sales_nominal, sales_taxcode, base_currency, price_rule";
 }
 
 std::vector<Value> SetupData::FromRow(const db::Statement& row, int first) {
@@ -35,8 +47,13 @@ Status SetupData::Read() {
         loaded_ = true;
         return {};
     }
-    Result<db::Statement> query =
-        connection_->db().Prepare(std::string("SELECT ") + Columns() + " FROM setup WHERE id = 1");
+    db::Database& db = connection_->db();
+    Result<std::int64_t> layout = db::QueryInt(db, db.dialect().LayoutVersionQuery());
+    if (!layout) return Fail(kWriteFailed, layout.error());
+    std::string columns = Columns();
+    if (layout.value() < kFirstLayoutWithPriceRule)
+        columns.replace(columns.rfind("price_rule"), std::string::npos, "''");
+    Result<db::Statement> query = db.Prepare("SELECT " + columns + " FROM setup WHERE id = 1");
     if (!query) return Fail(kWriteFailed, query.error());
     Result<bool> row = query->Step();
     if (!row) return Fail(kWriteFailed, row.error());
@@ -58,6 +75,35 @@ Status SetupData::Set(FieldName field, const Value&) {
             ? Error{"The set-up field " + std::string(field.text()) + " is read-only here"}
             : UnknownFieldError(field);
     return Fail(kBadFieldValue, error.text);
+}
+
+Status SetupData::SavePriceRule(const std::string& rule) {
+    if (std::optional<Error> unusable = NotUsable()) return *unusable;
+    if (Status saved = WritePriceRule(connection_->db(), rule); !saved)
+        return Fail(kWriteFailed, saved.error());
+    if (loaded_) values_[*FindField(kSetupFields, field::kPriceRule)] = Value(rule);
+    return {};
+}
+
+Result<std::string> ReadPriceRule(const std::filesystem::path& folder) {
+    Result<std::unique_ptr<db::Database>> db = OpenCompany(folder, Access::Read);
+    if (!db) return Error{db.error()};
+    Result<std::int64_t> layout = db::QueryInt(**db, (*db)->dialect().LayoutVersionQuery());
+    if (!layout) return Error{layout.error()};
+    if (layout.value() < kFirstLayoutWithPriceRule) return std::string();
+    Result<db::Statement> query = (*db)->Prepare("SELECT price_rule FROM setup WHERE id = 1");
+    Result<bool> row = query ? query->Step() : Result<bool>(Error{query.error()});
+    if (!row) return Error{row.error()};
+    if (!row.value()) return Error{"The company in " + folder.string() + " has no set-up record"};
+    return std::string(query->ColumnText(0));
+}
+
+Status SetPriceRule(const std::filesystem::path& folder, const std::string& rule) {
+    Result<std::unique_ptr<db::Database>> db = OpenCompany(folder, Access::Write);
+    if (!db) return Error{db.error()};
+    if (Status written = WritePriceRule(**db, rule); !written)
+        return CompanyWriteError(folder, **db, written.error());
+    return {};
 }
 
 }  // namespace ovrin::sdo

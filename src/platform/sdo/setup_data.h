@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "data_object.h"
@@ -7,11 +9,12 @@
 
 namespace ovrin::sdo {
 
-// The company's set-up record: its name, data version, decimal places and posting defaults.
+// The company's set-up record: its name, data version, decimal places, posting defaults and the
+// rule its sales prices follow at receipt (PRICE_RULE, as text; "" for none).
 // Read loads it; the fields are read-only here.
 class SetupData : public SdoObject {
   public:
-    static constexpr std::size_t kFieldCount = 9;
+    static constexpr std::size_t kFieldCount = 10;
     // The record's columns, for a query that reads it along with something else.
     static const char* Columns();
     // The record from a row of such a query, its columns from first on.
@@ -23,10 +26,17 @@ class SetupData : public SdoObject {
     Status Read();
     Result<Value> Get(FieldName field) override;
     Status Set(FieldName field, const Value& value) override;
+    // Gives the company a new price rule, already checked by the caller ("" for none).
+    Status SavePriceRule(const std::string& rule);
 
   private:
     bool loaded_ = false;
     std::vector<Value> values_ = std::vector<Value>(kFieldCount);
 };
+
+// The price rule of the company in folder ("" for none), and a new one for it, checked by the
+// caller.
+Result<std::string> ReadPriceRule(const std::filesystem::path& folder);
+Status SetPriceRule(const std::filesystem::path& folder, const std::string& rule);
 
 }  // namespace ovrin::sdo

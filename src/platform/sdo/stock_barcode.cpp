@@ -2,7 +2,6 @@
 
 #include "barcode/gtin.h"
 #include "fields.h"
-#include "product_barcodes.h"
 
 namespace ovrin::sdo {
 
@@ -14,10 +13,10 @@ Status StockBarcode::Set(FieldName field, const Value&) {
     return Fail(kUnknownField, UnknownFieldError(field).text);
 }
 
-Result<std::string> StockBarcode::OwnerOf(std::string_view scanned) {
+Result<BarcodeOwnerOf> StockBarcode::OwnerOf(std::string_view scanned) {
     if (std::optional<Error> unusable = NotUsable()) return *unusable;
     Result<std::string> barcode = barcode::StoredBarcode(scanned);
-    if (!barcode) return std::string();
+    if (!barcode) return BarcodeOwnerOf{};
     return Report(BarcodeOwner(connection_->db(), barcode.value()), kWriteFailed);
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "data_object.h"
+#include "product_barcodes.h"
 
 namespace ovrin::sdo {
 
@@ -15,10 +16,11 @@ class StockBarcode : public SdoObject {
     Result<Value> Get(FieldName field) override;
     Status Set(FieldName field, const Value& value) override;
 
-    // The code of the product a scanned barcode belongs to (a GTIN in any of its lengths, blanks
-    // around it and the case of letters ignored); "" when no product has it or the text is no
-    // barcode the company could hold. An error only when the company did not answer.
-    Result<std::string> OwnerOf(std::string_view scanned);
+    // The product a scanned barcode belongs to (a GTIN in any of its lengths, blanks around it
+    // and the case of letters ignored) and the units its box holds; no code when no product has
+    // it or the text is no barcode the company could hold. An error only when the company did
+    // not answer.
+    Result<BarcodeOwnerOf> OwnerOf(std::string_view scanned);
 };
 
 }  // namespace ovrin::sdo
