@@ -17,7 +17,9 @@
 
 #include "platform/base/input_file.h"
 #include "platform/base/utf8.h"
+#include "platform/base/whole_file.h"
 #include "platform/registry/settings_store.h"
+#include "platform/sdo/company_file.h"
 #include "posting/adjustment_batch.h"
 #include "posting/adjustment_file.h"
 #include "program_info.h"
@@ -37,6 +39,7 @@
 #include "labels/label_layout.h"
 #include "labels/label_painter.h"
 #include "labels/label_source.h"
+#include "labels/label_zpl.h"
 #endif
 
 namespace {
@@ -265,26 +268,50 @@ void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message) 
 // The labels' products as the company holds them, read under the user's sign-in.
 ovrin::Result<std::vector<ovrin::labels::Label>> LabelsOfCompany(
     ovrin::Library& library, const std::vector<ovrin::labels::ReceivedLine>& lines,
-    ovrin::labels::LabelCount count) {
+    ovrin::labels::LabelCount count, ovrin::labels::Gs1Symbol symbol) {
     const std::string& data_path = library.values.Session.SageDataPath;
     if (!ovrin::IsCompanyFolder(data_path)) {
         return ovrin::Error{ovrin::InvalidDataPathMessage(data_path)};
     }
     ovrin::CompanyConnection connection(library.Company());
     if (!connection) return ovrin::Error{connection.WhySignInFailed(data_path)};
-    return ovrin::labels::LabelsForLines(data_path, lines, count);
+    return ovrin::labels::LabelsForLines(data_path, lines, count, symbol);
+}
+
+// The labels' bytes, PDF or ZPL, to the file named or to standard output ("-"), and the count
+// said where the user sees it.
+int WriteLabels(const std::string& output, const std::string& bytes, std::size_t count,
+                bool quiet) {
+    if (output == "-") {
+        std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) << std::flush;
+        if (std::cout.fail()) return Fail("standard output could not be written");
+        if (!quiet) std::cerr << count << " labels written to standard output\n";
+        return 0;
+    }
+    // Whole on the disk before it takes the name; with the mode of the company's shared files.
+    ovrin::Status written = ovrin::WriteWholeFile(output, bytes, ovrin::sdo::kSharedFileMode);
+    if (!written) return Fail("the file " + output + " could not be written: " + written.error());
+    if (!quiet) std::cout << count << " labels written to " << output << "\n" << std::flush;
+    if (std::cout.fail()) return Fail("standard output could not be written");
+    return 0;
 }
 
 int Labels(const Arguments& args) {
-    Parsed parsed = ParseOptions(args, {"--output", "--company", "--user", "--per", "--stock"},
-                                 {"--password-stdin", "--quiet"});
+    Parsed parsed = ParseOptions(
+        args, {"--output", "--company", "--user", "--per", "--stock", "--gs1", "--format"},
+        {"--password-stdin", "--quiet"});
     if (!parsed.error.empty()) return Misuse(parsed.error);
     if (parsed.positional.size() != 1) return Misuse("labels takes one CSV file");
     if (!parsed.Has("--output")) return Misuse("labels needs --output FILE.pdf");
-    if (parsed.options["--output"] == "-" && ::isatty(STDOUT_FILENO))
+    std::string format = parsed.Has("--format") ? parsed.options["--format"] : "pdf";
+    if (format != "pdf" && format != "zpl") return Misuse("--format is pdf or zpl");
+    if (format == "pdf" && parsed.options["--output"] == "-" && ::isatty(STDOUT_FILENO))
         return Misuse("--output - would write the PDF to the terminal; send it to a file");
+    // A line is one lot: a label a lot is a label a line.
     std::string per = parsed.Has("--per") ? parsed.options["--per"] : "line";
-    if (per != "line" && per != "unit") return Misuse("--per is line or unit");
+    if (per != "line" && per != "lot" && per != "unit") return Misuse("--per is line, lot or unit");
+    std::string gs1 = parsed.Has("--gs1") ? parsed.options["--gs1"] : "gs1-128";
+    if (gs1 != "gs1-128" && gs1 != "datamatrix") return Misuse("--gs1 is gs1-128 or datamatrix");
     std::string stock_name = parsed.Has("--stock") ? parsed.options["--stock"] : "a4-3x8";
     std::optional<ovrin::labels::LabelStock> stock = ovrin::labels::StockNamed(stock_name);
     if (!stock) return Misuse("--stock is a4-3x8, a4-2x7 or roll-62");
@@ -302,9 +329,17 @@ int Labels(const Arguments& args) {
     if (std::string why = ChooseCompanyAndUser(parsed, session); !why.empty()) return Fail(why);
     auto labels = LabelsOfCompany(
         *session.library, lines.value(),
-        per == "unit" ? ovrin::labels::LabelCount::PerUnit : ovrin::labels::LabelCount::PerLine);
+        per == "unit" ? ovrin::labels::LabelCount::PerUnit : ovrin::labels::LabelCount::PerLine,
+        gs1 == "datamatrix" ? ovrin::labels::Gs1Symbol::DataMatrix
+                            : ovrin::labels::Gs1Symbol::Gs1_128);
     Forget(session.library->values.Session.SagePassword);
     if (!labels) return Fail(labels.error());
+    const std::string& output = parsed.options["--output"];
+    if (format == "zpl") {
+        ovrin::Result<std::string> zpl = ovrin::labels::LabelsZpl(*stock, labels.value());
+        if (!zpl) return Fail(zpl.error());
+        return WriteLabels(output, zpl.value(), labels->size(), parsed.Has("--quiet"));
+    }
 
     // Fonts need a GUI application. It never shows a window, so it needs no display, and no
     // desktop theme either: a theme may load GTK, which ends the process without a display.
@@ -315,23 +350,10 @@ int Labels(const Arguments& args) {
     char name[] = "torvadin-batch";
     char* argv[] = {name, nullptr};
     QGuiApplication application(argc, argv);
-    const std::string& output = parsed.options["--output"];
-    if (output == "-") {
-        // The PDF itself goes to standard output; what is said about it, to standard error.
-        ovrin::Result<std::string> pdf = ovrin::labels::LabelsPdf(*stock, labels.value());
-        if (!pdf) return Fail(pdf.error());
-        std::cout.write(pdf->data(), static_cast<std::streamsize>(pdf->size())) << std::flush;
-        if (std::cout.fail()) return Fail("standard output could not be written");
-        if (!parsed.Has("--quiet"))
-            std::cerr << labels->size() << " labels written to standard output\n";
-        return 0;
-    }
-    ovrin::Status written = ovrin::labels::WriteLabelsPdf(output, *stock, labels.value());
-    if (!written) return Fail(written.error());
-    if (!parsed.Has("--quiet"))
-        std::cout << labels->size() << " labels written to " << output << "\n" << std::flush;
-    if (std::cout.fail()) return Fail("standard output could not be written");
-    return 0;
+    // The PDF itself goes to standard output; what is said about it, to standard error.
+    ovrin::Result<std::string> pdf = ovrin::labels::LabelsPdf(*stock, labels.value());
+    if (!pdf) return Fail(pdf.error());
+    return WriteLabels(output, pdf.value(), labels->size(), parsed.Has("--quiet"));
 }
 #endif
 
@@ -377,19 +399,28 @@ const ovrin::tools::CommandTable& Commands() {
           Post}},
 #ifdef OVRIN_LABELS
         {"labels",
-         {"labels FILE.csv --output FILE.pdf [--per line|unit] [--stock a4-3x8|a4-2x7|roll-62] "
+         {"labels FILE.csv --output FILE.pdf [--per line|lot|unit] "
+          "[--stock a4-3x8|a4-2x7|roll-62] [--gs1 gs1-128|datamatrix] [--format pdf|zpl] "
           "[--company DIR] [--user NAME] [--password-stdin] [--quiet]",
           "Writes the shelf labels of the products of FILE.csv (a file as post reads it) to a\n"
           "PDF: each label shows the stock code, the description, the sales price and a\n"
           "barcode, the product's GTIN as EAN-13 when it has one, else Code 128 of its code.\n"
+          "A line with a LOT or an EXPIRY gets GS1-128 (or GS1 DataMatrix) holding (01) the\n"
+          "GTIN, (17) the expiry and (10) the lot, when its product has a GTIN.\n"
           "The sales price is the line's SALE_PRICE where it gives one, else the company's.\n"
           "The company is read signed in, as post signs in. FILE.csv is a regular file of at\n"
           "most 64 MiB, or - for standard input.\n"
           "\n"
-          "  --output FILE.pdf  where the labels go; - for standard output (not a terminal)\n"
-          "  --per line|unit    one label for each line (default), or for each unit received\n"
+          "  --output FILE.pdf  where the labels go; - for standard output (a PDF not to a\n"
+          "                     terminal)\n"
+          "  --per line|lot|unit  one label for each line, that is each lot (default), or for\n"
+          "                     each unit received\n"
           "  --stock NAME       a4-3x8 (A4, 24 labels of 70 x 37 mm; the default), a4-2x7\n"
           "                     (A4, 14 of 99.1 x 38.1 mm) or roll-62 (62 x 29 mm labels)\n"
+          "  --gs1 SYMBOL       gs1-128 (default) or datamatrix, for lines with a lot or expiry\n"
+          "  --format FORMAT    pdf (default), or zpl for a thermal printer at 203 dpi: one\n"
+          "                     label of the stock's size each, a run of equal ones printed\n"
+          "                     as copies\n"
           "  --company DIR      the company folder (default: the one the program remembers)\n"
           "  --user NAME        the user to sign in as (default: the one the program remembers)\n"
           "  --password-stdin   read the password from the first line of standard input\n"

@@ -1,4 +1,5 @@
-// Print Labels: a shelf label for each line of the log, or for each unit it received.
+// Print Labels: a shelf label for each line of the log (each lot), or for each unit it received,
+// with the line's own sales price, lot and expiry.
 
 #include <QComboBox>
 #include <QDialog>
@@ -23,14 +24,13 @@ namespace {
 // Where the last choices are remembered, so the next print starts from them.
 constexpr const char* kLabelStockKey = "LabelStock";
 constexpr const char* kLabelCountKey = "LabelsFor";
+constexpr const char* kLabelSymbolKey = "LabelGs1Symbol";
 const QString kTitle = QStringLiteral("Print Labels");
 
 }  // namespace
 
 void frmMain::mnuPrintLabels_Click() {
-    std::vector<labels::ReceivedLine> lines;
-    for (const LoggedAdjustment& line : lviMain->Lines())
-        if (!line.reversed) lines.push_back({line.stock_code, ReadNumber(line.quantity)});
+    const std::vector<labels::ReceivedLine> lines = labels::LinesOfLog(lviMain->Lines());
     if (lines.empty()) {
         prompts_.Tell(this, QStringLiteral("The log holds no line to print labels for."), kTitle,
                       QMessageBox::Information);
@@ -42,7 +42,8 @@ void frmMain::mnuPrintLabels_Click() {
     choice.setWindowTitle(kTitle);
     auto* cboLabelCount = new QComboBox(&choice);
     cboLabelCount->setObjectName(QStringLiteral("cboLabelCount"));
-    cboLabelCount->addItem(QStringLiteral("One label for each line"), QStringLiteral("line"));
+    cboLabelCount->addItem(QStringLiteral("One label for each line (each lot)"),
+                           QStringLiteral("line"));
     cboLabelCount->addItem(QStringLiteral("One label for each unit received"),
                            QStringLiteral("unit"));
     auto* cboLabelStock = new QComboBox(&choice);
@@ -55,6 +56,16 @@ void frmMain::mnuPrintLabels_Click() {
     for (const auto& [stock, text] : stocks)
         cboLabelStock->addItem(QString::fromUtf8(text),
                                QString::fromUtf8(labels::StockName(stock)));
+    auto* cboLabelSymbol = new QComboBox(&choice);
+    cboLabelSymbol->setObjectName(QStringLiteral("cboLabelSymbol"));
+    cboLabelSymbol->addItem(QStringLiteral("GS1-128"), QStringLiteral("gs1-128"));
+    cboLabelSymbol->addItem(QStringLiteral("GS1 DataMatrix"), QStringLiteral("datamatrix"));
+    cboLabelSymbol->setToolTip(QStringLiteral(
+        "The barcode of a line with a lot or an expiry date: it holds the product's GTIN, the "
+        "expiry and the lot."));
+    int remembered_symbol =
+        cboLabelSymbol->findData(ui::ToQt(library_.Program().Text(kLabelSymbolKey)));
+    if (remembered_symbol >= 0) cboLabelSymbol->setCurrentIndex(remembered_symbol);
     int remembered_stock =
         cboLabelStock->findData(ui::ToQt(library_.Program().Text(kLabelStockKey)));
     if (remembered_stock >= 0) cboLabelStock->setCurrentIndex(remembered_stock);
@@ -67,20 +78,24 @@ void frmMain::mnuPrintLabels_Click() {
     auto* form = new QFormLayout(&choice);
     form->addRow(QStringLiteral("&Labels:"), cboLabelCount);
     form->addRow(QStringLiteral("Label &size:"), cboLabelStock);
+    form->addRow(QStringLiteral("Lot &barcode:"), cboLabelSymbol);
     form->addRow(buttons);
     if (prompts_.Run(choice) != QDialog::Accepted) return;
 
     const std::string stock_name = cboLabelStock->currentData().toString().toStdString();
     const std::string count_name = cboLabelCount->currentData().toString().toStdString();
+    const std::string symbol_name = cboLabelSymbol->currentData().toString().toStdString();
     // Only where the next print starts: unremembered, the user picks again.
     for (const auto& [key, value] :
-         {std::pair{kLabelStockKey, stock_name}, std::pair{kLabelCountKey, count_name}})
+         {std::pair{kLabelStockKey, stock_name}, std::pair{kLabelCountKey, count_name},
+          std::pair{kLabelSymbolKey, symbol_name}})
         (void)library_.Program().Save(key, value);
     const labels::LabelStock stock =
         labels::StockNamed(stock_name).value_or(labels::LabelStock::A4_3x8);
     Result<std::vector<labels::Label>> made = labels::LabelsForLines(
         library_.values.Session.SageDataPath, lines,
-        count_name == "unit" ? labels::LabelCount::PerUnit : labels::LabelCount::PerLine);
+        count_name == "unit" ? labels::LabelCount::PerUnit : labels::LabelCount::PerLine,
+        symbol_name == "datamatrix" ? labels::Gs1Symbol::DataMatrix : labels::Gs1Symbol::Gs1_128);
     if (!made) {
         prompts_.Tell(this,
                       QStringLiteral("The labels could not be made: ") + ui::ToQt(made.error()),

@@ -8,6 +8,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -31,16 +32,67 @@ QString Shown(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+bool IsGs1(const Label& label) {
+    return label.symbology == Symbology::Gs1_128 || label.symbology == Symbology::Gs1DataMatrix;
+}
+
+// A matrix symbol at the left of place, as tall as it allows, each module a whole number of dots
+// where the device allows; beside it, what it holds for a person to read.
+void PaintMatrix(QPainter& painter, const BarPattern& pattern, const QRectF& place,
+                 const Label& label, const QFont& font) {
+    const double quiet = 1;  // module, around the symbol
+    double module = std::min(place.height() / (pattern.size.height() + 2 * quiet),
+                             place.width() / 2 / (pattern.size.width() + 2 * quiet));
+    if (module >= 2) module = std::floor(module);
+    const double left = place.left() + quiet * module;
+    const double top = place.top() + quiet * module;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    for (const QRectF& cell : pattern.bars) {
+        painter.drawRect(QRectF(left + cell.x() * module, top + cell.y() * module,
+                                cell.width() * module, cell.height() * module));
+    }
+    painter.setPen(Qt::black);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font, painter.device());
+    const double text_left = left + (pattern.size.width() + quiet) * module;
+    const double width = place.right() - text_left;
+    QStringList lines{QStringLiteral("GTIN ") + Shown(label.gtin)};
+    if (!label.lot.empty()) lines << QStringLiteral("Lot ") + Shown(label.lot);
+    if (!label.expiry.empty()) lines << QStringLiteral("Exp ") + Shown(label.expiry);
+    double y = top;
+    for (const QString& text : lines) {
+        painter.drawText(QRectF(text_left, y, width, metrics.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(text, Qt::ElideRight, width));
+        y += metrics.height();
+    }
+}
+
 }  // namespace
 
 Result<BarPattern> EncodeBarcode(const Label& label) {
     std::unique_ptr<zint_symbol, SymbolDeleter> symbol(ZBarcode_Create());
     if (!symbol) return Error{"the barcode could not be made"};
-    symbol->symbology = label.symbology == Symbology::Ean13 ? BARCODE_EANX : BARCODE_CODE128;
     symbol->show_hrt = 0;  // the label prints its own text
+    switch (label.symbology) {
+        case Symbology::Ean13:
+            symbol->symbology = BARCODE_EANX;
+            break;
+        case Symbology::Code128:
+            symbol->symbology = BARCODE_CODE128;
+            break;
+        case Symbology::Gs1_128:
+            symbol->symbology = BARCODE_GS1_128;
+            break;
+        case Symbology::Gs1DataMatrix:
+            symbol->symbology = BARCODE_DATAMATRIX;
+            break;
+    }
     // The code is UTF-8: zint writes it as the Latin-1 that readers take from Code 128, or
-    // refuses a character Latin-1 lacks, rather than print its bytes as other letters.
-    symbol->input_mode = UNICODE_MODE;
+    // refuses a character Latin-1 lacks, rather than print its bytes as other letters. A GS1
+    // element string is read with its identifiers in parentheses, each element checked.
+    symbol->input_mode = IsGs1(label) ? GS1_MODE | GS1PARENS_MODE : UNICODE_MODE;
     symbol->height = 40;
     const auto* data = reinterpret_cast<const unsigned char*>(label.barcode_data.data());
     int encoded = ZBarcode_Encode(symbol.get(), data, static_cast<int>(label.barcode_data.size()));
@@ -66,11 +118,14 @@ Result<BarPattern> EncodeBarcode(const Label& label) {
     }
     BarPattern pattern;
     if (!any || module <= 0) return Error{"the barcode of " + label.stock_code + " has no bars"};
+    // A matrix is measured in modules both ways: its squares keep their shape.
+    pattern.matrix = label.symbology == Symbology::Gs1DataMatrix;
+    const double unit_y = pattern.matrix ? module : 1;
     for (zint_vector_rect* rect = symbol->vector->rectangles; rect; rect = rect->next) {
-        pattern.bars.emplace_back((rect->x - first) / module, rect->y - low, rect->width / module,
-                                  rect->height);
+        pattern.bars.emplace_back((rect->x - first) / module, (rect->y - low) / unit_y,
+                                  rect->width / module, rect->height / unit_y);
     }
-    pattern.size = QSizeF((last - first) / module, high - low);
+    pattern.size = QSizeF((last - first) / module, (high - low) / unit_y);
     if (pattern.bars.empty()) return Error{"the barcode of " + label.stock_code + " has no bars"};
     return pattern;
 }
@@ -113,9 +168,16 @@ Status PaintLabel(QPainter& painter, const QRectF& place_mm, double dots_per_mm,
         Qt::AlignLeft | Qt::AlignVCenter,
         text_metrics.elidedText(Shown(label.description), Qt::ElideRight, inside.width()));
 
+    const double top = inside.top() + line + small_line + 0.5 * dots_per_mm;
+    if (pattern->matrix) {
+        PaintMatrix(painter, *pattern,
+                    QRectF(inside.left(), top, inside.width(), inside.bottom() - top), label,
+                    text_font);
+        painter.restore();
+        return {};
+    }
     // The barcode fills the rest, as wide as the label allows with its quiet zones; each
     // module a whole number of dots where the device allows, so bars keep their proportions.
-    const double top = inside.top() + line + small_line + 0.5 * dots_per_mm;
     const double height = inside.bottom() - top - small_line;
     const double modules = pattern->size.width() + 2 * kQuietModules;
     double module = place.width() / modules;
@@ -129,8 +191,10 @@ Status PaintLabel(QPainter& painter, const QRectF& place_mm, double dots_per_mm,
                                 bar.width() * module, bar.height() * scale_y));
     }
     painter.setPen(Qt::black);
-    painter.drawText(QRectF(inside.left(), top + height, inside.width(), small_line),
-                     Qt::AlignHCenter | Qt::AlignVCenter, Shown(label.barcode_data));
+    painter.drawText(
+        QRectF(inside.left(), top + height, inside.width(), small_line),
+        Qt::AlignHCenter | Qt::AlignVCenter,
+        text_metrics.elidedText(Shown(label.barcode_data), Qt::ElideRight, inside.width()));
     painter.restore();
     return {};
 }

@@ -15,10 +15,12 @@ class QPainter;
 namespace ovrin::labels {
 
 // The bars of the label's barcode as zint lays them out, in zint's units (one module = 1 wide),
-// with the symbol's whole size: drawn scaled into any rectangle.
+// with the symbol's whole size: drawn scaled into any rectangle. A matrix symbol's cells are
+// measured in modules both ways, and keep their shape when drawn.
 struct BarPattern {
     std::vector<QRectF> bars;
     QSizeF size;
+    bool matrix = false;
 };
 Result<BarPattern> EncodeBarcode(const Label& label);
 

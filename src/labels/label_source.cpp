@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "barcode/gs1_ai_table.h"
+#include "barcode/gs1_element_string.h"
 #include "entry/number_text.h"
 #include "platform/sdo/company_store.h"
 #include "platform/sdo/product_barcodes.h"
@@ -9,9 +11,25 @@
 
 namespace ovrin::labels {
 
+namespace {
+// Why the label's GS1 element string could not be scanned back as written; "" when it can.
+std::string Gs1Fault(const Label& label) {
+    std::string scan = "]C1";
+    std::string previous;
+    for (const auto& [ai, data] : Gs1Elements(label)) {
+        if (!previous.empty() && !barcode::HasPredefinedLength(previous))
+            scan += barcode::kGroupSeparator;
+        scan += ai + data;
+        previous = ai;
+    }
+    Result<barcode::Gs1Reading> read = barcode::ParseElementString(scan);
+    return read ? std::string() : read.error();
+}
+}  // namespace
+
 Result<std::vector<Label>> LabelsForLines(const std::filesystem::path& folder,
-                                          const std::vector<ReceivedLine>& lines,
-                                          LabelCount count) {
+                                          const std::vector<ReceivedLine>& lines, LabelCount count,
+                                          Gs1Symbol symbol) {
     Result<std::unique_ptr<db::Database>> opened = sdo::OpenCompany(folder, sdo::Access::Read);
     if (!opened) return Error{opened.error()};
     db::Database& db = *opened.value();
@@ -47,7 +65,12 @@ Result<std::vector<Label>> LabelsForLines(const std::filesystem::path& folder,
         std::vector<std::string> texts;
         for (const sdo::ProductBarcode& one : barcodes.value())
             if (one.pack == 1) texts.push_back(one.barcode);
-        Label label = LabelOf(code, description, price, texts);
+        Label label = LabelOf(code, description, price, texts, {line.lot, line.expiry, symbol});
+        if (std::string fault = label.gtin.empty() ? "" : Gs1Fault(label); !fault.empty()) {
+            std::string where = line.line ? "line " + std::to_string(line.line) + ": " : "";
+            return Error{where + "the lot or expiry of " + code +
+                         " cannot go into a GS1 barcode: " + fault};
+        }
         double copies = count == LabelCount::PerUnit ? std::ceil(line.quantity - 1e-9) : 1;
         if (copies < 1) copies = 1;
         if (labels.size() + copies > kMostLabels) {
@@ -56,6 +79,19 @@ Result<std::vector<Label>> LabelsForLines(const std::filesystem::path& folder,
         labels.insert(labels.end(), static_cast<std::size_t>(copies), label);
     }
     return labels;
+}
+
+std::vector<ReceivedLine> LinesOfLog(const std::vector<LoggedAdjustment>& log) {
+    std::vector<ReceivedLine> lines;
+    for (const LoggedAdjustment& line : log) {
+        if (line.reversed) continue;
+        lines.push_back({.stock_code = line.stock_code,
+                         .quantity = ReadNumber(line.quantity),
+                         .sale_price = line.sale_price,
+                         .lot = line.lot,
+                         .expiry = line.expiry});
+    }
+    return lines;
 }
 
 Result<std::vector<ReceivedLine>> ReceivedLinesOf(std::string_view csv) {
@@ -73,7 +109,8 @@ Result<std::vector<ReceivedLine>> ReceivedLinesOf(std::string_view csv) {
             if (!read) return Error{where + read.error()};
             sale_price = read.value();
         }
-        lines.push_back({line.stock_code, ReadNumber(quantity.value()), sale_price, line.line});
+        lines.push_back({line.stock_code, ReadNumber(quantity.value()), sale_price, line.line,
+                         line.lot, line.expiry});
     }
     return lines;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "barcode/gs1_element_string.h"
 #include "labels/label_layout.h"
 #include "labels/label_painter.h"
 #include "labels/label_source.h"
@@ -28,11 +29,14 @@ struct Read {
     std::string text;
     std::string bytes;  // as the symbol holds them, before any guess at their character set
     ZXing::BarcodeFormat format = ZXing::BarcodeFormat::None;
+    std::string symbology;  // "]C1" for GS1-128, "]d2" for GS1 DataMatrix
     std::size_t count = 0;
 };
 
 // What ZXing reads in the label's place on the page.
-Read ReadPlace(const QImage& page, const LabelPlace& place) {
+Read ReadPlace(const QImage& page, const LabelPlace& place,
+               ZXing::BarcodeFormats formats = ZXing::BarcodeFormat::EAN13 |
+                                               ZXing::BarcodeFormat::Code128) {
     const double dots = kDpi / 25.4;
     QImage label =
         page.copy(static_cast<int>(place.x * dots), static_cast<int>(place.y * dots),
@@ -42,7 +46,7 @@ Read ReadPlace(const QImage& page, const LabelPlace& place) {
                           static_cast<int>(label.bytesPerLine()));
     ZXing::DecodeHints hints;
     // Without UPC-A among the formats, an EAN-13 starting with 0 is read as the EAN-13 it is.
-    hints.setFormats(ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::Code128);
+    hints.setFormats(formats);
     hints.setTryHarder(true);
     ZXing::Results results = ZXing::ReadBarcodes(view, hints);
     Read read;
@@ -52,6 +56,7 @@ Read ReadPlace(const QImage& page, const LabelPlace& place) {
         const ZXing::ByteArray& bytes = results.front().bytes();
         read.bytes.assign(bytes.begin(), bytes.end());
         read.format = results.front().format();
+        read.symbology = results.front().symbologyIdentifier();
     }
     return read;
 }
@@ -74,6 +79,9 @@ const LabelCase kCases[] = {
      .format = ZXing::BarcodeFormat::Code128},
     {.name = "a code with a letter beyond ASCII reads back as that letter",
      .label = LabelOf("CAF\xC3\x89-1", "Caf\xC3\xA9 au lait", "2.10", {}),
+     .format = ZXing::BarcodeFormat::Code128},
+    {.name = "a lot without a GTIN: Code 128 of the code",
+     .label = LabelOf("CUP-7", "Mug", "4.80", {"KIT-9"}, {.lot = "L1", .expiry = "2027-01-31"}),
      .format = ZXing::BarcodeFormat::Code128},
     {.name = "no barcode: Code 128 of the code",
      .label = LabelOf("Ab-12/x", "Caf\xC3\xA9 mug with a description far too long for any label",
@@ -107,6 +115,58 @@ TEST(LabelReadBack, EveryLabelOnEveryStockDecodesToWhatItShows) {
                 EXPECT_EQ(read.bytes,
                           QString::fromStdString(c.label.barcode_data).toLatin1().toStdString());
                 EXPECT_EQ(read.format, c.format);
+            }
+        }
+    }
+}
+
+// A line's lot and expiry go into a GS1 symbol with the product's GTIN, read back by ZXing as the
+// element string a scanner at picking would send, on every stock and in both symbols.
+TEST(LabelReadBack, ALotsLabelReadsBackAsItsGs1ElementString) {
+    const std::vector<std::string> barcodes = {"KIT-9", "15012345678907", "00036000291452"};
+    struct Lot {
+        LineLot lot;
+        const char* gtin;
+        const char* expiry;  // as the element holds it
+    };
+    const Lot lots[] = {
+        {{.lot = "L-42/b", .expiry = "2027-01-31"}, "00036000291452", "270131"},
+        {{.lot = "ABCDEFGHIJ0123456789"}, "00036000291452", ""},  // the longest lot
+        {{.expiry = "2026-02-28"}, "00036000291452", "260228"},
+    };
+    for (Gs1Symbol symbol : {Gs1Symbol::Gs1_128, Gs1Symbol::DataMatrix}) {
+        std::vector<Label> labels;
+        for (Lot lot : lots) {
+            lot.lot.symbol = symbol;
+            labels.push_back(LabelOf("LMP000013", "Desk lamp", "27.50", barcodes, lot.lot));
+        }
+        // A case's GTIN names the product where it has no unit's.
+        labels.push_back(LabelOf("BOX-1", "Archive box", "3.60", {"15012345678907"},
+                                 {.lot = "7", .symbol = symbol}));
+        for (LabelStock stock : {LabelStock::A4_3x8, LabelStock::A4_2x7, LabelStock::Roll62}) {
+            SCOPED_TRACE(std::string(StockName(stock)) +
+                         (symbol == Gs1Symbol::DataMatrix ? ", DataMatrix" : ", GS1-128"));
+            std::vector<LabelPlace> places = PlaceLabels(stock, labels.size());
+            for (std::size_t i = 0; i < labels.size(); ++i) {
+                SCOPED_TRACE("label " + std::to_string(i));
+                Result<QImage> image = RenderPage(stock, labels, places[i].page, kDpi);
+                ASSERT_TRUE(image) << image.error();
+                Read read =
+                    ReadPlace(image.value(), places[i],
+                              ZXing::BarcodeFormat::Code128 | ZXing::BarcodeFormat::DataMatrix);
+                ASSERT_EQ(read.count, 1u);
+                EXPECT_EQ(read.symbology, symbol == Gs1Symbol::DataMatrix ? "]d2" : "]C1");
+                Result<barcode::Gs1Reading> element =
+                    barcode::ParseElementString(read.symbology + read.text);
+                ASSERT_TRUE(element) << element.error() << ": " << read.text;
+                if (i < std::size(lots)) {
+                    EXPECT_EQ(element->gtin, lots[i].gtin);
+                    EXPECT_EQ(element->lot, lots[i].lot.lot);
+                    EXPECT_EQ(element->expiry, lots[i].expiry);
+                } else {
+                    EXPECT_EQ(element->gtin, "15012345678907");
+                    EXPECT_EQ(element->lot, "7");
+                }
             }
         }
     }
@@ -179,6 +239,74 @@ TEST(LabelsForLines, OneLabelALineOrAUnitWithTheProductsOwnTexts) {
     EXPECT_EQ(bytes->substr(0, 5), "%PDF-");
     EXPECT_NE(bytes->find("/Count 4"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(pdf + ".new"));
+}
+
+// A file's LOT and EXPIRY label each line (each lot) with a GS1 symbol of the product's unit GTIN,
+// never a case's barcode; a lot a GS1 symbol cannot carry is refused by its line.
+TEST(LabelsForLines, ALinesLotAndExpiryGoIntoItsGs1Symbol) {
+    testing::TempHome home;
+    const std::filesystem::path company = MakeLabelsCompany(home);
+    ASSERT_TRUE(sdo::ImportProductsCsv(company,
+                                       "STOCK_CODE,SALES_PRICE,BARCODE,BARCODE_QTY\n"
+                                       "LAMP,27.5,15012345678907|036000291452,12|1\n"
+                                       "CUP,4.8,KIT-9,\n")
+                    .ok());
+    Result<std::vector<ReceivedLine>> lines = ReceivedLinesOf(
+        "STOCK_CODE,QUANTITY,TOTAL_COST,LOT,EXPIRY\n"
+        "LAMP,2,1,L7,2027-01-31\nLAMP,1,1,,\nCUP,1,1,C1,2027-01-31\n");
+    ASSERT_TRUE(lines) << lines.error();
+    Result<std::vector<Label>> labels =
+        LabelsForLines(company, lines.value(), LabelCount::PerUnit, Gs1Symbol::DataMatrix);
+    ASSERT_TRUE(labels) << labels.error();
+    std::vector<std::string> data;
+    for (const Label& label : labels.value())
+        data.push_back(label.barcode_data);
+    EXPECT_EQ(data, (std::vector<std::string>{"(01)00036000291452(17)270131(10)L7",
+                                              "(01)00036000291452(17)270131(10)L7", "0036000291452",
+                                              "CUP"}));
+    EXPECT_EQ(labels->front().symbology, Symbology::Gs1DataMatrix);
+    EXPECT_EQ(labels->back().symbology, Symbology::Code128);
+
+    for (const char* lot : {"L 7", "ABCDEFGHIJ01234567890"}) {
+        Result<std::vector<Label>> refused = LabelsForLines(
+            company, {{.stock_code = "LAMP", .line = 4, .lot = lot}}, LabelCount::PerLine);
+        ASSERT_FALSE(refused) << lot;
+        EXPECT_TRUE(refused.error().starts_with(
+            "line 4: the lot or expiry of LAMP cannot go into a GS1 barcode: (10) "))
+            << refused.error();
+    }
+}
+
+// The window's log labels each posted line with the price, lot and expiry it was posted with; a
+// reversed line has nothing left on the shelf.
+TEST(LabelsForLines, TheLogsLinesKeepTheirPriceLotAndExpiry) {
+    testing::TempHome home;
+    const std::filesystem::path company = MakeLabelsCompany(home);
+    ASSERT_TRUE(sdo::ImportProductsCsv(company,
+                                       "STOCK_CODE,SALES_PRICE,BARCODE\n"
+                                       "LAMP,27.5,036000291452\n")
+                    .ok());
+    LoggedAdjustment scanned;
+    scanned.stock_code = "LAMP";
+    scanned.quantity = "2.00";
+    scanned.sale_price = "30.00";
+    scanned.lot = "L7";
+    scanned.expiry = "2027-01-31";
+    LoggedAdjustment reversed = scanned;
+    reversed.reversed = true;
+    LoggedAdjustment typed = scanned;
+    typed.lot.clear();
+    typed.expiry.clear();
+    typed.sale_price = "29.5";
+    Result<std::vector<Label>> labels = LabelsForLines(
+        company, LinesOfLog({scanned, reversed, typed}), LabelCount::PerUnit, Gs1Symbol::Gs1_128);
+    ASSERT_TRUE(labels) << labels.error();
+    std::vector<std::string> shown;
+    for (const Label& label : labels.value())
+        shown.push_back(label.barcode_data + " " + label.sales_price);
+    EXPECT_EQ(shown, (std::vector<std::string>{"(01)00036000291452(17)270131(10)L7 30.000",
+                                               "(01)00036000291452(17)270131(10)L7 30.000",
+                                               "0036000291452 29.500", "0036000291452 29.500"}));
 }
 
 // A label printed before its line is posted shows the price the line sets, rounded as the
