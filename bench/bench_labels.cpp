@@ -15,6 +15,7 @@
 #include "bench_timing.h"
 #include "labels/label_painter.h"
 #include "labels/label_zpl.h"
+#include "platform/base/whole_file.h"
 
 namespace {
 
@@ -90,6 +91,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         pdf_bytes = pdf->size();
+        // bench_labels FILE keeps the PDF to look at.
+        if (argc > 1 && round == 0) (void)ovrin::WriteWholeFile(argv[1], pdf.value(), 0600);
         started = Clock::now();
         ovrin::Result<std::string> zpl =
             ovrin::labels::LabelsZpl(ovrin::labels::LabelStock::Roll62, labels);

@@ -4,11 +4,13 @@
 
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStringList>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -36,37 +38,36 @@ bool IsGs1(const Label& label) {
     return label.symbology == Symbology::Gs1_128 || label.symbology == Symbology::Gs1DataMatrix;
 }
 
-// A matrix symbol at the left of place, as tall as it allows, each module a whole number of dots
-// where the device allows; beside it, what it holds for a person to read.
-void PaintMatrix(QPainter& painter, const BarPattern& pattern, const QRectF& place,
-                 const Label& label, const QFont& font) {
-    const double quiet = 1;  // module, around the symbol
-    double module = std::min(place.height() / (pattern.size.height() + 2 * quiet),
-                             place.width() / 2 / (pattern.size.width() + 2 * quiet));
-    if (module >= 2) module = std::floor(module);
-    const double left = place.left() + quiet * module;
-    const double top = place.top() + quiet * module;
+// Black rectangles in one call: a document gets them as one run of shapes.
+void FillRects(QPainter& painter, const std::vector<QRectF>& rects) {
+    painter.save();
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::black);
-    for (const QRectF& cell : pattern.bars) {
-        painter.drawRect(QRectF(left + cell.x() * module, top + cell.y() * module,
-                                cell.width() * module, cell.height() * module));
+    painter.drawRects(rects.data(), static_cast<int>(rects.size()));
+    painter.restore();
+}
+
+// One line of text in box, aligned as asked and centred upright, cut short with an ellipsis where
+// it does not fit; shaped once, whatever device draws it. Its width as drawn.
+double DrawLine(QPainter& painter, const QFont& font, const QFontMetricsF& metrics,
+                const QRectF& box, Qt::Alignment align, const QString& text) {
+    auto lay_out = [&](QTextLayout& layout) {
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        layout.endLayout();
+        return line.isValid() ? line.naturalTextWidth() : 0.0;
+    };
+    QTextLayout layout(text, font, painter.device());
+    double width = lay_out(layout);
+    if (width > box.width()) {
+        layout.setText(metrics.elidedText(text, Qt::ElideRight, box.width()));
+        width = lay_out(layout);
     }
-    painter.setPen(Qt::black);
-    painter.setFont(font);
-    const QFontMetricsF metrics(font, painter.device());
-    const double text_left = left + (pattern.size.width() + quiet) * module;
-    const double width = place.right() - text_left;
-    QStringList lines{QStringLiteral("GTIN ") + Shown(label.gtin)};
-    if (!label.lot.empty()) lines << QStringLiteral("Lot ") + Shown(label.lot);
-    if (!label.expiry.empty()) lines << QStringLiteral("Exp ") + Shown(label.expiry);
-    double y = top;
-    for (const QString& text : lines) {
-        painter.drawText(QRectF(text_left, y, width, metrics.height()),
-                         Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(text, Qt::ElideRight, width));
-        y += metrics.height();
-    }
+    double x = box.left();
+    if (align & Qt::AlignRight) x = box.right() - width;
+    if (align & Qt::AlignHCenter) x = box.left() + (box.width() - width) / 2;
+    layout.draw(&painter, QPointF(x, box.top() + (box.height() - metrics.height()) / 2));
+    return width;
 }
 
 }  // namespace
@@ -130,8 +131,65 @@ Result<BarPattern> EncodeBarcode(const Label& label) {
     return pattern;
 }
 
-Status PaintLabel(QPainter& painter, const QRectF& place_mm, double dots_per_mm,
-                  const Label& label) {
+namespace {
+// The label's fonts, in point sizes: the device's own resolution turns them into dots. Made once
+// a page, not once a label.
+struct LabelFonts {
+    explicit LabelFonts(QPaintDevice* device)
+        : code(CodeFont()),
+          text(TextFont()),
+          code_metrics(code, device),
+          text_metrics(text, device) {}
+    static QFont CodeFont() {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(9);
+        font.setBold(true);
+        return font;
+    }
+    static QFont TextFont() {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(7);
+        return font;
+    }
+    QFont code;
+    QFont text;
+    QFontMetricsF code_metrics;
+    QFontMetricsF text_metrics;
+};
+
+// A matrix symbol at the left of place, as tall as it allows, each module a whole number of dots
+// where the device allows; beside it, what it holds for a person to read.
+void PaintMatrix(QPainter& painter, const BarPattern& pattern, const QRectF& place,
+                 const Label& label, const LabelFonts& fonts) {
+    const double quiet = 1;  // module, around the symbol
+    double module = std::min(place.height() / (pattern.size.height() + 2 * quiet),
+                             place.width() / 2 / (pattern.size.width() + 2 * quiet));
+    if (module >= 2) module = std::floor(module);
+    const double left = place.left() + quiet * module;
+    const double top = place.top() + quiet * module;
+    std::vector<QRectF> cells;
+    cells.reserve(pattern.bars.size());
+    for (const QRectF& cell : pattern.bars) {
+        cells.emplace_back(left + cell.x() * module, top + cell.y() * module, cell.width() * module,
+                           cell.height() * module);
+    }
+    FillRects(painter, cells);
+    const QFontMetricsF& metrics = fonts.text_metrics;
+    const double text_left = left + (pattern.size.width() + quiet) * module;
+    const double width = place.right() - text_left;
+    QStringList lines{QStringLiteral("GTIN ") + Shown(label.gtin)};
+    if (!label.lot.empty()) lines << QStringLiteral("Lot ") + Shown(label.lot);
+    if (!label.expiry.empty()) lines << QStringLiteral("Exp ") + Shown(label.expiry);
+    double y = top;
+    for (const QString& text : lines) {
+        DrawLine(painter, fonts.text, metrics, QRectF(text_left, y, width, metrics.height()),
+                 Qt::AlignLeft, text);
+        y += metrics.height();
+    }
+}
+
+Status PaintOneLabel(QPainter& painter, const QRectF& place_mm, double dots_per_mm,
+                     const Label& label, const LabelFonts& fonts) {
     Result<BarPattern> pattern = EncodeBarcode(label);
     if (!pattern) return Error{pattern.error()};
     const QRectF place(place_mm.x() * dots_per_mm, place_mm.y() * dots_per_mm,
@@ -140,63 +198,58 @@ Status PaintLabel(QPainter& painter, const QRectF& place_mm, double dots_per_mm,
     const QRectF inside = place.adjusted(padding, padding, -padding, -padding);
     painter.save();
     painter.setPen(Qt::black);
-
-    // Point sizes: the device's own resolution turns them into dots.
-    QFont code_font(QStringLiteral("DejaVu Sans"));
-    code_font.setPointSizeF(9);
-    code_font.setBold(true);
-    QFont text_font = code_font;
-    text_font.setBold(false);
-    text_font.setPointSizeF(7);
-    const QFontMetricsF code_metrics(code_font, painter.device());
-    const QFontMetricsF text_metrics(text_font, painter.device());
+    const QFontMetricsF& code_metrics = fonts.code_metrics;
+    const QFontMetricsF& text_metrics = fonts.text_metrics;
     const double line = code_metrics.height();
     const double small_line = text_metrics.height();
 
-    painter.setFont(code_font);
-    QString price = Shown(label.sales_price);
-    double price_width = code_metrics.horizontalAdvance(price);
-    double code_width = std::max(0.0, inside.width() - price_width - padding);
-    painter.drawText(QRectF(inside.left(), inside.top(), code_width, line),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     code_metrics.elidedText(Shown(label.stock_code), Qt::ElideRight, code_width));
-    painter.drawText(QRectF(inside.left(), inside.top(), inside.width(), line),
-                     Qt::AlignRight | Qt::AlignVCenter, price);
-    painter.setFont(text_font);
-    painter.drawText(
-        QRectF(inside.left(), inside.top() + line, inside.width(), small_line),
-        Qt::AlignLeft | Qt::AlignVCenter,
-        text_metrics.elidedText(Shown(label.description), Qt::ElideRight, inside.width()));
+    const double price_width = DrawLine(painter, fonts.code, code_metrics,
+                                        QRectF(inside.left(), inside.top(), inside.width(), line),
+                                        Qt::AlignRight, Shown(label.sales_price));
+    const double code_width = std::max(0.0, inside.width() - price_width - padding);
+    DrawLine(painter, fonts.code, code_metrics,
+             QRectF(inside.left(), inside.top(), code_width, line), Qt::AlignLeft,
+             Shown(label.stock_code));
+    DrawLine(painter, fonts.text, text_metrics,
+             QRectF(inside.left(), inside.top() + line, inside.width(), small_line), Qt::AlignLeft,
+             Shown(label.description));
 
     const double top = inside.top() + line + small_line + 0.5 * dots_per_mm;
     if (pattern->matrix) {
         PaintMatrix(painter, *pattern,
                     QRectF(inside.left(), top, inside.width(), inside.bottom() - top), label,
-                    text_font);
+                    fonts);
         painter.restore();
         return {};
     }
     // The barcode fills the rest, as wide as the label allows with its quiet zones; each
     // module a whole number of dots where the device allows, so bars keep their proportions.
     const double height = inside.bottom() - top - small_line;
-    const double modules = pattern->size.width() + 2 * kQuietModules;
-    double module = place.width() / modules;
+    const double quiet_modules = pattern->size.width() + 2 * kQuietModules;
+    double module = place.width() / quiet_modules;
     if (module >= 2) module = std::floor(module);
-    const double left = place.left() + (place.width() - pattern->size.width() * module) / 2;
+    const double left =
+        std::round(place.left() + (place.width() - pattern->size.width() * module) / 2);
     const double scale_y = height / pattern->size.height();
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
+    // Whole dots: a document's numbers stay short, and a bar's edges fall on the device's grid.
+    std::vector<QRectF> bars;
+    bars.reserve(pattern->bars.size());
     for (const QRectF& bar : pattern->bars) {
-        painter.drawRect(QRectF(left + bar.x() * module, top + bar.y() * scale_y,
-                                bar.width() * module, bar.height() * scale_y));
+        bars.emplace_back(left + bar.x() * module, std::round(top + bar.y() * scale_y),
+                          bar.width() * module, std::round(bar.height() * scale_y));
     }
-    painter.setPen(Qt::black);
-    painter.drawText(
-        QRectF(inside.left(), top + height, inside.width(), small_line),
-        Qt::AlignHCenter | Qt::AlignVCenter,
-        text_metrics.elidedText(Shown(label.barcode_data), Qt::ElideRight, inside.width()));
+    FillRects(painter, bars);
+    DrawLine(painter, fonts.text, text_metrics,
+             QRectF(inside.left(), top + height, inside.width(), small_line), Qt::AlignHCenter,
+             Shown(label.barcode_data));
     painter.restore();
     return {};
+}
+}  // namespace
+
+Status PaintLabel(QPainter& painter, const QRectF& place_mm, double dots_per_mm,
+                  const Label& label) {
+    return PaintOneLabel(painter, place_mm, dots_per_mm, label, LabelFonts(painter.device()));
 }
 
 int PageCount(LabelStock stock, std::size_t labels) {
@@ -207,11 +260,12 @@ int PageCount(LabelStock stock, std::size_t labels) {
 Status PaintPage(QPainter& painter, double dots_per_mm, LabelStock stock,
                  const std::vector<Label>& labels, int page) {
     std::vector<LabelPlace> places = PlaceLabels(stock, labels.size());
+    const LabelFonts fonts(painter.device());
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const LabelPlace& place = places[i];
         if (place.page != page) continue;
-        Status painted = PaintLabel(painter, QRectF(place.x, place.y, place.width, place.height),
-                                    dots_per_mm, labels[i]);
+        Status painted = PaintOneLabel(painter, QRectF(place.x, place.y, place.width, place.height),
+                                       dots_per_mm, labels[i], fonts);
         if (!painted) return painted;
     }
     return {};

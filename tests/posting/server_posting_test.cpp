@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "catalogue/barcode_lookup.h"
 #include "platform/base/whole_file.h"
 #include "platform/db/database.h"
 #include "platform/pg/pg_database.h"
@@ -15,6 +16,8 @@
 #include "platform/sdo/company_products.h"
 #include "platform/sdo/company_store.h"
 #include "platform/sdo/server_company.h"
+#include "platform/sdo/product_barcodes.h"
+#include "platform/sdo/setup_data.h"
 #include "posting/adjustment_batch.h"
 #include "posting/adjustment_in.h"
 #include "posting/adjustment_log.h"
@@ -139,6 +142,27 @@ class OneServerCompanyTest : public ovrin::testing::LibraryCompanyTest {
 
     const fs::path& company = folder_;
 };
+
+// On a server, the sign-in's one exchange brings the company's price rule with the rest of its
+// set-up, and a case's barcode names its product and the units of the case.
+TEST_F(OneServerCompanyTest, TheRuleComesWithTheSignInAndACaseScanNamesItsUnits) {
+    ASSERT_TRUE(sdo::SetPriceRule(company, "markup=40 ending=.99").ok());
+    ASSERT_TRUE(sdo::AddBarcode(company, "WIDGET", "15012345678907", 12).ok());
+    ASSERT_TRUE(library_.Connect());
+    EXPECT_EQ(library_.values.PriceRule, "markup=40 ending=.99");
+    ProductCatalogue products;
+    products.AddEntry("WIDGET", "Widget");
+    products.Finish();
+    for (const auto& [scanned, pack] :
+         {std::pair{"15012345678907", 12}, std::pair{"5012345678907", 0}}) {
+        Result<BarcodeMatch> match = ProductOfBarcode(library_.Company(), products, scanned);
+        ASSERT_TRUE(match) << match.error();
+        EXPECT_EQ(match->product, pack ? products.FindCode("WIDGET") : 0) << scanned;
+        if (pack) {
+            EXPECT_EQ(match->pack, pack);
+        }
+    }
+}
 
 TEST_F(OneServerCompanyTest, ALineIsReversedOnceAndTodaysLogShowsIt) {
     Library& library = library_;
