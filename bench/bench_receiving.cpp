@@ -81,14 +81,14 @@ void Keys(const std::string& text) {
         QTest::keyClick(QApplication::focusWidget(), c);
 }
 
-// Codes and the EAN-13 a scanner reads from each product's box, every 487th product.
+// Codes and the EAN-13 a scanner reads from each product's box, every 293rd product.
 std::vector<std::pair<std::string, std::string>> CodesAndBarcodes(
     const std::filesystem::path& folder, std::size_t count) {
     auto db = ovrin::db::sqlite::Connection::Open(ovrin::sdo::SetupFileOf(folder).string(),
                                                   ovrin::db::sqlite::Connection::Mode::ReadOnly);
     auto select = db->Prepare(
         "SELECT s.stock_code, substr(b.barcode, 2) FROM stock s JOIN barcode b ON"
-        " b.stock_id = s.id WHERE s.id % 487 = 5 ORDER BY s.id");
+        " b.stock_id = s.id WHERE s.id % 293 = 5 ORDER BY s.id");
     std::vector<std::pair<std::string, std::string>> products;
     while (products.size() < count && select->Step().value())
         products.emplace_back(select->ColumnText(0), select->ColumnText(1));
