@@ -1,0 +1,33 @@
+#include "note_fields.h"
+
+#include "platform/sdo/value.h"
+#include "posting/adjustment_file.h"
+
+namespace ovrin::delivery {
+
+Status ReadQuantity(std::string_view name, std::string_view field, std::string& quantity) {
+    Result<std::string> number = ReadFileNumber(field);
+    if (!number) return Error{std::string(name) + " " + number.error()};
+    if (number->front() == '-' || number->find_first_of("123456789") == std::string::npos)
+        return Error{std::string(name) + " " + std::string(field) + " is not above zero"};
+    quantity = number.value();
+    return {};
+}
+
+Status ReadCost(std::string_view name, std::string_view field, std::string& cost) {
+    Result<std::string> number = ReadFilePrice(name, std::string(field));
+    if (!number) return Error{number.error()};
+    cost = number.value();
+    return {};
+}
+
+Status ReadExpiry(std::string_view field, std::string& expiry) {
+    if (field.empty()) return {};
+    std::optional<sdo::Date> date = sdo::Date::Parse(std::string(field));
+    if (!date || date->ToIso() != field)
+        return Error{"EXPIRY \"" + std::string(field) + "\" is not a date (YYYY-MM-DD)"};
+    expiry = std::string(field);
+    return {};
+}
+
+}  // namespace ovrin::delivery
