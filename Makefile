@@ -7,7 +7,7 @@
 
 PACKAGES := g++ cmake ninja-build pkg-config ccache qt6-base-dev libsqlite3-dev libsodium-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core postgresql libpq-dev \
-            libzint-dev libzxing-dev libxml2-dev \
+            libzint-dev libzxing-dev libxml2-dev fonts-liberation2 poppler-utils \
             dpkg-dev librsvg2-bin lintian desktop-file-utils appstream openssl sqlite3
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= 2

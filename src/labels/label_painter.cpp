@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 
+#include "label_pdf.h"
 #include "platform/base/whole_file.h"
 #include "platform/sdo/company_file.h"
 
@@ -306,6 +307,9 @@ Status PaintLabels(QPagedPaintDevice& device, int resolution, LabelStock stock,
 
 Result<std::string> LabelsPdf(LabelStock stock, const std::vector<Label>& labels) {
     if (labels.empty()) return Error{"there are no labels to print"};
+    // Qt's writer embeds a font and places every glyph: only what Helvetica cannot show goes there.
+    if (std::optional<Result<std::string>> direct = DirectLabelsPdf(stock, labels))
+        return std::move(*direct);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -41,7 +41,8 @@ Result<QImage> RenderPage(LabelStock stock, const std::vector<Label>& labels, in
 Status PaintLabels(QPagedPaintDevice& device, int resolution, LabelStock stock,
                    const std::vector<Label>& labels);
 
-// Writes every page to a PDF at path, whole: written under a temporary name, then renamed.
+// Writes every page to a PDF at path, whole: written under a temporary name, then renamed. Labels
+// whose texts Helvetica shows are written directly (see DirectLabelsPdf), others through Qt.
 Status WriteLabelsPdf(const std::string& path, LabelStock stock, const std::vector<Label>& labels);
 // The same PDF's bytes, for standard output.
 Result<std::string> LabelsPdf(LabelStock stock, const std::vector<Label>& labels);

@@ -28,8 +28,8 @@ namespace {
 constexpr const char* kMinimumTip =
     "Select the minimum number of characters that must be entered in the search box before a "
     "Product search will be carried out.";
-// Both frames: the designed height and the receiving frame's fifth row.
-constexpr double kFrameHeight = 1935 + 360;
+// Both frames: the designed height and the receiving frame's price rule, its caption and its box.
+constexpr double kFrameHeight = 1935 + 720;
 }  // namespace
 
 frmOptions::frmOptions(ProgramValues& values, registry::SettingsStore& store, UserPrompts& prompts,
@@ -188,16 +188,14 @@ void frmOptions::BuildReceivingFrame(const QFont& bold, const QFont& body) {
         "the unit cost, then ending=.99 or step=0.05, and lowest-margin=PERCENT, under which a "
         "sales price is asked about before Load. For example \"markup=40 ending=.99 "
         "lowest-margin=10\". Empty for none. The rule is the company's, for every user."));
-    // Wide enough for a whole rule of the usual kind.
-    const int rule_width = QFontMetrics(body).horizontalAdvance(
-                               QStringLiteral("markup=40 ending=.99 lowest-margin=10")) +
-                           ui::TwipsToPixels(240, this);
-    txtRule->setGeometry(column, ui::TwipsToPixels(315 + 360 * 4, this), rule_width,
-                         ui::TwipsToPixels(285, this));
-    ui::LabelControl(lblReceiving[4], txtRule);
     // The frame, and the dialog with it, take whatever width the captions need.
     int frame_width = std::max(ui::TwipsToPixels(3960, this),
-                               txtRule->geometry().right() + 1 + ui::TwipsToPixels(240, this));
+                               txtBurst->geometry().right() + 1 + ui::TwipsToPixels(240, this));
+    // A rule is longer than a number: its box takes the row under its caption, the frame's width.
+    const int margin = ui::TwipsToPixels(240, this);
+    txtRule->setGeometry(margin, ui::TwipsToPixels(315 + 360 * 5, this), frame_width - 2 * margin,
+                         ui::TwipsToPixels(285, this));
+    ui::LabelControl(lblReceiving[4], txtRule);
     fraReceiving->setGeometry(ui::TwipsToPixels(4575, this), ui::TwipsToPixels(120, this),
                               frame_width, ui::TwipsToPixels(kFrameHeight, this));
     const int dialog_width = fraReceiving->geometry().right() + 1 + ui::TwipsToPixels(135, this);

@@ -7,6 +7,8 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -167,6 +169,73 @@ TEST(LabelReadBack, ALotsLabelReadsBackAsItsGs1ElementString) {
                     EXPECT_EQ(element->gtin, "15012345678907");
                     EXPECT_EQ(element->lot, "7");
                 }
+            }
+        }
+    }
+}
+
+// The PDF itself, drawn by a PDF reader (poppler) as a printer would get it: every label's barcode
+// reads back, its texts are there, and labels Helvetica cannot show go through Qt's writer with
+// their font embedded.
+TEST(LabelReadBack, ThePdfAsAReaderDrawsItHoldsEveryLabel) {
+    testing::TempHome home;
+    std::vector<Label> labels;
+    for (const LabelCase& c : kCases)
+        labels.push_back(c.label);
+    labels.push_back(LabelOf("LMP000013", "Desk lamp (brass)", "27.50", {"00036000291452"},
+                             {.lot = "L-42/b", .expiry = "2027-01-31"}));
+    labels.push_back(LabelOf("LMP000013", "Desk lamp", "27.50", {"00036000291452"},
+                             {.lot = "L-7", .symbol = Gs1Symbol::DataMatrix}));
+    const Label greek = LabelOf("GRK-1", "\xCE\xA9mega lamp", "9.00", {"05012345678900"});
+    for (LabelStock stock : {LabelStock::A4_3x8, LabelStock::Roll62}) {
+        for (bool helvetica : {true, false}) {
+            SCOPED_TRACE(std::string(StockName(stock)) + (helvetica ? ", Helvetica" : ", Qt"));
+            std::vector<Label> printed = labels;
+            if (!helvetica) printed.push_back(greek);
+            Result<std::string> pdf = LabelsPdf(stock, printed);
+            ASSERT_TRUE(pdf) << pdf.error();
+            EXPECT_EQ(pdf->find("/BaseFont/Helvetica") != std::string::npos, helvetica);
+            const std::filesystem::path file = home / "labels.pdf";
+            ASSERT_TRUE(WriteWholeFile(file, pdf.value()).ok());
+            const std::string prefix = (home / "page").string();
+            ASSERT_EQ(
+                std::system(
+                    ("pdftoppm -r 300 -png '" + file.string() + "' '" + prefix + "'").c_str()),
+                0);
+            ASSERT_EQ(
+                std::system(
+                    ("pdftotext -layout '" + file.string() + "' '" + prefix + ".txt'").c_str()),
+                0);
+            const std::string text = ReadWholeFile(prefix + ".txt").value_or("");
+            std::vector<LabelPlace> places = PlaceLabels(stock, printed.size());
+            const int pages = places.back().page + 1;
+            for (std::size_t i = 0; i < printed.size(); ++i) {
+                const Label& label = printed[i];
+                SCOPED_TRACE(label.barcode_data);
+                char number[16];
+                std::snprintf(number, sizeof number, pages >= 10 ? "-%02d.png" : "-%d.png",
+                              places[i].page + 1);
+                QImage page(QString::fromStdString(prefix + number));
+                ASSERT_FALSE(page.isNull()) << prefix + number;
+                Read read = ReadPlace(page, places[i],
+                                      ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::Code128 |
+                                          ZXing::BarcodeFormat::DataMatrix);
+                ASSERT_EQ(read.count, 1u);
+                if (label.gtin.empty()) {
+                    EXPECT_EQ(read.text, label.barcode_data);
+                } else {
+                    Result<barcode::Gs1Reading> element =
+                        barcode::ParseElementString(read.symbology + read.text);
+                    ASSERT_TRUE(element) << element.error();
+                    EXPECT_EQ(element->gtin, label.gtin);
+                    EXPECT_EQ(element->lot, label.lot);
+                }
+                for (const std::string& shown : {label.stock_code, label.sales_price})
+                    EXPECT_NE(text.find(shown), std::string::npos) << shown;
+            }
+            EXPECT_NE(text.find("Desk lamp (brass)"), std::string::npos);
+            if (!helvetica) {
+                EXPECT_NE(text.find("\xCE\xA9mega lamp"), std::string::npos) << text;
             }
         }
     }

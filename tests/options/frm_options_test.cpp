@@ -243,10 +243,9 @@ TEST_F(OptionsTest, CaptionsLeftBoxesRightButtonsUnderTheWholeDialog) {
     const Row receiving_rows[] = {{dialog.lblReceiving[0], dialog.chkExact},
                                   {dialog.lblReceiving[1], dialog.txtBurst},
                                   {dialog.lblReceiving[2], dialog.txtReflex},
-                                  {dialog.lblReceiving[3], dialog.chkToday},
-                                  {dialog.lblReceiving[4], dialog.txtRule}};
-    for (const auto& [rows, count] : {std::pair{main_rows, 4}, std::pair{receiving_rows, 5}}) {
-        for (int i = 0; i < count; ++i) {
+                                  {dialog.lblReceiving[3], dialog.chkToday}};
+    for (const auto& rows : {main_rows, receiving_rows}) {
+        for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(rows[i].caption->text().toStdString());
             QRect caption = rect_in_dialog(rows[i].caption);
             QRect box = rect_in_dialog(rows[i].box);
@@ -255,6 +254,15 @@ TEST_F(OptionsTest, CaptionsLeftBoxesRightButtonsUnderTheWholeDialog) {
             EXPECT_LT(std::abs(box.center().y() - caption.center().y()), box.height());
         }
     }
+    // The price rule, longer than a number, takes the row under its caption, inside its frame.
+    const QRect rule_caption = rect_in_dialog(dialog.lblReceiving[4]);
+    const QRect rule = rect_in_dialog(dialog.txtRule);
+    EXPECT_EQ(rule_caption.left(), rect_in_dialog(dialog.lblReceiving[0]).left());
+    EXPECT_EQ(rule.left(), rule_caption.left());
+    EXPECT_GT(rule.top(), rule_caption.bottom());
+    EXPECT_LT(rule.right(), rect_in_dialog(dialog.fraReceiving).right());
+    EXPECT_GE(rule.width(), dialog.txtRule->fontMetrics().horizontalAdvance(
+                                QStringLiteral("markup=40 ending=.99")));
     for (QCheckBox* box : {dialog.chkCache, dialog.chkDesc, dialog.chkExact, dialog.chkToday})
         EXPECT_EQ(box->text(), QString());
     // The caption stands for its box.
