@@ -1,6 +1,8 @@
 // 1,000 shelf labels of a delivery to a PDF in memory (A4 sheets of 24), against drawing the same
-// 1,000 symbols alone with zint into memory, in the same run. Every fifth line carries a lot and
-// an expiry date, as a GS1-128; the rest are EAN-13s, and every tenth a Code 128 of its code.
+// 1,000 symbols alone with zint into memory, in the same run; and the same labels through Qt's PDF
+// writer, which takes a delivery whose texts Helvetica cannot show, and as ZPL. Every fifth line
+// carries a lot and an expiry date, as a GS1-128; the rest are EAN-13s, and every tenth a Code 128
+// of its code.
 
 #include <stdlib.h>
 #include <zint.h>
@@ -78,7 +80,10 @@ int main(int argc, char** argv) {
     constexpr std::size_t kLabels = 1000;
     constexpr int kRounds = 5;
     const std::vector<Label> labels = DeliveryLabels(kLabels);
-    std::vector<double> pdf_times, zint_times, zpl_times;
+    // The same labels, one of them holding a letter Helvetica cannot show: Qt draws them all.
+    std::vector<Label> greek = labels;
+    greek.back().description = "\xCE\xA9mega";
+    std::vector<double> pdf_times, zint_times, zpl_times, qt_times;
     std::size_t pdf_bytes = 0;
     for (int round = 0; round < kRounds; ++round) {
         zint_times.push_back(ZintAlone(labels));
@@ -94,6 +99,9 @@ int main(int argc, char** argv) {
         // bench_labels FILE keeps the PDF to look at.
         if (argc > 1 && round == 0) (void)ovrin::WriteWholeFile(argv[1], pdf.value(), 0600);
         started = Clock::now();
+        if (!ovrin::labels::LabelsPdf(ovrin::labels::LabelStock::A4_3x8, greek)) return 1;
+        qt_times.push_back(Ms(started));
+        started = Clock::now();
         ovrin::Result<std::string> zpl =
             ovrin::labels::LabelsZpl(ovrin::labels::LabelStock::Roll62, labels);
         zpl_times.push_back(Ms(started));
@@ -104,6 +112,10 @@ int main(int argc, char** argv) {
         "%zu labels to a PDF of %zu KiB (A4, 3 x 8): median %.1f ms; the same symbols drawn by "
         "zint alone into memory %.1f ms; ratio %.2f (goal <= 3) %s\n",
         kLabels, pdf_bytes / 1024, pdf, zint, pdf / zint, pdf / zint <= 3 ? "met" : "NOT MET");
+    std::printf(
+        "the same labels through Qt's PDF writer (one letter Helvetica lacks): median %.1f ms, "
+        "ratio %.2f\n",
+        Median(qt_times), Median(qt_times) / zint);
     std::printf("%zu labels to ZPL: median %.2f ms\n", kLabels, Median(zpl_times));
     return 0;
 }
