@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "delivery/delivery_match.h"
+#include "delivery/delivery_note.h"
+#include "delivery/delivery_posting.h"
 #include "platform/base/input_file.h"
 #include "platform/base/utf8.h"
 #include "platform/base/whole_file.h"
@@ -22,6 +25,7 @@
 #include "platform/sdo/company_file.h"
 #include "posting/adjustment_batch.h"
 #include "posting/adjustment_file.h"
+#include "posting/adjustment_in.h"
 #include "program_info.h"
 #include "support/command_line.h"
 #include "support/company_connection.h"
@@ -48,6 +52,10 @@ using ovrin::tools::Arguments;
 namespace fs = std::filesystem;
 
 constexpr int kUsageError = 2;
+// Posting needs the licence agreed on this computer.
+constexpr const char* kLicenceNotAgreed =
+    "the licence has not been agreed on this computer: read it with \"torvadin-batch licence\" "
+    "and agree with \"torvadin-batch licence --agree\"";
 constexpr std::size_t kTextWidth = 78;
 // A file this short is posted before a progress bar would be read.
 constexpr std::size_t kFewestLinesForProgress = 100;
@@ -158,9 +166,7 @@ int Post(const Arguments& args) {
     if (!session.library) return Fail(session.error);
     ovrin::Library& library = *session.library;
     if (!ovrin::LicenceAgreed(library.Program())) {
-        return Fail(
-            "the licence has not been agreed on this computer: read it with "
-            "\"torvadin-batch licence\" and agree with \"torvadin-batch licence --agree\"");
+        return Fail(kLicenceNotAgreed);
     }
 
     if (std::string why = ChooseCompanyAndUser(parsed, session); !why.empty()) return Fail(why);
@@ -208,6 +214,96 @@ int Post(const Arguments& args) {
         return kUsageError;
     }
     return summary->ExitStatus();
+}
+
+// A supplier's note posted as delivered: every line as the note says, in one company transaction,
+// once for the note's supplier and number whatever computer posts it.
+int Delivery(const Arguments& args) {
+    Parsed parsed = ParseOptions(args, {"--company", "--user", "--note", "--supplier"},
+                                 {"--password-stdin", "--dry-run", "--quiet"});
+    if (!parsed.error.empty()) return Misuse(parsed.error);
+    if (parsed.positional.size() != 1) return Misuse("delivery takes one note (CSV or XML)");
+    if (parsed.positional[0] == "-" && parsed.Has("--password-stdin")) {
+        return Misuse("standard input cannot hold both the note and the password");
+    }
+    ovrin::Result<std::string> text =
+        ovrin::ReadInputFile(parsed.positional[0], ovrin::delivery::kDeliveryNoteLimit);
+    if (!text) return Fail(text.error());
+    ovrin::Result<ovrin::delivery::DeliveryNote> note =
+        ovrin::delivery::ReadDeliveryNote(text.value());
+    if (!note) return Fail(parsed.positional[0] + ": " + note.error());
+    // A note that does not name itself is named on the command line.
+    for (auto [option, field] :
+         {std::pair{"--note", &note->number}, std::pair{"--supplier", &note->supplier}}) {
+        if (parsed.Has(option)) *field = parsed.options[option];
+        if (field->empty())
+            return Misuse(std::string("the note gives no ") +
+                          (field == &note->number ? "number" : "supplier") + ": give " + option);
+    }
+    Session session;
+    if (!session.library) return Fail(session.error);
+    ovrin::Library& library = *session.library;
+    if (!ovrin::LicenceAgreed(library.Program())) {
+        return Fail(kLicenceNotAgreed);
+    }
+    if (std::string why = ChooseCompanyAndUser(parsed, session); !why.empty()) return Fail(why);
+    const std::string& data_path = library.values.Session.SageDataPath;
+    if (!ovrin::IsCompanyFolder(data_path)) return Fail(ovrin::InvalidDataPathMessage(data_path));
+    ovrin::CompanyConnection connection(library.Company());
+    Forget(library.values.Session.SagePassword);
+    if (!connection) return Fail(connection.WhySignInFailed(data_path));
+    ovrin::PostingContext context = ovrin::PostingContextOf(library.values, library.store);
+    ovrin::Result<std::vector<ovrin::delivery::MatchedLine>> matched = ovrin::delivery::MatchNote(
+        connection.workspace(), note.value(), context.qty_decimals, context.unit_decimals);
+    if (!matched) return Fail(ovrin::CompanyUnreachableText(matched.error()));
+
+    // Every line told before anything is posted: what it books and where its cost comes from.
+    const bool quiet = parsed.Has("--quiet");
+    std::vector<ovrin::delivery::DeliveredLine> lines;
+    std::size_t unknown = 0;
+    for (const ovrin::delivery::MatchedLine& line : matched.value()) {
+        const std::string where = "line " + std::to_string(line.note.line) + ": ";
+        if (line.stock_code.empty()) {
+            ++unknown;
+            std::cerr << "torvadin-batch: " << Shown(where + "no product has " + line.named)
+                      << "\n";
+            continue;
+        }
+        if (!quiet) {
+            std::cout << Shown(where + line.stock_code + " " + line.units + " at " +
+                               line.unit_cost +
+                               (line.cost_from_note ? " (the note's cost)"
+                                                    : " (the last purchase price)"))
+                      << "\n";
+        }
+        lines.push_back({line.stock_code, line.description, line.units, line.unit_cost,
+                         line.note.lot, line.note.expiry});
+    }
+    const std::string named = "Delivery note " + note->number + " from " + note->supplier;
+    if (unknown > 0) {
+        std::cerr << "torvadin-batch: " << Shown(named) << " was not posted: " << unknown
+                  << (unknown == 1 ? " line names" : " lines name")
+                  << " no product of the company\n";
+        return 1;
+    }
+    if (parsed.Has("--dry-run")) {
+        std::cout << Shown(named) << ": " << lines.size() << " lines would be posted\n";
+        return 0;
+    }
+    ovrin::delivery::DeliveryPosting posted =
+        ovrin::delivery::PostDelivery(context, note->supplier, note->number, lines);
+    if (!posted) {
+        std::cerr << "torvadin-batch: " << Shown(posted.why)
+                  << (posted.unknown ? "; whether the note arrived is not known: post it again, "
+                                       "which a note that arrived refuses"
+                                     : "")
+                  << "\n";
+        return posted.unknown ? kUsageError : 1;
+    }
+    std::cout << Shown(named) << " posted: " << posted.references.size() << " lines, "
+              << posted.references.front() << " to " << posted.references.back() << "\n"
+              << std::flush;
+    return std::cout.fail() ? kUsageError : 0;
 }
 
 // Paragraphs broken between words into lines a terminal shows whole.
@@ -397,6 +493,28 @@ const ovrin::tools::CommandTable& Commands() {
           "no more, as on a full disk (the lines being posted are asked about on the next\n"
           "run).",
           Post}},
+        {"delivery",
+         {"delivery NOTE [--note NUMBER] [--supplier NAME] [--company DIR] [--user NAME] "
+          "[--password-stdin] [--dry-run] [--quiet]",
+          "Posts a supplier's delivery note as delivered: every line as the note says, in one\n"
+          "company transaction, each an adjustment in with its own reference. NOTE is a UBL\n"
+          "2.1 despatch advice (XML: its cbc:ID, the despatching supplier's name, each\n"
+          "despatch line's delivered quantity, the item's GTIN or the seller's item code,\n"
+          "lot and expiry) or CSV with STOCK_CODE and EXPECTED_QTY, and optionally\n"
+          "TOTAL_COST or UNIT_COST, LOT, EXPIRY, DELIVERY_NOTE and SUPPLIER. A case's GTIN\n"
+          "books the case's units. A line's cost is the note's, else the product's last\n"
+          "purchase price; each line is shown with it before anything is posted. A line\n"
+          "whose product the company does not know is listed and nothing is posted. A note\n"
+          "is posted once, by its supplier and number, from whatever computer: a second\n"
+          "posting is refused, saying when and by whom the first was made.\n"
+          "\n"
+          "  --note NUMBER      the note's number, where the note gives none\n"
+          "  --supplier NAME    the supplier, where the note gives none\n"
+          "  --dry-run          show what would be posted, post nothing\n"
+          "\n"
+          "Exit status: 0 posted, 1 not posted (an unknown product, a refused line, a note\n"
+          "posted before), 2 a usage, file or sign-in error, or no answer to the commit.",
+          Delivery}},
 #ifdef OVRIN_LABELS
         {"labels",
          {"labels FILE.csv --output FILE.pdf [--per line|lot|unit] "

@@ -373,6 +373,69 @@ TEST_F(BatchProgramTest, ProgressBarOnlyOnATerminalAndOnlyForLongFiles) {
     EXPECT_EQ(Postings(), 203);
 }
 
+// A supplier's note posted as delivered by the program: each line shown with its cost before
+// anything is posted, the note posted once, an unknown product listed with nothing posted.
+TEST_F(BatchProgramTest, ADeliveryNoteIsPostedOnce) {
+    AgreeToLicence();
+    const std::string dir = folder_.string();
+    const std::string note = File("dn.csv",
+                                  "STOCK_CODE,EXPECTED_QTY,UNIT_COST,DELIVERY_NOTE,SUPPLIER\n"
+                                  "WIDGET,4,2.5,DN-7,Acme Ltd\n");
+    const std::string nameless = File("nameless.csv", "STOCK_CODE,EXPECTED_QTY\nwidget,1\n");
+    const std::string unknown = File("unknown.csv",
+                                     "STOCK_CODE,EXPECTED_QTY,DELIVERY_NOTE,SUPPLIER\n"
+                                     "WIDGET,1,DN-8,Acme Ltd\nNOPE,2,DN-8,Acme Ltd\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // what standard output holds, in part
+        std::string err;  // what standard error holds, in part
+        double postings;  // the company's transactions after it
+    };
+    const Case cases[] = {
+        {{"delivery", note, "--company", dir, "--dry-run"},
+         0,
+         "line 2: WIDGET 4.00 at 2.50 (the note's cost)\nDelivery note DN-7 from Acme Ltd: 1 lines "
+         "would be posted",
+         "",
+         0},
+        {{"delivery", note, "--company", dir},
+         0,
+         "Delivery note DN-7 from Acme Ltd posted: 1 lines, AI000001 to AI000001",
+         "",
+         1},
+        {{"delivery", note, "--company", dir},
+         1,
+         "",
+         "Delivery note DN-7 from Acme Ltd was posted on ",
+         1},
+        {{"delivery", unknown, "--company", dir},
+         1,
+         "",
+         "line 3: no product has code NOPE\ntorvadin-batch: Delivery note DN-8 from Acme Ltd was "
+         "not posted: 1 line names no product of the company",
+         1},
+        {{"delivery", nameless, "--company", dir},
+         2,
+         "",
+         "the note gives no number: give --note",
+         1},
+        {{"delivery", nameless, "--company", dir, "--note", "N-1", "--supplier", "Bolt Co"},
+         0,
+         "line 2: WIDGET 1.00 at 2.50 (the last purchase price)",
+         "",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        Ran ran = Run(c.args);
+        EXPECT_EQ(ran.status, c.status) << ran.err;
+        EXPECT_NE(ran.out.find(c.out), std::string::npos) << ran.out;
+        EXPECT_NE(ran.err.find(c.err), std::string::npos) << ran.err;
+        EXPECT_EQ(Postings(), c.postings);
+    }
+}
+
 // The labels of a delivery, written to a PDF by the program as a user runs it; mistakes on the
 // command line are told before anything is written.
 TEST_F(BatchProgramTest, LabelsOfADeliveryGoToAPdf) {

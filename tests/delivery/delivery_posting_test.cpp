@@ -1,0 +1,185 @@
+// A delivery note booked against the company, on a company file and on a server: its lines
+// matched to the products, booked all together once, and refused the second time from any home.
+
+#include <gtest/gtest.h>
+
+#include "delivery/delivery_match.h"
+#include "delivery/delivery_note.h"
+#include "delivery/delivery_posting.h"
+#include "platform/sdo/company_store.h"
+#include "platform/sdo/product_barcodes.h"
+#include "posting/adjustment_log.h"
+#include "test_support/library_fixture.h"
+#include "test_support/pg_test_server.h"
+
+namespace ovrin::delivery {
+namespace {
+
+class DeliveryPostingTest : public ovrin::testing::LibraryCompanyTest,
+                            public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        sdo::CompanyDefinition definition;
+        definition.name = "Receiving Ltd";
+        definition.users = {{"MANAGER", ""}, {"CLERK", ""}};
+        if (GetParam()) {
+            Result<std::string> database = ovrin::testing::FreshTestDatabase();
+            if (!database) GTEST_SKIP() << database.error();
+            definition.server = database.value();
+        }
+        sdo::ProductRow lamp, desk;
+        lamp.stock_code = "LAMP";
+        lamp.description = "Desk lamp";
+        lamp.last_purchase_price = 7.5;
+        desk.stock_code = "DESK";
+        desk.description = "Oak desk";
+        desk.last_purchase_price = 90;
+        MakeCompany(definition, {lamp, desk});
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(sdo::AddBarcode(folder_, "DESK", "05012345678900").ok());
+        ASSERT_TRUE(sdo::AddBarcode(folder_, "DESK", "15012345678907", 12).ok());
+    }
+
+    // The note's lines, matched on the library's connection.
+    std::vector<MatchedLine> Matched(Library& library, const std::string& text) {
+        Result<DeliveryNote> note = ReadDeliveryNote(text);
+        EXPECT_TRUE(note) << note.error();
+        if (!note) return {};
+        EXPECT_TRUE(library.Connect());
+        PostingContext context = PostingContextOf(library.values, library.store);
+        Result<std::vector<MatchedLine>> matched = MatchNote(
+            *context.workspace, note.value(), context.qty_decimals, context.unit_decimals);
+        EXPECT_TRUE(matched) << matched.error();
+        return matched ? matched.value() : std::vector<MatchedLine>{};
+    }
+
+    static std::vector<DeliveredLine> Delivered(const std::vector<MatchedLine>& matched) {
+        std::vector<DeliveredLine> lines;
+        for (const MatchedLine& line : matched) {
+            lines.push_back({line.stock_code, line.description, line.units, line.unit_cost,
+                             line.note.lot, line.note.expiry});
+        }
+        return lines;
+    }
+
+    double Number(const std::string& query) {
+        auto db = sdo::OpenCompany(folder_, sdo::Access::Read);
+        EXPECT_TRUE(db.ok()) << db.error();
+        if (!db) return -1;
+        Result<db::Statement> statement = (*db)->Prepare(query);
+        Result<bool> row = statement ? statement->Step() : Result<bool>(Error{statement.error()});
+        EXPECT_TRUE(row && row.value()) << query;
+        return row && row.value() ? statement->ColumnDouble(0) : -1;
+    }
+
+    const std::string note_ =
+        "STOCK_CODE,EXPECTED_QTY,UNIT_COST,LOT,DELIVERY_NOTE,SUPPLIER\n"
+        "lamp,3,8.25,L-7,DN-1042,Acme Ltd\n"
+        "DESK,1,,,DN-1042,Acme Ltd\n";
+};
+
+// The note's lines find their products by code, GTIN (a case's books its units) or the seller's
+// code; a line no product answers is kept, unnamed; a cost is the note's, else the last price.
+TEST_P(DeliveryPostingTest, EachLineFindsItsProductAndItsCost) {
+    const std::string xml =
+        "<DespatchAdvice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:DespatchAdvice-2\" "
+        "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\" "
+        "xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\">"
+        "<cbc:ID>DN-9</cbc:ID><cac:DespatchSupplierParty><cac:Party><cac:PartyName><cbc:Name>Acme"
+        "</cbc:Name></cac:PartyName></cac:Party></cac:DespatchSupplierParty>"
+        "<cac:DespatchLine><cbc:DeliveredQuantity>2</cbc:DeliveredQuantity><cac:Item>"
+        "<cac:StandardItemIdentification><cbc:ID schemeID=\"0160\">15012345678907</cbc:ID>"
+        "</cac:StandardItemIdentification></cac:Item></cac:DespatchLine>"
+        "<cac:DespatchLine><cbc:DeliveredQuantity>1</cbc:DeliveredQuantity><cac:Item>"
+        "<cac:SellersItemIdentification><cbc:ID>Lamp</cbc:ID></cac:SellersItemIdentification>"
+        "</cac:Item></cac:DespatchLine>"
+        "<cac:DespatchLine><cbc:DeliveredQuantity>1</cbc:DeliveredQuantity><cac:Item>"
+        "<cac:SellersItemIdentification><cbc:ID>AC-404</cbc:ID></cac:SellersItemIdentification>"
+        "</cac:Item></cac:DespatchLine></DespatchAdvice>";
+    std::vector<MatchedLine> matched = Matched(library_, xml);
+    ASSERT_EQ(matched.size(), 3u);
+    std::vector<std::string> read;
+    for (const MatchedLine& line : matched) {
+        read.push_back(line.stock_code + " " + line.units + " @" + line.unit_cost +
+                       (line.cost_from_note ? " note" : " last") + " (" + line.named + ")");
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{"DESK 24.00 @90.00 last (GTIN 15012345678907)",
+                                              "LAMP 1.00 @7.50 last (the supplier's code Lamp)",
+                                              " 1.00 @0.00 last (the supplier's code AC-404)"}));
+    matched = Matched(library_, note_);
+    ASSERT_EQ(matched.size(), 2u);
+    EXPECT_EQ(matched[0].stock_code, "LAMP");
+    EXPECT_EQ(matched[0].unit_cost, "8.25");
+    EXPECT_TRUE(matched[0].cost_from_note);
+}
+
+// The note is booked whole, once: a second posting, from the same home or another, the
+// supplier written differently, is refused, saying when and by whom the first was made.
+TEST_P(DeliveryPostingTest, ANoteIsPostedOnceFromAnyHome) {
+    std::vector<MatchedLine> matched = Matched(library_, note_);
+    ASSERT_EQ(matched.size(), 2u);
+    PostingContext context = PostingContextOf(library_.values, library_.store);
+    DeliveryPosting posted = PostDelivery(context, "Acme Ltd", "DN-1042", Delivered(matched));
+    ASSERT_TRUE(posted) << posted.why;
+    EXPECT_EQ(posted.references.size(), 2u);
+    EXPECT_EQ(Number("SELECT qty_in_stock FROM stock WHERE stock_code = 'LAMP'"), 3);
+    EXPECT_EQ(Number("SELECT last_purchase_price FROM stock WHERE stock_code = 'LAMP'"), 8.25);
+    EXPECT_EQ(Number("SELECT count(*) FROM stock_tran WHERE lot = 'L-7'"), 1);
+
+    const std::string today = LocalDateTime(std::time(nullptr)).substr(0, 10);
+    const std::string refused =
+        "Delivery note DN-1042 from Acme Ltd was posted on " + today + " by MANAGER";
+    DeliveryPosting again = PostDelivery(context, "acme  LTD ", "dn-1042", Delivered(matched));
+    EXPECT_FALSE(again);
+    EXPECT_EQ(again.why,
+              "Delivery note dn-1042 from acme  LTD  was posted on " + today + " by MANAGER");
+
+    // Another home: its own settings, signed in as another user.
+    ovrin::testing::TempHome other_home;
+    ovrin::testing::RecordingPrompts prompts;
+    Library other(registry::SettingsStore::Open(other_home / "config/settings.db").value(),
+                  sdo::Installation(other_home / "install"), prompts);
+    other.values.Startup.ProductKey = "Ovrin AI";
+    other.values.Session.SageDataPath = folder_.string();
+    other.values.Session.SageUserName = "CLERK";
+    other.values.QtyDecimals = library_.values.QtyDecimals;
+    other.values.UnitDecimals = library_.values.UnitDecimals;
+    std::vector<MatchedLine> there = Matched(other, note_);
+    DeliveryPosting from_there = PostDelivery(PostingContextOf(other.values, other.store),
+                                              "Acme Ltd", "DN-1042", Delivered(there));
+    EXPECT_FALSE(from_there);
+    EXPECT_EQ(from_there.why, refused);
+    EXPECT_EQ(Number("SELECT count(*) FROM stock_tran"), 2);
+    EXPECT_EQ(Number("SELECT qty_in_stock FROM stock WHERE stock_code = 'LAMP'"), 3);
+
+    // Another note of the same supplier is its own.
+    DeliveryPosting next = PostDelivery(PostingContextOf(other.values, other.store), "Acme Ltd",
+                                        "DN-1043", Delivered(there));
+    EXPECT_TRUE(next) << next.why;
+}
+
+// A line the company refuses leaves the whole note unbooked, and says which line.
+TEST_P(DeliveryPostingTest, ARefusedLineBooksNothing) {
+    std::vector<MatchedLine> matched = Matched(library_, note_);
+    ASSERT_EQ(matched.size(), 2u);
+    std::vector<DeliveredLine> lines = Delivered(matched);
+    lines[1].stock_code = "GONE";
+    DeliveryPosting posted = PostDelivery(PostingContextOf(library_.values, library_.store),
+                                          "Acme Ltd", "DN-1042", lines);
+    EXPECT_FALSE(posted);
+    EXPECT_NE(posted.why.find("GONE"), std::string::npos) << posted.why;
+    EXPECT_EQ(Number("SELECT count(*) FROM stock_tran"), 0);
+    EXPECT_EQ(Number("SELECT qty_in_stock FROM stock WHERE stock_code = 'LAMP'"), 0);
+    // Mended, the same note goes.
+    lines[1].stock_code = "DESK";
+    EXPECT_TRUE(PostDelivery(PostingContextOf(library_.values, library_.store), "Acme Ltd",
+                             "DN-1042", lines));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, DeliveryPostingTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Postgres") : std::string("Sqlite");
+                         });
+
+}  // namespace
+}  // namespace ovrin::delivery
