@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "delivery/delivery_match.h"
 #include "delivery/delivery_note.h"
 #include "delivery/delivery_posting.h"
+#include "entry/number_text.h"
 #include "platform/base/input_file.h"
 #include "platform/base/utf8.h"
 #include "platform/base/whole_file.h"
@@ -362,16 +364,47 @@ void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message) 
 }
 
 // The labels' products as the company holds them, read under the user's sign-in.
+// A delivery note's lines are its products found in the company, each as many units as the
+// note says were sent.
 ovrin::Result<std::vector<ovrin::labels::Label>> LabelsOfCompany(
-    ovrin::Library& library, const std::vector<ovrin::labels::ReceivedLine>& lines,
-    ovrin::labels::LabelCount count, ovrin::labels::Gs1Symbol symbol) {
+    ovrin::Library& library, std::vector<ovrin::labels::ReceivedLine> lines,
+    const std::optional<ovrin::delivery::DeliveryNote>& note, ovrin::labels::LabelCount count,
+    ovrin::labels::Gs1Symbol symbol) {
     const std::string& data_path = library.values.Session.SageDataPath;
     if (!ovrin::IsCompanyFolder(data_path)) {
         return ovrin::Error{ovrin::InvalidDataPathMessage(data_path)};
     }
     ovrin::CompanyConnection connection(library.Company());
     if (!connection) return ovrin::Error{connection.WhySignInFailed(data_path)};
+    if (note) {
+        ovrin::Result<std::vector<ovrin::delivery::MatchedLine>> matched =
+            ovrin::delivery::MatchNote(connection.workspace(), *note, library.values.QtyDecimals,
+                                       library.values.UnitDecimals);
+        if (!matched) return ovrin::Error{ovrin::CompanyUnreachableText(matched.error())};
+        for (const ovrin::delivery::MatchedLine& line : matched.value()) {
+            if (line.stock_code.empty()) {
+                return ovrin::Error{"line " + std::to_string(line.note.line) + ": no product has " +
+                                    line.named};
+            }
+            lines.push_back({.stock_code = line.stock_code,
+                             .quantity = ovrin::ReadNumber(line.units),
+                             .line = line.note.line,
+                             .lot = line.note.lot,
+                             .expiry = line.note.expiry});
+        }
+    }
     return ovrin::labels::LabelsForLines(data_path, lines, count, symbol);
+}
+
+// Whether a file is a supplier's delivery note rather than a file as post reads it: XML, or CSV
+// with EXPECTED_QTY.
+bool IsDeliveryNote(const std::string& text) {
+    std::size_t first = text.find_first_not_of(" \t\r\n\xEF\xBB\xBF");
+    if (first != std::string::npos && text[first] == '<') return true;
+    std::string header = text.substr(0, text.find('\n'));
+    for (char& c : header)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return header.find("EXPECTED_QTY") != std::string::npos;
 }
 
 // The labels' bytes, PDF or ZPL, to the file named or to standard output ("-"), and the count
@@ -417,14 +450,24 @@ int Labels(const Arguments& args) {
     ovrin::Result<std::string> text =
         ovrin::ReadInputFile(parsed.positional[0], ovrin::kAdjustmentFileLimit);
     if (!text) return Fail(text.error());
-    auto lines = ovrin::labels::ReceivedLinesOf(text.value());
-    if (!lines) return Fail(parsed.positional[0] + ": " + lines.error());
+    std::vector<ovrin::labels::ReceivedLine> lines;
+    std::optional<ovrin::delivery::DeliveryNote> note;
+    if (IsDeliveryNote(text.value())) {
+        ovrin::Result<ovrin::delivery::DeliveryNote> read =
+            ovrin::delivery::ReadDeliveryNote(text.value());
+        if (!read) return Fail(parsed.positional[0] + ": " + read.error());
+        note = std::move(read.value());
+    } else {
+        auto read = ovrin::labels::ReceivedLinesOf(text.value());
+        if (!read) return Fail(parsed.positional[0] + ": " + read.error());
+        lines = std::move(read.value());
+    }
 
     Session session;
     if (!session.library) return Fail(session.error);
     if (std::string why = ChooseCompanyAndUser(parsed, session); !why.empty()) return Fail(why);
     auto labels = LabelsOfCompany(
-        *session.library, lines.value(),
+        *session.library, std::move(lines), note,
         per == "unit" ? ovrin::labels::LabelCount::PerUnit : ovrin::labels::LabelCount::PerLine,
         gs1 == "datamatrix" ? ovrin::labels::Gs1Symbol::DataMatrix
                             : ovrin::labels::Gs1Symbol::Gs1_128);
@@ -520,7 +563,8 @@ const ovrin::tools::CommandTable& Commands() {
          {"labels FILE.csv --output FILE.pdf [--per line|lot|unit] "
           "[--stock a4-3x8|a4-2x7|roll-62] [--gs1 gs1-128|datamatrix] [--format pdf|zpl] "
           "[--company DIR] [--user NAME] [--password-stdin] [--quiet]",
-          "Writes the shelf labels of the products of FILE.csv (a file as post reads it) to a\n"
+          "Writes the shelf labels of the products of FILE.csv (a file as post reads it, or a\n"
+          "delivery note as delivery reads it) to a\n"
           "PDF: each label shows the stock code, the description, the sales price and a\n"
           "barcode, the product's GTIN as EAN-13 when it has one, else Code 128 of its code.\n"
           "A line with a LOT or an EXPIRY gets GS1-128 (or GS1 DataMatrix) holding (01) the\n"

@@ -474,6 +474,19 @@ TEST_F(BatchProgramTest, LabelsOfADeliveryGoToAPdf) {
         {.args = {"labels", delivery, "--output", pdf, "--company", dir, "--gs1", "qr"},
          .status = 2,
          .says = "--gs1 is gs1-128 or datamatrix"},
+        // A supplier's note: its products found by code or GTIN, a label for each unit sent.
+        {.args = {"labels",
+                  File("note.csv",
+                       "STOCK_CODE,EXPECTED_QTY,DELIVERY_NOTE,SUPPLIER\nLAMP,2,DN-1,Acme\n"
+                       "WIDGET,1,DN-1,Acme\n"),
+                  "--output", pdf, "--company", dir, "--per", "unit"},
+         .status = 0,
+         .says = "3 labels written to " + pdf,
+         .pages = "/Count 1"},
+        {.args = {"labels", File("unknown-note.csv", "STOCK_CODE,EXPECTED_QTY\nNOPE,2\n"),
+                  "--output", pdf, "--company", dir},
+         .status = 2,
+         .says = "line 2: no product has code NOPE"},
         // For a thermal printer: a lot's line in GS1 DataMatrix, one format for its run of three.
         {.args = {"labels",
                   File("lots.csv",
