@@ -18,9 +18,9 @@ namespace ovrin::delivery {
 class DeliveryCount {
   public:
     struct Header {
-        std::string company;  // the company folder the delivery is for
-        std::string number;
-        std::string supplier;
+        std::string company = {};  // the company folder the delivery is for
+        std::string number = {};
+        std::string supplier = {};
         bool blind = false;  // the expected quantities stay hidden until counting ends
     };
     struct Line {
