@@ -1,6 +1,7 @@
 #include "frm_main.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 #include "app/core/status_texts.h"
+#include "delivery_panel.h"
 #include "dialogs/frm_about.h"
 #include "dialogs/frm_global.h"
 #include "dialogs/frm_help.h"
@@ -85,6 +87,7 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
     entry_ = new EntryRowPanel(library_.values, this);
     BuildButtons();
     lviMain = new PostedLog(this);
+    lviDelivery = new DeliveryPanel(this);
     StatusBar = new ui::StatusPanels(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
     // The progress bar lies over the first panel.
@@ -249,6 +252,16 @@ void frmMain::BuildMenu() {
     mnuSaveLog = add("mnuSaveLog", "&Save Log As...", &frmMain::mnuSaveLog_Click);
     mnuPrintLog = add("mnuPrintLog", "&Print Log...", &frmMain::mnuPrintLog_Click);
     mnuPrintLabels = add("mnuPrintLabels", "Print &Labels...", &frmMain::mnuPrintLabels_Click);
+    mnuMenu->addSeparator();
+    mnuReceiveDelivery =
+        add("mnuReceiveDelivery", "Re&ceive Delivery...", &frmMain::mnuReceiveDelivery_Click);
+    mnuPostDelivery = add("mnuPostDelivery", "Pos&t Delivery", &frmMain::mnuPostDelivery_Click);
+    mnuDropDelivery = add("mnuDropDelivery", "Drop Deli&very", &frmMain::mnuDropDelivery_Click);
+    mnuCountBlind = add("mnuCountBlind", "Count &Blind", &frmMain::mnuCountBlind_Click);
+    mnuCountBlind->setCheckable(true);
+    mnuPostDelivery->setEnabled(false);
+    mnuDropDelivery->setEnabled(false);
+    mnuMenu->addSeparator();
     mnuAbout = add("mnuAbout", "&About", &frmMain::mnuAbout_Click);
     mnuHelp = add("mnuHelp", "&Help", &frmMain::mnuHelp_Click);
     shortcut(mnuSaveLog, "Ctrl+S");
@@ -309,6 +322,7 @@ void frmMain::Load() {
     }
     ShowConnectionStatus(false);
     FillTodaysLog();
+    RestoreDelivery();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
@@ -434,7 +448,17 @@ void frmMain::ApplyLayout() {
     ui::HoldChildren(picButtons);
     search_->ApplyLayout(layout_);
     entry_->ApplyLayout(layout_);
-    place(lviMain, layout_.lviMain);
+    if (lviDelivery->isVisible()) {
+        // The delivery being counted takes the lower part of the log's place.
+        TwipRect log = layout_.lviMain, counted = layout_.lviMain;
+        log.height = std::floor(layout_.lviMain.height * 0.4);
+        counted.top = log.top + log.height + 60;
+        counted.height = layout_.lviMain.height - log.height - 60;
+        place(lviMain, log);
+        place(lviDelivery, counted);
+    } else {
+        place(lviMain, layout_.lviMain);
+    }
     ui::PlaceInTwips(StatusBar, 0, height - kStatusHeight, width, kStatusHeight);
     ui::PlaceInTwips(ProgressBar, layout_.ProgressBar.left,
                      layout_.ProgressBar.top - (height - kStatusHeight), layout_.ProgressBar.width,

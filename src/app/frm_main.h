@@ -3,12 +3,14 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "app/core/main_layout.h"
 #include "catalogue/product_catalogue.h"
+#include "delivery/delivery_count.h"
 
 class QAction;
 class QLabel;
@@ -21,6 +23,7 @@ class QTreeWidgetItem;
 
 namespace ovrin {
 
+class DeliveryPanel;
 class EntryRowPanel;
 class PostedLog;
 class ProductSearch;
@@ -163,6 +166,22 @@ class frmMain : public QWidget {
     void mnuPrintLabels_Click();
     void PrintLog(QPrinter& printer);
 
+    // Receive Delivery: a note counted by scan, kept through a restart, posted once.
+    // The user's file of the delivery being counted; null, and told, when it cannot be opened.
+    delivery::DeliveryCount* Deliveries();
+    // The delivery this company was counting when the program last ran, open again.
+    void RestoreDelivery();
+    // The panel, the menu and the layout as the delivery stands.
+    void ShowDelivery();
+    void mnuReceiveDelivery_Click();
+    void mnuPostDelivery_Click();
+    void mnuDropDelivery_Click();
+    void mnuCountBlind_Click();
+    // Load while a delivery is open: the entry row's line counted into it; true when the line
+    // stays on screen.
+    bool CountEnteredLine();
+    void SaveDifferences(const std::vector<delivery::DeliveryCount::Line>& lines);
+
     Library& library_;
     ui::Prompts& prompts_;
     bool busy_ = false;
@@ -190,6 +209,9 @@ class frmMain : public QWidget {
     EntryRowPanel* entry_;
     ScanKeys* scan_keys_;
     PostedLog* lviMain;
+    DeliveryPanel* lviDelivery;
+    std::unique_ptr<delivery::DeliveryCount> deliveries_;
+    std::optional<delivery::DeliveryCount::Header> delivery_;  // the one being counted
     QWidget* picButtons;
     QPushButton* cmdMenu;
     QPushButton* cmdExit;
@@ -207,6 +229,10 @@ class frmMain : public QWidget {
     QAction* mnuSaveLog;
     QAction* mnuPrintLog;
     QAction* mnuPrintLabels;
+    QAction* mnuReceiveDelivery;
+    QAction* mnuPostDelivery;
+    QAction* mnuDropDelivery;
+    QAction* mnuCountBlind;
     QAction* mnuAbout;
     QAction* mnuHelp;
     QTimer* message_timer_;

@@ -38,6 +38,20 @@ bool frmMain::SalePriceAccepted() {
 }
 
 void frmMain::cmdLoad_Click() {
+    // While a delivery is counted, Load counts the line into it; the delivery posts it later.
+    if (delivery_) {
+        if (CountEnteredLine()) {
+            entry_->FocusQuantity();
+            return;
+        }
+        search_->Clear();
+        PickedStockCode.clear();
+        PickedLot.clear();
+        PickedExpiry.clear();
+        entry_->Reset();
+        search_->FocusSearch();
+        return;
+    }
     if (!SalePriceAccepted()) {
         entry_->FocusSalePrice();
         return;

@@ -1,15 +1,19 @@
 // Receiving at speed through the real window: keys sent one by one to whichever control has the
 // focus, as a keyboard or a barcode scanner delivers them, with a clock the test moves.
 
+#include <QDate>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include "app/scan_keys.h"
 #include "main_window_fixture.h"
+#include "platform/base/whole_file.h"
 #include "platform/sdo/product_barcodes.h"
 #include "platform/sdo/setup_data.h"
 #include "test_support/company_query.h"
@@ -579,6 +583,123 @@ TEST_F(ScannerEntryTest, ThePriceRuleOffersAPriceAndAsksBeforeLoadingUnderItsMar
     Type(QStringLiteral("\n"));
     EXPECT_EQ(scripted_.told.size(), 2u);
     EXPECT_EQ(Posted(), "WIDGET=4@8.5,WIDGET=4@8.5");
+}
+
+// A supplier's note received in the window: every line listed, the unknown one too; each box
+// scanned at a scanner's speed counts into its line (a case's barcode its units, a product not on
+// the note an extra line); a new window finds every count; Post Delivery names the differences
+// once, books the counted lines and saves the differences; the same note again is refused.
+TEST_F(ScannerEntryTest, ADeliveryIsCountedByScanKeptThroughARestartAndPostedOnce) {
+    AddProduct("LAMP", "Desk lamp", 30, 12);
+    rows_.back().barcodes = {"00036000291452"};
+    AddProduct("DESK", "Oak desk", 200, 90);
+    rows_.back().barcodes = {"05012345678900", "15012345678907"};
+    rows_.back().packs = {1, 12};
+    AddProduct("CUP", "Mug", 4, 1);
+    const std::string note = (home_ / "dn.csv").string();
+    ASSERT_TRUE(WriteWholeFile(note,
+                               "STOCK_CODE,EXPECTED_QTY,UNIT_COST,DELIVERY_NOTE,SUPPLIER\n"
+                               "LAMP,2,10,DN-1042,Acme Ltd\nDESK,24,,DN-1042,Acme Ltd\n"
+                               "NOPE,1,,DN-1042,Acme Ltd\n")
+                    .ok());
+    Start("Y");
+    auto receive = [&] {
+        scripted_.Choose(QStringLiteral("mnuReceiveDelivery"))
+            .InDialog(ovrin::testing::Act<QFileDialog>([&](QFileDialog& dialog) {
+                dialog.selectFile(QString::fromStdString(note));
+                static_cast<QDialog&>(dialog).accept();
+            }));
+        OpenMenu();
+        // The dialog had the keyboard: the window takes it back, as it does when one closes.
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    };
+    auto rows = [&] {
+        std::vector<std::string> shown;
+        auto* panel = Child<QTreeWidget>("lviDelivery");
+        for (int i = 0; panel && i < panel->topLevelItemCount(); ++i) {
+            std::string row;
+            for (int column = 0; column < 6; ++column)
+                row += (column ? "|" : "") + panel->topLevelItem(i)->text(column).toStdString();
+            shown.push_back(row);
+        }
+        return shown;
+    };
+    receive();
+    ASSERT_TRUE(Child<QTreeWidget>("lviDelivery")->isVisible());
+    EXPECT_EQ(rows(),
+              (std::vector<std::string>{"2|LAMP - Desk lamp|2.00|0.00|-2.00|\u25BC not counted",
+                                        "3|DESK - Oak desk|24.00|0.00|-24.00|\u25BC not counted",
+                                        "4|code NOPE|1.00|0.00|-1.00|? no product"}));
+    // Each box: its scan, Enter on the quantity, Enter on the blank total, as a scanner desk does.
+    Box("txtProd")->setFocus();
+    Type(QStringLiteral("036000291452\n"));
+    Type(QStringLiteral("\n"));
+    Type(QStringLiteral("\n"));
+    Type(QStringLiteral("15012345678907\n"));
+    Type(QStringLiteral("15012345678907\n"));  // a second case
+    Type(QStringLiteral("\n"));
+    Type(QStringLiteral("\n"));
+    Type(QStringLiteral("cup\n"));
+    Type(QStringLiteral("\n"));
+    Type(QStringLiteral("\n"));
+    EXPECT_EQ(Posted(), "");  // counted, not posted
+    const std::vector<std::string> counted = {
+        "2|LAMP - Desk lamp|2.00|1.00|-1.00|\u25BC short", "3|DESK - Oak desk|24.00|24.00|0.00|",
+        "4|code NOPE|1.00|0.00|-1.00|? no product", "+|CUP - Mug||1.00||+ extra"};
+    EXPECT_EQ(rows(), counted);
+
+    // The program closed and started again: the count is where it was.
+    NewWindow();
+    LoadWindow();
+    ASSERT_TRUE(Child<QTreeWidget>("lviDelivery")->isVisible());
+    EXPECT_EQ(rows(), counted);
+
+    const std::filesystem::path differences = home_ / "dn-differences.csv";
+    scripted_.Choose(QStringLiteral("mnuPostDelivery"))
+        .Press(QMessageBox::Yes)
+        .InDialog(ovrin::testing::Act<QFileDialog>([&](QFileDialog& dialog) {
+            dialog.selectFile(QString::fromStdString(differences.string()));
+            static_cast<QDialog&>(dialog).accept();
+        }));
+    OpenMenu();
+    ASSERT_FALSE(scripted_.told.empty());
+    EXPECT_EQ(scripted_.told.back(),
+              "Post Delivery|Post delivery note DN-1042 from Acme Ltd with these differences?\n"
+              "\nLAMP - Desk lamp: 1.00 short\nline 4, code NOPE: no product of the company, not "
+              "posted\nCUP - Mug: 1.00 not on the note");
+    EXPECT_EQ(Posted(), "LAMP=1@10,DESK=24@90,CUP=1@1");
+    EXPECT_FALSE(Child<QTreeWidget>("lviDelivery")->isVisible());
+    EXPECT_EQ(Log()->topLevelItemCount(), 3);
+    Result<std::string> saved = ReadWholeFile(differences);
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_NE(saved->find("DN-1042,Acme Ltd,2,LAMP,Desk lamp,2.00,1.00,-1.00,short\r\n"),
+              std::string::npos)
+        << saved.value();
+
+    // Counted blind, the same note again: no expected quantity shown, and the posting refused.
+    scripted_.Choose(QStringLiteral("mnuCountBlind"));
+    OpenMenu();
+    receive();
+    Box("txtProd")->setFocus();
+    Type(QStringLiteral("036000291452\n"));
+    Type(QStringLiteral("\n"));
+    Type(QStringLiteral("\n"));
+    EXPECT_EQ(rows().front(), "2|LAMP - Desk lamp||1.00||");
+    scripted_.Choose(QStringLiteral("mnuPostDelivery"))
+        .Press(QMessageBox::Yes)
+        .Press(QMessageBox::Ok);
+    OpenMenu();
+    const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(scripted_.told.back(),
+              "Post Delivery|ERROR - delivery note DN-1042 from Acme Ltd was not posted\n\n"
+              "Delivery note DN-1042 from Acme Ltd was posted on " +
+                  today + " by MANAGER");
+    EXPECT_EQ(Posted(), "LAMP=1@10,DESK=24@90,CUP=1@1");
+    EXPECT_TRUE(Child<QTreeWidget>("lviDelivery")->isVisible());  // kept, to be dropped
+    scripted_.Choose(QStringLiteral("mnuDropDelivery")).Press(QMessageBox::Yes);
+    OpenMenu();
+    EXPECT_FALSE(Child<QTreeWidget>("lviDelivery")->isVisible());
 }
 
 // The company is asked at the scan, so a list read back from the cache file finds a barcode

@@ -1,0 +1,281 @@
+// Receive Delivery: a supplier's note opened against the company, counted line by line as the
+// boxes are scanned, and posted once.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include "app/core/status_texts.h"
+#include "delivery/delivery_count.h"
+#include "delivery/delivery_match.h"
+#include "delivery/delivery_note.h"
+#include "delivery/delivery_posting.h"
+#include "delivery/delivery_view.h"
+#include "delivery_panel.h"
+#include "entry/number_text.h"
+#include "entry_row_panel.h"
+#include "frm_main.h"
+#include "platform/base/app_paths.h"
+#include "platform/base/input_file.h"
+#include "platform/base/whole_file.h"
+#include "platform/sdo/company_file.h"
+#include "platform/ui/file_dialogs.h"
+#include "platform/ui/prompts.h"
+#include "platform/ui/qt_text.h"
+#include "platform/ui/status_panels.h"
+#include "posted_log.h"
+#include "posting/adjustment_in.h"
+#include "posting/price_lookup.h"
+#include "product_search.h"
+#include "support/library.h"
+
+namespace ovrin {
+
+namespace {
+const QString kReceiveTitle = QStringLiteral("Receive Delivery");
+const QString kPostTitle = QStringLiteral("Post Delivery");
+// Whether new deliveries are counted blind, as chosen last.
+constexpr const char* kBlindKey = "DeliveryBlind";
+
+std::string NoteName(const delivery::DeliveryCount::Header& header) {
+    return "delivery note " + header.number + " from " + header.supplier;
+}
+}  // namespace
+
+delivery::DeliveryCount* frmMain::Deliveries() {
+    if (deliveries_) return deliveries_.get();
+    const std::filesystem::path folder = AppPaths::FromEnvironment().data;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    Result<delivery::DeliveryCount> opened =
+        delivery::DeliveryCount::Open(folder / "delivery-count.db");
+    if (!opened) {
+        prompts_.Tell(this,
+                      ui::ToQt("The delivery being counted cannot be kept: " + opened.error()),
+                      kReceiveTitle, QMessageBox::Critical);
+        return nullptr;
+    }
+    deliveries_ = std::make_unique<delivery::DeliveryCount>(std::move(opened.value()));
+    return deliveries_.get();
+}
+
+void frmMain::RestoreDelivery() {
+    delivery_.reset();
+    if (delivery::DeliveryCount* count = Deliveries()) {
+        Result<std::optional<delivery::DeliveryCount::Header>> current = count->Current();
+        // A count of another company's delivery waits for that company to be opened.
+        if (current && current.value() &&
+            current.value()->company == library_.values.Session.SageDataPath) {
+            delivery_ = current.value();
+        }
+    }
+    ShowDelivery();
+}
+
+void frmMain::ShowDelivery() {
+    const bool open = delivery_.has_value();
+    mnuReceiveDelivery->setEnabled(!open);
+    mnuPostDelivery->setEnabled(open);
+    mnuDropDelivery->setEnabled(open);
+    mnuCountBlind->setChecked(open ? delivery_->blind : library_.Program().Text(kBlindKey) == "Y");
+    if (open && deliveries_) {
+        Result<std::vector<delivery::DeliveryCount::Line>> lines = deliveries_->Lines();
+        if (lines) {
+            lviDelivery->Show(delivery::ViewOf(lines.value(), library_.values.QtyDecimals),
+                              delivery_->blind);
+        }
+    }
+    lviDelivery->setVisible(open);
+    ApplyLayout();
+}
+
+void frmMain::mnuReceiveDelivery_Click() {
+    QFileDialog dialog(this, kReceiveTitle);
+    dialog.setObjectName(QStringLiteral("dlgReceiveDelivery"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    ui::ShowFilesByNameOnly(dialog);
+    dialog.setNameFilters(
+        {QStringLiteral("Delivery notes (*.xml *.csv)"), QStringLiteral("All files (*)")});
+    if (prompts_.Run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const std::string path = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+    auto refuse = [&](const std::string& why) {
+        prompts_.Tell(this, ui::ToQt(why), kReceiveTitle, QMessageBox::Critical);
+    };
+    Result<std::string> text = ReadInputFile(path, delivery::kDeliveryNoteLimit);
+    if (!text) return refuse(text.error());
+    Result<delivery::DeliveryNote> note = delivery::ReadDeliveryNote(text.value());
+    if (!note) return refuse(path + ": " + note.error());
+    if (note->number.empty() || note->supplier.empty()) {
+        return refuse(path + ": the note gives no " +
+                      (note->number.empty() ? "number (DELIVERY_NOTE)" : "supplier (SUPPLIER)") +
+                      ", by which it is posted once");
+    }
+    delivery::DeliveryCount* count = Deliveries();
+    if (!count) return;
+    Result<std::vector<delivery::MatchedLine>> matched = Error{""};
+    {
+        Busy busy(*this, true);
+        CompanyConnection connection(library_.Company());
+        if (!connection) return refuse(connection.WhyNotOpen());
+        PostingContext context = PostingContextOf(library_.values, library_.store);
+        matched = delivery::MatchNote(connection.workspace(), note.value(), context.qty_decimals,
+                                      context.unit_decimals);
+    }
+    if (!matched) return refuse(CompanyUnreachableText(matched.error()));
+    delivery::DeliveryCount::Header header{library_.values.Session.SageDataPath, note->number,
+                                           note->supplier,
+                                           library_.Program().Text(kBlindKey) == "Y"};
+    if (Status started = count->Start(header, matched.value()); !started)
+        return refuse(started.error());
+    delivery_ = header;
+    ShowDelivery();
+    ShowForAWhile(ui::ToQt("Counting " + NoteName(header) + ": scan each box and Load it"));
+}
+
+bool frmMain::CountEnteredLine() {
+    const EntryRowPanel::Line line = entry_->CurrentLine();
+    std::string code = PickedStockCode;
+    const std::string product = search_->PickedText();
+    if (code.empty()) {
+        CompanyConnection connection(library_.Company());
+        Result<std::string> resolved =
+            connection ? StockCodeOfEntry(connection, product) : Error{connection.WhyNotOpen()};
+        if (!resolved) {
+            prompts_.Tell(this, ui::ToQt(resolved.error()), kReceiveTitle, QMessageBox::Critical);
+            return true;
+        }
+        code = resolved.value();
+    }
+    const std::size_t dash = product.find(" - ");
+    const std::string description = dash == std::string::npos ? "" : product.substr(dash + 3);
+    Result<delivery::DeliveryCount::Line> counted = deliveries_->Count(
+        code, description, line.quantity, PickedLot, line.unit_cost, library_.values.QtyDecimals);
+    if (!counted) {
+        // Not kept: the line stays on screen, to be counted again.
+        prompts_.Tell(this, ui::ToQt("The count could not be kept: " + counted.error()),
+                      kReceiveTitle, QMessageBox::Critical);
+        return true;
+    }
+    ShowDelivery();
+    const std::string total =
+        FormatDecimal(ReadNumber(counted->counted), library_.values.QtyDecimals);
+    std::string said = "Counted " + line.quantity + " of " + code + ": " + total;
+    if (!delivery_->blind && !counted->expected.empty())
+        said += " of " + FormatDecimal(ReadNumber(counted->expected), library_.values.QtyDecimals);
+    if (counted->expected.empty()) said += ", not on the note";
+    ShowForAWhile(ui::ToQt(said));
+    return false;
+}
+
+void frmMain::mnuPostDelivery_Click() {
+    if (!delivery_ || !deliveries_) return;
+    Result<std::vector<delivery::DeliveryCount::Line>> lines = deliveries_->Lines();
+    if (!lines) {
+        prompts_.Tell(this, ui::ToQt(lines.error()), kPostTitle, QMessageBox::Critical);
+        return;
+    }
+    const std::vector<delivery::DeliveredLine> posted_lines = delivery::LinesToPost(lines.value());
+    if (posted_lines.empty()) {
+        prompts_.Tell(this, QStringLiteral("Nothing of the delivery has been counted yet."),
+                      kPostTitle, QMessageBox::Information);
+        return;
+    }
+    // Counting ends here: what differs from the note is named once, blind or not.
+    const std::vector<std::string> differences =
+        delivery::Differences(delivery::ViewOf(lines.value(), library_.values.QtyDecimals));
+    if (!differences.empty()) {
+        std::string question = "Post " + NoteName(*delivery_) + " with these differences?\n";
+        for (const std::string& difference : differences)
+            question += "\n" + difference;
+        if (prompts_.Ask(this, ui::ToQt(question), kPostTitle, QMessageBox::Question,
+                         QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+            return;
+        }
+    }
+    delivery::DeliveryPosting posting;
+    {
+        Busy busy(*this, true);
+        StatusBar->SetText(2, QStringLiteral("Posting Delivery"));
+        QCoreApplication::processEvents();
+        CompanyConnection connection(library_.Company());
+        if (connection) {
+            posting = delivery::PostDelivery(PostingContextOf(library_.values, library_.store),
+                                             delivery_->supplier, delivery_->number, posted_lines);
+        } else {
+            posting.why = connection.WhyNotOpen();
+        }
+    }
+    StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
+    if (!posting) {
+        // The count stays: to be posted again, or dropped.
+        prompts_.Tell(
+            this, ui::ToQt("ERROR - " + NoteName(*delivery_) + " was not posted\n\n" + posting.why),
+            kPostTitle, QMessageBox::Critical);
+        return;
+    }
+    for (std::size_t i = 0; i < posted_lines.size(); ++i) {
+        const delivery::DeliveredLine& line = posted_lines[i];
+        const int places = library_.values.UnitDecimals;
+        LogPosted(FormatDecimal(ReadNumber(line.quantity), library_.values.QtyDecimals),
+                  line.stock_code + " - " + line.description,
+                  FormatProduct(line.quantity, line.unit_cost, places), line.unit_cost, "",
+                  line.stock_code, posting.references[i], 0);
+    }
+    SaveDifferences(lines.value());
+    const std::string posted =
+        NoteName(*delivery_) + " posted: " + std::to_string(posting.references.size()) +
+        " lines, " + posting.references.front() + " to " + posting.references.back();
+    (void)deliveries_->Close();
+    delivery_.reset();
+    ShowDelivery();
+    ShowForAWhile(ui::ToQt(posted));
+}
+
+void frmMain::SaveDifferences(const std::vector<delivery::DeliveryCount::Line>& lines) {
+    QFileDialog dialog(this, QStringLiteral("Save Delivery Differences"));
+    dialog.setObjectName(QStringLiteral("dlgSaveDifferences"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    ui::ShowFilesByNameOnly(dialog);
+    dialog.setNameFilter(QStringLiteral("CSV files (*.csv)"));
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.selectFile(ui::ToQt("Delivery " + delivery_->number + " differences.csv"));
+    if (prompts_.Run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    const std::string path = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
+    Status saved = WriteWholeFile(
+        path, delivery::DifferencesCsv(*delivery_, lines, library_.values.QtyDecimals),
+        sdo::kSharedFileMode);
+    if (!saved) {
+        prompts_.Tell(this, ui::ToQt("The differences could not be saved: " + saved.error()),
+                      kPostTitle, QMessageBox::Critical);
+    }
+}
+
+void frmMain::mnuDropDelivery_Click() {
+    if (!delivery_ || !deliveries_) return;
+    if (prompts_.Ask(this,
+                     ui::ToQt("Drop the count of " + NoteName(*delivery_) +
+                              "? Nothing of it has been posted."),
+                     kReceiveTitle, QMessageBox::Question,
+                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+        return;
+    }
+    if (Status dropped = deliveries_->Close(); !dropped) {
+        prompts_.Tell(this, ui::ToQt(dropped.error()), kReceiveTitle, QMessageBox::Critical);
+        return;
+    }
+    delivery_.reset();
+    ShowDelivery();
+}
+
+void frmMain::mnuCountBlind_Click() {
+    const bool blind = mnuCountBlind->isChecked();
+    (void)library_.Program().Save(kBlindKey, blind ? "Y" : "N");
+    if (delivery_ && deliveries_ && deliveries_->SetBlind(blind)) delivery_->blind = blind;
+    ShowDelivery();
+}
+
+}  // namespace ovrin
