@@ -180,7 +180,9 @@ class frmMain : public QWidget {
     // Load while a delivery is open: the entry row's line counted into it; true when the line
     // stays on screen.
     bool CountEnteredLine();
+    // After a posting: the differences against the note saved as CSV, and printed if asked.
     void SaveDifferences(const std::vector<delivery::DeliveryCount::Line>& lines);
+    void PrintDifferences(const std::vector<delivery::DeliveryCount::Line>& lines);
 
     Library& library_;
     ui::Prompts& prompts_;

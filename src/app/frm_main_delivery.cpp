@@ -2,9 +2,13 @@
 // boxes are scanned, and posted once.
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextDocument>
 
 #include "app/core/status_texts.h"
 #include "delivery/delivery_count.h"
@@ -225,6 +229,7 @@ void frmMain::mnuPostDelivery_Click() {
                   line.stock_code, posting.references[i], 0);
     }
     SaveDifferences(lines.value());
+    PrintDifferences(lines.value());
     const std::string posted =
         NoteName(*delivery_) + " posted: " + std::to_string(posting.references.size()) +
         " lines, " + posting.references.front() + " to " + posting.references.back();
@@ -252,6 +257,41 @@ void frmMain::SaveDifferences(const std::vector<delivery::DeliveryCount::Line>& 
         prompts_.Tell(this, ui::ToQt("The differences could not be saved: " + saved.error()),
                       kPostTitle, QMessageBox::Critical);
     }
+}
+
+void frmMain::PrintDifferences(const std::vector<delivery::DeliveryCount::Line>& lines) {
+    if (prompts_.Ask(this, ui::ToQt("Print the differences of " + NoteName(*delivery_) + "?"),
+                     kPostTitle, QMessageBox::Question,
+                     QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(ui::ToQt("Delivery " + delivery_->number));
+    QPrintDialog dialog(&printer, this);
+    dialog.setObjectName(QStringLiteral("dlgPrintDifferences"));
+    if (prompts_.Run(dialog) != QDialog::Accepted) return;
+    auto cell = [](const std::string& text, const char* tag = "td") {
+        return QStringLiteral("<%1>%2</%1>")
+            .arg(QString::fromLatin1(tag), ui::ToQt(text).toHtmlEscaped());
+    };
+    QString html =
+        QStringLiteral("<h3>") + ui::ToQt(NoteName(*delivery_)).toHtmlEscaped() +
+        QStringLiteral("</h3><p>Posted ") + QDate::currentDate().toString(Qt::ISODate) +
+        QStringLiteral("</p><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr>");
+    for (const char* heading : {"Line", "Product", "Expected", "Counted", "Difference", ""})
+        html += cell(heading, "th");
+    html += QStringLiteral("</tr>");
+    for (const delivery::LineView& line : delivery::ViewOf(lines, library_.values.QtyDecimals)) {
+        html += QStringLiteral("<tr>");
+        for (const std::string* text : {&line.line, &line.product, &line.expected, &line.counted,
+                                        &line.difference, &line.mark})
+            html += cell(*text);
+        html += QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table>");
+    QTextDocument document;
+    document.setHtml(html);
+    document.print(&printer);
 }
 
 void frmMain::mnuDropDelivery_Click() {

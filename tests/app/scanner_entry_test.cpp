@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -656,15 +658,23 @@ TEST_F(ScannerEntryTest, ADeliveryIsCountedByScanKeptThroughARestartAndPostedOnc
     EXPECT_EQ(rows(), counted);
 
     const std::filesystem::path differences = home_ / "dn-differences.csv";
+    const std::filesystem::path printed = home_ / "dn-differences.pdf";
     scripted_.Choose(QStringLiteral("mnuPostDelivery"))
         .Press(QMessageBox::Yes)
         .InDialog(ovrin::testing::Act<QFileDialog>([&](QFileDialog& dialog) {
             dialog.selectFile(QString::fromStdString(differences.string()));
             static_cast<QDialog&>(dialog).accept();
-        }));
+        }))
+        .Press(QMessageBox::Yes)  // printed too
+        .InDialog([&](QDialog& dialog) {
+            QPrinter* printer = static_cast<QPrintDialog&>(dialog).printer();
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(QString::fromStdString(printed.string()));
+            return int(QDialog::Accepted);
+        });
     OpenMenu();
-    ASSERT_FALSE(scripted_.told.empty());
-    EXPECT_EQ(scripted_.told.back(),
+    ASSERT_GE(scripted_.told.size(), 2u);
+    EXPECT_EQ(scripted_.told[scripted_.told.size() - 2],
               "Post Delivery|Post delivery note DN-1042 from Acme Ltd with these differences?\n"
               "\nLAMP - Desk lamp: 1.00 short\nline 4, code NOPE: no product of the company, not "
               "posted\nCUP - Mug: 1.00 not on the note");
@@ -676,6 +686,7 @@ TEST_F(ScannerEntryTest, ADeliveryIsCountedByScanKeptThroughARestartAndPostedOnc
     EXPECT_NE(saved->find("DN-1042,Acme Ltd,2,LAMP,Desk lamp,2.00,1.00,-1.00,short\r\n"),
               std::string::npos)
         << saved.value();
+    EXPECT_EQ(ReadWholeFile(printed).value_or("").substr(0, 5), "%PDF-");
 
     // Counted blind, the same note again: no expected quantity shown, and the posting refused.
     scripted_.Choose(QStringLiteral("mnuCountBlind"));
