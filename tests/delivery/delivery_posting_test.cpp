@@ -3,12 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "delivery/delivery_match.h"
 #include "delivery/delivery_note.h"
 #include "delivery/delivery_posting.h"
 #include "platform/sdo/company_store.h"
 #include "platform/sdo/product_barcodes.h"
 #include "posting/adjustment_log.h"
+#include "test_support/child_process.h"
 #include "test_support/library_fixture.h"
 #include "test_support/pg_test_server.h"
 
@@ -174,6 +178,59 @@ TEST_P(DeliveryPostingTest, ARefusedLineBooksNothing) {
     lines[1].stock_code = "DESK";
     EXPECT_TRUE(PostDelivery(PostingContextOf(library_.values, library_.store), "Acme Ltd",
                              "DN-1042", lines));
+}
+
+// A process killed while it posts a note leaves the note whole or absent, never in part; posted
+// again, it is there exactly once.
+TEST_P(DeliveryPostingTest, AKillWhilePostingLeavesTheNoteWholeOrAbsent) {
+    std::vector<MatchedLine> matched = Matched(library_, note_);
+    ASSERT_EQ(matched.size(), 2u);
+    std::vector<DeliveredLine> lines;
+    for (int i = 0; i < 150; ++i)
+        lines.push_back(Delivered(matched)[static_cast<std::size_t>(i % 2)]);
+    const int decimals[] = {library_.values.QtyDecimals, library_.values.UnitDecimals};
+    library_.Disconnect();
+    int whole = 0, absent = 0;
+    for (int round = 0; round < 4; ++round) {
+        const std::string number = "DN-K" + std::to_string(round);
+        pid_t child = ovrin::testing::StartChild([&] {
+            ovrin::testing::RecordingPrompts prompts;
+            Library poster(registry::SettingsStore::Open(home_ / "config/poster.db").value(),
+                           sdo::Installation(home_ / "install"), prompts);
+            poster.values.Startup.ProductKey = "Ovrin AI";
+            poster.values.Session.SageDataPath = folder_.string();
+            poster.values.Session.SageUserName = "CLERK";
+            if (!poster.Connect()) return 1;
+            poster.values.QtyDecimals = static_cast<std::int16_t>(decimals[0]);
+            poster.values.UnitDecimals = static_cast<std::int16_t>(decimals[1]);
+            return PostDelivery(PostingContextOf(poster.values, poster.store), "Acme Ltd", number,
+                                lines)
+                       ? 0
+                       : 2;
+        });
+        if (round < 3) {
+            // Before, during or after the commit: wherever the kill lands.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50 + 400 * round));
+            ovrin::testing::KillChild(child);
+        } else {
+            EXPECT_EQ(ovrin::testing::WaitChild(child), 0);  // posted to its end
+        }
+        const std::string rows =
+            "SELECT count(*) FROM stock_tran WHERE posting_key LIKE '%:" + number + ":%'";
+        const double found = Number(rows);
+        EXPECT_TRUE(found == 0 || found == 150) << number << ": " << found;
+        (found == 0 ? absent : whole) += 1;
+        ASSERT_TRUE(library_.Connect());
+        DeliveryPosting again = PostDelivery(PostingContextOf(library_.values, library_.store),
+                                             "Acme Ltd", number, lines);
+        EXPECT_EQ(bool(again), found == 0) << again.why;
+        library_.Disconnect();
+        EXPECT_EQ(Number(rows), 150) << number;
+    }
+    // Which rounds the kill caught is the machine's to say; each was whole or absent, and the
+    // one left to finish was whole.
+    EXPECT_EQ(whole + absent, 4);
+    EXPECT_GE(whole, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DeliveryPostingTest, ::testing::Values(false, true),
