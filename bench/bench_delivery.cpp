@@ -1,0 +1,154 @@
+// A supplier's note of 1,000 lines against a company of 1,000,000 products: read and matched to
+// the products, against reading the same file's bytes and looking its codes up in the product
+// list, in the same run; then the delivery posted, against the batch posting the same lines from
+// a file.
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "bench_company.h"
+#include "bench_library.h"
+#include "bench_timing.h"
+#include "catalogue/company_products_reader.h"
+#include "delivery/delivery_match.h"
+#include "delivery/delivery_note.h"
+#include "delivery/delivery_posting.h"
+#include "platform/base/whole_file.h"
+#include "platform/db/sqlite_connection.h"
+#include "platform/sdo/stock_record.h"
+#include "posting/adjustment_batch.h"
+#include "posting/batch_journal.h"
+#include "support/company_connection.h"
+
+namespace {
+
+using ovrin::bench::Clock;
+using ovrin::bench::Median;
+using ovrin::bench::Ms;
+namespace delivery = ovrin::delivery;
+
+constexpr int kProducts = 1000000;
+constexpr std::size_t kLines = 1000;
+
+std::vector<std::string> Codes(const std::filesystem::path& folder, std::size_t count) {
+    auto db = ovrin::db::sqlite::Connection::Open(ovrin::sdo::SetupFileOf(folder).string(),
+                                                  ovrin::db::sqlite::Connection::Mode::ReadOnly);
+    auto select = db->Prepare("SELECT stock_code FROM stock WHERE id % 487 = 3 ORDER BY id");
+    std::vector<std::string> codes;
+    while (codes.size() < count && select->Step().value())
+        codes.emplace_back(select->ColumnText(0));
+    if (codes.size() < count) std::abort();
+    return codes;
+}
+
+}  // namespace
+
+int main() {
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    ovrin::bench::BenchCompany company(kProducts);
+    ovrin::bench::BenchLibrary bench(company);
+    ovrin::Library& library = bench.library;
+    const std::vector<std::string> codes = Codes(company.folder(), 2 * kLines);
+
+    // The note, and the same lines as the batch reads them.
+    std::string note = "STOCK_CODE,EXPECTED_QTY,UNIT_COST,DELIVERY_NOTE,SUPPLIER\n";
+    std::string batch = "STOCK_CODE,QUANTITY,UNIT_COST\n";
+    for (std::size_t i = 0; i < kLines; ++i) {
+        note += codes[i] + ",3,2.50,DN-1,Acme Ltd\n";
+        batch += codes[kLines + i] + ",3,2.50\n";
+    }
+    const std::filesystem::path note_file = company.root() / "note.csv";
+    const std::filesystem::path batch_file = company.root() / "batch.csv";
+    if (!ovrin::WriteWholeFile(note_file, note) || !ovrin::WriteWholeFile(batch_file, batch))
+        return 1;
+
+    std::optional<ovrin::CompanyConnection> connection(std::in_place, library.Company());
+    if (!*connection) return 1;
+    auto records = connection->workspace().CreateObjectAs<ovrin::sdo::StockRecord>("StockRecord");
+    const ovrin::ProductCatalogue catalogue = ovrin::ReadCatalogue(*records, "None", {}).value();
+
+    // The product list finds a code by scanning its search text, as the window's search does; a
+    // list indexed by code is the floor any matching could reach, and is timed too.
+    std::unordered_map<std::string, int> by_code;
+    for (int i = 1; i <= catalogue.ProductCount(); ++i) {
+        if (std::optional<std::string_view> code = catalogue.StockCode(i))
+            by_code.emplace(std::string(*code), i);
+    }
+    std::vector<double> baseline_times, indexed_times, match_times;
+    std::vector<delivery::MatchedLine> matched;
+    for (int round = 0; round < 7; ++round) {
+        auto started = Clock::now();
+        std::string bytes = ovrin::ReadWholeFile(note_file).value();
+        int found = 0;
+        for (std::size_t at = bytes.find('\n') + 1; at < bytes.size();) {
+            std::size_t comma = bytes.find(',', at);
+            found += catalogue.FindCode(std::string_view(bytes).substr(at, comma - at)) > 0;
+            at = bytes.find('\n', comma) + 1;
+        }
+        baseline_times.push_back(Ms(started));
+        if (found != static_cast<int>(kLines)) return 2;
+
+        started = Clock::now();
+        bytes = ovrin::ReadWholeFile(note_file).value();
+        found = 0;
+        for (std::size_t at = bytes.find('\n') + 1; at < bytes.size();) {
+            std::size_t comma = bytes.find(',', at);
+            found += by_code.count(bytes.substr(at, comma - at)) > 0;
+            at = bytes.find('\n', comma) + 1;
+        }
+        indexed_times.push_back(Ms(started));
+        if (found != static_cast<int>(kLines)) return 2;
+
+        started = Clock::now();
+        ovrin::Result<delivery::DeliveryNote> read =
+            delivery::ReadDeliveryNote(ovrin::ReadWholeFile(note_file).value());
+        if (!read) return 3;
+        ovrin::Result<std::vector<delivery::MatchedLine>> lines =
+            delivery::MatchNote(connection->workspace(), read.value(), 2, 2);
+        match_times.push_back(Ms(started));
+        if (!lines || lines->size() != kLines) return 4;
+        matched = std::move(lines.value());
+    }
+    const double baseline = Median(baseline_times), match = Median(match_times);
+    std::printf(
+        "a note of %zu lines read and matched against %d products: median %.2f ms; its bytes read "
+        "and its codes looked up in the product list %.2f ms; ratio %.2f (goal <= 2) %s\n",
+        kLines, kProducts, match, baseline, match / baseline,
+        match / baseline <= 2 ? "met" : "NOT MET");
+    const double indexed = Median(indexed_times);
+    std::printf(
+        "  against the bytes read and the codes looked up in the list indexed by code: %.2f ms; "
+        "ratio %.1f\n",
+        indexed, match / indexed);
+
+    std::vector<delivery::DeliveredLine> lines;
+    for (const delivery::MatchedLine& line : matched) {
+        lines.push_back({line.stock_code, line.description, line.units, line.unit_cost,
+                         line.note.lot, line.note.expiry});
+    }
+    auto started = Clock::now();
+    delivery::DeliveryPosting posted = delivery::PostDelivery(
+        ovrin::PostingContextOf(library.values, library.store), "Acme Ltd", "DN-1", lines);
+    const double delivery_ms = Ms(started);
+    if (!posted) {
+        std::fprintf(stderr, "%s\n", posted.why.c_str());
+        return 5;
+    }
+    connection.reset();
+    ovrin::BatchOptions options;
+    options.group_size = kLines;
+    started = Clock::now();
+    ovrin::Result<ovrin::BatchSummary> summary = ovrin::RunAdjustmentBatch(
+        library.Company(), library.installation, library.store, batch_file, options, {});
+    const double batch_ms = Ms(started);
+    if (!summary || summary->posted != kLines) return 6;
+    std::printf(
+        "a delivery of %zu lines posted in %.1f ms; the batch posting the same count of lines from "
+        "a file in one group %.1f ms; ratio %.2f (goal <= 1) %s\n",
+        kLines, delivery_ms, batch_ms, delivery_ms / batch_ms,
+        delivery_ms / batch_ms <= 1 ? "met" : "NOT MET");
+    return 0;
+}
