@@ -634,6 +634,7 @@ void frmMain::mnuPath_Click() {
         search_->Caption()->setToolTip(ui::ToQt(values.Session.SageDataPath));
         LoadProductsFromSage();
         FillTodaysLog();
+        RestoreDelivery();  // a delivery belongs to its company
     }
     ShowConnectionStatus(true);
 }

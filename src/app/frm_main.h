@@ -154,7 +154,8 @@ class frmMain : public QWidget {
     void LogPosted(const std::string& quantity, const std::string& product,
                    const std::string& total, const std::string& unit_cost,
                    const std::string& sale_price, const std::string& stock_code,
-                   const std::string& reference, std::int64_t transaction_id);
+                   const std::string& reference, std::int64_t transaction_id,
+                   const std::string& lot, const std::string& expiry);
     void FillTodaysLog();
     // A right-click over a posted line: the menu with "Reverse Adjustment" first.
     void OpenLineMenu(QTreeWidgetItem* row, const QPoint& at);

@@ -140,6 +140,11 @@ void frmMain::mnuReceiveDelivery_Click() {
 }
 
 bool frmMain::CountEnteredLine() {
+    if (delivery_->company != library_.values.Session.SageDataPath) {
+        prompts_.Tell(this, ui::ToQt(NoteName(*delivery_) + " is another company's"), kReceiveTitle,
+                      QMessageBox::Critical);
+        return true;
+    }
     const EntryRowPanel::Line line = entry_->CurrentLine();
     std::string code = PickedStockCode;
     const std::string product = search_->PickedText();
@@ -155,8 +160,9 @@ bool frmMain::CountEnteredLine() {
     }
     const std::size_t dash = product.find(" - ");
     const std::string description = dash == std::string::npos ? "" : product.substr(dash + 3);
-    Result<delivery::DeliveryCount::Line> counted = deliveries_->Count(
-        code, description, line.quantity, PickedLot, line.unit_cost, library_.values.QtyDecimals);
+    Result<delivery::DeliveryCount::Line> counted =
+        deliveries_->Count(code, description, line.quantity, PickedLot, PickedExpiry,
+                           line.unit_cost, library_.values.QtyDecimals);
     if (!counted) {
         // Not kept: the line stays on screen, to be counted again.
         prompts_.Tell(this, ui::ToQt("The count could not be kept: " + counted.error()),
@@ -176,6 +182,7 @@ bool frmMain::CountEnteredLine() {
 
 void frmMain::mnuPostDelivery_Click() {
     if (!delivery_ || !deliveries_) return;
+    if (delivery_->company != library_.values.Session.SageDataPath) return;
     Result<std::vector<delivery::DeliveryCount::Line>> lines = deliveries_->Lines();
     if (!lines) {
         prompts_.Tell(this, ui::ToQt(lines.error()), kPostTitle, QMessageBox::Critical);
@@ -226,7 +233,7 @@ void frmMain::mnuPostDelivery_Click() {
         LogPosted(FormatDecimal(ReadNumber(line.quantity), library_.values.QtyDecimals),
                   line.stock_code + " - " + line.description,
                   FormatProduct(line.quantity, line.unit_cost, places), line.unit_cost, "",
-                  line.stock_code, posting.references[i], 0);
+                  line.stock_code, posting.references[i], 0, line.lot, line.expiry);
     }
     SaveDifferences(lines.value());
     PrintDifferences(lines.value());
@@ -247,7 +254,11 @@ void frmMain::SaveDifferences(const std::vector<delivery::DeliveryCount::Line>& 
     ui::ShowFilesByNameOnly(dialog);
     dialog.setNameFilter(QStringLiteral("CSV files (*.csv)"));
     dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.selectFile(ui::ToQt("Delivery " + delivery_->number + " differences.csv"));
+    // The note's number, written by the supplier, names a file here and never a folder.
+    std::string number = delivery_->number;
+    for (char& c : number)
+        if (c == '/' || c == '\\') c = '-';
+    dialog.selectFile(ui::ToQt("Delivery " + number + " differences.csv"));
     if (prompts_.Run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const std::string path = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
     Status saved = WriteWholeFile(

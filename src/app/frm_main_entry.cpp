@@ -112,7 +112,7 @@ bool frmMain::PostEnteredLine() {
         }
         if (posting) {
             LogPosted(line.quantity, product, line.total, line.unit_cost, line.sale_price, code,
-                      posting.reference, posting.transaction_id);
+                      posting.reference, posting.transaction_id, PickedLot, PickedExpiry);
             // What the line did, said without a dialog: the reference and the stock it left.
             std::string in_stock =
                 posting.in_stock_after

@@ -39,7 +39,8 @@ const QString kReverseTitle = QStringLiteral("Reverse Adjustment");
 void frmMain::LogPosted(const std::string& quantity, const std::string& product,
                         const std::string& total, const std::string& unit_cost,
                         const std::string& sale_price, const std::string& stock_code,
-                        const std::string& reference, std::int64_t transaction_id) {
+                        const std::string& reference, std::int64_t transaction_id,
+                        const std::string& lot, const std::string& expiry) {
     LoggedAdjustment line;
     line.transaction_id = transaction_id;
     line.posted_at = LocalDateTime(std::time(nullptr));
@@ -56,8 +57,8 @@ void frmMain::LogPosted(const std::string& quantity, const std::string& product,
     line.sale_price = sale_price;
     line.user = AsciiUpper(library_.values.Session.SageUserName);
     line.company = CompanyDisplayName(library_.values.Session.SageDataPath);
-    line.lot = PickedLot;
-    line.expiry = PickedExpiry;
+    line.lot = lot;
+    line.expiry = expiry;
     lviMain->AddLine(line);
 }
 

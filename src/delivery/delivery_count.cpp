@@ -138,16 +138,16 @@ Status DeliveryCount::Start(const Header& header, const std::vector<MatchedLine>
 Result<DeliveryCount::Line> DeliveryCount::Count(const std::string& stock_code,
                                                  const std::string& description,
                                                  const std::string& quantity,
-                                                 const std::string& lot,
+                                                 const std::string& lot, const std::string& expiry,
                                                  const std::string& unit_cost, int qty_decimals) {
     Result<db::sqlite::Transaction> transaction = db::sqlite::Transaction::Begin(db_);
     if (!transaction) return Error{transaction.error()};
-    // The line of the same lot first, then the product's first line; codes compare as the
-    // company compares them, ignoring case.
+    // The line of the same lot first, then the product's first line not yet filled, then its
+    // first; codes compare as the company compares them, ignoring case.
     Result<db::sqlite::Statement> find = db_.Prepare(
         std::string("SELECT ") + kLineColumns +
         " FROM line WHERE stock_code = ?1 COLLATE NOCASE ORDER BY (lot = ?2 AND ?2 <> '') DESC,"
-        " id LIMIT 1");
+        " (expected <> '' AND CAST(counted AS REAL) < CAST(expected AS REAL)) DESC, id LIMIT 1");
     if (!find) return Error{find.error()};
     find->Bind(1, stock_code).Bind(2, lot);
     Result<bool> found = find->Step();
@@ -168,6 +168,7 @@ Result<DeliveryCount::Line> DeliveryCount::Count(const std::string& stock_code,
         line.counted = FormatSum("0", quantity, qty_decimals);
         line.unit_cost = unit_cost;
         line.lot = lot;
+        line.expiry = expiry;
         if (Status added = InsertLine(db_, line); !added) return Error{added.error()};
         line.id = db_.LastInsertRowId();
     }

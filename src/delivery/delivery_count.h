@@ -45,11 +45,12 @@ class DeliveryCount {
     // Starts counting a note's lines, none counted yet; refused while another is open.
     Status Start(const Header& header, const std::vector<MatchedLine>& lines);
     // Adds quantity (units, exact) to the line of the product: the one of the same lot where the
-    // count gives a lot and the note has it, else the product's first line; a product the note
-    // does not name gets an extra line. The line as it stands after the count.
+    // count gives a lot and the note has it, else the product's first line not yet filled, else
+    // its first; a product the note does not name gets an extra line, with the box's lot and
+    // expiry. The line as it stands after the count.
     Result<Line> Count(const std::string& stock_code, const std::string& description,
                        const std::string& quantity, const std::string& lot,
-                       const std::string& unit_cost, int qty_decimals);
+                       const std::string& expiry, const std::string& unit_cost, int qty_decimals);
     Result<std::vector<Line>> Lines();
     Status SetBlind(bool blind);
     // Forgets the delivery, once it is posted or dropped.

@@ -112,7 +112,8 @@ Result<DeliveryNote> ReadDespatchAdvice(std::string_view xml) {
     std::unique_ptr<xmlParserCtxt, ContextFree> context(xmlNewParserCtxt());
     if (!context) return Error{"the note could not be read: out of memory"};
     // Nothing is fetched, no entity expanded, no document type loaded: the file is data.
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    const int options =
+        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES;
     std::unique_ptr<xmlDoc, DocFree> doc(xmlCtxtReadMemory(
         context.get(), xml.data(), static_cast<int>(xml.size()), "note.xml", nullptr, options));
     if (!doc) {

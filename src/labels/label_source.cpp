@@ -14,6 +14,9 @@ namespace ovrin::labels {
 namespace {
 // Why the label's GS1 element string could not be scanned back as written; "" when it can.
 std::string Gs1Fault(const Label& label) {
+    // The symbols are drawn from the element string with its identifiers in parentheses.
+    if (label.lot.find_first_of("()") != std::string::npos)
+        return "(10) " + label.lot + " holds a parenthesis, which the labels cannot print";
     std::string scan = "]C1";
     std::string previous;
     for (const auto& [ai, data] : Gs1Elements(label)) {

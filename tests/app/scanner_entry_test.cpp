@@ -600,9 +600,9 @@ TEST_F(ScannerEntryTest, ADeliveryIsCountedByScanKeptThroughARestartAndPostedOnc
     AddProduct("CUP", "Mug", 4, 1);
     const std::string note = (home_ / "dn.csv").string();
     ASSERT_TRUE(WriteWholeFile(note,
-                               "STOCK_CODE,EXPECTED_QTY,UNIT_COST,DELIVERY_NOTE,SUPPLIER\n"
-                               "LAMP,2,10,DN-1042,Acme Ltd\nDESK,24,,DN-1042,Acme Ltd\n"
-                               "NOPE,1,,DN-1042,Acme Ltd\n")
+                               "STOCK_CODE,EXPECTED_QTY,UNIT_COST,LOT,DELIVERY_NOTE,SUPPLIER\n"
+                               "LAMP,2,10,L-7,DN-1042,Acme Ltd\nDESK,24,,,DN-1042,Acme Ltd\n"
+                               "NOPE,1,,,DN-1042,Acme Ltd\n")
                     .ok());
     Start("Y");
     auto receive = [&] {
@@ -680,7 +680,10 @@ TEST_F(ScannerEntryTest, ADeliveryIsCountedByScanKeptThroughARestartAndPostedOnc
               "posted\nCUP - Mug: 1.00 not on the note");
     EXPECT_EQ(Posted(), "LAMP=1@10,DESK=24@90,CUP=1@1");
     EXPECT_FALSE(Child<QTreeWidget>("lviDelivery")->isVisible());
-    EXPECT_EQ(Log()->topLevelItemCount(), 3);
+    ASSERT_EQ(Log()->topLevelItemCount(), 3);
+    // Each line logged with what it was booked with: the note's lot goes on the labels.
+    EXPECT_TRUE(Log()->topLevelItem(2)->toolTip(0).contains(QStringLiteral("Lot L-7")))
+        << Log()->topLevelItem(2)->toolTip(0).toStdString();
     Result<std::string> saved = ReadWholeFile(differences);
     ASSERT_TRUE(saved) << saved.error();
     EXPECT_NE(saved->find("DN-1042,Acme Ltd,2,LAMP,Desk lamp,2.00,1.00,-1.00,short\r\n"),

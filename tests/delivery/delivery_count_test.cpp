@@ -60,10 +60,15 @@ TEST(DeliveryCountTest, CountsGoToTheirLinesAndAreThereAtTheNextOpening) {
              {std::tuple{"lamp", "1", "L2"}, std::tuple{"LAMP", "1", ""},
               std::tuple{"DESK", "12", ""}, std::tuple{"DESK", "12", ""},
               std::tuple{"CUP", "1", ""}, std::tuple{"LAMP", "0.5", "L2"}}) {
-            ASSERT_TRUE(count->Count(code, "Cup", quantity, lot, "0.80", 2)) << code;
+            ASSERT_TRUE(count->Count(code, "Cup", quantity, lot, "", "0.80", 2)) << code;
         }
         EXPECT_EQ(Counted(*count),
                   "[LAMP L1 3.00/1.00][LAMP L2 2.00/1.50][DESK 24.00/24.00][CUP extra/1.00]");
+        // Without a lot, a count goes to the product's first line still short of its note.
+        ASSERT_TRUE(count->Count("LAMP", "", "3", "", "", "", 2));
+        ASSERT_TRUE(count->Count("LAMP", "", "1", "", "", "", 2));
+        EXPECT_EQ(Counted(*count),
+                  "[LAMP L1 3.00/4.00][LAMP L2 2.00/2.50][DESK 24.00/24.00][CUP extra/1.00]");
     }
     struct stat status {};
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
@@ -74,7 +79,7 @@ TEST(DeliveryCountTest, CountsGoToTheirLinesAndAreThereAtTheNextOpening) {
     ASSERT_TRUE(again->Current().value());
     EXPECT_EQ(again->Current().value()->number, "DN-1");
     EXPECT_EQ(Counted(*again),
-              "[LAMP L1 3.00/1.00][LAMP L2 2.00/1.50][DESK 24.00/24.00][CUP extra/1.00]");
+              "[LAMP L1 3.00/4.00][LAMP L2 2.00/2.50][DESK 24.00/24.00][CUP extra/1.00]");
     ASSERT_TRUE(again->Close().ok());
     EXPECT_FALSE(again->Current().value());
     EXPECT_EQ(Counted(*again), "");
@@ -100,7 +105,7 @@ TEST(DeliveryCountTest, AKillWhileCountingLosesNoKeptCount) {
             Result<DeliveryCount> count = DeliveryCount::Open(file);
             if (!count) return 1;
             for (long kept = before + 1;; ++kept) {
-                if (!count->Count("LAMP", "", "1", "", "", 2)) return 2;
+                if (!count->Count("LAMP", "", "1", "", "", "", 2)) return 2;
                 // Told only after the count is kept.
                 if (!WriteWholeFile(progress, std::to_string(kept)).ok()) return 3;
             }
@@ -118,7 +123,7 @@ TEST(DeliveryCountTest, AKillWhileCountingLosesNoKeptCount) {
         // Every count told is there; at most the one being told may be there besides.
         EXPECT_GE(counted, told);
         EXPECT_LE(counted, told + 1);
-        ASSERT_TRUE(count->Count("LAMP", "", "1", "", "", 2));  // and it counts on
+        ASSERT_TRUE(count->Count("LAMP", "", "1", "", "", "", 2));  // and it counts on
         before = static_cast<long>(counted) + 1;
     }
 }

@@ -336,7 +336,7 @@ TEST(LabelsForLines, ALinesLotAndExpiryGoIntoItsGs1Symbol) {
     EXPECT_EQ(labels->front().symbology, Symbology::Gs1DataMatrix);
     EXPECT_EQ(labels->back().symbology, Symbology::Code128);
 
-    for (const char* lot : {"L 7", "ABCDEFGHIJ01234567890"}) {
+    for (const char* lot : {"L 7", "ABCDEFGHIJ01234567890", "L(7)"}) {
         Result<std::vector<Label>> refused = LabelsForLines(
             company, {{.stock_code = "LAMP", .line = 4, .lot = lot}}, LabelCount::PerLine);
         ASSERT_FALSE(refused) << lot;

@@ -22,9 +22,11 @@ std::optional<std::int64_t> PackQuantity(std::string_view text) {
 }
 
 Result<BarcodeOwnerOf> BarcodeOwner(db::Database& db, const std::string& barcode) {
-    Result<db::Statement> query = db.Prepare(
-        "SELECT s.stock_code, b.pack_qty FROM barcode b JOIN stock s ON s.id = b.stock_id WHERE " +
-        db.dialect().SameName("b.barcode", 1));
+    const std::string from = " FROM barcode b JOIN stock s ON s.id = b.stock_id WHERE " +
+                             db.dialect().SameName("b.barcode", 1);
+    Result<db::Statement> query = db.Prepare("SELECT s.stock_code, b.pack_qty" + from);
+    // A company file of the layout before packs, opened only to read, holds units alone.
+    if (!query && db.IsLocalFile()) query = db.Prepare("SELECT s.stock_code, 1" + from);
     if (!query) return Error{query.error()};
     query->Bind(1, barcode);
     Result<bool> row = query->Step();
