@@ -83,7 +83,10 @@ Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, const Deli
         one.stock_code = product.stock_code;
         one.description = product.description;
         one.units = FormatProduct(line.expected, std::to_string(one.pack), qty_decimals);
-        if (!line.cost.empty()) {
+        // A note's total is shared by the units it books; units that round to none share
+        // nothing, and the product's own price stands.
+        const bool units = ReadNumber(one.units) > 0;
+        if (!line.cost.empty() && (units || !line.cost_is_total)) {
             one.cost_from_note = true;
             one.unit_cost = line.cost_is_total ? FormatQuotient(line.cost, one.units, unit_decimals)
                                                : FormatQuotient(line.cost, std::to_string(one.pack),

@@ -115,6 +115,12 @@ TEST_P(DeliveryPostingTest, EachLineFindsItsProductAndItsCost) {
     EXPECT_EQ(matched[0].stock_code, "LAMP");
     EXPECT_EQ(matched[0].unit_cost, "8.25");
     EXPECT_TRUE(matched[0].cost_from_note);
+    // A total over units that round to none is shared by none: the product's own price stands.
+    matched = Matched(library_, "STOCK_CODE,EXPECTED_QTY,TOTAL_COST\nLAMP,0.004,10\n");
+    ASSERT_EQ(matched.size(), 1u);
+    EXPECT_EQ(matched[0].units, "0.00");
+    EXPECT_EQ(matched[0].unit_cost, "7.50");
+    EXPECT_FALSE(matched[0].cost_from_note);
 }
 
 // The note is booked whole, once: a second posting, from the same home or another, the
