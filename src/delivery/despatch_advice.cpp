@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "barcode/gtin.h"
 #include "delivery_note.h"
@@ -11,12 +13,13 @@
 namespace ovrin::delivery {
 
 namespace {
-constexpr const char* kDespatchAdvice =
-    "urn:oasis:names:specification:ubl:schema:xsd:DespatchAdvice-2";
-constexpr const char* kBasic =
-    "urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2";
-constexpr const char* kAggregate =
-    "urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2";
+// UBL's namespaces, by their schema's name: OASIS writes each as "urn:oasis:names:", the kind of
+// document, then ":ubl:schema:xsd:" and the schema's name.
+constexpr std::string_view kOasisNames = "urn:oasis:names:";
+constexpr std::string_view kUblSchema = ":ubl:schema:xsd:";
+constexpr const char* kDespatchAdvice = "DespatchAdvice-2";
+constexpr const char* kBasic = "CommonBasicComponents-2";
+constexpr const char* kAggregate = "CommonAggregateComponents-2";
 // The scheme of a GTIN among item identifiers (ISO 6523 ICD 0160).
 constexpr const char* kGtinScheme = "0160";
 
@@ -27,9 +30,18 @@ struct ContextFree {
     void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
 };
 
+// Whether href is the namespace of the UBL schema of that name.
+bool IsUblNamespace(std::string_view href, std::string_view schema) {
+    if (!href.starts_with(kOasisNames)) return false;
+    href.remove_prefix(kOasisNames.size());
+    const std::size_t kind = href.find(':');
+    return kind != std::string_view::npos && kind > 0 &&
+           href.substr(kind) == std::string(kUblSchema) + std::string(schema);
+}
+
 bool Is(const xmlNode* node, const char* ns, const char* name) {
     return node && node->type == XML_ELEMENT_NODE && node->ns && node->ns->href &&
-           std::strcmp(reinterpret_cast<const char*>(node->ns->href), ns) == 0 &&
+           IsUblNamespace(reinterpret_cast<const char*>(node->ns->href), ns) &&
            std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
 }
 

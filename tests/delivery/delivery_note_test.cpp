@@ -19,12 +19,12 @@ std::string DespatchAdvice(const std::string& cbc = "cbc", const std::string& ca
         return "<" + cac + ":" + name + ">" + inner + "</" + cac + ":" + name + ">";
     };
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<DespatchAdvice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:"
+           "<DespatchAdvice xmlns=\"urn:oasis:names:tc:ubl:schema:xsd:"
            "DespatchAdvice-2\" xmlns:" +
            cac +
-           "=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\" "
+           "=\"urn:oasis:names:tc:ubl:schema:xsd:CommonAggregateComponents-2\" "
            "xmlns:" +
-           cbc + "=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">\n" +
+           cbc + "=\"urn:oasis:names:tc:ubl:schema:xsd:CommonBasicComponents-2\">\n" +
            b("UBLVersionID", "2.1") + "\n" + b("ID", " DN-1042 ") + "\n" +
            a("DespatchSupplierParty", a("Party", a("PartyName", b("Name", "Acme Ltd")))) + "\n" +
            a("DespatchLine",

@@ -86,9 +86,9 @@ class DeliveryPostingTest : public ovrin::testing::LibraryCompanyTest,
 // code; a line no product answers is kept, unnamed; a cost is the note's, else the last price.
 TEST_P(DeliveryPostingTest, EachLineFindsItsProductAndItsCost) {
     const std::string xml =
-        "<DespatchAdvice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:DespatchAdvice-2\" "
-        "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\" "
-        "xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\">"
+        "<DespatchAdvice xmlns=\"urn:oasis:names:tc:ubl:schema:xsd:DespatchAdvice-2\" "
+        "xmlns:cbc=\"urn:oasis:names:tc:ubl:schema:xsd:CommonBasicComponents-2\" "
+        "xmlns:cac=\"urn:oasis:names:tc:ubl:schema:xsd:CommonAggregateComponents-2\">"
         "<cbc:ID>DN-9</cbc:ID><cac:DespatchSupplierParty><cac:Party><cac:PartyName><cbc:Name>Acme"
         "</cbc:Name></cac:PartyName></cac:Party></cac:DespatchSupplierParty>"
         "<cac:DespatchLine><cbc:DeliveredQuantity>2</cbc:DeliveredQuantity><cac:Item>"
