@@ -147,6 +147,13 @@ std::string ChooseCompanyAndUser(Parsed& parsed, Session& session) {
     return "";
 }
 
+// A command that posts: its session, the licence agreed, the company and user chosen; why not.
+std::string StartPosting(Parsed& parsed, Session& session) {
+    if (!session.library) return session.error;
+    if (!ovrin::LicenceAgreed(session.library->Program())) return kLicenceNotAgreed;
+    return ChooseCompanyAndUser(parsed, session);
+}
+
 int Post(const Arguments& args) {
     Parsed parsed = ParseOptions(args, {"--company", "--user", "--rejects", "--price-rule"},
                                  {"--password-stdin", "--dry-run", "--stop-on-error", "--quiet"});
@@ -165,13 +172,8 @@ int Post(const Arguments& args) {
             "(FILE.csv.posted), so that a run again never posts a line twice");
     }
     Session session;
-    if (!session.library) return Fail(session.error);
+    if (std::string why = StartPosting(parsed, session); !why.empty()) return Fail(why);
     ovrin::Library& library = *session.library;
-    if (!ovrin::LicenceAgreed(library.Program())) {
-        return Fail(kLicenceNotAgreed);
-    }
-
-    if (std::string why = ChooseCompanyAndUser(parsed, session); !why.empty()) return Fail(why);
     ovrin::SageSession& sage = library.values.Session;
 
     // Quiet: the summary alone, and what went wrong.
@@ -243,12 +245,8 @@ int Delivery(const Arguments& args) {
                           (field == &note->number ? "number" : "supplier") + ": give " + option);
     }
     Session session;
-    if (!session.library) return Fail(session.error);
+    if (std::string why = StartPosting(parsed, session); !why.empty()) return Fail(why);
     ovrin::Library& library = *session.library;
-    if (!ovrin::LicenceAgreed(library.Program())) {
-        return Fail(kLicenceNotAgreed);
-    }
-    if (std::string why = ChooseCompanyAndUser(parsed, session); !why.empty()) return Fail(why);
     const std::string& data_path = library.values.Session.SageDataPath;
     if (!ovrin::IsCompanyFolder(data_path)) return Fail(ovrin::InvalidDataPathMessage(data_path));
     ovrin::CompanyConnection connection(library.Company());

@@ -38,26 +38,14 @@ bool frmMain::SalePriceAccepted() {
 }
 
 void frmMain::cmdLoad_Click() {
-    // While a delivery is counted, Load counts the line into it; the delivery posts it later.
+    bool keep_line = false;
     if (delivery_) {
-        if (CountEnteredLine()) {
-            entry_->FocusQuantity();
-            return;
-        }
-        search_->Clear();
-        PickedStockCode.clear();
-        PickedLot.clear();
-        PickedExpiry.clear();
-        entry_->Reset();
-        search_->FocusSearch();
-        return;
-    }
-    if (!SalePriceAccepted()) {
+        // While a delivery is counted, Load counts the line into it; the delivery posts it later.
+        keep_line = CountEnteredLine();
+    } else if (!SalePriceAccepted()) {
         entry_->FocusSalePrice();
         return;
-    }
-    bool keep_line = false;
-    {
+    } else {
         Busy busy(*this, true);
         StatusBar->SetText(2, QStringLiteral("Adjusting Products In"));
         // Paints the status and the wait cursor before the company holds the event loop.
