@@ -189,8 +189,8 @@ void PaintMatrix(QPainter& painter, const BarPattern& pattern, const QRectF& pla
     }
 }
 
-Status PaintOneLabel(QPainter& painter, const QRectF& place_mm, double dots_per_mm,
-                     const Label& label, const LabelFonts& fonts) {
+Status PaintLabel(QPainter& painter, const QRectF& place_mm, double dots_per_mm, const Label& label,
+                  const LabelFonts& fonts) {
     Result<BarPattern> pattern = EncodeBarcode(label);
     if (!pattern) return Error{pattern.error()};
     const QRectF place(place_mm.x() * dots_per_mm, place_mm.y() * dots_per_mm,
@@ -248,11 +248,6 @@ Status PaintOneLabel(QPainter& painter, const QRectF& place_mm, double dots_per_
 }
 }  // namespace
 
-Status PaintLabel(QPainter& painter, const QRectF& place_mm, double dots_per_mm,
-                  const Label& label) {
-    return PaintOneLabel(painter, place_mm, dots_per_mm, label, LabelFonts(painter.device()));
-}
-
 int PageCount(LabelStock stock, std::size_t labels) {
     std::vector<LabelPlace> places = PlaceLabels(stock, labels);
     return places.empty() ? 0 : places.back().page + 1;
@@ -265,8 +260,8 @@ Status PaintPage(QPainter& painter, double dots_per_mm, LabelStock stock,
     for (std::size_t i = 0; i < labels.size(); ++i) {
         const LabelPlace& place = places[i];
         if (place.page != page) continue;
-        Status painted = PaintOneLabel(painter, QRectF(place.x, place.y, place.width, place.height),
-                                       dots_per_mm, labels[i], fonts);
+        Status painted = PaintLabel(painter, QRectF(place.x, place.y, place.width, place.height),
+                                    dots_per_mm, labels[i], fonts);
         if (!painted) return painted;
     }
     return {};

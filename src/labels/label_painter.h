@@ -24,16 +24,12 @@ struct BarPattern {
 };
 Result<BarPattern> EncodeBarcode(const Label& label);
 
-// Paints one label into place (millimetres) on a device of dots_per_mm: the code, the
-// description, the price, and the barcode with a quiet zone either side.
-Status PaintLabel(QPainter& painter, const QRectF& place, double dots_per_mm, const Label& label);
-
 // Paints page (from 0) of the labels on the stock.
 Status PaintPage(QPainter& painter, double dots_per_mm, LabelStock stock,
                  const std::vector<Label>& labels, int page);
 int PageCount(LabelStock stock, std::size_t labels);
 
-// The page as an image at dpi, painted by the same code as the PDF and the printer.
+// The page as an image at dpi, painted by the same code as the printer.
 Result<QImage> RenderPage(LabelStock stock, const std::vector<Label>& labels, int page, int dpi);
 
 // Paints every page on a paged device (a printer, a PDF) of that resolution, its pages set to

@@ -188,7 +188,7 @@ std::optional<LabelTexts> TextsOf(const Label& label) {
     return texts;
 }
 
-// The label at place (millimetres) on the page, as PaintLabel paints it.
+// The label at place (millimetres) on the page, as PaintPage paints it.
 Status DrawLabel(Page& page, const LabelPlace& place_mm, const Label& label,
                  const LabelTexts& texts) {
     const auto& [bold, regular] = *Fonts();
