@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "bench_company.h"
@@ -70,14 +69,7 @@ int main() {
     auto records = connection->workspace().CreateObjectAs<ovrin::sdo::StockRecord>("StockRecord");
     const ovrin::ProductCatalogue catalogue = ovrin::ReadCatalogue(*records, "None", {}).value();
 
-    // The product list finds a code by scanning its search text, as the window's search does; a
-    // list indexed by code is the floor any matching could reach, and is timed too.
-    std::unordered_map<std::string, int> by_code;
-    for (int i = 1; i <= catalogue.ProductCount(); ++i) {
-        if (std::optional<std::string_view> code = catalogue.StockCode(i))
-            by_code.emplace(std::string(*code), i);
-    }
-    std::vector<double> baseline_times, indexed_times, match_times;
+    std::vector<double> baseline_times, match_times;
     std::vector<delivery::MatchedLine> matched;
     for (int round = 0; round < 7; ++round) {
         auto started = Clock::now();
@@ -89,17 +81,6 @@ int main() {
             at = bytes.find('\n', comma) + 1;
         }
         baseline_times.push_back(Ms(started));
-        if (found != static_cast<int>(kLines)) return 2;
-
-        started = Clock::now();
-        bytes = ovrin::ReadWholeFile(note_file).value();
-        found = 0;
-        for (std::size_t at = bytes.find('\n') + 1; at < bytes.size();) {
-            std::size_t comma = bytes.find(',', at);
-            found += by_code.count(bytes.substr(at, comma - at)) > 0;
-            at = bytes.find('\n', comma) + 1;
-        }
-        indexed_times.push_back(Ms(started));
         if (found != static_cast<int>(kLines)) return 2;
 
         started = Clock::now();
@@ -118,12 +99,6 @@ int main() {
         "and its codes looked up in the product list %.2f ms; ratio %.2f (goal <= 2) %s\n",
         kLines, kProducts, match, baseline, match / baseline,
         match / baseline <= 2 ? "met" : "NOT MET");
-    const double indexed = Median(indexed_times);
-    std::printf(
-        "  against the bytes read and the codes looked up in the list indexed by code: %.2f ms; "
-        "ratio %.1f\n",
-        indexed, match / indexed);
-
     std::vector<delivery::DeliveredLine> lines;
     for (const delivery::MatchedLine& line : matched) {
         lines.push_back({line.stock_code, line.description, line.units, line.unit_cost,

@@ -20,6 +20,9 @@
 #include "bench_prompts.h"
 #include "bench_timing.h"
 #include "catalogue/company_products_reader.h"
+#include "delivery/delivery_match.h"
+#include "delivery/delivery_note.h"
+#include "delivery/delivery_posting.h"
 #include "platform/base/whole_file.h"
 #include "platform/pg/server_settings.h"
 #include "platform/sdo/company_file.h"
@@ -146,6 +149,58 @@ std::string BatchFile(std::size_t lines, std::uint32_t seed) {
     return csv;
 }
 
+// A supplier's note of as many lines as the batch had, read, matched and posted on one connection
+// through the link, against the batch's time for its lines.
+void DeliveryThroughTheLink(ovrin::Library& library, ovrin::bench::TcpRelay& link,
+                            std::size_t lines, double batch_ms, double rtt) {
+    std::mt19937 random(7);
+    std::string note = "STOCK_CODE,EXPECTED_QTY,TOTAL_COST\n";
+    for (std::size_t i = 0; i < lines; ++i) {
+        note += "PAP" + std::to_string(100000 + random() % 800000) + "," +
+                std::to_string(1 + random() % 50) + "," + std::to_string(random() % 10000) +
+                ".25\n";
+    }
+    if (!library.Connect()) {
+        std::printf("  the delivery could not connect\n");
+        return;
+    }
+    link.ResetCounts();
+    auto started = Clock::now();
+    auto read = ovrin::delivery::ReadDeliveryNote(note);
+    auto matched =
+        read ? ovrin::delivery::MatchNote(*library.values.SdoWorkspace, read.value(),
+                                          library.values.QtyDecimals, library.values.UnitDecimals)
+             : ovrin::Result<std::vector<ovrin::delivery::MatchedLine>>(ovrin::Error{read.error()});
+    const double match_ms = Ms(started);
+    const auto match_trips = link.RoundTrips();
+    if (!matched) {
+        std::printf("  the note could not be matched: %s\n", matched.error().c_str());
+        library.Disconnect();
+        return;
+    }
+    std::vector<ovrin::delivery::DeliveredLine> delivered;
+    for (const auto& line : matched.value()) {
+        delivered.push_back({line.stock_code, line.description, line.units, line.unit_cost,
+                             line.note.lot, line.note.expiry});
+    }
+    link.ResetCounts();
+    started = Clock::now();
+    auto posted =
+        ovrin::delivery::PostDelivery(PostingContextOf(library.values, library.store), "Acme Ltd",
+                                      "DN-" + std::to_string(lines), delivered);
+    const double post_ms = Ms(started);
+    const auto post_trips = link.RoundTrips();
+    library.Disconnect();
+    if (!posted) std::printf("  the delivery was not posted: %s\n", posted.why.c_str());
+    std::printf(
+        "a note of %zu lines read and matched: %.0f ms, %llu round trips; posted: %.0f ms, %llu "
+        "round trips (goal <= 3) %s; against the batch's %.0f ms, ratio %.2f (goal <= 1) %s\n",
+        lines, match_ms, static_cast<unsigned long long>(match_trips), post_ms,
+        static_cast<unsigned long long>(post_trips), posted && post_trips <= 3 ? "met" : "NOT MET",
+        batch_ms, post_ms / batch_ms, posted && post_ms <= batch_ms ? "met" : "NOT MET");
+    (void)rtt;
+}
+
 }  // namespace
 
 int main() {
@@ -267,6 +322,7 @@ int main() {
         if (one_way == 2)
             std::printf(" (goal >= 1000 lines/s) %s", per_second >= 1000 ? "met" : "NOT MET");
         std::printf("\n");
+        if (one_way == 2) DeliveryThroughTheLink(library, link, lines, batch_ms, rtt);
 
         // The start-up read of every product, against a bare COPY through the same link.
         std::vector<double> read_times, copy_times;

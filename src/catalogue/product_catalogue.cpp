@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "platform/base/huge_pages.h"
 #include "platform/sdo/ascii_case.h"
@@ -40,6 +41,7 @@ void ProductCatalogue::Reset() {
     code_lengths_.clear();
     search_.clear();
     search_starts_ = {0};
+    code_slots_.clear();
 }
 
 void ProductCatalogue::Reserve(std::size_t products, std::size_t text_bytes) {
@@ -148,6 +150,42 @@ void ProductCatalogue::Finish() {
         bytes[i] =
             static_cast<unsigned char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 32 : 0));
     }
+    key_bytes_ = key_bytes;
+    IndexCodes();
+}
+
+std::string_view ProductCatalogue::UpperCode(int i) const {
+    std::size_t index = static_cast<std::size_t>(i) - 1;
+    return std::string_view(search_).substr(search_starts_[index] + key_bytes_,
+                                            code_lengths_[index]);
+}
+
+void ProductCatalogue::IndexCodes() {
+    code_slots_.clear();
+    code_slots_.shrink_to_fit();
+    const int count = ProductCount();
+    // Only a list whose every code is known: one whose product is known by its text alone is
+    // searched as text, where a code may run on with " - ".
+    if (count == 0 || code_lengths_.size() != static_cast<std::size_t>(count) ||
+        std::find(code_lengths_.begin(), code_lengths_.end(), 0u) != code_lengths_.end()) {
+        return;
+    }
+    std::size_t slots = 1;
+    while (slots < 2 * static_cast<std::size_t>(count))
+        slots *= 2;
+    code_slots_.assign(slots, 0);
+    const std::size_t mask = slots - 1;
+    for (int i = 1; i <= count; ++i) {
+        std::string_view code = UpperCode(i);
+        for (std::size_t at = std::hash<std::string_view>{}(code)&mask;; at = (at + 1) & mask) {
+            std::uint32_t& slot = code_slots_[at];
+            if (slot == 0) {
+                slot = static_cast<std::uint32_t>(i);
+                break;
+            }
+            if (UpperCode(static_cast<int>(slot)) == code) break;  // the first keeps it
+        }
+    }
 }
 
 std::string_view ProductCatalogue::Product(int i) const {
@@ -193,6 +231,14 @@ std::vector<int> ProductCatalogue::Search(std::string_view typed, SearchMode mod
 int ProductCatalogue::FindCode(std::string_view typed) const {
     std::string code = SearchUpperCase(TrimBlanks(typed));
     if (code.empty()) return 0;
+    if (!code_slots_.empty()) {
+        const std::size_t mask = code_slots_.size() - 1;
+        for (std::size_t at = std::hash<std::string_view>{}(code)&mask;; at = (at + 1) & mask) {
+            const std::uint32_t slot = code_slots_[at];
+            if (slot == 0) return 0;
+            if (UpperCode(static_cast<int>(slot)) == code) return static_cast<int>(slot);
+        }
+    }
     // Every entry with that code holds "^" + code + " - "; a code that itself goes on with
     // " - ", or a "^" inside a text, can give a hit that is not the code, so each is checked.
     for (int i : Matches("^" + code + " - ")) {
@@ -208,7 +254,7 @@ int ProductCatalogue::FindCode(std::string_view typed) const {
 std::size_t ProductCatalogue::MemoryBytes() const {
     return products_.capacity() + search_.capacity() +
            (product_starts_.capacity() + code_lengths_.capacity()) * sizeof(std::uint32_t) +
-           search_starts_.capacity() * sizeof(std::uint32_t);
+           (search_starts_.capacity() + code_slots_.capacity()) * sizeof(std::uint32_t);
 }
 
 std::string OrdinalKey(int index, int product_count) {

@@ -62,6 +62,10 @@ class ProductCatalogue {
     std::size_t MemoryBytes() const;
 
   private:
+    // Product i's code as the search text holds it: upper case.
+    std::string_view UpperCode(int i) const;
+    void IndexCodes();
+
     std::string products_;                       // "-" then every display text, back to back
     std::vector<std::uint32_t> product_starts_;  // N + 2 offsets into products_
     // Element i - 1: the length of product i's code at the start of its display text, 0 when
@@ -69,6 +73,10 @@ class ProductCatalogue {
     std::vector<std::uint32_t> code_lengths_;
     std::string search_;                        // each entry (key ^ upper text) followed by a NUL
     std::vector<std::uint32_t> search_starts_;  // N + 1 offsets: entry i at [i - 1]
+    std::size_t key_bytes_ = 0;                 // of each search entry's key and "^"
+    // Products by their upper-case code, open addressing, 0 for an empty slot; empty when some
+    // product's code is not known.
+    std::vector<std::uint32_t> code_slots_;
 };
 
 // The product's index written with width digits of the product count (one digit for 0 products),

@@ -1,99 +1,108 @@
 #include "delivery_match.h"
 
+#include <optional>
+
 #include "entry/number_text.h"
 #include "platform/sdo/stock_barcode.h"
 #include "platform/sdo/stock_record.h"
-#include "posting/object_fields.h"
 
 namespace ovrin::delivery {
 
 namespace {
-struct Product {
-    std::string stock_code;  // "" when none
-    std::string description;
-    double last_purchase_price = 0;
+using Named = sdo::StockRecord::Named;
+
+// Where each line's product is asked: places in the lists of codes and barcodes asked together.
+struct Asked {
+    std::optional<std::size_t> code;         // its stock code, else the seller's code as one
+    std::optional<std::size_t> gtin;         // as a barcode
+    std::optional<std::size_t> seller_code;  // as a barcode
 };
 
-class Finder {
-  public:
-    explicit Finder(sdo::Workspace& workspace)
-        : records_(workspace.CreateObjectAs<sdo::StockRecord>("StockRecord")),
-          barcodes_(workspace.CreateObjectAs<sdo::StockBarcode>("StockBarcode")) {}
+std::size_t Add(std::vector<std::string>& keys, const std::string& key) {
+    keys.push_back(key);
+    return keys.size() - 1;
+}
 
-    bool ok() const { return records_ && barcodes_; }
-
-    // The product with that code, ignoring case.
-    Result<Product> ByCode(const std::string& code) {
-        if (code.empty()) return Product{};
-        if (Status set = records_->Set(sdo::field::kStockCode, code); !set) return Product{};
-        Result<bool> found = records_->Find(false);
-        if (!found) return Error{found.error()};
-        if (!found.value()) return Product{};
-        return Product{FieldText(*records_, sdo::field::kStockCode),
-                       FieldText(*records_, sdo::field::kDescription),
-                       FieldNumber(*records_, sdo::field::kLastPurchasePrice).value_or(0)};
+void FillFigures(MatchedLine& one, const std::optional<Named>& product, int qty_decimals,
+                 int unit_decimals) {
+    const NoteLine& line = one.note;
+    if (product) {
+        one.stock_code = product->stock_code;
+        one.description = product->description;
     }
-
-    // The product that has the barcode, and the units of its box.
-    Result<std::pair<Product, std::int64_t>> ByBarcode(const std::string& barcode) {
-        Result<sdo::BarcodeOwnerOf> owner = barcodes_->OwnerOf(barcode);
-        if (!owner) return Error{owner.error()};
-        if (owner->stock_code.empty()) return std::pair{Product{}, std::int64_t{1}};
-        Result<Product> product = ByCode(owner->stock_code);
-        if (!product) return Error{product.error()};
-        return std::pair{product.value(), owner->pack};
+    one.units = FormatProduct(line.expected, std::to_string(one.pack), qty_decimals);
+    // A note's total is shared by the units it books; units that round to none share nothing,
+    // and the product's own price stands.
+    const bool units = ReadNumber(one.units) > 0;
+    if (!line.cost.empty() && (units || !line.cost_is_total)) {
+        one.cost_from_note = true;
+        one.unit_cost = line.cost_is_total
+                            ? FormatQuotient(line.cost, one.units, unit_decimals)
+                            : FormatQuotient(line.cost, std::to_string(one.pack), unit_decimals);
+    } else {
+        one.unit_cost = FormatDecimal(product ? product->last_purchase_price : 0, unit_decimals);
     }
-
-  private:
-    std::unique_ptr<sdo::StockRecord> records_;
-    std::unique_ptr<sdo::StockBarcode> barcodes_;
-};
+}
 }  // namespace
 
 Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, const DeliveryNote& note,
                                            int qty_decimals, int unit_decimals) {
-    Finder finder(workspace);
-    if (!finder.ok()) return Error{"the company's products could not be opened"};
+    auto records = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
+    auto barcodes = workspace.CreateObjectAs<sdo::StockBarcode>("StockBarcode");
+    if (!records || !barcodes) return Error{"the company's products could not be opened"};
+
+    // Everything the lines name is asked at once, so a server answers the note in a few
+    // exchanges whatever its length.
+    std::vector<std::string> codes, scanned;
+    std::vector<Asked> asked(note.lines.size());
+    for (std::size_t i = 0; i < note.lines.size(); ++i) {
+        const NoteLine& line = note.lines[i];
+        if (!line.stock_code.empty()) {
+            asked[i].code = Add(codes, line.stock_code);
+            continue;
+        }
+        if (!line.gtin.empty()) asked[i].gtin = Add(scanned, line.gtin);
+        if (!line.seller_code.empty()) {
+            asked[i].seller_code = Add(scanned, line.seller_code);
+            asked[i].code = Add(codes, line.seller_code);
+        }
+    }
+    Result<std::vector<std::optional<Named>>> by_code = records->FindCodes(codes);
+    if (!by_code) return Error{by_code.error()};
+    Result<std::vector<sdo::BarcodeOwnerOf>> owners = barcodes->OwnersOf(scanned);
+    if (!owners) return Error{owners.error()};
+
+    // A barcode's owner comes before the seller's code taken as a stock code.
+    std::vector<const sdo::BarcodeOwnerOf*> owner_of(note.lines.size(), nullptr);
+    std::vector<std::string> owner_codes;
+    for (std::size_t i = 0; i < note.lines.size(); ++i) {
+        for (std::optional<std::size_t> at : {asked[i].gtin, asked[i].seller_code}) {
+            if (!owner_of[i] && at && !owners.value()[*at].stock_code.empty())
+                owner_of[i] = &owners.value()[*at];
+        }
+        if (owner_of[i]) owner_codes.push_back(owner_of[i]->stock_code);
+    }
+    Result<std::vector<std::optional<Named>>> owned = records->FindCodes(owner_codes);
+    if (!owned) return Error{owned.error()};
+
     std::vector<MatchedLine> matched;
-    for (const NoteLine& line : note.lines) {
+    matched.reserve(note.lines.size());
+    std::size_t next_owned = 0;
+    for (std::size_t i = 0; i < note.lines.size(); ++i) {
+        const NoteLine& line = note.lines[i];
         MatchedLine one;
         one.note = line;
-        Product product;
-        if (!line.stock_code.empty()) {
-            one.named = "code " + line.stock_code;
-            Result<Product> found = finder.ByCode(line.stock_code);
-            if (!found) return Error{found.error()};
-            product = found.value();
-        } else {
-            one.named = !line.gtin.empty() ? "GTIN " + line.gtin
-                                           : "the supplier's code " + line.seller_code;
-            for (const std::string* barcode : {&line.gtin, &line.seller_code}) {
-                if (!product.stock_code.empty() || barcode->empty()) continue;
-                Result<std::pair<Product, std::int64_t>> found = finder.ByBarcode(*barcode);
-                if (!found) return Error{found.error()};
-                product = found->first;
-                one.pack = found->second;
-            }
-            if (product.stock_code.empty() && !line.seller_code.empty()) {
-                Result<Product> found = finder.ByCode(line.seller_code);
-                if (!found) return Error{found.error()};
-                product = found.value();
-            }
+        one.named = !line.stock_code.empty() ? "code " + line.stock_code
+                    : !line.gtin.empty()     ? "GTIN " + line.gtin
+                                             : "the supplier's code " + line.seller_code;
+        std::optional<Named> product;
+        if (owner_of[i]) {
+            one.pack = owner_of[i]->pack;
+            product = owned.value()[next_owned++];
+        } else if (asked[i].code) {
+            product = by_code.value()[*asked[i].code];
         }
-        one.stock_code = product.stock_code;
-        one.description = product.description;
-        one.units = FormatProduct(line.expected, std::to_string(one.pack), qty_decimals);
-        // A note's total is shared by the units it books; units that round to none share
-        // nothing, and the product's own price stands.
-        const bool units = ReadNumber(one.units) > 0;
-        if (!line.cost.empty() && (units || !line.cost_is_total)) {
-            one.cost_from_note = true;
-            one.unit_cost = line.cost_is_total ? FormatQuotient(line.cost, one.units, unit_decimals)
-                                               : FormatQuotient(line.cost, std::to_string(one.pack),
-                                                                unit_decimals);
-        } else {
-            one.unit_cost = FormatDecimal(product.last_purchase_price, unit_decimals);
-        }
+        FillFigures(one, product, qty_decimals, unit_decimals);
         matched.push_back(std::move(one));
     }
     return matched;

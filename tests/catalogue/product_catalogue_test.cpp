@@ -133,6 +133,26 @@ TEST(ProductCatalogueTest, FindCodeTakesTheWholeCodeOnly) {
         EXPECT_EQ(company.FindCode(c.typed), c.from_company) << '"' << c.typed << '"';
         EXPECT_EQ(cached.FindCode(c.typed), c.from_cache) << '"' << c.typed << '"';
     }
+
+    // A long list, a code twice (the first stands), and a list where one product is known by
+    // its text alone, which is searched as text.
+    ProductCatalogue many;
+    for (int i = 1; i <= 5000; ++i)
+        many.AddEntry("P" + std::to_string(i), "Item");
+    many.AddEntry("p17", "Again");
+    many.Finish();
+    ProductCatalogue mixed;
+    mixed.AddEntry("ABC1", "One");
+    mixed.Add("ZED - Text only");
+    mixed.AddEntry("ABC10", "Ten");
+    mixed.Finish();
+    for (int i = 1; i <= 5000; ++i)
+        ASSERT_EQ(many.FindCode("p" + std::to_string(i)), i);
+    EXPECT_EQ(many.FindCode("P17"), 17);
+    EXPECT_EQ(many.FindCode("P5001"), 0);
+    EXPECT_EQ(many.FindCode("P0"), 0);
+    EXPECT_EQ(mixed.FindCode("zed"), 2);
+    EXPECT_EQ(mixed.FindCode("abc10"), 3);
 }
 
 TEST(SubstringScanTest, AgreesWithTheStandardFind) {

@@ -99,9 +99,12 @@ TEST_P(DeliveryPostingTest, EachLineFindsItsProductAndItsCost) {
         "</cac:Item></cac:DespatchLine>"
         "<cac:DespatchLine><cbc:DeliveredQuantity>1</cbc:DeliveredQuantity><cac:Item>"
         "<cac:SellersItemIdentification><cbc:ID>AC-404</cbc:ID></cac:SellersItemIdentification>"
-        "</cac:Item></cac:DespatchLine></DespatchAdvice>";
+        "</cac:Item></cac:DespatchLine>"
+        "<cac:DespatchLine><cbc:DeliveredQuantity>5</cbc:DeliveredQuantity><cac:Item>"
+        "<cac:SellersItemIdentification><cbc:ID>05012345678900</cbc:ID>"
+        "</cac:SellersItemIdentification></cac:Item></cac:DespatchLine></DespatchAdvice>";
     std::vector<MatchedLine> matched = Matched(library_, xml);
-    ASSERT_EQ(matched.size(), 3u);
+    ASSERT_EQ(matched.size(), 4u);
     std::vector<std::string> read;
     for (const MatchedLine& line : matched) {
         read.push_back(line.stock_code + " " + line.units + " @" + line.unit_cost +
@@ -109,7 +112,9 @@ TEST_P(DeliveryPostingTest, EachLineFindsItsProductAndItsCost) {
     }
     EXPECT_EQ(read, (std::vector<std::string>{"DESK 24.00 @90.00 last (GTIN 15012345678907)",
                                               "LAMP 1.00 @7.50 last (the supplier's code Lamp)",
-                                              " 1.00 @0.00 last (the supplier's code AC-404)"}));
+                                              " 1.00 @0.00 last (the supplier's code AC-404)",
+                                              "DESK 5.00 @90.00 last (the supplier's code "
+                                              "05012345678900)"}));
     matched = Matched(library_, note_);
     ASSERT_EQ(matched.size(), 2u);
     EXPECT_EQ(matched[0].stock_code, "LAMP");

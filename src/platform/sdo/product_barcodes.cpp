@@ -1,5 +1,7 @@
 #include "product_barcodes.h"
 
+#include "platform/db/query_each.h"
+
 #include <functional>
 
 #include "ascii_case.h"
@@ -21,18 +23,39 @@ std::optional<std::int64_t> PackQuantity(std::string_view text) {
     return pack;
 }
 
-Result<BarcodeOwnerOf> BarcodeOwner(db::Database& db, const std::string& barcode) {
+namespace {
+// The query of a barcode's owner and its box; a company file of the layout before packs, opened
+// only to read, holds units alone.
+Result<std::string> OwnerQuery(db::Database& db) {
     const std::string from = " FROM barcode b JOIN stock s ON s.id = b.stock_id WHERE " +
                              db.dialect().SameName("b.barcode", 1);
-    Result<db::Statement> query = db.Prepare("SELECT s.stock_code, b.pack_qty" + from);
-    // A company file of the layout before packs, opened only to read, holds units alone.
-    if (!query && db.IsLocalFile()) query = db.Prepare("SELECT s.stock_code, 1" + from);
-    if (!query) return Error{query.error()};
-    query->Bind(1, barcode);
-    Result<bool> row = query->Step();
-    if (!row) return Error{row.error()};
-    if (!row.value()) return BarcodeOwnerOf{};
-    return BarcodeOwnerOf{std::string(query->ColumnText(0)), query->ColumnInt(1)};
+    std::string sql = "SELECT s.stock_code, b.pack_qty" + from;
+    Result<db::Statement> query = db.Prepare(sql);
+    if (query) return sql;
+    if (!db.IsLocalFile()) return Error{query.error()};
+    sql = "SELECT s.stock_code, 1" + from;
+    if (Result<db::Statement> old = db.Prepare(sql); !old) return Error{old.error()};
+    return sql;
+}
+}  // namespace
+
+Result<BarcodeOwnerOf> BarcodeOwner(db::Database& db, const std::string& barcode) {
+    Result<std::vector<BarcodeOwnerOf>> owners = BarcodeOwners(db, {barcode});
+    if (!owners) return Error{owners.error()};
+    return owners->front();
+}
+
+Result<std::vector<BarcodeOwnerOf>> BarcodeOwners(db::Database& db,
+                                                  const std::vector<std::string>& barcodes) {
+    Result<std::string> sql = OwnerQuery(db);
+    if (!sql) return Error{sql.error()};
+    std::vector<BarcodeOwnerOf> owners(barcodes.size());
+    Status asked =
+        db::QueryEach(db, sql.value(), barcodes, [&](std::size_t i, const db::Statement* row) {
+            if (row) owners[i] = BarcodeOwnerOf{std::string(row->ColumnText(0)), row->ColumnInt(1)};
+        });
+    if (!asked) return Error{asked.error()};
+    return owners;
 }
 
 namespace {

@@ -50,6 +50,9 @@ struct BarcodeOwnerOf {
 };
 // Who has the barcode, already in the company's form.
 Result<BarcodeOwnerOf> BarcodeOwner(db::Database& db, const std::string& barcode);
+// Who has each of the barcodes, in their order: on a server in one exchange.
+Result<std::vector<BarcodeOwnerOf>> BarcodeOwners(db::Database& db,
+                                                  const std::vector<std::string>& barcodes);
 
 // Inside the caller's transaction: gives the product with that row id the barcode, already in
 // the company's form, whose box holds pack units. A barcode in use is refused, naming the

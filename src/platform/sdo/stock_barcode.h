@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data_object.h"
 #include "product_barcodes.h"
@@ -21,6 +22,8 @@ class StockBarcode : public SdoObject {
     // it or the text is no barcode the company could hold. An error only when the company did
     // not answer.
     Result<BarcodeOwnerOf> OwnerOf(std::string_view scanned);
+    // The same for each of the texts, asked all together: a server answers in one exchange.
+    Result<std::vector<BarcodeOwnerOf>> OwnersOf(const std::vector<std::string>& scanned);
 };
 
 }  // namespace ovrin::sdo

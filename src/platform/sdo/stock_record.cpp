@@ -1,5 +1,7 @@
 #include "stock_record.h"
 
+#include "platform/db/query_each.h"
+
 #include <string>
 
 namespace ovrin::sdo {
@@ -234,33 +236,17 @@ Result<std::vector<std::optional<StockRecord::Named>>> StockRecord::FindCodes(
     const std::vector<std::string>& codes) {
     if (std::optional<Error> unusable = NotUsable()) return *unusable;
     db::Database& db = connection_->db();
-    const std::string sql =
-        "SELECT stock_code, description FROM stock WHERE " + db.dialect().SameName("stock_code", 1);
-    std::vector<db::Statement> lookups;
-    lookups.reserve(codes.size());
-    for (const std::string& code : codes) {
-        Result<db::Statement> prepared = db.Prepare(sql);
-        if (!prepared) return Fail(kWriteFailed, prepared.error());
-        prepared->Bind(1, code);
-        lookups.push_back(std::move(prepared.value()));
-    }
-    std::vector<db::Statement*> together;
-    for (db::Statement& lookup : lookups)
-        together.push_back(&lookup);
-    if (Status sent = db.SendTogether(together); !sent) return Fail(kWriteFailed, sent.error());
-    std::vector<std::optional<Named>> found;
-    found.reserve(codes.size());
-    for (db::Statement& lookup : lookups) {
-        Result<bool> row = lookup.Step();
-        if (!row) return Fail(kWriteFailed, row.error());
-        if (row.value()) {
-            found.push_back(
-                Named{std::string(lookup.ColumnText(0)), std::string(lookup.ColumnText(1))});
-        } else {
-            found.push_back(std::nullopt);
-        }
-        lookup.Reset();
-    }
+    std::vector<std::optional<Named>> found(codes.size());
+    Status asked =
+        db::QueryEach(db,
+                      "SELECT stock_code, description, last_purchase_price FROM stock WHERE " +
+                          db.dialect().SameName("stock_code", 1),
+                      codes, [&](std::size_t i, const db::Statement* row) {
+                          if (!row) return;
+                          found[i] = Named{std::string(row->ColumnText(0)),
+                                           std::string(row->ColumnText(1)), row->ColumnDouble(2)};
+                      });
+    if (!asked) return Fail(kWriteFailed, asked.error());
     connection_->ClearError();
     return found;
 }

@@ -42,6 +42,7 @@ class StockRecord : public SdoObject {
     struct Named {
         std::string stock_code;  // as stored
         std::string description;
+        double last_purchase_price = 0;
     };
     // The product each of codes names (ignoring case), nullopt for a code no product has. Asked
     // all together: a server answers them in one exchange. The current record stays as it was.
