@@ -88,7 +88,7 @@ int main() {
             delivery::ReadDeliveryNote(ovrin::ReadWholeFile(note_file).value());
         if (!read) return 3;
         ovrin::Result<std::vector<delivery::MatchedLine>> lines =
-            delivery::MatchNote(connection->workspace(), read.value(), 2, 2);
+            delivery::MatchNote(connection->workspace(), read.value(), 2, 2, &catalogue);
         match_times.push_back(Ms(started));
         if (!lines || lines->size() != kLines) return 4;
         matched = std::move(lines.value());

@@ -126,7 +126,7 @@ void frmMain::mnuReceiveDelivery_Click() {
         if (!connection) return refuse(connection.WhyNotOpen());
         PostingContext context = PostingContextOf(library_.values, library_.store);
         matched = delivery::MatchNote(connection.workspace(), note.value(), context.qty_decimals,
-                                      context.unit_decimals);
+                                      context.unit_decimals, &Products);
     }
     if (!matched) return refuse(CompanyUnreachableText(matched.error()));
     delivery::DeliveryCount::Header header{library_.values.Session.SageDataPath, note->number,

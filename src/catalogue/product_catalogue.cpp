@@ -80,14 +80,27 @@ void ProductCatalogue::AddEntry(std::string_view stock_code, std::string_view de
     product_starts_.push_back(static_cast<std::uint32_t>(products_.size() + 2));
     // Products added by text alone before this one have no known code.
     code_lengths_.resize(static_cast<std::size_t>(ProductCount()) - 1, 0);
-    code_lengths_.push_back(code_copy.empty() ? static_cast<std::uint32_t>(code.size()) : 0);
+    std::uint32_t length = code_copy.empty() ? static_cast<std::uint32_t>(code.size()) : 0;
+    // The text holds the description as the company does unless it was changed to show.
+    if (length != 0 &&
+        (desc.empty() || desc.size() != description.size() || !description_copy.empty())) {
+        length |= kDescriptionChanged;
+    }
+    code_lengths_.push_back(length);
 }
 
 std::optional<std::string_view> ProductCatalogue::StockCode(int i) const {
     if (i < 1 || static_cast<std::size_t>(i) > code_lengths_.size()) return std::nullopt;
-    std::uint32_t length = code_lengths_[static_cast<std::size_t>(i) - 1];
+    std::uint32_t length = code_lengths_[static_cast<std::size_t>(i) - 1] & ~kDescriptionChanged;
     if (length == 0) return std::nullopt;
     return Product(i).substr(0, length);
+}
+
+std::optional<std::string_view> ProductCatalogue::Description(int i) const {
+    std::optional<std::string_view> code = StockCode(i);
+    if (!code || (code_lengths_[static_cast<std::size_t>(i) - 1] & kDescriptionChanged) != 0)
+        return std::nullopt;
+    return Product(i).substr(code->size() + 3);
 }
 
 bool ProductCatalogue::AdoptCacheText(std::string&& text) {
@@ -157,7 +170,7 @@ void ProductCatalogue::Finish() {
 std::string_view ProductCatalogue::UpperCode(int i) const {
     std::size_t index = static_cast<std::size_t>(i) - 1;
     return std::string_view(search_).substr(search_starts_[index] + key_bytes_,
-                                            code_lengths_[index]);
+                                            code_lengths_[index] & ~kDescriptionChanged);
 }
 
 void ProductCatalogue::IndexCodes() {

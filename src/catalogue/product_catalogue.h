@@ -41,6 +41,10 @@ class ProductCatalogue {
     // its display text is known (a list from the cache file). A code may itself hold " - ", so
     // it is never cut from the display text.
     std::optional<std::string_view> StockCode(int i) const;
+    // Product i's description as the company holds it, when the list was read from the company
+    // and its text shows it unchanged (not blank, no blank around it, no line break); nothing
+    // otherwise.
+    std::optional<std::string_view> Description(int i) const;
     // SearchTable element i (0 to N): "" for 0.
     std::string SearchEntry(int i) const;
 
@@ -68,6 +72,8 @@ class ProductCatalogue {
 
     std::string products_;                       // "-" then every display text, back to back
     std::vector<std::uint32_t> product_starts_;  // N + 2 offsets into products_
+    // Set in a code length when the text shows the description changed.
+    static constexpr std::uint32_t kDescriptionChanged = 0x80000000u;
     // Element i - 1: the length of product i's code at the start of its display text, 0 when
     // unknown. Empty for a list that came from the cache file.
     std::vector<std::uint32_t> code_lengths_;

@@ -23,6 +23,24 @@ std::size_t Add(std::vector<std::string>& keys, const std::string& key) {
     return keys.size() - 1;
 }
 
+// A note's total is shared by the units it books; units that round to none share nothing, and
+// the product's own price stands.
+bool CostFromNote(const NoteLine& line, const std::string& units) {
+    return !line.cost.empty() && (!line.cost_is_total || ReadNumber(units) > 0);
+}
+
+// The product of the list with that code, when the list tells its code and description as the
+// company holds them.
+std::optional<Named> InList(const ProductCatalogue* products, const std::string& code) {
+    if (!products) return std::nullopt;
+    const int found = products->FindCode(code);
+    if (found == 0) return std::nullopt;
+    std::optional<std::string_view> stored = products->StockCode(found);
+    std::optional<std::string_view> description = products->Description(found);
+    if (!stored || !description) return std::nullopt;
+    return Named{std::string(*stored), std::string(*description)};
+}
+
 void FillFigures(MatchedLine& one, const std::optional<Named>& product, int qty_decimals,
                  int unit_decimals) {
     const NoteLine& line = one.note;
@@ -31,10 +49,7 @@ void FillFigures(MatchedLine& one, const std::optional<Named>& product, int qty_
         one.description = product->description;
     }
     one.units = FormatProduct(line.expected, std::to_string(one.pack), qty_decimals);
-    // A note's total is shared by the units it books; units that round to none share nothing,
-    // and the product's own price stands.
-    const bool units = ReadNumber(one.units) > 0;
-    if (!line.cost.empty() && (units || !line.cost_is_total)) {
+    if (CostFromNote(line, one.units)) {
         one.cost_from_note = true;
         one.unit_cost = line.cost_is_total
                             ? FormatQuotient(line.cost, one.units, unit_decimals)
@@ -46,7 +61,8 @@ void FillFigures(MatchedLine& one, const std::optional<Named>& product, int qty_
 }  // namespace
 
 Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, const DeliveryNote& note,
-                                           int qty_decimals, int unit_decimals) {
+                                           int qty_decimals, int unit_decimals,
+                                           const ProductCatalogue* products) {
     auto records = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
     auto barcodes = workspace.CreateObjectAs<sdo::StockBarcode>("StockBarcode");
     if (!records || !barcodes) return Error{"the company's products could not be opened"};
@@ -55,10 +71,17 @@ Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, const Deli
     // exchanges whatever its length.
     std::vector<std::string> codes, scanned;
     std::vector<Asked> asked(note.lines.size());
+    std::vector<std::optional<Named>> listed(note.lines.size());
     for (std::size_t i = 0; i < note.lines.size(); ++i) {
         const NoteLine& line = note.lines[i];
         if (!line.stock_code.empty()) {
-            asked[i].code = Add(codes, line.stock_code);
+            // The list answers a code whose cost the note gives; the company the rest.
+            listed[i] = InList(products, line.stock_code);
+            if (!listed[i] ||
+                !CostFromNote(line, FormatProduct(line.expected, "1", qty_decimals))) {
+                listed[i].reset();
+                asked[i].code = Add(codes, line.stock_code);
+            }
             continue;
         }
         if (!line.gtin.empty()) asked[i].gtin = Add(scanned, line.gtin);
@@ -101,6 +124,8 @@ Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, const Deli
             product = owned.value()[next_owned++];
         } else if (asked[i].code) {
             product = by_code.value()[*asked[i].code];
+        } else {
+            product = std::move(listed[i]);
         }
         FillFigures(one, product, qty_decimals, unit_decimals);
         matched.push_back(std::move(one));

@@ -152,6 +152,19 @@ TEST(ProductCatalogueTest, FindCodeTakesTheWholeCodeOnly) {
     EXPECT_EQ(many.FindCode("P5001"), 0);
     EXPECT_EQ(many.FindCode("P0"), 0);
     EXPECT_EQ(mixed.FindCode("zed"), 2);
+
+    // A description is told only as the company holds it.
+    ProductCatalogue described;
+    described.AddEntry("A", "Plain");
+    described.AddEntry("B", "");
+    described.AddEntry("C", " Padded");
+    described.AddEntry("D", "Two\nlines");
+    described.Finish();
+    EXPECT_EQ(described.Description(1), std::optional<std::string_view>("Plain"));
+    for (int i = 2; i <= 4; ++i)
+        EXPECT_EQ(described.Description(i), std::nullopt) << i;
+    EXPECT_EQ(described.StockCode(3), std::optional<std::string_view>("C"));
+    EXPECT_EQ(cached.Description(1), std::nullopt);
     EXPECT_EQ(mixed.FindCode("abc10"), 3);
 }
 

@@ -120,6 +120,20 @@ TEST_P(DeliveryPostingTest, EachLineFindsItsProductAndItsCost) {
     EXPECT_EQ(matched[0].stock_code, "LAMP");
     EXPECT_EQ(matched[0].unit_cost, "8.25");
     EXPECT_TRUE(matched[0].cost_from_note);
+    // The window's list answers a code whose cost the note gives; the company one without.
+    ProductCatalogue list;
+    list.AddEntry("LAMP", "Desk lamp (list)");
+    list.AddEntry("DESK", "Oak desk (list)");
+    list.Finish();
+    ASSERT_TRUE(library_.Connect());
+    PostingContext context = PostingContextOf(library_.values, library_.store);
+    Result<std::vector<MatchedLine>> listed =
+        MatchNote(*context.workspace, ReadDeliveryNote(note_).value(), 2, 2, &list);
+    ASSERT_TRUE(listed) << listed.error();
+    ASSERT_EQ(listed->size(), 2u);
+    EXPECT_EQ(listed.value()[0].description, "Desk lamp (list)");
+    EXPECT_EQ(listed.value()[1].description, "Oak desk");
+    EXPECT_EQ(listed.value()[1].unit_cost, "90.00");
     // A total over units that round to none is shared by none: the product's own price stands.
     matched = Matched(library_, "STOCK_CODE,EXPECTED_QTY,TOTAL_COST\nLAMP,0.004,10\n");
     ASSERT_EQ(matched.size(), 1u);

@@ -188,17 +188,28 @@ Result<std::unique_ptr<ThrowawayServer>> ThrowawayServer::Start(
 }
 
 Status ThrowawayServer::Restart() {
-    std::filesystem::path bin = BinFolder();
+    if (Status stopped = StopImmediately(); !stopped) return stopped;
+    return StartAgain();
+}
+
+Status ThrowawayServer::StopImmediately() {
     Result<Owner> owner = ServerOwner();
     if (!owner) return Error{owner.error()};
-    std::filesystem::path data = folder_ / "data";
     std::filesystem::path log = folder_ / "server.log";
-    if (Run({(bin / "pg_ctl").string(), "-D", data.string(), "-m", "immediate", "-w", "stop"},
+    if (Run({(BinFolder() / "pg_ctl").string(), "-D", (folder_ / "data").string(), "-m",
+             "immediate", "-w", "stop"},
             owner->name, log) != 0) {
         return Error{"pg_ctl could not stop the server:\n" + Tail(log)};
     }
-    if (Run({(bin / "pg_ctl").string(), "-D", data.string(), "-l", log.string(), "-w", "-t", "60",
-             "-o", options_, "start"},
+    return {};
+}
+
+Status ThrowawayServer::StartAgain() {
+    Result<Owner> owner = ServerOwner();
+    if (!owner) return Error{owner.error()};
+    std::filesystem::path log = folder_ / "server.log";
+    if (Run({(BinFolder() / "pg_ctl").string(), "-D", (folder_ / "data").string(), "-l",
+             log.string(), "-w", "-t", "60", "-o", options_, "start"},
             owner->name, log) != 0) {
         return Error{"pg_ctl could not start the server again:\n" + Tail(log)};
     }

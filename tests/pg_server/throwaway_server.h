@@ -38,6 +38,9 @@ class ThrowawayServer {
     int port() const { return port_; }
     // pg_ctl stop -m immediate, as a crash would end it, then start again on the same port.
     Status Restart();
+    // The two halves of Restart, for a server that stays away a while.
+    Status StopImmediately();
+    Status StartAgain();
     // Keeps the server running after the object goes (a fixture's setup hands it on).
     void Detach() { detached_ = true; }
 

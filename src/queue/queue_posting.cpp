@@ -1,0 +1,211 @@
+#include "queue_posting.h"
+
+#include <memory>
+#include <optional>
+
+#include "entry/number_text.h"
+#include "platform/sdo/stock_post.h"
+#include "platform/sdo/stock_record.h"
+#include "posting/object_fields.h"
+
+namespace ovrin::queue {
+
+namespace {
+constexpr std::size_t kGroupLines = 200;
+
+AdjustmentOptions OptionsOf(const QueuedLine& line) {
+    AdjustmentOptions options;
+    if (!line.total_cost.empty()) options.total_cost = ReadNumber(line.total_cost);
+    options.posting_key = line.posting_key;
+    options.lot = line.lot;
+    options.expiry = line.expiry;
+    options.remember_reference = false;
+    return options;
+}
+
+// A line's fate within a group, known once the group commits.
+struct Fate {
+    AdjustmentPosting posting;
+    std::string refusal;  // "" when posted
+};
+
+class QueuePoster {
+  public:
+    QueuePoster(const PostingContext& context, LineQueue& queue,
+                const std::function<void(const QueuedLine&, const AdjustmentPosting&)>& posted)
+        : context_(context), queue_(queue), posted_(posted) {}
+
+    // A line sent before: false when the company could not tell whether it arrived.
+    bool Settle(QueuedLine& line, bool& arrived) {
+        auto keyed =
+            TransactionsKeyed(*context_.workspace, sdo::field::kPostingKey, line.posting_key);
+        if (!keyed) return Stop(keyed.error());
+        Result<bool> found = (*keyed)->Find();
+        if (!found) return Stop(found.error());
+        arrived = found.value();
+        if (!arrived) return true;
+        AdjustmentPosting posting;
+        posting.posted = true;
+        posting.reference = FieldText(**keyed, sdo::field::kReference);
+        return Posted(line, posting);
+    }
+
+    // The group, in one company transaction; false when the run stops.
+    bool PostGroup(std::vector<QueuedLine>& group) {
+        std::vector<std::int64_t> ids;
+        for (const QueuedLine& line : group)
+            ids.push_back(line.id);
+        if (Status marked = queue_.MarkSent(ids); !marked) return Stop(marked.error());
+        std::optional<std::vector<Fate>> fates = Together(group);
+        if (!fates) {
+            if (run_.stopped) return false;
+            fates = OneByOne(group);
+            if (!fates) return false;
+        }
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            Fate& fate = (*fates)[i];
+            if (fate.refusal.empty()) {
+                if (!Posted(group[i], fate.posting)) return false;
+                continue;
+            }
+            group[i].refusal = fate.refusal;
+            if (Status marked = queue_.MarkRefused(group[i].id, fate.refusal); !marked)
+                return Stop(marked.error());
+            run_.refused.push_back(group[i]);
+        }
+        return true;
+    }
+
+    QueueRun Finish() {
+        if (!last_reference_.empty()) RememberAdjustmentReference(context_, last_reference_);
+        return std::move(run_);
+    }
+
+    bool Stop(const std::string& why) {
+        run_.stopped = true;
+        run_.why = why;
+        return false;
+    }
+
+  private:
+    bool Posted(const QueuedLine& line, const AdjustmentPosting& posting) {
+        if (Status removed = queue_.Remove(line.id); !removed) return Stop(removed.error());
+        ++run_.posted;
+        last_reference_ = posting.reference;
+        if (posted_) posted_(line, posting);
+        return true;
+    }
+
+    // On a server: the products asked in one exchange and the lines sent in another. Nothing
+    // when the group cannot go this way (a company file, a line the company would refuse).
+    std::optional<std::vector<Fate>> Together(const std::vector<QueuedLine>& group) {
+        auto records = context_.workspace->CreateObjectAs<sdo::StockRecord>("StockRecord");
+        if (!records) return std::nullopt;
+        std::vector<std::string> codes;
+        for (const QueuedLine& line : group)
+            codes.push_back(line.stock_code);
+        auto products = records->FindCodes(codes);
+        if (!products) {
+            Stop(CompanyUnreachableText(products.error()));
+            return std::nullopt;
+        }
+        std::vector<std::unique_ptr<sdo::StockPost>> posts;
+        std::vector<sdo::StockPost*> together;
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            const std::optional<sdo::StockRecord::Named>& product = products.value()[i];
+            if (!product) return std::nullopt;
+            AdjustmentOptions options = OptionsOf(group[i]);
+            options.details = AdjustmentDetails(product->description);
+            auto post = PrepareAdjustmentIn(
+                context_, product->stock_code, ReadNumber(group[i].quantity),
+                ReadNumber(group[i].unit_cost), ReadNumber(group[i].sale_price), options, true);
+            if (!post) return std::nullopt;
+            together.push_back(post.value().get());
+            posts.push_back(std::move(post).value());
+        }
+        Result<bool> sent = sdo::StockPost::UpdateTogether(together);
+        if (!sent) {
+            Stop(CompanyUnreachableText(sent.error()));
+            return std::nullopt;
+        }
+        if (!sent.value()) return std::nullopt;
+        std::vector<Fate> fates(group.size());
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            fates[i].posting.posted = true;
+            fates[i].posting.reference = posts[i]->TakenReference();
+            if (!posts[i]->PostedIds().empty())
+                fates[i].posting.transaction_id = posts[i]->PostedIds().front();
+        }
+        return fates;
+    }
+
+    // Each line in a savepoint of its own inside one transaction: a refused line is undone alone.
+    std::optional<std::vector<Fate>> OneByOne(const std::vector<QueuedLine>& group) {
+        sdo::Workspace& workspace = *context_.workspace;
+        if (Status begun = workspace.BeginGroup(); !begun) {
+            Stop(CompanyUnreachableText(begun.error()));
+            return std::nullopt;
+        }
+        std::vector<Fate> fates(group.size());
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            const QueuedLine& line = group[i];
+            fates[i].posting = PostAdjustmentIn(
+                context_, line.stock_code, ReadNumber(line.quantity), ReadNumber(line.unit_cost),
+                ReadNumber(line.sale_price), OptionsOf(line));
+            if (fates[i].posting) continue;
+            if (fates[i].posting.unreachable || fates[i].posting.cannot_store) {
+                workspace.AbandonGroup();
+                Stop(fates[i].posting.unreachable ? CompanyUnreachableText(fates[i].posting.refusal)
+                                                  : fates[i].posting.refusal);
+                return std::nullopt;
+            }
+            fates[i].refusal = fates[i].posting.refusal.empty() ? fates[i].posting.reason
+                                                                : fates[i].posting.refusal;
+        }
+        if (Status committed = workspace.CommitGroup(); !committed) {
+            Stop(CompanyUnreachableText(committed.error()));
+            return std::nullopt;
+        }
+        return fates;
+    }
+
+    const PostingContext& context_;
+    LineQueue& queue_;
+    const std::function<void(const QueuedLine&, const AdjustmentPosting&)>& posted_;
+    QueueRun run_;
+    std::string last_reference_;
+};
+}  // namespace
+
+QueueRun PostQueuedLines(
+    const PostingContext& context, LineQueue& queue, const std::string& company,
+    const std::string& user,
+    const std::function<void(const QueuedLine&, const AdjustmentPosting&)>& posted) {
+    QueuePoster poster(context, queue, posted);
+    if (!context.workspace) {
+        poster.Stop("the company is not open");
+        return poster.Finish();
+    }
+    Result<std::vector<QueuedLine>> lines = queue.Lines(company, user);
+    if (!lines) {
+        poster.Stop(lines.error());
+        return poster.Finish();
+    }
+    std::vector<QueuedLine> group;
+    for (QueuedLine& line : lines.value()) {
+        if (!line.refusal.empty()) continue;
+        bool arrived = false;
+        if (line.sent && !poster.Settle(line, arrived)) return poster.Finish();
+        if (arrived) continue;
+        // A line asked about goes after those gathered before it, in the order taken.
+        group.push_back(std::move(line));
+        if (group.size() == kGroupLines) {
+            if (!poster.PostGroup(group)) return poster.Finish();
+            group.clear();
+        }
+    }
+    if (!group.empty()) poster.PostGroup(group);
+    return poster.Finish();
+}
+
+}  // namespace ovrin::queue

@@ -1,0 +1,140 @@
+// Lines queued while the company did not answer, posted when it does, on a company file and on a
+// server: in the order taken, each once under its key, a refused line kept until the clerk mends
+// or drops it.
+
+#include <gtest/gtest.h>
+
+#include "platform/db/database.h"
+#include "platform/sdo/company_store.h"
+#include "queue/queue_posting.h"
+#include "test_support/library_fixture.h"
+#include "test_support/pg_test_server.h"
+
+namespace ovrin::queue {
+namespace {
+
+class QueuePostingTest : public ovrin::testing::LibraryCompanyTest,
+                         public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        sdo::CompanyDefinition definition;
+        definition.name = "Queue Ltd";
+        if (GetParam()) {
+            Result<std::string> database = ovrin::testing::FreshTestDatabase();
+            if (!database) GTEST_SKIP() << database.error();
+            definition.server = database.value();
+        }
+        sdo::ProductRow lamp, desk;
+        lamp.stock_code = "LAMP";
+        lamp.description = "Desk lamp";
+        desk.stock_code = "DESK";
+        desk.description = "Oak desk";
+        MakeCompany(definition, {lamp, desk});
+    }
+
+    QueuedLine Line(const std::string& code, const std::string& quantity) const {
+        QueuedLine line;
+        line.company = folder_.string();
+        line.user = "MANAGER";
+        line.stock_code = code;
+        line.product = code + " - x";
+        line.quantity = quantity;
+        line.unit_cost = "2.50";
+        line.sale_price = "4.00";
+        return line;
+    }
+
+    // Posts the queue on the library's connection: each posted line as "code reference".
+    std::vector<std::string> Post(LineQueue& queue, QueueRun& run) {
+        std::vector<std::string> posted;
+        EXPECT_TRUE(library_.Connect());
+        run = PostQueuedLines(PostingContextOf(library_.values, library_.store), queue,
+                              folder_.string(), "MANAGER",
+                              [&](const QueuedLine& line, const AdjustmentPosting& posting) {
+                                  posted.push_back(line.stock_code + " " + posting.reference);
+                              });
+        library_.Disconnect();
+        return posted;
+    }
+
+    double Number(const std::string& sql) {
+        auto db = sdo::OpenCompany(folder_, sdo::Access::Read);
+        EXPECT_TRUE(db) << db.error();
+        if (!db) return -1;
+        auto statement = (*db)->Prepare(sql);
+        EXPECT_TRUE(statement) << statement.error();
+        if (!statement || !statement->Step().value_or(false)) return -1;
+        return statement->ColumnDouble(0);
+    }
+};
+
+TEST_P(QueuePostingTest, LinesArePostedOnceInOrderAndARefusedLineWaitsToBeMended) {
+    Result<LineQueue> queue = LineQueue::Open(home_ / "queued-lines.db");
+    ASSERT_TRUE(queue) << queue.error();
+
+    // A line sent before a crash that did arrive: it is found by its key, not sent again.
+    QueuedLine arrived = Line("LAMP", "5");
+    arrived.posting_key = NewQueueKey();
+    arrived.sent = true;
+    ASSERT_TRUE(library_.Connect());
+    AdjustmentOptions options;
+    options.posting_key = arrived.posting_key;
+    ASSERT_TRUE(PostAdjustmentIn(PostingContextOf(library_.values, library_.store), "LAMP", 5, 2.5,
+                                 4, options));
+    library_.Disconnect();
+    ASSERT_TRUE(queue->Add(arrived));
+    // One sent before that did not arrive goes now.
+    QueuedLine lost = Line("desk", "1");
+    lost.sent = true;
+    ASSERT_TRUE(queue->Add(lost));
+    ASSERT_TRUE(queue->Add(Line("LAMP", "2")));
+    ASSERT_TRUE(queue->Add(Line("GHOST", "1")));
+    QueuedLine lot = Line("DESK", "3");
+    lot.lot = "L-7";
+    lot.expiry = "2027-05-01";
+    ASSERT_TRUE(queue->Add(lot));
+    // Another user's line, and another company's, wait for their own sessions.
+    QueuedLine other = Line("LAMP", "9");
+    other.user = "CLERK";
+    ASSERT_TRUE(queue->Add(other));
+    other = Line("LAMP", "9");
+    other.company = "/elsewhere";
+    ASSERT_TRUE(queue->Add(other));
+
+    QueueRun run;
+    EXPECT_EQ(Post(*queue, run), (std::vector<std::string>{"LAMP AI000001", "desk AI000002",
+                                                           "LAMP AI000003", "DESK AI000004"}));
+    EXPECT_FALSE(run.stopped) << run.why;
+    EXPECT_EQ(run.posted, 4);
+    ASSERT_EQ(run.refused.size(), 1u);
+    EXPECT_EQ(run.refused[0].stock_code, "GHOST");
+    EXPECT_NE(run.refused[0].refusal.find("GHOST"), std::string::npos) << run.refused[0].refusal;
+    EXPECT_EQ(Number("SELECT qty_in_stock FROM stock WHERE stock_code = 'LAMP'"), 7);
+    EXPECT_EQ(Number("SELECT qty_in_stock FROM stock WHERE stock_code = 'DESK'"), 4);
+    EXPECT_EQ(Number("SELECT count(*) FROM stock_tran WHERE lot = 'L-7' AND expiry = '2027-05-01'"),
+              1);
+
+    // The refused line stays, out of the count of waiting lines, and a second run posts nothing.
+    Result<std::vector<QueuedLine>> left = queue->Lines(folder_.string(), "MANAGER");
+    ASSERT_TRUE(left) << left.error();
+    ASSERT_EQ(left->size(), 1u);
+    EXPECT_EQ(queue->Waiting(folder_.string(), "MANAGER").value_or(-1), 0);
+    EXPECT_TRUE(Post(*queue, run).empty());
+    EXPECT_EQ(Number("SELECT count(*) FROM stock_tran"), 4);
+
+    // Mended, it goes; dropped, a line is gone without a trace in the company.
+    QueuedLine mended = left->front();
+    mended.stock_code = "DESK";
+    mended.quantity = "6";
+    ASSERT_TRUE(queue->Mend(mended).ok());
+    EXPECT_EQ(Post(*queue, run), (std::vector<std::string>{"DESK AI000005"}));
+    EXPECT_EQ(Number("SELECT qty_in_stock FROM stock WHERE stock_code = 'DESK'"), 10);
+    EXPECT_TRUE(queue->Lines(folder_.string(), "MANAGER").value().empty());
+    EXPECT_EQ(queue->Waiting(folder_.string(), "CLERK").value_or(-1), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, QueuePostingTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Postgres" : "Sqlite"; });
+
+}  // namespace
+}  // namespace ovrin::queue
