@@ -47,6 +47,7 @@ Result<BarcodeOwnerOf> BarcodeOwner(db::Database& db, const std::string& barcode
 
 Result<std::vector<BarcodeOwnerOf>> BarcodeOwners(db::Database& db,
                                                   const std::vector<std::string>& barcodes) {
+    if (barcodes.empty()) return std::vector<BarcodeOwnerOf>{};
     Result<std::string> sql = OwnerQuery(db);
     if (!sql) return Error{sql.error()};
     std::vector<BarcodeOwnerOf> owners(barcodes.size());
