@@ -97,6 +97,11 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     BuildMenu();
+    queue_timer_ = new QTimer(this);
+    queue_timer_->setObjectName(QStringLiteral("tmrQueue"));
+    connect(queue_timer_, &QTimer::timeout, this, [this] {
+        if (!busy_ && loaded_) PostQueue(true);
+    });
     message_timer_ = new QTimer(this);
     message_timer_->setObjectName(QStringLiteral("tmrMessage"));
     message_timer_->setSingleShot(true);
@@ -261,6 +266,8 @@ void frmMain::BuildMenu() {
     mnuCountBlind->setCheckable(true);
     mnuPostDelivery->setEnabled(false);
     mnuDropDelivery->setEnabled(false);
+    mnuPostQueued = add("mnuPostQueued", "Post &Queued Lines", &frmMain::mnuPostQueued_Click);
+    mnuQueuedLines = add("mnuQueuedLines", "Queued L&ines...", &frmMain::mnuQueuedLines_Click);
     mnuMenu->addSeparator();
     mnuAbout = add("mnuAbout", "&About", &frmMain::mnuAbout_Click);
     mnuHelp = add("mnuHelp", "&Help", &frmMain::mnuHelp_Click);
@@ -323,9 +330,14 @@ void frmMain::Load() {
     ShowConnectionStatus(false);
     FillTodaysLog();
     RestoreDelivery();
+    RestoreQueue();
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {
+    if (loaded_ && !QuitWithQueuedLines()) {
+        event->ignore();
+        return;
+    }
     loaded_ = false;
     event->accept();
 }
@@ -365,7 +377,9 @@ void frmMain::picBulbY_Click() {
 void frmMain::ShowConnectionStatus(bool showMessage) {
     ConnectionStatus status = DescribeConnection(library_.values.Session);
     if (showMessage) StatusBar->SetText(2, ui::ToQt(status.message));
-    StatusBar->SetText(3, ui::ToQt(status.panel3));
+    const std::string queued = QueuedCountText();
+    StatusBar->SetText(3,
+                       ui::ToQt(queued.empty() ? status.panel3 : status.panel3 + " - " + queued));
     StatusBar->SetToolTip(2, ui::ToQt(status.panel2_tip));
     StatusBar->SetToolTip(3, ui::ToQt(status.message));
 }
@@ -635,6 +649,7 @@ void frmMain::mnuPath_Click() {
         LoadProductsFromSage();
         FillTodaysLog();
         RestoreDelivery();  // a delivery belongs to its company
+        RestoreQueue();     // so do queued lines
     }
     ShowConnectionStatus(true);
 }
@@ -651,6 +666,7 @@ void frmMain::mnuUser_Click() {
         !CompanyConnection(library_.Company())) {
         lviMain->Empty();
     }
+    RestoreQueue();  // queued lines are the user's
     ShowConnectionStatus(true);
 }
 

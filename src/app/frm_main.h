@@ -11,6 +11,8 @@
 #include "app/core/main_layout.h"
 #include "catalogue/product_catalogue.h"
 #include "delivery/delivery_count.h"
+#include "entry_row_panel.h"
+#include "queue/line_queue.h"
 
 class QAction;
 class QLabel;
@@ -185,6 +187,30 @@ class frmMain : public QWidget {
     void SaveDifferences(const std::vector<delivery::DeliveryCount::Line>& lines);
     void PrintDifferences(const std::vector<delivery::DeliveryCount::Line>& lines);
 
+    // Lines taken while the company does not answer, kept on this computer until posted.
+    // The user's queue file; null, and told, when it cannot be opened.
+    queue::LineQueue* Queue();
+    // This company's lines of this user waiting to be posted (refused lines not counted).
+    int QueuedLines();
+    // The count in the status bar, and the retry while lines wait.
+    void ShowQueuedCount();
+    std::string QueuedCountText() const;
+    // The queued lines of this company and user shown in the log.
+    void RestoreQueue();
+    // Asks whether to keep receiving into the queue while the company does not answer.
+    bool OfferQueue(const std::string& why);
+    // The entry row's line queued under key; sent: it went to the company and its answer was
+    // lost. false when it could not be kept (and was told).
+    bool QueueEnteredLine(const EntryRowPanel::Line& entered, const std::string& product,
+                          const std::string& code, const std::string& key, bool sent);
+    // Posts the waiting lines when the company answers; quiet says nothing when it still does not.
+    void PostQueue(bool quiet);
+    void mnuPostQueued_Click();
+    // The queue's lines listed, a refused one mended or any dropped.
+    void mnuQueuedLines_Click();
+    // Whether the window may close with lines queued: asked when there are some.
+    bool QuitWithQueuedLines();
+
     Library& library_;
     ui::Prompts& prompts_;
     bool busy_ = false;
@@ -238,6 +264,13 @@ class frmMain : public QWidget {
     QAction* mnuCountBlind;
     QAction* mnuAbout;
     QAction* mnuHelp;
+    QAction* mnuPostQueued;
+    QAction* mnuQueuedLines;
+    std::unique_ptr<queue::LineQueue> queue_;
+    // The clerk chose to keep receiving while the company does not answer.
+    bool queueing_ = false;
+    int queued_count_ = 0;
+    QTimer* queue_timer_;
     QTimer* message_timer_;
     QString message_;         // what ShowForAWhile put in panel 2
     QString picked_message_;  // what ShowWhilePicked put there

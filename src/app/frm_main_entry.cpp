@@ -16,6 +16,7 @@
 #include "posting/price_lookup.h"
 #include "posting/price_rule.h"
 #include "product_search.h"
+#include "queue/line_queue.h"
 #include "support/library.h"
 
 namespace ovrin {
@@ -74,6 +75,31 @@ bool frmMain::PostEnteredLine() {
     bool keep_line = false;
     QString result;
     const std::string product = search_->PickedText();
+    // Every line carries its own key, so one whose answer is lost is posted once when it is sent
+    // again from the queue.
+    const std::string key = queue::NewLineKey();
+    auto finish = [this](bool keep) {
+        ShowConnectionStatus(false);
+        StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
+        return keep;
+    };
+    auto queued = [&](const std::string& code, bool sent) {
+        const bool kept = QueueEnteredLine(line, product, code, key, sent);
+        finish(!kept);
+        if (kept) ShowForAWhile(QStringLiteral("Line queued: ") + ui::ToQt(QueuedCountText()));
+        return !kept;
+    };
+    // Lines waiting go first, in the order taken; this one joins them while the company is away.
+    // Once the clerk has chosen to keep receiving, a Load does not wait on the company: the
+    // queue's timer and Post Queued Lines ask it.
+    if (queueing_) return queued(PickedStockCode, false);
+    if (QueuedLines() > 0) {
+        PostQueue(true);
+        if (QueuedLines() > 0) {
+            queueing_ = true;
+            return queued(PickedStockCode, false);
+        }
+    }
     if (CompanyConnection connection(library_.Company()); connection) {
         ShowConnectionStatus(false);
         // The code comes with the pick; a list from the cache file names the product by its
@@ -94,6 +120,7 @@ bool frmMain::PostEnteredLine() {
             if (!line.total.empty()) options.total_cost = ReadNumber(line.total);
             options.lot = PickedLot;
             options.expiry = PickedExpiry;
+            options.posting_key = key;
             posting = PostAdjustmentIn(PostingContextOf(library_.values, library_.store), code,
                                        ReadNumber(line.quantity), ReadNumber(line.unit_cost),
                                        ReadNumber(line.sale_price), options);
@@ -111,22 +138,34 @@ bool frmMain::PostEnteredLine() {
                                  ui::ToQt(in_stock) + QStringLiteral(" in stock after it"));
             result = ui::ToQt(PostedMessage(posting.reference, code, in_stock));
         } else if (posting.unreachable) {
-            // Whether the line arrived is not known: it stays on screen, to be checked and sent
-            // again once the company answers.
+            // Whether the line arrived is not known: queued under the key it was sent with, it is
+            // asked for by that key before it goes again. Otherwise it stays on screen, to be
+            // checked and sent again once the company answers.
+            const std::string why = CompanyUnreachableText(posting.refusal);
+            connection.Close();
+            if (OfferQueue(why)) return queued(code, true);
             keep_line = true;
-            std::string text = CompanyUnreachableText(posting.refusal);
+            std::string text = why;
             text[0] = 'T';
             failed(text);
         } else {
             failed(reason);
         }
+    } else if (connection.LastError().Code == sdo::kCompanyUnreachable &&
+               !library_.values.Session.SageUserName.empty()) {
+        const std::string why = connection.WhyNotOpen();
+        connection.Close();
+        if (OfferQueue(why)) return queued(PickedStockCode, false);
+        failed(why);
     } else {
         failed(connection.WhyNotOpen());
     }
-    ShowConnectionStatus(false);
-    StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
-    if (!result.isEmpty()) ShowForAWhile(result);
-    return keep_line;
+    if (!result.isEmpty()) {
+        finish(keep_line);
+        ShowForAWhile(result);
+        return keep_line;
+    }
+    return finish(keep_line);
 }
 
 }  // namespace ovrin

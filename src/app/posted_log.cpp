@@ -21,7 +21,15 @@ class LogRow : public QTreeWidgetItem {
 };
 
 constexpr int kReversedRole = Qt::UserRole + 1;
-constexpr int kNotesRole = Qt::UserRole + 2;  // the tool tip's lines as written
+constexpr int kNotesRole = Qt::UserRole + 2;   // the tool tip's lines as written
+constexpr int kQueuedRole = Qt::UserRole + 3;  // the queue's id of a line not yet posted
+
+void SetItalic(QTreeWidgetItem* row, int columns, bool italic) {
+    QFont font = row->font(0);
+    font.setItalic(italic);
+    for (int column = 0; column < columns; ++column)
+        row->setFont(column, font);
+}
 }  // namespace
 
 PostedLog::PostedLog(QWidget* parent) : QTreeWidget(parent) {
@@ -45,6 +53,53 @@ void PostedLog::AddLine(const LoggedAdjustment& line) {
     if (!line.lot.empty()) AddNote(row, QStringLiteral("Lot ") + ui::ToQt(line.lot));
     if (!line.expiry.empty()) AddNote(row, QStringLiteral("Expiry ") + ui::ToQt(line.expiry));
     if (line.reversed) MarkReversed(row, line.reversed_at, line.reversed_by);
+}
+
+void PostedLog::AddQueued(const LoggedAdjustment& line, std::int64_t queue_id,
+                          const std::string& taken_at, const std::string& refusal) {
+    LoggedAdjustment queued = line;
+    queued.reference.clear();
+    queued.posted_at.clear();
+    queued.transaction_id = 0;
+    AddLine(queued);
+    QTreeWidgetItem* row = topLevelItem(0);
+    row->setData(0, kQueuedRole, QVariant::fromValue<qlonglong>(queue_id));
+    // Told by its words and its slant, not by colour alone.
+    SetItalic(row, columnCount(), true);
+    AddNote(row, QStringLiteral("Queued ") + ui::ToQt(taken_at) +
+                     QStringLiteral(": not posted yet, it goes when the company answers"));
+    if (!refusal.empty()) AddNote(row, QStringLiteral("Refused: ") + ui::ToQt(refusal));
+}
+
+QTreeWidgetItem* PostedLog::QueuedRow(std::int64_t queue_id) const {
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = topLevelItem(i);
+        const QVariant id = row->data(0, kQueuedRole);
+        if (id.isValid() && id.toLongLong() == queue_id) return row;
+    }
+    return nullptr;
+}
+
+void PostedLog::MarkPosted(std::int64_t queue_id, const std::string& reference,
+                           std::int64_t transaction_id, const std::string& posted_at) {
+    QTreeWidgetItem* row = QueuedRow(queue_id);
+    if (!row) return;
+    if (auto* known = dynamic_cast<LogRow*>(row)) {
+        known->line_.reference = reference;
+        known->line_.transaction_id = transaction_id;
+        known->line_.posted_at = posted_at;
+    }
+    row->setData(0, kQueuedRole, QVariant());
+    SetItalic(row, columnCount(), false);
+    AddNote(row, ui::ToQt(reference) + QStringLiteral(", posted ") + ui::ToQt(posted_at));
+}
+
+void PostedLog::RemoveQueued(std::int64_t queue_id) {
+    delete QueuedRow(queue_id);
+}
+
+bool PostedLog::IsQueued(const QTreeWidgetItem* row) {
+    return row && row->data(0, kQueuedRole).isValid();
 }
 
 void PostedLog::Empty() {

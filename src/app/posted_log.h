@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QTreeWidget>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "posting/adjustment_log.h"
@@ -14,6 +16,17 @@ class PostedLog : public QTreeWidget {
     explicit PostedLog(QWidget* parent);
     // A posted line at the top; its columns are the texts the entry row showed.
     void AddLine(const LoggedAdjustment& line);
+    // A line taken while the company did not answer, at the top, slanted and told as queued,
+    // with no reference; refusal: why the company refused it, when it did.
+    void AddQueued(const LoggedAdjustment& line, std::int64_t queue_id, const std::string& taken_at,
+                   const std::string& refusal = {});
+    // The queued line posted: its reference and the company's key from now on.
+    void MarkPosted(std::int64_t queue_id, const std::string& reference,
+                    std::int64_t transaction_id, const std::string& posted_at);
+    // The queued line dropped by the clerk.
+    void RemoveQueued(std::int64_t queue_id);
+    QTreeWidgetItem* QueuedRow(std::int64_t queue_id) const;
+    static bool IsQueued(const QTreeWidgetItem* row);
     // Emptied when the company or the user changes.
     void Empty();
     // Emptied, then filled with these lines, newest first.

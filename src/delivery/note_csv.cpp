@@ -28,10 +28,13 @@ bool SameName(std::string_view a, std::string_view b) {
            });
 }
 
-std::string Trimmed(const std::string& text) {
+// The field without the blanks around it, taken from the record.
+std::string Trimmed(std::string& text) {
     std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') + 1 - first);
+    text.erase(text.find_last_not_of(' ') + 1);
+    text.erase(0, first);
+    return std::move(text);
 }
 
 // The header's columns, each known and named once, STOCK_CODE and EXPECTED_QTY among them.
@@ -81,20 +84,20 @@ Result<DeliveryNote> ReadNoteCsv(std::string_view text) {
     if (!columns) return Error{columns.error()};
     DeliveryNote note;
     for (std::size_t r = 1; r < records->size(); ++r) {
-        const sdo::CsvRecord& record = (*records)[r];
-        const std::string where = "line " + std::to_string(record.line) + ": ";
+        sdo::CsvRecord& record = (*records)[r];
+        auto where = [&] { return "line " + std::to_string(record.line) + ": "; };
         if (record.fields.size() != columns->size()) {
-            return Error{where + "has " + std::to_string(record.fields.size()) +
+            return Error{where() + "has " + std::to_string(record.fields.size()) +
                          " fields, the header has " + std::to_string(columns->size())};
         }
         NoteLine line;
         line.line = record.line;
         for (std::size_t i = 0; i < columns->size(); ++i) {
-            const std::string field = Trimmed(record.fields[i]);
+            std::string field = Trimmed(record.fields[i]);
             Status read;
             switch ((*columns)[i]) {
                 case Column::StockCode:
-                    line.stock_code = field;
+                    line.stock_code = std::move(field);
                     break;
                 case Column::Expected:
                     read = ReadQuantity("EXPECTED_QTY", field, line.expected);
@@ -107,7 +110,7 @@ Result<DeliveryNote> ReadNoteCsv(std::string_view text) {
                                         line.cost);
                     break;
                 case Column::Lot:
-                    line.lot = field;
+                    line.lot = std::move(field);
                     break;
                 case Column::Expiry:
                     read = ReadExpiry(field, line.expiry);
@@ -119,9 +122,9 @@ Result<DeliveryNote> ReadNoteCsv(std::string_view text) {
                     read = SameOnEveryLine(note.supplier, field, "SUPPLIER", r == 1);
                     break;
             }
-            if (!read) return Error{where + read.error()};
+            if (!read) return Error{where() + read.error()};
         }
-        if (line.stock_code.empty()) return Error{where + "STOCK_CODE is empty"};
+        if (line.stock_code.empty()) return Error{where() + "STOCK_CODE is empty"};
         note.lines.push_back(std::move(line));
     }
     if (note.lines.empty()) return Error{"the note has no lines"};

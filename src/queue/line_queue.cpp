@@ -69,9 +69,9 @@ Status RunOn(db::sqlite::Connection& db, const char* sql, std::int64_t id,
 }
 }  // namespace
 
-std::string NewQueueKey() {
+std::string NewLineKey() {
     static std::random_device device;
-    std::string key = "queue-";
+    std::string key = "line-";
     for (int i = 0; i < 4; ++i) {
         char part[9];
         std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(device()));
@@ -97,7 +97,7 @@ Result<LineQueue> LineQueue::Open(const std::filesystem::path& path) {
 }
 
 Result<QueuedLine> LineQueue::Add(QueuedLine line) {
-    if (line.posting_key.empty()) line.posting_key = NewQueueKey();
+    if (line.posting_key.empty()) line.posting_key = NewLineKey();
     if (line.taken_at.empty()) line.taken_at = LocalDateTime(std::time(nullptr));
     Result<db::sqlite::Statement> insert = db_.Prepare(
         "INSERT INTO line(taken_at, company, user, stock_code, product, quantity, total_cost,"

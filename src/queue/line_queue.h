@@ -60,7 +60,8 @@ class LineQueue {
     db::sqlite::Connection db_;
 };
 
-// "queue-" and 128 random bits: a key no other line of any computer shares.
-std::string NewQueueKey();
+// "line-" and 128 random bits: a key no other line of any computer shares, given to each line
+// the window Loads, so a line whose answer was lost is posted once when it is sent again.
+std::string NewLineKey();
 
 }  // namespace ovrin::queue

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/posted_log.h"
 #include "dialogs/frm_login.h"
 #include "dialogs/frm_path.h"
 #include "main_window_fixture.h"
@@ -327,7 +328,8 @@ TEST_F(DayLogTest, OfTwoLinesSharingAReferenceTheOnePickedIsReversed) {
 }
 
 // A company that does not answer the posting (here its file stays locked by another writer):
-// whether the line arrived is not known, so the window says so and keeps it on screen.
+// whether the line arrived is not known. Offered the queue and declining it, the clerk is told so
+// and the line stays on screen.
 TEST_F(DayLogTest, ALineTheCompanyDidNotAnswerStaysOnScreen) {
     LoadWindow();
     EnterLine("bol", "3", "6", "9");
@@ -335,15 +337,19 @@ TEST_F(DayLogTest, ALineTheCompanyDidNotAnswerStaysOnScreen) {
     auto other = db::sqlite::Connection::Open(sdo::SetupFileOf(first_).string(),
                                               db::sqlite::Connection::Mode::ReadWrite);
     ASSERT_TRUE(other->Exec("BEGIN IMMEDIATE").ok());
-    scripted_.Press(QMessageBox::Ok);
+    scripted_.Press(QMessageBox::No).Press(QMessageBox::Ok);
     QTest::mouseClick(Button("cmdLoad"), Qt::LeftButton);
     ASSERT_TRUE(other->Exec("ROLLBACK").ok());
-    ASSERT_EQ(scripted_.told.size(), 1u);
-    EXPECT_EQ(scripted_.told[0].rfind("Adjustment In Error|ERROR - Adjustment In Failed\n\n"
+    ASSERT_EQ(scripted_.told.size(), 2u);
+    EXPECT_EQ(scripted_.told[0].rfind("Adjustment In|The company cannot be reached: ", 0), 0u)
+        << scripted_.told[0];
+    EXPECT_NE(scripted_.told[0].find("Keep receiving?"), std::string::npos) << scripted_.told[0];
+    EXPECT_EQ(scripted_.told[1].rfind("Adjustment In Error|ERROR - Adjustment In Failed\n\n"
                                       "The company cannot be reached: ",
                                       0),
               0u)
-        << scripted_.told[0];
+        << scripted_.told[1];
+    scripted_.told.erase(scripted_.told.begin());
     EXPECT_EQ(Log()->topLevelItemCount(), 0);
     EXPECT_EQ(Box("txtProd")->text(), QString::fromUtf8(kBoltText));
     EXPECT_EQ(Box("txtQty")->text(), QStringLiteral("3.00"));
@@ -353,6 +359,43 @@ TEST_F(DayLogTest, ALineTheCompanyDidNotAnswerStaysOnScreen) {
     EXPECT_EQ(scripted_.told.size(), 1u);
     EXPECT_EQ(Log()->topLevelItemCount(), 1);
     EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock WHERE stock_code = 'BOLT'"), 13);
+}
+
+// Taking the queue instead, the line waits under the key it was sent with, shown as queued, and
+// so does the next; Post Queued Lines finds the company answering and posts them, each once, in
+// the order taken; with none waiting, a Load posts at once.
+TEST_F(DayLogTest, ALineTheCompanyDidNotAnswerCanWaitInTheQueue) {
+    LoadWindow();
+    EnterLine("bol", "3", "6", "9");
+    ASSERT_FALSE(HasFatalFailure());
+    auto other = db::sqlite::Connection::Open(sdo::SetupFileOf(first_).string(),
+                                              db::sqlite::Connection::Mode::ReadWrite);
+    ASSERT_TRUE(other->Exec("BEGIN IMMEDIATE").ok());
+    scripted_.Press(QMessageBox::Yes);
+    QTest::mouseClick(Button("cmdLoad"), Qt::LeftButton);
+    ASSERT_TRUE(other->Exec("ROLLBACK").ok());
+    ASSERT_EQ(scripted_.told.size(), 1u);
+    scripted_.told.clear();
+    ASSERT_EQ(Log()->topLevelItemCount(), 1);
+    EXPECT_TRUE(PostedLog::IsQueued(Log()->topLevelItem(0)));
+    EXPECT_TRUE(Box("txtProd")->text().isEmpty());
+
+    Post("bol", "2", "4", "9");
+    auto* log = static_cast<PostedLog*>(Log());
+    ASSERT_EQ(log->topLevelItemCount(), 2);
+    EXPECT_TRUE(PostedLog::IsQueued(log->topLevelItem(0)));
+    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 0);
+
+    scripted_.Choose(QStringLiteral("mnuPostQueued"));
+    OpenMenu();
+    EXPECT_TRUE(scripted_.told.empty()) << scripted_.told.front();
+    EXPECT_EQ(log->LineOf(log->topLevelItem(0)).reference, "AI000002");
+    EXPECT_EQ(log->LineOf(log->topLevelItem(1)).reference, "AI000001");
+    EXPECT_FALSE(PostedLog::IsQueued(log->topLevelItem(0)));
+    Post("bol", "1", "2", "9");
+    EXPECT_EQ(log->LineOf(log->topLevelItem(0)).reference, "AI000003");
+    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock WHERE stock_code = 'BOLT'"), 16);
+    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 3);
 }
 
 // The log is the window's record since it opened: a sign-in as another user keeps its rows, and

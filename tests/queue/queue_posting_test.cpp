@@ -74,7 +74,7 @@ TEST_P(QueuePostingTest, LinesArePostedOnceInOrderAndARefusedLineWaitsToBeMended
 
     // A line sent before a crash that did arrive: it is found by its key, not sent again.
     QueuedLine arrived = Line("LAMP", "5");
-    arrived.posting_key = NewQueueKey();
+    arrived.posting_key = NewLineKey();
     arrived.sent = true;
     ASSERT_TRUE(library_.Connect());
     AdjustmentOptions options;
