@@ -18,12 +18,15 @@
 #include "dialogs/frm_login.h"
 #include "dialogs/frm_path.h"
 #include "main_window_fixture.h"
+#include "platform/base/app_paths.h"
 #include "platform/base/whole_file.h"
 #include "platform/db/sqlite_connection.h"
 #include "platform/sdo/company_store.h"
 #include "platform/sdo/csv.h"
 #include "platform/sdo/product_barcodes.h"
 #include "platform/ui/contrast.h"
+#include "platform/ui/status_panels.h"
+#include "queue/line_queue.h"
 #include "test_support/company_query.h"
 
 namespace ovrin {
@@ -396,6 +399,73 @@ TEST_F(DayLogTest, ALineTheCompanyDidNotAnswerCanWaitInTheQueue) {
     EXPECT_EQ(log->LineOf(log->topLevelItem(0)).reference, "AI000003");
     EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock WHERE stock_code = 'BOLT'"), 16);
     EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 3);
+}
+
+// Lines the company refuses stay in the queue, out of the count of lines waiting; in Queued Lines
+// the clerk mends one, which is posted at once, and drops the other, which leaves no trace.
+TEST_F(DayLogTest, ARefusedQueuedLineIsMendedOrDropped) {
+    {
+        const std::filesystem::path data = AppPaths::FromEnvironment().data;
+        std::filesystem::create_directories(data);
+        auto queue = queue::LineQueue::Open(data / "queued-lines.db");
+        ASSERT_TRUE(queue) << queue.error();
+        for (const char* code : {"GHOST", "NOPE"}) {
+            queue::QueuedLine line;
+            line.company = first_.string();
+            line.user = "MANAGER";
+            line.stock_code = code;
+            line.product = std::string(code) + " - Gone";
+            line.quantity = "2.00";
+            line.unit_cost = "1.00";
+            line.sale_price = "3.00";
+            ASSERT_TRUE(queue->Add(line));
+        }
+    }
+    LoadWindow();
+    ASSERT_EQ(Log()->topLevelItemCount(), 2);
+    auto* status = window_->findChild<ui::StatusPanels*>();
+    EXPECT_NE(status->Text(3).indexOf(QStringLiteral("2 lines waiting")), -1)
+        << status->Text(3).toStdString();
+    scripted_.Choose(QStringLiteral("mnuPostQueued")).Press(QMessageBox::Ok);
+    OpenMenu();
+    ASSERT_EQ(scripted_.told.size(), 1u);
+    EXPECT_NE(scripted_.told[0].find("The company refused 2 lines of the queue"), std::string::npos)
+        << scripted_.told[0];
+    scripted_.told.clear();
+    EXPECT_EQ(status->Text(3).indexOf(QStringLiteral("waiting")), -1);
+
+    scripted_.Choose(QStringLiteral("mnuQueuedLines"))
+        .InDialog(Act<QDialog>([](QDialog& dialog) {
+            auto* lines = dialog.findChild<QTreeWidget*>(QStringLiteral("lviQueued"));
+            ASSERT_EQ(lines->topLevelItemCount(), 2);
+            EXPECT_TRUE(lines->topLevelItem(0)->text(5).startsWith(QStringLiteral("Refused: ")));
+            lines->setCurrentItem(lines->topLevelItem(0));
+            dialog.findChild<QLineEdit*>(QStringLiteral("txtCode"))
+                ->setText(QStringLiteral("bolt"));
+            dialog.findChild<QLineEdit*>(QStringLiteral("txtQty"))->setText(QStringLiteral("4"));
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdMend")),
+                              Qt::LeftButton);
+            EXPECT_EQ(lines->topLevelItem(0)->text(5), QStringLiteral("Waiting"));
+            lines->setCurrentItem(lines->topLevelItem(1));
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdDrop")),
+                              Qt::LeftButton);
+            EXPECT_EQ(lines->topLevelItemCount(), 1);
+            QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cmdClose")),
+                              Qt::LeftButton);
+        }))
+        .Press(QMessageBox::Yes);  // drop it
+    OpenMenu();
+    ASSERT_EQ(scripted_.told.size(), 1u);
+    EXPECT_NE(scripted_.told[0].find("Drop the queued line 2.00 of NOPE - Gone?"),
+              std::string::npos)
+        << scripted_.told[0];
+    scripted_.told.clear();
+    auto* log = static_cast<PostedLog*>(Log());
+    ASSERT_EQ(log->topLevelItemCount(), 1);
+    EXPECT_EQ(log->LineOf(log->topLevelItem(0)).reference, "AI000001");
+    EXPECT_EQ(log->topLevelItem(0)->text(0), QStringLiteral("4.00"));
+    EXPECT_DOUBLE_EQ(Query("SELECT qty_in_stock FROM stock WHERE stock_code = 'BOLT'"), 14);
+    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 1);
 }
 
 // The log is the window's record since it opened: a sign-in as another user keeps its rows, and
