@@ -32,6 +32,7 @@
 #include "posting/adjustment_batch.h"
 #include "posting/adjustment_in.h"
 #include "posting/batch_journal.h"
+#include "queue/queue_posting.h"
 #include "support/library.h"
 #include "tcp_relay.h"
 #include "throwaway_server.h"
@@ -201,6 +202,46 @@ void DeliveryThroughTheLink(ovrin::Library& library, ovrin::bench::TcpRelay& lin
     (void)rtt;
 }
 
+// As many lines as the batch had, queued while the server was away, posted when it answers
+// through the link, against the batch's lines a second.
+void QueueThroughTheLink(ovrin::Library& library, ovrin::bench::TcpRelay& link,
+                         const std::filesystem::path& root, std::size_t lines,
+                         double batch_per_second) {
+    auto queue = ovrin::queue::LineQueue::Open(root / "queued-lines.db");
+    if (!queue) std::abort();
+    const std::string& company = library.values.Session.SageDataPath;
+    const std::string user = library.values.Session.SageUserName;
+    std::mt19937 random(11);
+    for (std::size_t i = 0; i < lines; ++i) {
+        ovrin::queue::QueuedLine line;
+        line.company = company;
+        line.user = user;
+        line.stock_code = "PAP" + std::to_string(100000 + random() % 800000);
+        line.product = line.stock_code;
+        line.quantity = std::to_string(1 + random() % 50);
+        line.unit_cost = "2.50";
+        line.sale_price = "4.75";
+        if (!queue->Add(line)) std::abort();
+    }
+    if (!library.Connect()) {
+        std::printf("  the queue could not connect\n");
+        return;
+    }
+    link.ResetCounts();
+    auto started = Clock::now();
+    ovrin::queue::QueueRun run = ovrin::queue::PostQueuedLines(
+        PostingContextOf(library.values, library.store), *queue, company, user, nullptr);
+    const double ms = Ms(started);
+    library.Disconnect();
+    const double per_second = static_cast<double>(run.posted) / (ms / 1000);
+    std::printf(
+        "%zu queued lines posted when the server answers: %.0f ms, %llu round trips, %.0f lines/s "
+        "against the batch's %.0f (goal >=) %s\n",
+        lines, ms, static_cast<unsigned long long>(link.RoundTrips()), per_second, batch_per_second,
+        run.posted == static_cast<int>(lines) && per_second >= batch_per_second ? "met"
+                                                                                : "NOT MET");
+}
+
 }  // namespace
 
 int main() {
@@ -283,9 +324,12 @@ int main() {
         bool open = library.Connect();
         link.ResetCounts();
         for (int i = 0; i < loads && open; ++i) {
+            // Keyed as the window keys each line.
+            ovrin::AdjustmentOptions options;
+            options.posting_key = "kept-" + std::to_string(one_way) + "-" + std::to_string(i);
             auto started = Clock::now();
             if (!ovrin::PostAdjustmentIn(PostingContextOf(library.values, library.store),
-                                         "PAP500000", 3, 2.5, 4.75)
+                                         "PAP500000", 3, 2.5, 4.75, options)
                      .posted) {
                 std::printf("  a posting failed\n");
             }
@@ -293,10 +337,17 @@ int main() {
         }
         library.Disconnect();
         if (open) {
+            const double kept_ms = Median(times);
+            const double kept_trips = static_cast<double>(link.RoundTrips()) / loads;
             std::printf(
                 "the posting of a Load on a connection kept open: median %.2f ms, %.1f round "
-                "trips\n",
-                Median(times), static_cast<double>(link.RoundTrips()) / loads);
+                "trips",
+                kept_ms, kept_trips);
+            if (one_way == 2) {
+                std::printf(" (goal 1.0 round trips and <= %.1f ms) %s", rtt + 1.5,
+                            kept_trips <= 1.0 && kept_ms <= rtt + 1.5 ? "met" : "NOT MET");
+            }
+            std::printf("\n");
         }
 
         // A batch of lines in groups of 200.
@@ -322,7 +373,10 @@ int main() {
         if (one_way == 2)
             std::printf(" (goal >= 1000 lines/s) %s", per_second >= 1000 ? "met" : "NOT MET");
         std::printf("\n");
-        if (one_way == 2) DeliveryThroughTheLink(library, link, lines, batch_ms, rtt);
+        if (one_way == 2) {
+            DeliveryThroughTheLink(library, link, lines, batch_ms, rtt);
+            QueueThroughTheLink(library, link, company.root(), lines, per_second);
+        }
 
         // The start-up read of every product, against a bare COPY through the same link.
         std::vector<double> read_times, copy_times;

@@ -2,7 +2,6 @@
 
 #include "entry/number_text.h"
 #include "object_fields.h"
-#include "platform/base/utf8.h"
 #include "platform/sdo/stock_post.h"
 #include "platform/sdo/workspace.h"
 #include "support/settings_io.h"
@@ -11,7 +10,6 @@
 namespace ovrin {
 
 namespace {
-constexpr std::size_t kDetailsCharacters = 60;
 
 // Rounded as the company will hold it: formatted at that many places and read back.
 double Rounded(double value, int places) {
@@ -28,7 +26,7 @@ std::string AdjustmentReference(int number) {
 }
 
 std::string AdjustmentDetails(const std::string& description) {
-    return std::string(TrimBlanks(FirstCharacters(description, kDetailsCharacters)));
+    return sdo::DetailsOf(description);
 }
 
 std::string CompanyUnreachableText(const std::string& reason) {
@@ -81,19 +79,8 @@ Result<std::unique_ptr<sdo::StockPost>> PrepareAdjustmentIn(
               item.Set(sdo::field::kQuantity, posted_quantity).ok() &&
               (!options.details || item.Set(sdo::field::kDetails, *options.details).ok()) &&
               item.Set(sdo::field::kCostPrice, cost).ok();
-    if (!code_as_stored) {
-        // The code as stored and the description come with the product's locked row.
-        const bool describe = !options.details;
-        post->GuardProduct([&item, describe,
-                            prices](const sdo::ProductState& product) -> Result<sdo::PriceWrite> {
-            if (!item.Set(sdo::field::kStockCode, product.stock_code).ok() ||
-                (describe &&
-                 !item.Set(sdo::field::kDetails, AdjustmentDetails(product.description)).ok())) {
-                return Error{"The product " + product.stock_code + " cannot be posted"};
-            }
-            return prices;
-        });
-    }
+    // The code as stored and the description come with the product's locked row.
+    if (!code_as_stored) post->TakeFromProduct();
     // The sales price the line sets goes with it, so the line can be told and undone later.
     if (options.set_sales_price) written = written && item.Set(sdo::field::kSalesPrice, sale).ok();
     if (options.total_cost) {

@@ -15,8 +15,8 @@
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
 #include "platform/sdo/company_store.h"
-#include "platform/sdo/server_company.h"
 #include "platform/sdo/product_barcodes.h"
+#include "platform/sdo/server_company.h"
 #include "platform/sdo/setup_data.h"
 #include "posting/adjustment_batch.h"
 #include "posting/adjustment_in.h"
@@ -314,6 +314,17 @@ TEST_F(OneServerCompanyTest, ALostServerIsNeverTakenForANo) {
     EXPECT_TRUE(again.posted) << again.refusal << again.reason;
     library.Disconnect();
     EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran"), 1);
+    // The same with the line's own key, as the window posts it: in one exchange, and a link
+    // dropped under it costs it nothing and posts it once.
+    ASSERT_TRUE(library.Connect());
+    cut_the_link(false);
+    AdjustmentOptions keyed;
+    keyed.posting_key = "line-after-a-cut";
+    AdjustmentPosting once =
+        PostAdjustmentIn(PostingContextOf(library.values, library.store), "WIDGET", 5, 1, 1, keyed);
+    EXPECT_TRUE(once.posted) << once.refusal << once.reason;
+    library.Disconnect();
+    EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran"), 2);
 
     ASSERT_TRUE(library.Connect());
     cut_the_link(true);
@@ -324,7 +335,7 @@ TEST_F(OneServerCompanyTest, ALostServerIsNeverTakenForANo) {
     EXPECT_FALSE(lost.posted);
     EXPECT_TRUE(lost.unreachable);
     EXPECT_FALSE(lost.reason.empty() && lost.refusal.empty());
-    EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran"), 1);
+    EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran"), 2);
 
     const fs::path file = home_ / "delivery.csv";
     ASSERT_TRUE(WriteWholeFile(file,
@@ -357,8 +368,64 @@ TEST_F(OneServerCompanyTest, ALostServerIsNeverTakenForANo) {
     EXPECT_EQ(rerun->ExitStatus(), 0);
     EXPECT_EQ(rerun->already_posted, 1u);
     EXPECT_EQ(rerun->posted, 2u);
-    EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran"), 4);
-    EXPECT_EQ(Query(company, "SELECT count(DISTINCT quantity) FROM stock_tran"), 4);
+    EXPECT_EQ(Query(company, "SELECT count(*) FROM stock_tran"), 5);
+    EXPECT_EQ(Query(company, "SELECT count(DISTINCT quantity) FROM stock_tran"), 5);
+}
+
+// A Load with its line's key is one exchange with the server: the code as stored, the details cut
+// from the description as the program cuts them, the stock it left; a refusal is told in the
+// same words as before and takes no number.
+TEST_F(OneServerCompanyTest, AKeyedLoadIsOneExchangeThatWritesWhatTheUsualWayWrites) {
+    sdo::ProductRow lamp;
+    lamp.stock_code = "LAMP";
+    // 60 characters end inside the blanks before "yz", one of them two bytes long.
+    lamp.description = " " + std::string(56, 'x') + "\xC3\xA9  yz";
+    ASSERT_TRUE(sdo::AddProducts(company, {lamp}).ok());
+    const fs::path setup = sdo::SetupFileOf(company);
+    auto settings = sdo::ReadServerCompanyFile(setup);
+    ASSERT_TRUE(settings.ok()) << settings.error();
+    auto relay = bench::TcpRelay::Start(
+        settings->Get("host") + "/.s.PGSQL." +
+        (settings->Get("port").empty() ? std::string("5432") : settings->Get("port")));
+    ASSERT_TRUE(relay.ok()) << relay.error();
+    pg::ServerSettings through = settings.value();
+    for (auto& [keyword, value] : through.keywords) {
+        if (keyword == "host") value = "127.0.0.1";
+        if (keyword == "port") value = std::to_string((*relay)->port());
+    }
+    if (through.Get("port").empty())
+        through.keywords.emplace_back("port", std::to_string((*relay)->port()));
+    ASSERT_TRUE(WriteWholeFile(setup, sdo::ServerCompanyFileText(through)).ok());
+
+    ASSERT_TRUE(library_.Connect());
+    const PostingContext context = PostingContextOf(library_.values, library_.store);
+    auto keyed = [](const char* key) {
+        AdjustmentOptions options;
+        options.posting_key = key;
+        return options;
+    };
+    (*relay)->ResetCounts();
+    AdjustmentPosting posted = PostAdjustmentIn(context, "lamp", 2, 1.25, 3, keyed("line-1"));
+    EXPECT_EQ((*relay)->RoundTrips(), 1u);
+    ASSERT_TRUE(posted.posted) << posted.refusal << posted.reason;
+    EXPECT_EQ(posted.reference, "AI000001");
+    EXPECT_EQ(posted.in_stock_after, std::optional<double>(2));
+    AdjustmentPosting refused = PostAdjustmentIn(context, "GHOST", 1, 1, 1, keyed("line-2"));
+    EXPECT_FALSE(refused.posted);
+    EXPECT_FALSE(refused.unreachable);
+    EXPECT_NE(refused.refusal.find("No product has the code GHOST"), std::string::npos)
+        << refused.refusal;
+    EXPECT_EQ(PostAdjustmentIn(context, "WIDGET", 1, 1, 1, keyed("line-3")).reference, "AI000002");
+    library_.Disconnect();
+    ASSERT_TRUE(WriteWholeFile(setup, sdo::ServerCompanyFileText(settings.value())).ok());
+    auto db = sdo::OpenCompany(company, sdo::Access::Read);
+    ASSERT_TRUE(db.ok()) << db.error();
+    auto row =
+        (*db)->Prepare("SELECT stock_code, details FROM stock_tran WHERE posting_key = 'line-1'");
+    ASSERT_TRUE(row && row->Step().value_or(false));
+    EXPECT_EQ(row->ColumnText(0), "LAMP");
+    EXPECT_EQ(row->ColumnText(1), AdjustmentDetails(lamp.description));
+    EXPECT_EQ(row->ColumnText(1), std::string(56, 'x') + "\xC3\xA9");
 }
 
 // A link that dies beyond this computer, frozen in the relay of the benchmarks: both ends still

@@ -168,6 +168,9 @@ class Database {
     }
     // Whether SendTogether really sends the statements in one exchange.
     virtual bool Pipelines() const { return false; }
+    // Whether the backend's text functions (left, length) count Unicode characters, as the
+    // program does; not so on a server whose encoding is SQL_ASCII, which counts bytes.
+    virtual bool CountsCodePoints() const { return true; }
     // A step to run again whenever the connection is made anew after its link dropped (a
     // session lock to take back); a file is never reconnected.
     virtual void WhenReconnected(std::function<Status(Database&)> step) { (void)step; }

@@ -676,6 +676,11 @@ void PgDatabase::Note() {
     in_transaction_ = status == PQTRANS_INTRANS || status == PQTRANS_INERROR;
 }
 
+bool PgDatabase::CountsCodePoints() const {
+    const char* encoding = conn_ ? PQparameterStatus(conn_, "server_encoding") : nullptr;
+    return encoding && std::strcmp(encoding, "SQL_ASCII") != 0;
+}
+
 bool PgDatabase::LinkLost() const {
     return broken_ || PQstatus(conn_) != CONNECTION_OK;
 }

@@ -47,6 +47,7 @@ class PgDatabase : public db::Database {
     // libpq's pipeline mode: one round trip for all of them.
     Status SendTogether(const std::vector<db::Statement*>& statements) override;
     bool Pipelines() const override { return true; }
+    bool CountsCodePoints() const override;
     // COPY ... FROM STDIN in text format.
     Result<std::unique_ptr<db::BulkInsert>> BeginBulkInsert(std::string_view table,
                                                             std::string_view columns) override;

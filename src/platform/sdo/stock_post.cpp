@@ -67,6 +67,17 @@ struct CheckedItem {
     std::string expiry;                 // its expiry date, YYYY-MM-DD; "" when not known
 };
 
+}  // namespace
+
+std::string DetailsOf(std::string_view description) {
+    std::string_view cut = FirstCharacters(description, kDetailsLimit);
+    const std::size_t first = cut.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(cut.substr(first, cut.find_last_not_of(' ') - first + 1));
+}
+
+namespace {
+
 Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code,
                               const std::string& taken_reference, std::size_t number) {
     std::string where = "Item " + std::to_string(number) + ": ";
@@ -459,6 +470,20 @@ Status StockPost::Post() {
         Status committed = transaction->Commit();
         return committed ? committed : failed(committed);
     }
+    // A posting with its key goes in one exchange where it can go that way. Refused that way,
+    // it goes again the usual way, which tells why; its answer lost, the key tells whether it
+    // arrived before anything is sent again.
+    const auto& key =
+        items_.Count() == 1 ? items_.Item(0).Written(field::kPostingKey) : std::optional<Value>();
+    if (key && !key->ToText().empty()) {
+        Result<bool> together = UpdateTogether({this});
+        if (together && together.value()) return {};
+        if (!together) {
+            Result<bool> arrived = TakeKeyedPosting(key->ToText());
+            if (!arrived) return failed(Status(together.failure()));
+            if (arrived.value()) return {};
+        }
+    }
     // On a server the BEGIN goes with the first statements and the COMMIT with the last.
     Status posted = PostInTransaction("BEGIN", "COMMIT");
     if (!posted) {
@@ -467,6 +492,22 @@ Status StockPost::Post() {
         return result;
     }
     return posted;
+}
+
+Result<bool> StockPost::TakeKeyedPosting(const std::string& key) {
+    db::Database& db = connection_->db();
+    Result<db::Statement> query =
+        db.Prepare("SELECT id, reference FROM stock_tran WHERE posting_key = ?1");
+    if (!query) return Error{query.error()};
+    query->Bind(1, key);
+    Result<bool> row = query->Step();
+    if (!row) return Error{row.error()};
+    if (!row.value()) return false;
+    posted_ids_ = {query->ColumnInt(0)};
+    taken_reference_ = std::string(query->ColumnText(1));
+    quantity_after_.reset();  // other postings may have moved it since
+    query->Reset();
+    return true;
 }
 
 Status StockPost::PostInTransaction(const std::string& open, const std::string& close) {
@@ -481,6 +522,17 @@ Status StockPost::PostInTransaction(const std::string& open, const std::string& 
     Result<LockedProduct> product = LockProduct(db, open, code, numbering_);
     if (!product) return Error{product.error()};
     taken_reference_ = product->taken_reference;
+    if (from_product_) {
+        for (std::size_t i = 0; i < items_.Count(); ++i) {
+            FieldSet& item = items_.Item(i);
+            const bool described = item.Written(field::kDetails).has_value();
+            if (!item.Set(field::kStockCode, product->state.stock_code).ok() ||
+                (!described &&
+                 !item.Set(field::kDetails, DetailsOf(product->state.description)).ok())) {
+                return Error{"The product " + product->state.stock_code + " cannot be posted"};
+            }
+        }
+    }
     PriceWrite prices = prices_;
     if (guard_) {
         Result<PriceWrite> allowed = guard_(product->state);
@@ -505,27 +557,31 @@ namespace ovrin::sdo {
 
 namespace {
 // One statement a posting: the counter moved, the product locked and read for the prices it
-// held, the row written and the stock moved. A product not found divides by zero, so the
-// exchange stops there and nothing is committed.
+// held and, when the details are not given, its description, the row written and the stock
+// moved; it gives the row's id and reference and the stock it left. A product not found divides
+// by zero, so the exchange stops there and nothing is committed.
 std::string PostingSentTogether(db::Database& db) {
     return "WITH n AS (UPDATE setup SET last_adjustment_in = CASE WHEN last_adjustment_in >= ?1 OR"
            " last_adjustment_in < 0 THEN 1 ELSE last_adjustment_in + 1 END WHERE id = 1"
            " RETURNING last_adjustment_in AS number),"
-           " p AS (SELECT id, stock_code, sales_price, last_purchase_price FROM stock WHERE " +
+           " p AS (SELECT id, stock_code, sales_price, last_purchase_price, description FROM stock"
+           " WHERE " +
            db.dialect().SameName("stock_code", 2) +
            " FOR UPDATE),"
            " t AS (INSERT INTO stock_tran(stock_id, stock_code, type, date, reference, details,"
            " quantity, cost_price, posted_by, posted_at, sales_price, prior_sales_price,"
            " prior_last_purchase_price, total_cost, posting_key, lot, expiry) SELECT p.id,"
            " p.stock_code, ?3::int, ?4::text, ?5::text || lpad(n.number::text, ?6::int, '0'),"
-           " ?7::text, ?8::float8, ?9::float8, ?10::text, ?11::text, ?12::float8, p.sales_price,"
+           " coalesce(?7::text, btrim(left(p.description, 60), ' ')), ?8::float8, ?9::float8,"
+           " ?10::text, ?11::text, ?12::float8, p.sales_price,"
            " p.last_purchase_price, ?13::float8, ?14::text, ?17::text, ?18::text FROM n, p"
            " RETURNING id, stock_id, reference),"
            " m AS (UPDATE stock SET qty_in_stock = qty_in_stock + ?8::float8,"
            " sales_price = coalesce(?15::float8, sales_price),"
            " last_purchase_price = coalesce(?16::float8, last_purchase_price)"
-           " WHERE id = (SELECT stock_id FROM t))"
-           " SELECT max(id) + 0 / count(*), max(reference) FROM t";
+           " WHERE id = (SELECT stock_id FROM t) RETURNING qty_in_stock)"
+           " SELECT max(id) + 0 / count(*), max(reference), (SELECT max(qty_in_stock) FROM m)"
+           " FROM t";
 }
 
 // The one item of a posting that can go with others: an adjustment in, without REFERENCE or
@@ -554,13 +610,20 @@ std::int64_t LargestNumber(int digits) {
     return largest - 1;
 }
 
-// Sends BEGIN, the postings and COMMIT in one exchange and reads each posting's row (its id
-// and reference). A failure the server answered left nothing committed; a lost answer may
-// hide the commit, and is the error.
-Result<std::optional<std::vector<std::pair<std::int64_t, std::string>>>> ExchangeTogether(
+// What a posting sent together wrote: its row, its reference and the stock it left.
+struct RowSent {
+    std::int64_t id = 0;
+    std::string reference;
+    double in_stock = 0;
+};
+
+// Sends BEGIN, the postings and COMMIT in one exchange and reads each posting's row. A failure
+// the server answered left nothing committed; a lost answer may hide the commit, and is the
+// error.
+Result<std::optional<std::vector<RowSent>>> ExchangeTogether(
     Connection& connection, std::vector<db::Statement>& statements) {
     db::Database& db = connection.db();
-    using Rows = std::vector<std::pair<std::int64_t, std::string>>;
+    using Rows = std::vector<RowSent>;
     auto failed = [&](const std::string& why) -> Result<std::optional<Rows>> {
         if (!db.Reachable()) return connection.Failure(kCompanyUnreachable, why);
         db.Rollback();
@@ -577,7 +640,8 @@ Result<std::optional<std::vector<std::pair<std::int64_t, std::string>>>> Exchang
         Result<bool> row = statements[i].Step();
         if (!row) return failed(row.error());
         if (!row.value()) return failed("The transaction was not stored");
-        rows.emplace_back(statements[i].ColumnInt(0), std::string(statements[i].ColumnText(1)));
+        rows.push_back(RowSent{statements[i].ColumnInt(0), std::string(statements[i].ColumnText(1)),
+                               statements[i].ColumnDouble(2)});
         statements[i].Reset();
     }
     if (Status committed = statements.back().Run(); !committed) return failed(committed.error());
@@ -609,6 +673,11 @@ Result<bool> StockPost::UpdateTogether(const std::vector<StockPost*>& posts) {
         std::optional<CheckedItem> item =
             ItemSentTogether(post->header_, post->items_, bool(post->guard_), post->prefix_);
         if (!item) return false;
+        // Details made of the description on the server: its text functions must count what
+        // DetailsOf counts.
+        const bool described_there =
+            post->from_product_ && !post->items_.Item(0).Written(field::kDetails);
+        if (described_there && !db.CountsCodePoints()) return false;
         db::Statement* posting = add(sql);
         if (!posting) return false;
         posting->Bind(1, LargestNumber(post->numbering_.digits))
@@ -617,11 +686,15 @@ Result<bool> StockPost::UpdateTogether(const std::vector<StockPost*>& posts) {
             .Bind(4, item->date)
             .Bind(5, post->prefix_)
             .Bind(6, post->numbering_.digits)
-            .Bind(7, item->details)
             .Bind(8, item->quantity)
             .Bind(9, item->cost_price)
             .Bind(10, connection->user())
             .Bind(11, now);
+        if (described_there) {
+            posting->BindNull(7);
+        } else {
+            posting->Bind(7, item->details);
+        }
         BindOrNull(*posting, 12, item->sales_price);
         BindOrNull(*posting, 13, item->total_cost);
         BindOrNull(*posting, 14, item->posting_key);
@@ -636,8 +709,10 @@ Result<bool> StockPost::UpdateTogether(const std::vector<StockPost*>& posts) {
     if (!rows) return rows.failure();
     if (!rows.value()) return false;
     for (std::size_t i = 0; i < posts.size(); ++i) {
-        posts[i]->taken_reference_ = (*rows.value())[i].second;
-        posts[i]->posted_ids_ = {(*rows.value())[i].first};
+        const RowSent& row = (*rows.value())[i];
+        posts[i]->taken_reference_ = row.reference;
+        posts[i]->posted_ids_ = {row.id};
+        posts[i]->quantity_after_ = row.in_stock;
         posts[i]->unreachable_ = false;
     }
     connection->ClearError();

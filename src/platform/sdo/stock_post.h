@@ -5,12 +5,17 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data_object.h"
 #include "fields.h"
 
 namespace ovrin::sdo {
+
+// A transaction's DETAILS made of a product's description: its first 60 characters, trimmed of
+// blanks.
+std::string DetailsOf(std::string_view description);
 
 // Stock transaction types a posting can carry.
 enum StockTransactionType : int {
@@ -78,6 +83,10 @@ class StockPost : public SdoObject {
     // so a server can write it without asking take (UpdateTogether).
     void ReferencesStartWith(std::string prefix) { prefix_ = std::move(prefix); }
     void GuardProduct(ProductGuard guard) { guard_ = std::move(guard); }
+    // The item's STOCK_CODE is the product's as the company stores it and, when none is
+    // written, its DETAILS the product's description (DetailsOf): both taken from the product's
+    // row as the posting locks it. Unlike a guard, this lets a server post in one exchange.
+    void TakeFromProduct() { from_product_ = true; }
     // Prices written with the posting whatever the product holds, when there is no guard.
     void WritePrices(PriceWrite prices) { prices_ = prices; }
     // The reference the last Update took through the numbering; "" when it took none.
@@ -86,15 +95,18 @@ class StockPost : public SdoObject {
     const std::vector<std::int64_t>& PostedIds() const { return posted_ids_; }
     // The product's quantity in stock once the last successful Update was committed, as read
     // under its lock and moved by the items: no question to the company after. Nothing when the
-    // last Update failed or posted on the grouped path.
+    // last Update failed.
     std::optional<double> QuantityAfter() const { return quantity_after_; }
 
     // Posts the transaction; a failure leaves the company unchanged, and its code is
-    // kCompanyUnreachable when the company did not answer.
+    // kCompanyUnreachable when the company did not answer. On a server, outside a group, a
+    // posting with a POSTING_KEY that can go with others (see UpdateTogether) goes in one
+    // exchange; one refused that way is posted again the usual way, which tells why.
     Status Update();
 
     // Posts them all on a server in one exchange, each its own statement, with one commit.
-    // true: each has its TakenReference and PostedIds. false: none of them is in the company,
+    // true: each has its TakenReference, PostedIds and QuantityAfter. false: none of them is in
+    // the company,
     // because one was refused or one cannot go this way (a company file, a guard, more than one
     // item, an item other than an adjustment in without REFERENCE and REVERSES, a numbering
     // without a prefix). An error (kCompanyUnreachable): the answer was lost with the link and
@@ -106,6 +118,9 @@ class StockPost : public SdoObject {
     // open and close start and end the posting's transaction (or savepoint) and go with its
     // first and last statements; "" when the caller starts and ends it.
     Status PostInTransaction(const std::string& open, const std::string& close);
+    // After a lost answer: the posting with that key, taken as this one's when the company has
+    // it. An error when the company still does not answer.
+    Result<bool> TakeKeyedPosting(const std::string& key);
 
     FieldSet header_;
     ItemList items_;
@@ -116,6 +131,7 @@ class StockPost : public SdoObject {
     std::string taken_reference_;
     std::vector<std::int64_t> posted_ids_;
     std::optional<double> quantity_after_;
+    bool from_product_ = false;
     bool unreachable_ = false;  // the last Update failed because the company did not answer
 };
 
