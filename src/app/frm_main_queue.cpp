@@ -108,12 +108,14 @@ std::string frmMain::QueuedCountText() const {
 
 void frmMain::RestoreQueue() {
     queueing_ = false;
+    std::vector<std::int64_t> shown;
     if (QueuedLines() > 0 || queue_) {
         if (queue::LineQueue* lines = Queue()) {
             const SageSession& session = library_.values.Session;
             auto queued = lines->Lines(session.SageDataPath, AsciiUpper(session.SageUserName));
             if (queued) {
                 for (const queue::QueuedLine& line : queued.value()) {
+                    shown.push_back(line.id);
                     if (!lviMain->QueuedRow(line.id)) {
                         lviMain->AddQueued(LoggedOf(line, CompanyDisplayName(session.SageDataPath)),
                                            line.id, line.taken_at, line.refusal);
@@ -122,6 +124,8 @@ void frmMain::RestoreQueue() {
             }
         }
     }
+    // Another company's or user's lines wait for their own session.
+    lviMain->KeepQueuedOnly(shown);
     ShowQueuedCount();
 }
 
@@ -233,6 +237,7 @@ void frmMain::mnuQueuedLines_Click() {
         return;
     }
     const std::string company = CompanyDisplayName(session.SageDataPath);
+    const std::vector<queue::QueuedLine> original = queued.value();
     auto mend = [&](const queue::QueuedLine& wanted) -> Result<queue::QueuedLine> {
         auto refuse = [&](const std::string& why) -> Result<queue::QueuedLine> {
             prompts_.Tell(this, ui::ToQt(why), QStringLiteral("Queued Lines"),
@@ -245,6 +250,11 @@ void frmMain::mnuQueuedLines_Click() {
         if (!PlainDecimal(mended.quantity) || quantity <= 0)
             return refuse("The quantity must be above 0");
         mended.quantity = FormatDecimal(quantity, library_.values.QtyDecimals);
+        // A total typed for another quantity is no longer the line's: its unit cost stands.
+        for (const queue::QueuedLine& before : original) {
+            if (before.id == mended.id && before.quantity != mended.quantity)
+                mended.total_cost.clear();
+        }
         const int product = Products.FindCode(mended.stock_code);
         if (product > 0) {
             mended.stock_code =

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <algorithm>
 
 #include "platform/ui/contrast.h"
 #include "platform/ui/qt_text.h"
@@ -100,6 +101,15 @@ void PostedLog::RemoveQueued(std::int64_t queue_id) {
 
 bool PostedLog::IsQueued(const QTreeWidgetItem* row) {
     return row && row->data(0, kQueuedRole).isValid();
+}
+
+void PostedLog::KeepQueuedOnly(const std::vector<std::int64_t>& queue_ids) {
+    for (int i = topLevelItemCount() - 1; i >= 0; --i) {
+        QTreeWidgetItem* row = topLevelItem(i);
+        if (!IsQueued(row)) continue;
+        const std::int64_t id = row->data(0, kQueuedRole).toLongLong();
+        if (std::find(queue_ids.begin(), queue_ids.end(), id) == queue_ids.end()) delete row;
+    }
 }
 
 void PostedLog::Empty() {

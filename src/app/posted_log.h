@@ -27,6 +27,8 @@ class PostedLog : public QTreeWidget {
     void RemoveQueued(std::int64_t queue_id);
     QTreeWidgetItem* QueuedRow(std::int64_t queue_id) const;
     static bool IsQueued(const QTreeWidgetItem* row);
+    // The queued rows of other lines gone: those of another company or user.
+    void KeepQueuedOnly(const std::vector<std::int64_t>& queue_ids);
     // Emptied when the company or the user changes.
     void Empty();
     // Emptied, then filled with these lines, newest first.

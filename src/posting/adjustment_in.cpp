@@ -71,10 +71,14 @@ Result<std::unique_ptr<sdo::StockPost>> PrepareAdjustmentIn(
 
     // The transaction, in the order the company expects its fields; the reference comes from
     // the numbering above.
+    std::optional<sdo::Date> date = options.date.empty()
+                                        ? std::optional<sdo::Date>(sdo::Date::Today())
+                                        : sdo::Date::Parse(options.date);
+    if (!date) return Error{"The date " + options.date + " is not a date"};
     bool written = post->Header().Set(sdo::field::kStockCode, stock_code).ok();
     sdo::FieldSet& item = post->Items().Add();
     written = written && item.Set(sdo::field::kStockCode, stock_code).ok() &&
-              item.Set(sdo::field::kDate, sdo::Date::Today()).ok() &&
+              item.Set(sdo::field::kDate, *date).ok() &&
               item.Set(sdo::field::kType, sdo::kAdjustmentIn).ok() &&
               item.Set(sdo::field::kQuantity, posted_quantity).ok() &&
               (!options.details || item.Set(sdo::field::kDetails, *options.details).ok()) &&

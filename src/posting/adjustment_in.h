@@ -58,6 +58,8 @@ struct AdjustmentOptions {
     // false: the user's record of the last number taken is left to the caller (a group of
     // postings records it once, after the group commits).
     bool remember_reference = true;
+    // The day the line was taken (YYYY-MM-DD), when it is posted later; "" is today.
+    std::string date = {};
 };
 
 // The posting PostAdjustmentIn sends, made ready on the open connection; an error saying why

@@ -20,6 +20,7 @@ AdjustmentOptions OptionsOf(const QueuedLine& line) {
     options.lot = line.lot;
     options.expiry = line.expiry;
     options.remember_reference = false;
+    options.date = line.taken_at.substr(0, 10);  // booked on the day it was taken
     return options;
 }
 

@@ -92,6 +92,7 @@ TEST_P(QueuePostingTest, LinesArePostedOnceInOrderAndARefusedLineWaitsToBeMended
     QueuedLine lot = Line("DESK", "3");
     lot.lot = "L-7";
     lot.expiry = "2027-05-01";
+    lot.taken_at = "2026-12-01 17:45:00";
     ASSERT_TRUE(queue->Add(lot));
     // Another user's line, and another company's, wait for their own sessions.
     QueuedLine other = Line("LAMP", "9");
@@ -111,7 +112,9 @@ TEST_P(QueuePostingTest, LinesArePostedOnceInOrderAndARefusedLineWaitsToBeMended
     EXPECT_NE(run.refused[0].refusal.find("GHOST"), std::string::npos) << run.refused[0].refusal;
     EXPECT_EQ(Number("SELECT qty_in_stock FROM stock WHERE stock_code = 'LAMP'"), 7);
     EXPECT_EQ(Number("SELECT qty_in_stock FROM stock WHERE stock_code = 'DESK'"), 4);
-    EXPECT_EQ(Number("SELECT count(*) FROM stock_tran WHERE lot = 'L-7' AND expiry = '2027-05-01'"),
+    // Booked on the day it was taken, with its lot and expiry.
+    EXPECT_EQ(Number("SELECT count(*) FROM stock_tran WHERE lot = 'L-7' AND expiry = '2027-05-01'"
+                     " AND date = '2026-12-01'"),
               1);
 
     // The refused line stays, out of the count of waiting lines, and a second run posts nothing.

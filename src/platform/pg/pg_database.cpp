@@ -571,7 +571,10 @@ void PgDatabase::AwaitAnswer() {
     if (silent_ || !conn_ || PQsocket(conn_) < 0) return;
     auto give_up_at = std::chrono::steady_clock::now() + answer_within_;
     for (;;) {
-        // Read first what has come: over TLS part of it may be decrypted and waiting already,
+        // A whole message already read is taken without touching the link: consuming input
+        // moves what is buffered, and doing it for every row of a long read costs more each time.
+        if (!PQisBusy(conn_)) return;
+        // Read then what has come: over TLS part of it may be decrypted and waiting already,
         // which a wait on the socket would not see.
         if (PQconsumeInput(conn_) == 0) return;  // the link's end: libpq reports it
         if (!PQisBusy(conn_)) return;
