@@ -153,17 +153,25 @@ Result<int> LineQueue::Waiting(const std::string& company, const std::string& us
 }
 
 Status LineQueue::MarkSent(const std::vector<std::int64_t>& ids) {
-    Result<db::sqlite::Transaction> transaction = db::sqlite::Transaction::Begin(db_);
-    if (!transaction) return Error{transaction.error()};
-    for (std::int64_t id : ids) {
-        if (Status marked = RunOn(db_, "UPDATE line SET sent = 1 WHERE id = ?1", id); !marked)
-            return marked;
-    }
-    return transaction->Commit();
+    return RunOnEach("UPDATE line SET sent = 1 WHERE id = ?1", ids);
 }
 
 Status LineQueue::Remove(std::int64_t id) {
     return RunOn(db_, "DELETE FROM line WHERE id = ?1", id);
+}
+
+Status LineQueue::Remove(const std::vector<std::int64_t>& ids) {
+    return RunOnEach("DELETE FROM line WHERE id = ?1", ids);
+}
+
+Status LineQueue::RunOnEach(const char* sql, const std::vector<std::int64_t>& ids) {
+    // One transaction, so the disk is waited for once.
+    Result<db::sqlite::Transaction> transaction = db::sqlite::Transaction::Begin(db_);
+    if (!transaction) return Error{transaction.error()};
+    for (std::int64_t id : ids) {
+        if (Status done = RunOn(db_, sql, id); !done) return done;
+    }
+    return transaction->Commit();
 }
 
 Status LineQueue::MarkRefused(std::int64_t id, const std::string& why) {

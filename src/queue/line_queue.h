@@ -50,6 +50,8 @@ class LineQueue {
     Status MarkSent(const std::vector<std::int64_t>& ids);
     // The line is in the company (posted) or dropped by the clerk.
     Status Remove(std::int64_t id);
+    // The lines a group posted, all at once.
+    Status Remove(const std::vector<std::int64_t>& ids);
     // The company refused it: kept with why, out of the posting until mended.
     Status MarkRefused(std::int64_t id, const std::string& why);
     // The clerk's correction of a refused line: it waits again, under its own key.
@@ -57,6 +59,7 @@ class LineQueue {
 
   private:
     explicit LineQueue(db::sqlite::Connection db) : db_(std::move(db)) {}
+    Status RunOnEach(const char* sql, const std::vector<std::int64_t>& ids);
     db::sqlite::Connection db_;
 };
 

@@ -5,7 +5,6 @@
 
 #include "entry/number_text.h"
 #include "platform/sdo/stock_post.h"
-#include "platform/sdo/stock_record.h"
 #include "posting/object_fields.h"
 
 namespace ovrin::queue {
@@ -63,10 +62,17 @@ class QueuePoster {
             fates = OneByOne(group);
             if (!fates) return false;
         }
+        // The posted lines leave the queue together; a crash before that leaves them sent, and
+        // the next run finds them by their keys.
+        std::vector<std::int64_t> posted;
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            if ((*fates)[i].refusal.empty()) posted.push_back(group[i].id);
+        }
+        if (Status removed = queue_.Remove(posted); !removed) return Stop(removed.error());
         for (std::size_t i = 0; i < group.size(); ++i) {
             Fate& fate = (*fates)[i];
             if (fate.refusal.empty()) {
-                if (!Posted(group[i], fate.posting)) return false;
+                Told(group[i], fate.posting);
                 continue;
             }
             group[i].refusal = fate.refusal;
@@ -91,35 +97,25 @@ class QueuePoster {
   private:
     bool Posted(const QueuedLine& line, const AdjustmentPosting& posting) {
         if (Status removed = queue_.Remove(line.id); !removed) return Stop(removed.error());
+        Told(line, posting);
+        return true;
+    }
+    void Told(const QueuedLine& line, const AdjustmentPosting& posting) {
         ++run_.posted;
         last_reference_ = posting.reference;
         if (posted_) posted_(line, posting);
-        return true;
     }
 
-    // On a server: the products asked in one exchange and the lines sent in another. Nothing
-    // when the group cannot go this way (a company file, a line the company would refuse).
+    // On a server: the group in one exchange, each line's code and details taken from its
+    // product there. Nothing when the group cannot go this way (a company file, a line the
+    // company refuses).
     std::optional<std::vector<Fate>> Together(const std::vector<QueuedLine>& group) {
-        auto records = context_.workspace->CreateObjectAs<sdo::StockRecord>("StockRecord");
-        if (!records) return std::nullopt;
-        std::vector<std::string> codes;
-        for (const QueuedLine& line : group)
-            codes.push_back(line.stock_code);
-        auto products = records->FindCodes(codes);
-        if (!products) {
-            Stop(CompanyUnreachableText(products.error()));
-            return std::nullopt;
-        }
         std::vector<std::unique_ptr<sdo::StockPost>> posts;
         std::vector<sdo::StockPost*> together;
-        for (std::size_t i = 0; i < group.size(); ++i) {
-            const std::optional<sdo::StockRecord::Named>& product = products.value()[i];
-            if (!product) return std::nullopt;
-            AdjustmentOptions options = OptionsOf(group[i]);
-            options.details = AdjustmentDetails(product->description);
-            auto post = PrepareAdjustmentIn(
-                context_, product->stock_code, ReadNumber(group[i].quantity),
-                ReadNumber(group[i].unit_cost), ReadNumber(group[i].sale_price), options, true);
+        for (const QueuedLine& line : group) {
+            auto post = PrepareAdjustmentIn(context_, line.stock_code, ReadNumber(line.quantity),
+                                            ReadNumber(line.unit_cost), ReadNumber(line.sale_price),
+                                            OptionsOf(line), false);
             if (!post) return std::nullopt;
             together.push_back(post.value().get());
             posts.push_back(std::move(post).value());
