@@ -42,6 +42,7 @@ void ProductCatalogue::Reset() {
     search_.clear();
     search_starts_ = {0};
     code_slots_.clear();
+    codes_indexed_ = false;
 }
 
 void ProductCatalogue::Reserve(std::size_t products, std::size_t text_bytes) {
@@ -164,7 +165,10 @@ void ProductCatalogue::Finish() {
             static_cast<unsigned char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 32 : 0));
     }
     key_bytes_ = key_bytes;
-    IndexCodes();
+    // The index of codes is built by the first FindCode, so reading the list costs nothing more.
+    code_slots_.clear();
+    code_slots_.shrink_to_fit();
+    codes_indexed_ = false;
 }
 
 std::string_view ProductCatalogue::UpperCode(int i) const {
@@ -173,9 +177,8 @@ std::string_view ProductCatalogue::UpperCode(int i) const {
                                             code_lengths_[index] & ~kDescriptionChanged);
 }
 
-void ProductCatalogue::IndexCodes() {
-    code_slots_.clear();
-    code_slots_.shrink_to_fit();
+void ProductCatalogue::IndexCodes() const {
+    codes_indexed_ = true;
     const int count = ProductCount();
     // Only a list whose every code is known: one whose product is known by its text alone is
     // searched as text, where a code may run on with " - ".
@@ -244,6 +247,7 @@ std::vector<int> ProductCatalogue::Search(std::string_view typed, SearchMode mod
 int ProductCatalogue::FindCode(std::string_view typed) const {
     std::string code = SearchUpperCase(TrimBlanks(typed));
     if (code.empty()) return 0;
+    if (!codes_indexed_) IndexCodes();
     if (!code_slots_.empty()) {
         const std::size_t mask = code_slots_.size() - 1;
         for (std::size_t at = std::hash<std::string_view>{}(code)&mask;; at = (at + 1) & mask) {

@@ -55,7 +55,8 @@ class ProductCatalogue {
 
     // The first product whose stock code is what the user typed (blanks around it trimmed, a to
     // z taken as upper case); 0 when none is. A product known by its text alone counts when its
-    // text is that code followed by " - ".
+    // text is that code followed by " - ". The first call after Finish indexes the codes, so
+    // later ones look a code up without a scan; it is not for two threads at once.
     int FindCode(std::string_view typed) const;
 
     // The products whose SearchTable element contains the filter text, in order, as indices
@@ -68,7 +69,7 @@ class ProductCatalogue {
   private:
     // Product i's code as the search text holds it: upper case.
     std::string_view UpperCode(int i) const;
-    void IndexCodes();
+    void IndexCodes() const;
 
     std::string products_;                       // "-" then every display text, back to back
     std::vector<std::uint32_t> product_starts_;  // N + 2 offsets into products_
@@ -81,8 +82,10 @@ class ProductCatalogue {
     std::vector<std::uint32_t> search_starts_;  // N + 1 offsets: entry i at [i - 1]
     std::size_t key_bytes_ = 0;                 // of each search entry's key and "^"
     // Products by their upper-case code, open addressing, 0 for an empty slot; empty when some
-    // product's code is not known.
-    std::vector<std::uint32_t> code_slots_;
+    // product's code is not known. Built by the first FindCode after Finish, on the thread that
+    // searches the list.
+    mutable std::vector<std::uint32_t> code_slots_;
+    mutable bool codes_indexed_ = false;
 };
 
 // The product's index written with width digits of the product count (one digit for 0 products),
