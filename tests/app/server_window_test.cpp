@@ -1,7 +1,10 @@
-// The window receiving while its server company does not answer: Load offers to keep receiving,
-// the lines wait in the user's queue shown in the log, a quit asks first, a restart shows them
-// again, and once the company answers they are posted in the order taken.
+// The window on a server company: a delivery counted and posted once; and receiving while the
+// server does not answer: Load offers to keep receiving, the lines wait in the user's queue shown
+// in the log, a quit asks first, a restart shows them again, and once the company answers they
+// are posted in the order taken.
 
+#include <QDate>
+#include <QFileDialog>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -19,7 +22,7 @@
 namespace ovrin {
 namespace {
 
-class QueueWindowTest : public ovrin::testing::MainWindowTest {
+class ServerWindowTest : public ovrin::testing::MainWindowTest {
   protected:
     void SetUp() override {
         Result<std::string> database = ovrin::testing::FreshTestDatabase();
@@ -28,11 +31,14 @@ class QueueWindowTest : public ovrin::testing::MainWindowTest {
         definition.name = "Queue Window Ltd";
         definition.server = database.value();
         definition.users = {{"MANAGER", ""}};
-        sdo::ProductRow lamp;
+        sdo::ProductRow lamp, desk;
         lamp.stock_code = "LAMP";
         lamp.description = "Desk lamp";
         lamp.last_purchase_price = 2;
-        ovrin::testing::MakeTestCompany(folder_, definition, {lamp});
+        desk.stock_code = "DESK";
+        desk.description = "Oak desk";
+        desk.last_purchase_price = 90;
+        ovrin::testing::MakeTestCompany(folder_, definition, {lamp, desk});
         reachable_ = ReadWholeFile(sdo::SetupFileOf(folder_)).value_or("");
         // The same company on a port where no server listens: a server that is away.
         auto settings = pg::ParseServerSettings(database.value());
@@ -76,7 +82,7 @@ class QueueWindowTest : public ovrin::testing::MainWindowTest {
     std::string reachable_, away_;
 };
 
-TEST_F(QueueWindowTest, LinesTakenWhileTheServerIsAwayArePostedInOrderWhenItAnswers) {
+TEST_F(ServerWindowTest, LinesTakenWhileTheServerIsAwayArePostedInOrderWhenItAnswers) {
     ServerAway(true);
     scripted_.Press(QMessageBox::Yes);  // keep receiving
     EnterLine("LAM", "2", "5", "3");
@@ -116,7 +122,55 @@ TEST_F(QueueWindowTest, LinesTakenWhileTheServerIsAwayArePostedInOrderWhenItAnsw
     EXPECT_EQ(Waiting().find("waiting"), std::string::npos) << Waiting();
     // With nothing waiting, a Load posts at once.
     Post("LAM", "1", "2", "3");
-    EXPECT_EQ(Query("SELECT qty_in_stock FROM stock"), "6");
+    EXPECT_EQ(Query("SELECT qty_in_stock FROM stock WHERE stock_code = 'LAMP'"), "6");
+}
+
+// A note received, counted by Load and posted in one exchange with the server; the same note
+// again is refused, naming who posted it.
+TEST_F(ServerWindowTest, ADeliveryIsCountedAndPostedOnce) {
+    const std::string note = (home_ / "dn.csv").string();
+    ASSERT_TRUE(WriteWholeFile(note,
+                               "STOCK_CODE,EXPECTED_QTY,UNIT_COST,DELIVERY_NOTE,SUPPLIER\n"
+                               "LAMP,2,10,DN-7,Acme Ltd\nDESK,12,,DN-7,Acme Ltd\n")
+                    .ok());
+    auto receive_and_count = [&] {
+        scripted_.Choose(QStringLiteral("mnuReceiveDelivery"))
+            .InDialog(ovrin::testing::Act<QFileDialog>([&](QFileDialog& dialog) {
+                dialog.selectFile(QString::fromStdString(note));
+                static_cast<QDialog&>(dialog).accept();
+            }));
+        OpenMenu();
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        ASSERT_TRUE(Child<QTreeWidget>("lviDelivery")->isVisible());
+        Post("LAM", "2", "20", "3");
+        Post("DES", "12", "1080", "3");
+    };
+    receive_and_count();
+    EXPECT_EQ(Query("SELECT count(*) FROM stock_tran"), "0");  // counted, not posted
+    // Nothing differs from the note: no question; the differences are not saved or printed.
+    scripted_.Choose(QStringLiteral("mnuPostDelivery"))
+        .InDialog([](QDialog&) { return int(QDialog::Rejected); })
+        .Press(QMessageBox::No);
+    OpenMenu();
+    EXPECT_EQ(Query("SELECT string_agg(stock_code || '=' || quantity || '@' || cost_price, ','"
+                    " ORDER BY id) FROM stock_tran"),
+              "LAMP=2@10,DESK=12@90");
+    EXPECT_FALSE(Child<QTreeWidget>("lviDelivery")->isVisible());
+    scripted_.told.clear();
+
+    receive_and_count();
+    scripted_.Choose(QStringLiteral("mnuPostDelivery")).Press(QMessageBox::Ok);
+    OpenMenu();
+    ASSERT_FALSE(scripted_.told.empty());
+    EXPECT_EQ(scripted_.told.back(),
+              "Post Delivery|ERROR - delivery note DN-7 from Acme Ltd was not posted\n\n"
+              "Delivery note DN-7 from Acme Ltd was posted on " +
+                  QDate::currentDate().toString(Qt::ISODate).toStdString() + " by MANAGER");
+    EXPECT_EQ(Query("SELECT count(*) FROM stock_tran"), "2");
+    scripted_.told.clear();
+    scripted_.Choose(QStringLiteral("mnuDropDelivery")).Press(QMessageBox::Yes);
+    OpenMenu();
 }
 
 }  // namespace
