@@ -160,12 +160,9 @@ bool frmMain::PostEnteredLine() {
     } else {
         failed(connection.WhyNotOpen());
     }
-    if (!result.isEmpty()) {
-        finish(keep_line);
-        ShowForAWhile(result);
-        return keep_line;
-    }
-    return finish(keep_line);
+    finish(keep_line);
+    if (!result.isEmpty()) ShowForAWhile(result);
+    return keep_line;
 }
 
 }  // namespace ovrin

@@ -59,12 +59,10 @@ QueuedLine LineOf(const db::sqlite::Statement& row) {
     return line;
 }
 
-Status RunOn(db::sqlite::Connection& db, const char* sql, std::int64_t id,
-             const std::string& text = {}) {
+Status RunOn(db::sqlite::Connection& db, const char* sql, std::int64_t id) {
     Result<db::sqlite::Statement> statement = db.Prepare(sql);
     if (!statement) return Error{statement.error()};
     statement->Bind(1, id);
-    if (std::strstr(sql, "?2")) statement->Bind(2, text);
     return statement->Run();
 }
 }  // namespace
@@ -175,8 +173,11 @@ Status LineQueue::RunOnEach(const char* sql, const std::vector<std::int64_t>& id
 }
 
 Status LineQueue::MarkRefused(std::int64_t id, const std::string& why) {
-    return RunOn(db_, "UPDATE line SET refusal = ?2, sent = 0 WHERE id = ?1", id,
-                 why.empty() ? std::string("refused") : why);
+    Result<db::sqlite::Statement> update =
+        db_.Prepare("UPDATE line SET refusal = ?2, sent = 0 WHERE id = ?1");
+    if (!update) return Error{update.error()};
+    update->Bind(1, id).Bind(2, why.empty() ? std::string("refused") : why);
+    return update->Run();
 }
 
 Status LineQueue::Mend(const QueuedLine& line) {
