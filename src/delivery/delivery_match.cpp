@@ -77,8 +77,12 @@ Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, const Deli
         if (!line.stock_code.empty()) {
             // The list answers a code whose cost the note gives; the company the rest.
             listed[i] = InList(products, line.stock_code);
-            if (!listed[i] ||
-                !CostFromNote(line, FormatProduct(line.expected, "1", qty_decimals))) {
+            // Only a total needs the units it is shared by.
+            const bool note_costs =
+                !line.cost.empty() &&
+                (!line.cost_is_total ||
+                 CostFromNote(line, FormatProduct(line.expected, "1", qty_decimals)));
+            if (!listed[i] || !note_costs) {
                 listed[i].reset();
                 asked[i].code = Add(codes, line.stock_code);
             }

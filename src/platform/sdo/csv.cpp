@@ -6,13 +6,32 @@ namespace ovrin::sdo {
 
 namespace {
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The characters that end or quote a field, or a record.
+bool IsSpecial(char c) {
+    return c == ',' || c == '"' || c == '\r' || c == '\n';
 }
+}  // namespace
 
 Status CsvParser::Feed(std::string_view piece) {
     if (!error_.empty()) return Error{error_};
-    for (char c : piece) {
-        if (Status taken = Take(c); !taken) return taken;
+    for (std::size_t at = 0; at < piece.size();) {
+        if (state_ == State::Unquoted && !field_was_quoted_) {
+            // A run of plain characters goes into the field at once.
+            std::size_t end = at;
+            while (end < piece.size() && !IsSpecial(piece[end]))
+                ++end;
+            if (end > at) {
+                field_.append(piece.substr(at, end - at));
+                record_has_content_ = true;
+                position_ += end - at;
+                at = end;
+                continue;
+            }
+        }
+        if (Status taken = Take(piece[at]); !taken) return taken;
         ++position_;
+        ++at;
     }
     return {};
 }
