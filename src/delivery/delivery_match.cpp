@@ -29,16 +29,18 @@ bool CostFromNote(const NoteLine& line, const std::string& units) {
     return !line.cost.empty() && (!line.cost_is_total || ReadNumber(units) > 0);
 }
 
-// The product of the list with that code, when the list tells its code and description as the
-// company holds them.
+// The product of the list with that code, when the list tells its code as the company holds it;
+// its description as the list shows it (a posting takes the company's own).
 std::optional<Named> InList(const ProductCatalogue* products, const std::string& code) {
     if (!products) return std::nullopt;
     const int found = products->FindCode(code);
     if (found == 0) return std::nullopt;
     std::optional<std::string_view> stored = products->StockCode(found);
+    if (!stored) return std::nullopt;
     std::optional<std::string_view> description = products->Description(found);
-    if (!stored || !description) return std::nullopt;
-    return Named{std::string(*stored), std::string(*description)};
+    return Named{std::string(*stored),
+                 std::string(description ? *description
+                                         : products->Product(found).substr(stored->size() + 3))};
 }
 
 void FillFigures(MatchedLine& one, const std::optional<Named>& product, int qty_decimals,

@@ -28,8 +28,8 @@ struct MatchedLine {
 // Finds each line's product on the open workspace: by its stock code, else its GTIN (a case's
 // GTIN books the case's units), else the seller's item code as a stock code or a barcode. Lines
 // whose product the company does not know are kept, with no stock code. An error only when the
-// company could not be asked. products: the window's list, which answers a code and its
-// description without asking the company when the note gives the line's cost.
+// company could not be asked. products: the window's list, which answers a code and the
+// description it shows without asking the company when the note gives the line's cost.
 Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, const DeliveryNote& note,
                                            int qty_decimals, int unit_decimals,
                                            const ProductCatalogue* products = nullptr);

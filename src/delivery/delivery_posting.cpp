@@ -25,9 +25,10 @@ std::string KeyName(const std::string& name) {
     return key;
 }
 
+// The transaction's details are made of the product's description where it is locked: the
+// line's is the one the list shows.
 AdjustmentOptions OptionsOf(const DeliveredLine& line, const std::string& key, int unit_decimals) {
     AdjustmentOptions options;
-    options.details = AdjustmentDetails(line.description);
     options.set_sales_price = false;
     options.total_cost = ReadNumber(FormatProduct(line.quantity, line.unit_cost, unit_decimals));
     options.posting_key = key;
@@ -123,7 +124,7 @@ DeliveryPosting PostDelivery(const PostingContext& context, const std::string& s
         const DeliveredLine& line = lines[i];
         Result<std::unique_ptr<sdo::StockPost>> post = PrepareAdjustmentIn(
             context, line.stock_code, ReadNumber(line.quantity), ReadNumber(line.unit_cost), 0,
-            OptionsOf(line, DeliveryKey(supplier, number, i + 1), context.unit_decimals), true);
+            OptionsOf(line, DeliveryKey(supplier, number, i + 1), context.unit_decimals), false);
         if (!post) return Refused(line.stock_code + ": " + post.error());
         together.push_back(post.value().get());
         posts.push_back(std::move(post).value());

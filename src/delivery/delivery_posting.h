@@ -13,7 +13,7 @@ namespace ovrin::delivery {
 // texts at the company's places.
 struct DeliveredLine {
     std::string stock_code;
-    std::string description;  // the product's, which the transaction's DETAILS are made of
+    std::string description;  // the product's, as shown; DETAILS are made of the company's own
     std::string quantity;
     std::string unit_cost;
     std::string lot = {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace ovrin {
@@ -55,12 +56,20 @@ bool MultiplyByPowerOfTen(Wide& value, int exponent) {
 }
 
 std::string WholeDigits(Wide value) {
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(value % 10)));
+    char digits[40];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    // Most figures fit 64 bits, whose division is many times quicker than 128 bits'.
+    while (value > std::numeric_limits<std::uint64_t>::max()) {
+        *--at = static_cast<char>('0' + static_cast<int>(value % 10));
         value /= 10;
-    } while (value != 0);
-    return digits;
+    }
+    std::uint64_t rest = static_cast<std::uint64_t>(value);
+    do {
+        *--at = static_cast<char>('0' + static_cast<int>(rest % 10));
+        rest /= 10;
+    } while (rest != 0);
+    return std::string(at, end);
 }
 // mantissa / 10^scale at that many places, a half away from zero; false when it does not fit.
 bool WriteRounded(bool negative, Wide mantissa, int scale, int decimals, std::string& text) {

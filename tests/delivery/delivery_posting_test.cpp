@@ -140,6 +140,13 @@ TEST_P(DeliveryPostingTest, EachLineFindsItsProductAndItsCost) {
     EXPECT_EQ(matched[0].units, "0.00");
     EXPECT_EQ(matched[0].unit_cost, "7.50");
     EXPECT_FALSE(matched[0].cost_from_note);
+    // Whatever the list shows, the transaction's details are the company's description.
+    ASSERT_TRUE(library_.Connect());
+    ASSERT_TRUE(PostDelivery(PostingContextOf(library_.values, library_.store), "Acme Ltd",
+                             "DN-LIST", Delivered(listed.value())));
+    EXPECT_EQ(Number("SELECT count(*) FROM stock_tran WHERE stock_code = 'LAMP' AND"
+                     " details = 'Desk lamp'"),
+              1);
 }
 
 // The note is booked whole, once: a second posting, from the same home or another, the

@@ -129,6 +129,8 @@ TEST(NumberTextTest, FormatProductAndSumRoundTheExactResult) {
         {"-2.5", '+', "1", 1, "-1.5"},
         {"1", '+', "-2.25", 1, "-1.3"},
         {"99999999.99", '+', "0.01", 2, "100000000.00"},
+        // Digits past 64 bits: 9999999999989999000000.000001 exactly.
+        {"99999999999999.99", '*', "99999999.9999", 2, "9999999999989999000000.00"},
     };
     for (const Case& c : cases) {
         std::string text = c.operation == '*' ? FormatProduct(c.a, c.b, c.decimals)
