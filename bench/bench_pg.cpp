@@ -153,7 +153,7 @@ std::string BatchFile(std::size_t lines, std::uint32_t seed) {
 // A supplier's note of as many lines as the batch had, read, matched and posted on one connection
 // through the link, against the batch's time for its lines.
 void DeliveryThroughTheLink(ovrin::Library& library, ovrin::bench::TcpRelay& link,
-                            std::size_t lines, double batch_ms, double rtt) {
+                            std::size_t lines, double batch_ms) {
     std::mt19937 random(7);
     std::string note = "STOCK_CODE,EXPECTED_QTY,TOTAL_COST\n";
     for (std::size_t i = 0; i < lines; ++i) {
@@ -199,7 +199,6 @@ void DeliveryThroughTheLink(ovrin::Library& library, ovrin::bench::TcpRelay& lin
         lines, match_ms, static_cast<unsigned long long>(match_trips), post_ms,
         static_cast<unsigned long long>(post_trips), posted && post_trips <= 3 ? "met" : "NOT MET",
         batch_ms, post_ms / batch_ms, posted && post_ms <= batch_ms ? "met" : "NOT MET");
-    (void)rtt;
 }
 
 // As many lines as the batch had, queued while the server was away, posted when it answers
@@ -374,7 +373,7 @@ int main() {
             std::printf(" (goal >= 1000 lines/s) %s", per_second >= 1000 ? "met" : "NOT MET");
         std::printf("\n");
         if (one_way == 2) {
-            DeliveryThroughTheLink(library, link, lines, batch_ms, rtt);
+            DeliveryThroughTheLink(library, link, lines, batch_ms);
             QueueThroughTheLink(library, link, company.root(), lines, per_second);
         }
 

@@ -269,7 +269,7 @@ class frmMain : public QWidget {
     std::unique_ptr<queue::LineQueue> queue_;
     // The clerk chose to keep receiving while the company does not answer.
     bool queueing_ = false;
-    int queued_count_ = 0;
+    int queued_count_ = 0;  // the lines waiting, as ShowQueuedCount last counted them
     QTimer* queue_timer_;
     QTimer* message_timer_;
     QString message_;         // what ShowForAWhile put in panel 2

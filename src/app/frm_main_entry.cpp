@@ -93,9 +93,9 @@ bool frmMain::PostEnteredLine() {
     // Once the clerk has chosen to keep receiving, a Load does not wait on the company: the
     // queue's timer and Post Queued Lines ask it.
     if (queueing_) return queued(PickedStockCode, false);
-    if (QueuedLines() > 0) {
+    if (queued_count_ > 0) {
         PostQueue(true);
-        if (QueuedLines() > 0) {
+        if (queued_count_ > 0) {
             queueing_ = true;
             return queued(PickedStockCode, false);
         }

@@ -1,11 +1,5 @@
 #include "delivery_count.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "entry/number_text.h"
 
 namespace ovrin::delivery {
@@ -75,17 +69,9 @@ Status InsertLine(db::sqlite::Connection& db, const DeliveryCount::Line& line) {
 }  // namespace
 
 Result<DeliveryCount> DeliveryCount::Open(const std::filesystem::path& path) {
-    // Made by hand first, so the file and the log SQLite makes beside it are the user's alone.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return Error{"the delivery being counted cannot be kept in " + path.string() + ": " +
-                     std::strerror(errno)};
-    ::close(fd);
-    Result<db::sqlite::Connection> db =
-        db::sqlite::Connection::Open(path.string(), db::sqlite::Connection::Mode::ReadWrite);
+    Result<db::sqlite::Connection> db = db::sqlite::Connection::OpenPrivate(
+        path.string(), kSchema, kBusyTimeoutMs, "the delivery being counted cannot be kept in ");
     if (!db) return Error{db.error()};
-    if (Status durable = db->UseDurableWal(kBusyTimeoutMs); !durable) return Error{durable.error()};
-    if (Status made = db->Exec(kSchema); !made) return Error{made.error()};
     return DeliveryCount(std::move(db.value()));
 }
 

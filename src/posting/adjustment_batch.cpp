@@ -198,14 +198,10 @@ PendingAnswer Unanswered(const std::string& why) {
 
 // A line marked with its key: found by that key alone.
 PendingAnswer AskByKey(sdo::Workspace& workspace, const std::string& key) {
-    auto transactions = TransactionsKeyed(workspace, sdo::field::kPostingKey, key);
-    if (!transactions) return Unanswered(transactions.error());
-    Result<bool> found = (*transactions)->Find();
-    if (!found) return Unanswered(found.error());
-    if (!found.value()) return {PendingAnswer::Absent, "", ""};
-    Result<sdo::Value> reference = (*transactions)->Get(sdo::field::kReference);
+    Result<std::optional<std::string>> reference = ReferencePostedUnder(workspace, key);
     if (!reference) return Unanswered(reference.error());
-    return {PendingAnswer::Arrived, reference->ToText(), ""};
+    if (!reference.value()) return {PendingAnswer::Absent, "", ""};
+    return {PendingAnswer::Arrived, *reference.value(), ""};
 }
 
 // A line an older journal named by its number: an adjustment in with that reference, for its

@@ -22,4 +22,16 @@ Result<std::unique_ptr<sdo::StockTran>> TransactionsKeyed(sdo::Workspace& worksp
     return transactions;
 }
 
+Result<std::optional<std::string>> ReferencePostedUnder(sdo::Workspace& workspace,
+                                                        const std::string& posting_key) {
+    auto transactions = TransactionsKeyed(workspace, sdo::field::kPostingKey, posting_key);
+    if (!transactions) return Error{transactions.error()};
+    Result<bool> found = (*transactions)->Find();
+    if (!found) return Error{found.error()};
+    if (!found.value()) return std::optional<std::string>{};
+    Result<sdo::Value> reference = (*transactions)->Get(sdo::field::kReference);
+    if (!reference) return Error{reference.error()};
+    return std::optional<std::string>{reference->ToText()};
+}
+
 }  // namespace ovrin

@@ -22,4 +22,9 @@ Result<std::unique_ptr<sdo::StockTran>> TransactionsKeyed(sdo::Workspace& worksp
                                                           sdo::FieldName field,
                                                           const sdo::Value& key);
 
+// The reference of the transaction posted under that key; nothing when none was. An error when
+// the company did not answer, which never reads as "none".
+Result<std::optional<std::string>> ReferencePostedUnder(sdo::Workspace& workspace,
+                                                        const std::string& posting_key);
+
 }  // namespace ovrin

@@ -1,11 +1,6 @@
 #include "line_queue.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <random>
 
@@ -79,18 +74,9 @@ std::string NewLineKey() {
 }
 
 Result<LineQueue> LineQueue::Open(const std::filesystem::path& path) {
-    // Made by hand first, so the file and the log SQLite makes beside it are the user's alone.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return Error{"the queued lines cannot be kept in " + path.string() + ": " +
-                     std::strerror(errno)};
-    }
-    ::close(fd);
-    Result<db::sqlite::Connection> db =
-        db::sqlite::Connection::Open(path.string(), db::sqlite::Connection::Mode::ReadWrite);
+    Result<db::sqlite::Connection> db = db::sqlite::Connection::OpenPrivate(
+        path.string(), kSchema, kBusyTimeoutMs, "the queued lines cannot be kept in ");
     if (!db) return Error{db.error()};
-    if (Status durable = db->UseDurableWal(kBusyTimeoutMs); !durable) return Error{durable.error()};
-    if (Status made = db->Exec(kSchema); !made) return Error{made.error()};
     return LineQueue(std::move(db.value()));
 }
 

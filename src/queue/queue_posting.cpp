@@ -37,16 +37,14 @@ class QueuePoster {
 
     // A line sent before: false when the company could not tell whether it arrived.
     bool Settle(QueuedLine& line, bool& arrived) {
-        auto keyed =
-            TransactionsKeyed(*context_.workspace, sdo::field::kPostingKey, line.posting_key);
-        if (!keyed) return Stop(keyed.error());
-        Result<bool> found = (*keyed)->Find();
-        if (!found) return Stop(found.error());
-        arrived = found.value();
+        Result<std::optional<std::string>> reference =
+            ReferencePostedUnder(*context_.workspace, line.posting_key);
+        if (!reference) return Stop(reference.error());
+        arrived = reference.value().has_value();
         if (!arrived) return true;
         AdjustmentPosting posting;
         posting.posted = true;
-        posting.reference = FieldText(**keyed, sdo::field::kReference);
+        posting.reference = *reference.value();
         return Posted(line, posting);
     }
 

@@ -140,6 +140,32 @@ class OneServerCompanyTest : public ovrin::testing::LibraryCompanyTest {
         MakeCompany(definition, {widget});
     }
 
+    // The company's file made to name the benchmarks' relay to its server in place of the
+    // server, with more connection keywords; the relay, or nothing (a test failure) when it
+    // could not start.
+    std::unique_ptr<bench::TcpRelay> ThroughRelay(
+        const std::vector<std::pair<std::string, std::string>>& more = {}) {
+        const fs::path setup = sdo::SetupFileOf(company);
+        auto settings = sdo::ReadServerCompanyFile(setup);
+        EXPECT_TRUE(settings.ok()) << settings.error();
+        if (!settings) return nullptr;
+        auto relay = bench::TcpRelay::Start(
+            settings->Get("host") + "/.s.PGSQL." +
+            (settings->Get("port").empty() ? std::string("5432") : settings->Get("port")));
+        EXPECT_TRUE(relay.ok()) << relay.error();
+        if (!relay) return nullptr;
+        pg::ServerSettings through = settings.value();
+        std::erase_if(through.keywords, [](const auto& keyword) {
+            return keyword.first == "host" || keyword.first == "port";
+        });
+        through.keywords.emplace_back("host", "127.0.0.1");
+        through.keywords.emplace_back("port", std::to_string((*relay)->port()));
+        for (const auto& keyword : more)
+            through.keywords.push_back(keyword);
+        EXPECT_TRUE(WriteWholeFile(setup, sdo::ServerCompanyFileText(through)).ok());
+        return std::move(relay.value());
+    }
+
     const fs::path& company = folder_;
 };
 
@@ -384,18 +410,8 @@ TEST_F(OneServerCompanyTest, AKeyedLoadIsOneExchangeThatWritesWhatTheUsualWayWri
     const fs::path setup = sdo::SetupFileOf(company);
     auto settings = sdo::ReadServerCompanyFile(setup);
     ASSERT_TRUE(settings.ok()) << settings.error();
-    auto relay = bench::TcpRelay::Start(
-        settings->Get("host") + "/.s.PGSQL." +
-        (settings->Get("port").empty() ? std::string("5432") : settings->Get("port")));
-    ASSERT_TRUE(relay.ok()) << relay.error();
-    pg::ServerSettings through = settings.value();
-    for (auto& [keyword, value] : through.keywords) {
-        if (keyword == "host") value = "127.0.0.1";
-        if (keyword == "port") value = std::to_string((*relay)->port());
-    }
-    if (through.Get("port").empty())
-        through.keywords.emplace_back("port", std::to_string((*relay)->port()));
-    ASSERT_TRUE(WriteWholeFile(setup, sdo::ServerCompanyFileText(through)).ok());
+    std::unique_ptr<bench::TcpRelay> relay = ThroughRelay();
+    ASSERT_TRUE(relay);
 
     ASSERT_TRUE(library_.Connect());
     const PostingContext context = PostingContextOf(library_.values, library_.store);
@@ -404,9 +420,9 @@ TEST_F(OneServerCompanyTest, AKeyedLoadIsOneExchangeThatWritesWhatTheUsualWayWri
         options.posting_key = key;
         return options;
     };
-    (*relay)->ResetCounts();
+    relay->ResetCounts();
     AdjustmentPosting posted = PostAdjustmentIn(context, "lamp", 2, 1.25, 3, keyed("line-1"));
-    EXPECT_EQ((*relay)->RoundTrips(), 1u);
+    EXPECT_EQ(relay->RoundTrips(), 1u);
     ASSERT_TRUE(posted.posted) << posted.refusal << posted.reason;
     EXPECT_EQ(posted.reference, "AI000001");
     EXPECT_EQ(posted.in_stock_after, std::optional<double>(2));
@@ -435,28 +451,13 @@ TEST_F(OneServerCompanyTest, AKeyedLoadIsOneExchangeThatWritesWhatTheUsualWayWri
 // and once the link is back a rerun posts each line once.
 TEST_F(OneServerCompanyTest, ALinkThatFallsSilentIsGivenUpOnAndNothingIsClaimed) {
     Library& library = library_;
-    const fs::path setup = sdo::SetupFileOf(company);
-    auto settings = sdo::ReadServerCompanyFile(setup);
-    ASSERT_TRUE(settings.ok()) << settings.error();
-    auto relay = bench::TcpRelay::Start(
-        settings->Get("host") + "/.s.PGSQL." +
-        (settings->Get("port").empty() ? std::string("5432") : settings->Get("port")));
-    ASSERT_TRUE(relay.ok()) << relay.error();
-    pg::ServerSettings through = settings.value();
-    std::erase_if(through.keywords, [](const auto& keyword) {
-        return keyword.first == "host" || keyword.first == "port";
-    });
-    for (auto [keyword, value] : {std::pair<std::string, std::string>{"host", "127.0.0.1"},
-                                  {"port", std::to_string((*relay)->port())},
-                                  {"tcp_user_timeout", "1500"},
-                                  {"connect_timeout", "2"}}) {
-        through.keywords.emplace_back(keyword, value);
-    }
-    ASSERT_TRUE(WriteWholeFile(setup, sdo::ServerCompanyFileText(through)).ok());
+    std::unique_ptr<bench::TcpRelay> relay =
+        ThroughRelay({{"tcp_user_timeout", "1500"}, {"connect_timeout", "2"}});
+    ASSERT_TRUE(relay);
     // Thaws the link and waits until the sessions it held have noticed their clients left them
     // (they hold the user's name until they end).
     auto thaw = [&] {
-        (*relay)->Freeze(false);
+        relay->Freeze(false);
         for (int tries = 0; tries < 400; ++tries) {
             if (Query(company,
                       "SELECT count(*) FROM pg_stat_activity WHERE datname ="
@@ -469,7 +470,7 @@ TEST_F(OneServerCompanyTest, ALinkThatFallsSilentIsGivenUpOnAndNothingIsClaimed)
     };
 
     ASSERT_TRUE(library.Connect());
-    (*relay)->Freeze(true);
+    relay->Freeze(true);
     AdjustmentPosting silent =
         PostAdjustmentIn(PostingContextOf(library.values, library.store), "WIDGET", 1, 1, 1);
     library.Disconnect();
@@ -480,12 +481,12 @@ TEST_F(OneServerCompanyTest, ALinkThatFallsSilentIsGivenUpOnAndNothingIsClaimed)
     thaw();
     ASSERT_FALSE(looked_up.ok());
     EXPECT_NE(looked_up.error().find("The database server does not answer (host=127.0.0.1 port=" +
-                                     std::to_string((*relay)->port()) + "): "),
+                                     std::to_string(relay->port()) + "): "),
               std::string::npos)
         << looked_up.error();
     EXPECT_FALSE(silent.posted);
     EXPECT_TRUE(silent.unreachable);
-    EXPECT_NE(silent.refusal.find("host=127.0.0.1 port=" + std::to_string((*relay)->port())),
+    EXPECT_NE(silent.refusal.find("host=127.0.0.1 port=" + std::to_string(relay->port())),
               std::string::npos)
         << silent.refusal;
     EXPECT_NE(silent.refusal.find(
@@ -500,7 +501,7 @@ TEST_F(OneServerCompanyTest, ALinkThatFallsSilentIsGivenUpOnAndNothingIsClaimed)
     options.group_size = 1;
     BatchReport report;
     report.progress = [&](std::size_t done, std::size_t) {
-        if (done == 1) (*relay)->Freeze(true);
+        if (done == 1) relay->Freeze(true);
     };
     Result<BatchSummary> stopped = RunAdjustmentBatch(library.Company(), library.installation,
                                                       library.store, file, options, report);

@@ -1,5 +1,11 @@
 #include "sqlite_connection.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <chrono>
 
 #include <sqlite3.h>
@@ -189,6 +195,20 @@ int Connection::LastExtendedCode() const {
 }
 int Connection::LastSystemError() const {
     return sqlite3_system_errno(db_);
+}
+
+Result<Connection> Connection::OpenPrivate(const std::string& path, const char* schema,
+                                           int busy_timeout_ms, const std::string& unusable) {
+    // Made by hand first, so the file and the log SQLite makes beside it are the user's alone.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return Error{unusable + path + ": " + std::strerror(errno)};
+    ::close(fd);
+    Result<Connection> db = Open(path, Mode::ReadWrite);
+    if (!db) return Error{db.error()};
+    if (Status durable = db->UseDurableWal(busy_timeout_ms); !durable)
+        return Error{durable.error()};
+    if (Status made = db->Exec(schema); !made) return Error{made.error()};
+    return db;
 }
 
 Status Connection::UseDurableWal(int busy_timeout_ms) {

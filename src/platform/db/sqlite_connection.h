@@ -69,6 +69,11 @@ class Connection {
     enum class Mode { ReadWrite, ReadWriteCreate, ReadOnly };
 
     static Result<Connection> Open(const std::string& path, Mode mode);
+    // A file of the user's own (mode 0600, and so the log SQLite makes beside it), made when it is
+    // missing, with durable write-ahead logging and the schema's tables. A file that cannot be
+    // made is told as unusable + path + the system's reason.
+    static Result<Connection> OpenPrivate(const std::string& path, const char* schema,
+                                          int busy_timeout_ms, const std::string& unusable);
 
     Connection() = default;
     Connection(Connection&& other) noexcept;
