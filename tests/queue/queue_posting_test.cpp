@@ -4,11 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/db/database.h"
 #include "platform/sdo/company_store.h"
 #include "queue/queue_posting.h"
+#include "test_support/child_process.h"
 #include "test_support/library_fixture.h"
 #include "test_support/pg_test_server.h"
+#include "test_support/recording_prompts.h"
 
 namespace ovrin::queue {
 namespace {
@@ -134,6 +139,43 @@ TEST_P(QueuePostingTest, LinesArePostedOnceInOrderAndARefusedLineWaitsToBeMended
     EXPECT_EQ(Number("SELECT qty_in_stock FROM stock WHERE stock_code = 'DESK'"), 10);
     EXPECT_TRUE(queue->Lines(folder_.string(), "MANAGER").value().empty());
     EXPECT_EQ(queue->Waiting(folder_.string(), "CLERK").value_or(-1), 1);
+}
+
+// The program killed while it posts the queue, at whatever point: a line of a group it sent is
+// asked for by its key at the next posting, so each line is booked once.
+TEST_P(QueuePostingTest, AKillWhilePostingTheQueueBooksEachLineOnce) {
+    const std::filesystem::path file = home_ / "queued-lines.db";
+    {
+        Result<LineQueue> queue = LineQueue::Open(file);
+        ASSERT_TRUE(queue) << queue.error();
+        for (int i = 1; i <= 300; ++i)
+            ASSERT_TRUE(queue->Add(Line(i % 2 ? "LAMP" : "DESK", std::to_string(i))));
+    }
+    const std::string company = folder_.string();
+    // Each run as a program of its own: its own settings, its own connection.
+    auto post = [&](const char* settings) {
+        ovrin::testing::RecordingPrompts prompts;
+        Library library(registry::SettingsStore::Open(home_ / settings).value(),
+                        sdo::Installation(home_ / "install"), prompts);
+        library.values = library_.values;
+        Result<LineQueue> queue = LineQueue::Open(file);
+        if (!queue || !library.Connect()) return 1;
+        QueueRun run = PostQueuedLines(PostingContextOf(library.values, library.store), *queue,
+                                       company, "MANAGER", nullptr);
+        library.Disconnect();
+        return run.stopped || !run.refused.empty() ? 2 : 0;
+    };
+    // Delays that land before, between and after the groups' commits on this machine.
+    for (int delay_ms : {90, 130, 180, 250}) {
+        pid_t child = ovrin::testing::StartChild([&] { return post("child.db"); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
+        ovrin::testing::KillChild(child);
+    }
+    EXPECT_EQ(post("last.db"), 0);
+    EXPECT_EQ(Number("SELECT count(*) FROM stock_tran"), 300);
+    EXPECT_EQ(Number("SELECT count(DISTINCT quantity) FROM stock_tran"), 300);
+    EXPECT_EQ(Number("SELECT sum(qty_in_stock) FROM stock"), 300 * 301 / 2);
+    EXPECT_TRUE(LineQueue::Open(file)->Lines(company, "MANAGER").value().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, QueuePostingTest, ::testing::Bool(),
