@@ -1,7 +1,7 @@
 // A supplier's note of 1,000 lines against a company of 1,000,000 products: read and matched to
 // the products, against reading the same file's bytes and looking its codes up in the product
-// list, in the same run; then the delivery posted, against the batch posting the same lines from
-// a file.
+// list, in the same run, each from caches that hold other work; then the delivery posted, against
+// the batch posting the same lines from a file.
 
 #include <cstdio>
 #include <optional>
@@ -69,10 +69,12 @@ int main() {
     auto records = connection->workspace().CreateObjectAs<ovrin::sdo::StockRecord>("StockRecord");
     const ovrin::ProductCatalogue catalogue = ovrin::ReadCatalogue(*records, "None", {}).value();
 
+    // The list indexes its codes at its first look-up, once for the session.
+    if (catalogue.FindCode(codes.front()) == 0) return 2;
     std::vector<double> baseline_times, match_times;
     std::vector<delivery::MatchedLine> matched;
-    for (int round = 0; round < 7; ++round) {
-        auto started = Clock::now();
+    auto baseline_round = [&] {
+        const auto started = Clock::now();
         std::string bytes = ovrin::ReadWholeFile(note_file).value();
         int found = 0;
         for (std::size_t at = bytes.find('\n') + 1; at < bytes.size();) {
@@ -81,17 +83,32 @@ int main() {
             at = bytes.find('\n', comma) + 1;
         }
         baseline_times.push_back(Ms(started));
-        if (found != static_cast<int>(kLines)) return 2;
-
-        started = Clock::now();
+        return found == static_cast<int>(kLines);
+    };
+    auto match_round = [&] {
+        const auto started = Clock::now();
         ovrin::Result<delivery::DeliveryNote> read =
             delivery::ReadDeliveryNote(ovrin::ReadWholeFile(note_file).value());
-        if (!read) return 3;
+        if (!read) return false;
         ovrin::Result<std::vector<delivery::MatchedLine>> lines =
-            delivery::MatchNote(connection->workspace(), read.value(), 2, 2, &catalogue);
+            delivery::MatchNote(connection->workspace(), std::move(read->lines), 2, 2, &catalogue);
         match_times.push_back(Ms(started));
-        if (!lines || lines->size() != kLines) return 4;
+        if (!lines || lines->size() != kLines) return false;
         matched = std::move(lines.value());
+        return true;
+    };
+    // Each starts as a note opened after other work would: what the last one read is no longer
+    // in the cores' own caches, so neither reads the other's lines for free.
+    std::vector<char> other_work(32u << 20);
+    auto evict = [&, pass = 0]() mutable {
+        for (std::size_t at = 0; at < other_work.size(); at += 64)
+            other_work[at] = static_cast<char>(++pass);
+    };
+    for (int round = 0; round < 21; ++round) {
+        evict();
+        if (!baseline_round()) return 2;
+        evict();
+        if (!match_round()) return 2;
     }
     const double baseline = Median(baseline_times), match = Median(match_times);
     std::printf(

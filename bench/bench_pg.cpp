@@ -169,7 +169,7 @@ void DeliveryThroughTheLink(ovrin::Library& library, ovrin::bench::TcpRelay& lin
     auto started = Clock::now();
     auto read = ovrin::delivery::ReadDeliveryNote(note);
     auto matched =
-        read ? ovrin::delivery::MatchNote(*library.values.Session.SdoWorkspace, read.value(),
+        read ? ovrin::delivery::MatchNote(*library.values.Session.SdoWorkspace, read->lines,
                                           library.values.QtyDecimals, library.values.UnitDecimals)
              : ovrin::Result<std::vector<ovrin::delivery::MatchedLine>>(ovrin::Error{read.error()});
     const double match_ms = Ms(started);

@@ -1,7 +1,7 @@
 // Fuzz target: CSV text as the batch and import-products read it. Read in two pieces, cut where
-// the first byte says, it must read as it reads whole; every record must stand inside the text;
-// the adjustments reader and the products reader must refuse or read it without failing, and
-// what they read must keep to their rules.
+// the first byte says, or record by record, it must read as it reads whole; every record must stand
+// inside the text; the adjustments reader and the products reader must refuse or read it without
+// failing, and what they read must keep to their rules.
 
 #include <algorithm>
 #include <cstddef>
@@ -44,6 +44,16 @@ void CheckRecords(std::string_view text) {
         return;
     }
     Check(whole->size() == pieces->size());
+    // Record by record, split in place or parsed, the same fields on the same lines.
+    std::size_t each = 0;
+    Status walked = sdo::ForEachCsvRecord(text, [&](std::size_t line, auto fields) -> Status {
+        Check(each < whole->size() && whole->at(each).line == line &&
+              std::equal(fields.begin(), fields.end(), whole->at(each).fields.begin(),
+                         whole->at(each).fields.end()));
+        ++each;
+        return {};
+    });
+    Check(walked.ok() && each == whole->size());
     std::size_t last_end = 0;
     for (std::size_t i = 0; i < whole->size(); ++i) {
         const sdo::CsvRecord& one = whole->at(i);
@@ -63,7 +73,7 @@ void CheckAdjustments(std::string_view text) {
     for (const FileLine& line : file->lines) {
         Check(line.begin <= line.end && line.end <= text.size() && line.line >= 1);
         if (!line.problem.empty()) continue;
-        Result<std::string> quantity = ReadFileNumber(line.quantity);
+        Result<std::string_view> quantity = ReadFileNumber(line.quantity);
         if (quantity) Check(!quantity->empty());
     }
 }

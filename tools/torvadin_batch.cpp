@@ -253,8 +253,9 @@ int Delivery(const Arguments& args) {
     Forget(library.values.Session.SagePassword);
     if (!connection) return Fail(connection.WhySignInFailed(data_path));
     ovrin::PostingContext context = ovrin::PostingContextOf(library.values, library.store);
-    ovrin::Result<std::vector<ovrin::delivery::MatchedLine>> matched = ovrin::delivery::MatchNote(
-        connection.workspace(), note.value(), context.qty_decimals, context.unit_decimals);
+    ovrin::Result<std::vector<ovrin::delivery::MatchedLine>> matched =
+        ovrin::delivery::MatchNote(connection.workspace(), std::move(note->lines),
+                                   context.qty_decimals, context.unit_decimals);
     if (!matched) return Fail(ovrin::CompanyUnreachableText(matched.error()));
 
     // Every line told before anything is posted: what it books and where its cost comes from.
@@ -376,8 +377,8 @@ ovrin::Result<std::vector<ovrin::labels::Label>> LabelsOfCompany(
     if (!connection) return ovrin::Error{connection.WhySignInFailed(data_path)};
     if (note) {
         ovrin::Result<std::vector<ovrin::delivery::MatchedLine>> matched =
-            ovrin::delivery::MatchNote(connection.workspace(), *note, library.values.QtyDecimals,
-                                       library.values.UnitDecimals);
+            ovrin::delivery::MatchNote(connection.workspace(), note->lines,
+                                       library.values.QtyDecimals, library.values.UnitDecimals);
         if (!matched) return ovrin::Error{ovrin::CompanyUnreachableText(matched.error())};
         for (const ovrin::delivery::MatchedLine& line : matched.value()) {
             if (line.stock_code.empty()) {

@@ -125,8 +125,8 @@ void frmMain::mnuReceiveDelivery_Click() {
         CompanyConnection connection(library_.Company());
         if (!connection) return refuse(connection.WhyNotOpen());
         PostingContext context = PostingContextOf(library_.values, library_.store);
-        matched = delivery::MatchNote(connection.workspace(), note.value(), context.qty_decimals,
-                                      context.unit_decimals, &Products);
+        matched = delivery::MatchNote(connection.workspace(), std::move(note->lines),
+                                      context.qty_decimals, context.unit_decimals, &Products);
     }
     if (!matched) return refuse(CompanyUnreachableText(matched.error()));
     delivery::DeliveryCount::Header header{library_.values.Session.SageDataPath, note->number,

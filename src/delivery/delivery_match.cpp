@@ -29,40 +29,70 @@ bool CostFromNote(const NoteLine& line, const std::string& units) {
     return !line.cost.empty() && (!line.cost_is_total || ReadNumber(units) > 0);
 }
 
-// The product of the list with that code, when the list tells its code as the company holds it;
-// its description as the list shows it (a posting takes the company's own).
-std::optional<Named> InList(const ProductCatalogue* products, const std::string& code) {
-    if (!products) return std::nullopt;
-    const int found = products->FindCode(code);
-    if (found == 0) return std::nullopt;
-    std::optional<std::string_view> stored = products->StockCode(found);
-    if (!stored) return std::nullopt;
-    std::optional<std::string_view> description = products->Description(found);
-    return Named{std::string(*stored),
-                 std::string(description ? *description
-                                         : products->Product(found).substr(stored->size() + 3))};
+// For each line, the product of the list with its code when the list answers it: the note
+// gives the line's cost, and the list tells the code as the company holds it. 0 otherwise.
+std::vector<int> InList(const ProductCatalogue* products, const std::vector<NoteLine>& lines,
+                        int qty_decimals) {
+    std::vector<int> listed(lines.size(), 0);
+    if (!products) return listed;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const NoteLine& line = lines[i];
+        // Only a total needs the units it is shared by.
+        const bool note_costs =
+            !line.stock_code.empty() && !line.cost.empty() &&
+            (!line.cost_is_total ||
+             CostFromNote(line, FormatProduct(line.expected, "1", qty_decimals)));
+        if (note_costs) listed[i] = products->FindCode(line.stock_code);
+    }
+    // Apart from the look-ups, so that the reads of many products are under way at once; each
+    // text is read once every line is matched, by which time it is there.
+    for (int& found : listed) {
+        std::optional<std::string_view> stored =
+            found != 0 ? products->StockCode(found) : std::nullopt;
+        if (stored) {
+            __builtin_prefetch(stored->data());
+        } else {
+            found = 0;
+        }
+    }
+    return listed;
 }
 
-void FillFigures(MatchedLine& one, const std::optional<Named>& product, int qty_decimals,
+// The code and description of the list's product i: the description as the list shows it (a
+// posting takes the company's own).
+void TakeFromList(MatchedLine& one, const ProductCatalogue& products, int i) {
+    const std::string_view code = *products.StockCode(i);
+    one.stock_code = code;
+    std::optional<std::string_view> description = products.Description(i);
+    one.description = description ? *description : products.Product(i).substr(code.size() + 3);
+}
+
+void TakeFound(MatchedLine& one, std::optional<Named>& product) {
+    if (!product) return;
+    one.stock_code = std::move(product->stock_code);
+    one.description = std::move(product->description);
+}
+
+// The line's units and unit cost; the product's last purchase price when the note's cost does
+// not stand (0 when the company has no such product).
+void FillFigures(MatchedLine& one, double last_purchase_price, int qty_decimals,
                  int unit_decimals) {
     const NoteLine& line = one.note;
-    if (product) {
-        one.stock_code = product->stock_code;
-        one.description = product->description;
-    }
-    one.units = FormatProduct(line.expected, std::to_string(one.pack), qty_decimals);
+    const std::string pack = one.pack == 1 ? std::string() : std::to_string(one.pack);
+    one.units = one.pack == 1 ? FormatRounded(line.expected, qty_decimals)
+                              : FormatProduct(line.expected, pack, qty_decimals);
     if (CostFromNote(line, one.units)) {
         one.cost_from_note = true;
-        one.unit_cost = line.cost_is_total
-                            ? FormatQuotient(line.cost, one.units, unit_decimals)
-                            : FormatQuotient(line.cost, std::to_string(one.pack), unit_decimals);
+        one.unit_cost = line.cost_is_total ? FormatQuotient(line.cost, one.units, unit_decimals)
+                        : one.pack == 1    ? FormatRounded(line.cost, unit_decimals)
+                                           : FormatQuotient(line.cost, pack, unit_decimals);
     } else {
-        one.unit_cost = FormatDecimal(product ? product->last_purchase_price : 0, unit_decimals);
+        one.unit_cost = FormatDecimal(last_purchase_price, unit_decimals);
     }
 }
 }  // namespace
 
-Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, const DeliveryNote& note,
+Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, std::vector<NoteLine> lines,
                                            int qty_decimals, int unit_decimals,
                                            const ProductCatalogue* products) {
     auto records = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
@@ -72,22 +102,13 @@ Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, const Deli
     // Everything the lines name is asked at once, so a server answers the note in a few
     // exchanges whatever its length.
     std::vector<std::string> codes, scanned;
-    std::vector<Asked> asked(note.lines.size());
-    std::vector<std::optional<Named>> listed(note.lines.size());
-    for (std::size_t i = 0; i < note.lines.size(); ++i) {
-        const NoteLine& line = note.lines[i];
+    std::vector<Asked> asked(lines.size());
+    // The list answers what it can; the company the rest.
+    std::vector<int> listed = InList(products, lines, qty_decimals);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const NoteLine& line = lines[i];
         if (!line.stock_code.empty()) {
-            // The list answers a code whose cost the note gives; the company the rest.
-            listed[i] = InList(products, line.stock_code);
-            // Only a total needs the units it is shared by.
-            const bool note_costs =
-                !line.cost.empty() &&
-                (!line.cost_is_total ||
-                 CostFromNote(line, FormatProduct(line.expected, "1", qty_decimals)));
-            if (!listed[i] || !note_costs) {
-                listed[i].reset();
-                asked[i].code = Add(codes, line.stock_code);
-            }
+            if (!listed[i]) asked[i].code = Add(codes, line.stock_code);
             continue;
         }
         if (!line.gtin.empty()) asked[i].gtin = Add(scanned, line.gtin);
@@ -102,9 +123,9 @@ Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, const Deli
     if (!owners) return Error{owners.error()};
 
     // A barcode's owner comes before the seller's code taken as a stock code.
-    std::vector<const sdo::BarcodeOwnerOf*> owner_of(note.lines.size(), nullptr);
+    std::vector<const sdo::BarcodeOwnerOf*> owner_of(lines.size(), nullptr);
     std::vector<std::string> owner_codes;
-    for (std::size_t i = 0; i < note.lines.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         for (std::optional<std::size_t> at : {asked[i].gtin, asked[i].seller_code}) {
             if (!owner_of[i] && at && !owners.value()[*at].stock_code.empty())
                 owner_of[i] = &owners.value()[*at];
@@ -115,26 +136,30 @@ Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, const Deli
     if (!owned) return Error{owned.error()};
 
     std::vector<MatchedLine> matched;
-    matched.reserve(note.lines.size());
+    matched.reserve(lines.size());
     std::size_t next_owned = 0;
-    for (std::size_t i = 0; i < note.lines.size(); ++i) {
-        const NoteLine& line = note.lines[i];
-        MatchedLine one;
-        one.note = line;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        MatchedLine& one = matched.emplace_back();
+        one.note = std::move(lines[i]);
+        const NoteLine& line = one.note;
         one.named = !line.stock_code.empty() ? "code " + line.stock_code
                     : !line.gtin.empty()     ? "GTIN " + line.gtin
                                              : "the supplier's code " + line.seller_code;
-        std::optional<Named> product;
+        std::optional<Named>* product = nullptr;
         if (owner_of[i]) {
             one.pack = owner_of[i]->pack;
-            product = owned.value()[next_owned++];
+            product = &owned.value()[next_owned++];
         } else if (asked[i].code) {
-            product = by_code.value()[*asked[i].code];
-        } else {
-            product = std::move(listed[i]);
+            product = &by_code.value()[*asked[i].code];
         }
-        FillFigures(one, product, qty_decimals, unit_decimals);
-        matched.push_back(std::move(one));
+        double last_purchase_price = 0;
+        if (product && *product) {
+            last_purchase_price = (*product)->last_purchase_price;
+            TakeFound(one, *product);
+        } else if (listed[i]) {
+            TakeFromList(one, *products, listed[i]);
+        }
+        FillFigures(one, last_purchase_price, qty_decimals, unit_decimals);
     }
     return matched;
 }

@@ -25,12 +25,12 @@ struct MatchedLine {
     std::string named;
 };
 
-// Finds each line's product on the open workspace: by its stock code, else its GTIN (a case's
+// Finds each note line's product on the open workspace: by its stock code, else its GTIN (a case's
 // GTIN books the case's units), else the seller's item code as a stock code or a barcode. Lines
 // whose product the company does not know are kept, with no stock code. An error only when the
 // company could not be asked. products: the window's list, which answers a code and the
 // description it shows without asking the company when the note gives the line's cost.
-Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, const DeliveryNote& note,
+Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, std::vector<NoteLine> lines,
                                            int qty_decimals, int unit_decimals,
                                            const ProductCatalogue* products = nullptr);
 

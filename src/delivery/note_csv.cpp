@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <optional>
+#include <span>
+#include <string>
 
 #include "delivery_note.h"
 #include "note_fields.h"
@@ -28,22 +30,21 @@ bool SameName(std::string_view a, std::string_view b) {
            });
 }
 
-// The field without the blanks around it, taken from the record.
-std::string Trimmed(std::string& text) {
+// The field without the blanks around it.
+std::string_view Trimmed(std::string_view text) {
     std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    text.erase(text.find_last_not_of(' ') + 1);
-    text.erase(0, first);
-    return std::move(text);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') + 1 - first);
 }
 
 // The header's columns, each known and named once, STOCK_CODE and EXPECTED_QTY among them.
-Result<std::vector<Column>> HeaderColumns(const std::vector<std::string>& names) {
+Result<std::vector<Column>> HeaderColumns(std::span<const std::string_view> names) {
     std::vector<Column> columns;
-    for (const std::string& name : names) {
+    for (std::string_view name : names) {
         auto known = std::find_if(std::begin(kColumns), std::end(kColumns),
                                   [&](const auto& column) { return SameName(name, column.first); });
-        if (known == std::end(kColumns)) return Error{"line 1: unknown column " + name};
+        if (known == std::end(kColumns))
+            return Error{"line 1: unknown column " + std::string(name)};
         if (std::find(columns.begin(), columns.end(), known->second) != columns.end())
             return Error{"line 1: the column " + std::string(known->first) + " is named twice"};
         columns.push_back(known->second);
@@ -62,71 +63,82 @@ Result<std::vector<Column>> HeaderColumns(const std::vector<std::string>& names)
 }
 
 // The note's number or supplier as this line gives it: the same as every line before it.
-Status SameOnEveryLine(std::string& kept, const std::string& given, const char* column,
-                       bool first) {
+Status SameOnEveryLine(std::string& kept, std::string_view given, const char* column, bool first) {
     if (first) {
         kept = given;
         return {};
     }
     if (given != kept) {
-        return Error{std::string(column) + " \"" + given + "\" differs from the lines before (\"" +
-                     kept + "\")"};
+        return Error{std::string(column) + " \"" + std::string(given) +
+                     "\" differs from the lines before (\"" + kept + "\")"};
     }
+    return {};
+}
+
+// One line of the note after its header, added to the note.
+Status ReadLine(const std::vector<Column>& columns, std::size_t at,
+                std::span<const std::string_view> fields, DeliveryNote& note) {
+    if (fields.size() != columns.size()) {
+        return Error{"has " + std::to_string(fields.size()) + " fields, the header has " +
+                     std::to_string(columns.size())};
+    }
+    const bool first = note.lines.empty();
+    NoteLine& line = note.lines.emplace_back();
+    line.line = at;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        const std::string_view field = Trimmed(fields[i]);
+        Status read;
+        switch (columns[i]) {
+            case Column::StockCode:
+                line.stock_code = field;
+                break;
+            case Column::Expected:
+                read = ReadQuantity("EXPECTED_QTY", field, line.expected);
+                break;
+            case Column::TotalCost:
+            case Column::UnitCost:
+                line.cost_is_total = columns[i] == Column::TotalCost;
+                if (!field.empty())
+                    read =
+                        ReadCost(line.cost_is_total ? "TOTAL_COST" : "UNIT_COST", field, line.cost);
+                break;
+            case Column::Lot:
+                line.lot = field;
+                break;
+            case Column::Expiry:
+                read = ReadExpiry(field, line.expiry);
+                break;
+            case Column::NoteNumber:
+                read = SameOnEveryLine(note.number, field, "DELIVERY_NOTE", first);
+                break;
+            case Column::Supplier:
+                read = SameOnEveryLine(note.supplier, field, "SUPPLIER", first);
+                break;
+        }
+        if (!read) return read;
+    }
+    if (line.stock_code.empty()) return Error{"STOCK_CODE is empty"};
     return {};
 }
 }  // namespace
 
 Result<DeliveryNote> ReadNoteCsv(std::string_view text) {
-    Result<std::vector<sdo::CsvRecord>> records = sdo::ParseCsv(text);
-    if (!records) return Error{records.error()};
-    if (records->empty()) return Error{"the note has no header row"};
-    Result<std::vector<Column>> columns = HeaderColumns(records->front().fields);
-    if (!columns) return Error{columns.error()};
+    std::optional<std::vector<Column>> columns;
     DeliveryNote note;
-    for (std::size_t r = 1; r < records->size(); ++r) {
-        sdo::CsvRecord& record = (*records)[r];
-        auto where = [&] { return "line " + std::to_string(record.line) + ": "; };
-        if (record.fields.size() != columns->size()) {
-            return Error{where() + "has " + std::to_string(record.fields.size()) +
-                         " fields, the header has " + std::to_string(columns->size())};
+    note.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+    Status read = sdo::ForEachCsvRecord(text, [&](std::size_t at, auto fields) -> Status {
+        if (!columns) {
+            Result<std::vector<Column>> header = HeaderColumns(fields);
+            if (!header) return Error{header.error()};
+            columns = std::move(header.value());
+            return {};
         }
-        NoteLine line;
-        line.line = record.line;
-        for (std::size_t i = 0; i < columns->size(); ++i) {
-            std::string field = Trimmed(record.fields[i]);
-            Status read;
-            switch ((*columns)[i]) {
-                case Column::StockCode:
-                    line.stock_code = std::move(field);
-                    break;
-                case Column::Expected:
-                    read = ReadQuantity("EXPECTED_QTY", field, line.expected);
-                    break;
-                case Column::TotalCost:
-                case Column::UnitCost:
-                    line.cost_is_total = (*columns)[i] == Column::TotalCost;
-                    if (!field.empty())
-                        read = ReadCost(line.cost_is_total ? "TOTAL_COST" : "UNIT_COST", field,
-                                        line.cost);
-                    break;
-                case Column::Lot:
-                    line.lot = std::move(field);
-                    break;
-                case Column::Expiry:
-                    read = ReadExpiry(field, line.expiry);
-                    break;
-                case Column::NoteNumber:
-                    read = SameOnEveryLine(note.number, field, "DELIVERY_NOTE", r == 1);
-                    break;
-                case Column::Supplier:
-                    read = SameOnEveryLine(note.supplier, field, "SUPPLIER", r == 1);
-                    break;
-            }
-            if (!read) return Error{where() + read.error()};
-        }
-        if (line.stock_code.empty()) return Error{where() + "STOCK_CODE is empty"};
-        note.lines.push_back(std::move(line));
-    }
+        Status line_read = ReadLine(*columns, at, fields, note);
+        if (!line_read) return Error{"line " + std::to_string(at) + ": " + line_read.error()};
+        return {};
+    });
+    if (!read) return Error{read.error()};
+    if (!columns) return Error{"the note has no header row"};
     if (note.lines.empty()) return Error{"the note has no lines"};
     return note;
 }

@@ -6,16 +6,16 @@
 namespace ovrin::delivery {
 
 Status ReadQuantity(std::string_view name, std::string_view field, std::string& quantity) {
-    Result<std::string> number = ReadFileNumber(field);
+    Result<std::string_view> number = ReadFileNumber(field);
     if (!number) return Error{std::string(name) + " " + number.error()};
-    if (number->front() == '-' || number->find_first_of("123456789") == std::string::npos)
+    if (number->front() == '-' || number->find_first_of("123456789") == std::string_view::npos)
         return Error{std::string(name) + " " + std::string(field) + " is not above zero"};
     quantity = number.value();
     return {};
 }
 
 Status ReadCost(std::string_view name, std::string_view field, std::string& cost) {
-    Result<std::string> number = ReadFilePrice(name, std::string(field));
+    Result<std::string_view> number = ReadFilePrice(name, field);
     if (!number) return Error{number.error()};
     cost = number.value();
     return {};

@@ -30,6 +30,21 @@ DecimalText ReadDecimal(std::string_view text) {
         number.negative = text[at++] == '-';
     }
     bool point = false;
+    // The first 18 digits in 64 bits, whose arithmetic is quicker; the rest, if any, in 128.
+    std::uint64_t narrow = 0;
+    int narrow_digits = 0;
+    for (; at < text.size() && narrow_digits < 18; ++at) {
+        char c = text[at];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9') break;
+        narrow = narrow * 10 + static_cast<unsigned>(c - '0');
+        ++narrow_digits;
+        if (point) ++number.scale;
+    }
+    number.mantissa = narrow;
     for (; at < text.size(); ++at) {
         char c = text[at];
         if (c == '.' && !point) {
@@ -55,22 +70,33 @@ bool MultiplyByPowerOfTen(Wide& value, int exponent) {
     return true;
 }
 
-std::string WholeDigits(Wide value) {
-    char digits[40];
-    char* end = digits + sizeof digits;
+// value / 10^places written out: a minus sign when negative and not zero, at least one digit
+// before the point, and exactly that many after it.
+std::string FixedText(bool negative, Wide value, int places) {
+    char text[48];  // 39 digits, a zero, a point and a sign at most, for places <= 30
+    char* const end = text + sizeof text;
     char* at = end;
+    const bool zero = value == 0;
+    auto digit = [&](int written) {
+        if (places > 0 && written == places) *--at = '.';
+    };
+    int written = 0;
     // Most figures fit 64 bits, whose division is many times quicker than 128 bits'.
-    while (value > std::numeric_limits<std::uint64_t>::max()) {
+    for (; value > std::numeric_limits<std::uint64_t>::max(); ++written) {
+        digit(written);
         *--at = static_cast<char>('0' + static_cast<int>(value % 10));
         value /= 10;
     }
     std::uint64_t rest = static_cast<std::uint64_t>(value);
     do {
+        digit(written++);
         *--at = static_cast<char>('0' + static_cast<int>(rest % 10));
         rest /= 10;
-    } while (rest != 0);
+    } while (rest != 0 || written <= places);
+    if (negative && !zero) *--at = '-';
     return std::string(at, end);
 }
+
 // mantissa / 10^scale at that many places, a half away from zero; false when it does not fit.
 bool WriteRounded(bool negative, Wide mantissa, int scale, int decimals, std::string& text) {
     if (scale <= decimals) {
@@ -85,11 +111,7 @@ bool WriteRounded(bool negative, Wide mantissa, int scale, int decimals, std::st
             if (rest >= divisor - rest) ++mantissa;
         }
     }
-    text = WholeDigits(mantissa);
-    std::size_t places = static_cast<std::size_t>(decimals);
-    if (text.size() <= places) text.insert(0, places + 1 - text.size(), '0');
-    if (places > 0) text.insert(text.size() - places, 1, '.');
-    if (negative && mantissa != 0) text.insert(0, 1, '-');
+    text = FixedText(negative, mantissa, decimals);
     return true;
 }
 }  // namespace
@@ -192,14 +214,20 @@ std::string FormatQuotient(std::string_view dividend, std::string_view divisor, 
         // Past 36 significant digits: no amount a user keeps comes near, so the double will do.
         return FormatDecimal(ReadNumber(dividend) / ReadNumber(divisor), decimals);
     }
-    Wide rounded = numerator / denominator;
-    if (numerator % denominator >= denominator - numerator % denominator) ++rounded;
-    std::string digits = WholeDigits(rounded);
-    std::size_t places = static_cast<std::size_t>(decimals);
-    if (digits.size() <= places) digits.insert(0, places + 1 - digits.size(), '0');
-    if (places > 0) digits.insert(digits.size() - places, 1, '.');
-    if (top.negative != bottom.negative && rounded != 0) digits.insert(0, 1, '-');
-    return digits;
+    Wide rounded, rest;
+    constexpr Wide kNarrow = std::numeric_limits<std::uint64_t>::max();
+    if (numerator <= kNarrow && denominator <= kNarrow) {
+        // 64-bit division where the figures fit: many times quicker than 128 bits'.
+        const auto top64 = static_cast<std::uint64_t>(numerator);
+        const auto bottom64 = static_cast<std::uint64_t>(denominator);
+        rounded = top64 / bottom64;
+        rest = top64 % bottom64;
+    } else {
+        rounded = numerator / denominator;
+        rest = numerator % denominator;
+    }
+    if (rest >= denominator - rest) ++rounded;
+    return FixedText(top.negative != bottom.negative, rounded, decimals);
 }
 
 std::string FormatProduct(std::string_view a, std::string_view b, int decimals) {
@@ -239,6 +267,17 @@ std::string FormatSum(std::string_view a, std::string_view b, int decimals) {
         if (fits && WriteRounded(negative, sum, scale, decimals, text)) return text;
     }
     return FormatDecimal(ReadNumber(a) + ReadNumber(b), decimals);
+}
+
+std::string FormatRounded(std::string_view number, int decimals) {
+    if (decimals < 0) decimals = 0;
+    DecimalText read = ReadDecimal(number);
+    std::string text;
+    if (read.exact && decimals <= 30 &&
+        WriteRounded(read.negative, read.mantissa, read.scale, decimals, text)) {
+        return text;
+    }
+    return FormatDecimal(ReadNumber(number), decimals);
 }
 
 double RoundHalfEven(double value) {

@@ -25,6 +25,8 @@ std::string FormatQuotient(std::string_view dividend, std::string_view divisor, 
 // writes: 2.5 × 1.15 is exactly 2.875 and gives 2.88, which the double product would not.
 std::string FormatProduct(std::string_view a, std::string_view b, int decimals);
 std::string FormatSum(std::string_view a, std::string_view b, int decimals);
+// The number alone at that many decimals, by the same rules.
+std::string FormatRounded(std::string_view number, int decimals);
 
 // Rounds to the nearest whole number, a half going to the even neighbour (1.5 and 2.5 give 2).
 double RoundHalfEven(double value);

@@ -104,11 +104,11 @@ Result<std::vector<ReceivedLine>> ReceivedLinesOf(std::string_view csv) {
     for (const FileLine& line : file->lines) {
         std::string where = "line " + std::to_string(line.line) + ": ";
         if (!line.problem.empty()) return Error{where + line.problem};
-        Result<std::string> quantity = ReadFileNumber(line.quantity);
+        Result<std::string_view> quantity = ReadFileNumber(line.quantity);
         if (!quantity) return Error{where + "QUANTITY " + quantity.error()};
         std::string sale_price;
         if (!line.sale_price.empty()) {
-            Result<std::string> read = ReadFilePrice("SALE_PRICE", line.sale_price);
+            Result<std::string_view> read = ReadFilePrice("SALE_PRICE", line.sale_price);
             if (!read) return Error{where + read.error()};
             sale_price = read.value();
         }

@@ -67,7 +67,7 @@ bool HoldsControlCharacter(std::string_view text) {
 
 // A price the file gives: "" when it is a number not below zero, else the refusal.
 std::string CheckPrice(const char* column, const std::string& field, std::string& number) {
-    Result<std::string> read = ReadFilePrice(column, field);
+    Result<std::string_view> read = ReadFilePrice(column, field);
     if (!read) return read.error();
     number = read.value();
     return "";
@@ -106,7 +106,7 @@ CheckedLine Check(const FileLine& line, CostColumn cost_column, int qty_decimals
     if (line.stock_code.empty()) return refuse("no STOCK_CODE");
 
     if (line.quantity.empty()) return refuse("no QUANTITY");
-    Result<std::string> quantity = ReadFileNumber(line.quantity);
+    Result<std::string_view> quantity = ReadFileNumber(line.quantity);
     if (!quantity) return refuse("QUANTITY " + quantity.error());
     // As the window's quantity box leaves it: at the company's places, above zero.
     checked.quantity = FormatDecimal(ReadNumber(quantity.value()), qty_decimals);

@@ -62,7 +62,7 @@ std::string Quoted(std::string_view text) {
 }
 }  // namespace
 
-Result<std::string> ReadFileNumber(std::string_view field) {
+Result<std::string_view> ReadFileNumber(std::string_view field) {
     std::string_view text = TrimBlanks(field);
     std::size_t at = 0;
     if (!text.empty() && text.front() == '-') ++at;
@@ -85,7 +85,7 @@ Result<std::string> ReadFileNumber(std::string_view field) {
     if (whole + fraction > kMostFileDigits) {
         return Error{Quoted(text) + " has more than 15 digits"};
     }
-    return std::string(text);
+    return text;
 }
 
 Result<AdjustmentFile> ReadAdjustmentFile(std::string_view text) {
@@ -160,12 +160,14 @@ Result<AdjustmentFile> ReadAdjustmentFile(std::string_view text) {
     return file;
 }
 
-Result<std::string> ReadFilePrice(std::string_view column, const std::string& field) {
-    const std::string name(column);
-    if (field.empty()) return Error{"no " + name};
-    Result<std::string> read = ReadFileNumber(field);
-    if (!read) return Error{name + " " + read.error()};
-    if (ReadNumber(read.value()) < 0) return Error{name + " " + field + " is negative"};
+Result<std::string_view> ReadFilePrice(std::string_view column, std::string_view field) {
+    const std::string_view name(column);
+    if (field.empty()) return Error{"no " + std::string(name)};
+    Result<std::string_view> read = ReadFileNumber(field);
+    if (!read) return Error{std::string(name) + " " + read.error()};
+    // A number read is below zero when it has a sign and a digit other than 0.
+    if (read->front() == '-' && read->find_first_of("123456789") != std::string_view::npos)
+        return Error{std::string(name) + " " + std::string(field) + " is negative"};
     return read;
 }
 

@@ -55,11 +55,12 @@ inline constexpr std::size_t kMostFileDigits = 15;
 
 // A number as a file must write it: digits, optionally a point followed by digits, a minus
 // sign in front of a negative one; at most 15 digits, so the value is held exactly. Returns
-// the number's text, or why the field is not one ("1,250.00" is not: it is never read as 1).
-Result<std::string> ReadFileNumber(std::string_view field);
+// the number's text within the field, the blanks around it left out, or why the field is not
+// one ("1,250.00" is not: it is never read as 1).
+Result<std::string_view> ReadFileNumber(std::string_view field);
 
 // A price the file gives in column: its number's text, or why not ("no SALE_PRICE",
 // "SALE_PRICE -2 is negative", or ReadFileNumber's reason after the column's name).
-Result<std::string> ReadFilePrice(std::string_view column, const std::string& field);
+Result<std::string_view> ReadFilePrice(std::string_view column, std::string_view field);
 
 }  // namespace ovrin

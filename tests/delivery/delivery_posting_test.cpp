@@ -51,8 +51,8 @@ class DeliveryPostingTest : public ovrin::testing::LibraryCompanyTest,
         if (!note) return {};
         EXPECT_TRUE(library.Connect());
         PostingContext context = PostingContextOf(library.values, library.store);
-        Result<std::vector<MatchedLine>> matched = MatchNote(
-            *context.workspace, note.value(), context.qty_decimals, context.unit_decimals);
+        Result<std::vector<MatchedLine>> matched =
+            MatchNote(*context.workspace, note->lines, context.qty_decimals, context.unit_decimals);
         EXPECT_TRUE(matched) << matched.error();
         return matched ? matched.value() : std::vector<MatchedLine>{};
     }
@@ -128,7 +128,7 @@ TEST_P(DeliveryPostingTest, EachLineFindsItsProductAndItsCost) {
     ASSERT_TRUE(library_.Connect());
     PostingContext context = PostingContextOf(library_.values, library_.store);
     Result<std::vector<MatchedLine>> listed =
-        MatchNote(*context.workspace, ReadDeliveryNote(note_).value(), 2, 2, &list);
+        MatchNote(*context.workspace, ReadDeliveryNote(note_)->lines, 2, 2, &list);
     ASSERT_TRUE(listed) << listed.error();
     ASSERT_EQ(listed->size(), 2u);
     EXPECT_EQ(listed.value()[0].description, "Desk lamp (list)");

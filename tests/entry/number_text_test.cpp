@@ -131,10 +131,18 @@ TEST(NumberTextTest, FormatProductAndSumRoundTheExactResult) {
         {"99999999.99", '+', "0.01", 2, "100000000.00"},
         // Digits past 64 bits: 9999999999989999000000.000001 exactly.
         {"99999999999999.99", '*', "99999999.9999", 2, "9999999999989999000000.00"},
+        // A number alone at so many places.
+        {"2.345", 'r', "", 2, "2.35"},
+        {"1", 'r', "", 3, "1.000"},
+        {"-12.5", 'r', "", 0, "-13"},
+        {"-0.004", 'r', "", 2, "0.00"},
+        {" 0.125 ", 'r', "", 2, "0.13"},
+        {"7", 'r', "", -2, "7"},
     };
     for (const Case& c : cases) {
-        std::string text = c.operation == '*' ? FormatProduct(c.a, c.b, c.decimals)
-                                              : FormatSum(c.a, c.b, c.decimals);
+        std::string text = c.operation == '*'   ? FormatProduct(c.a, c.b, c.decimals)
+                           : c.operation == '+' ? FormatSum(c.a, c.b, c.decimals)
+                                                : FormatRounded(c.a, c.decimals);
         EXPECT_EQ(text, c.text) << c.a << " " << c.operation << " " << c.b << " at " << c.decimals;
     }
 }

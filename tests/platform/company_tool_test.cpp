@@ -115,6 +115,56 @@ TEST(CsvTest, TextReadInPiecesReadsAsTheWhole) {
     EXPECT_EQ(read({texts[4]}), "error line 1: a quote is never closed");
 }
 
+// Read record by record, a text gives what ParseCsv gives, whether it is split in place (no
+// quote) or parsed.
+TEST(CsvTest, RecordByRecordReadsAsParseCsv) {
+    const std::string texts[] = {
+        "CODE,QTY\r\nA,1\r\n\r\nB,2\n,\nC",
+        "\xEF\xBB\xBF"
+        "CODE\r\nA\rB\r",
+        "\xEF\xBB"
+        "X\n\n\n",
+        "a\n\r\rb\n\r\n,,\n \n",
+        "\xEF\xBB\xBF",
+        "a\r",
+        "",
+        "A,\"Comma, inside\"\n\nB,\"two\nlines\"\nC,3",
+        "a,\"x\"y\n",
+    };
+    for (const std::string& text : texts) {
+        std::string parsed, each;
+        if (Result<std::vector<CsvRecord>> records = ParseCsv(text)) {
+            for (const CsvRecord& record : records.value()) {
+                parsed += std::to_string(record.line) + ":";
+                for (const std::string& field : record.fields)
+                    parsed += "[" + field + "]";
+                parsed += "\n";
+            }
+        } else {
+            parsed = "error " + records.error();
+        }
+        Status read = ForEachCsvRecord(text, [&](std::size_t line, auto fields) -> Status {
+            each += std::to_string(line) + ":";
+            for (std::string_view field : fields)
+                each += "[" + std::string(field) + "]";
+            each += "\n";
+            return {};
+        });
+        if (!read) each = "error " + read.error();
+        EXPECT_EQ(each, parsed) << text;
+    }
+
+    // The first refusal of a record stops the reading and is what it gives.
+    int taken = 0;
+    Status stopped = ForEachCsvRecord("a\nb\nc\n", [&](std::size_t line, auto) -> Status {
+        ++taken;
+        if (line == 2) return Error{"no b"};
+        return {};
+    });
+    EXPECT_EQ(stopped.error(), "no b");
+    EXPECT_EQ(taken, 2);
+}
+
 class ImportTest : public ovrin::testing::CompanyTest {
   protected:
     void SetUp() override {

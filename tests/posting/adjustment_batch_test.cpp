@@ -67,7 +67,7 @@ TEST(ReadFileNumberTest, OnlyDigitsWithAPointAreNumbers) {
         {"12345678901234.56", ""},
     };
     for (const Case& c : cases) {
-        Result<std::string> read = ReadFileNumber(c.field);
+        Result<std::string_view> read = ReadFileNumber(c.field);
         if (c.number.empty()) {
             EXPECT_FALSE(read.ok()) << c.field;
         } else {

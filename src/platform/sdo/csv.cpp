@@ -177,6 +177,42 @@ Result<std::vector<CsvRecord>> ParseCsv(std::string_view text) {
     return records;
 }
 
+Status ForEachCsvRecord(
+    std::string_view text,
+    const std::function<Status(std::size_t line, std::span<const std::string_view> fields)>& take) {
+    std::vector<std::string_view> fields;
+    if (text.find('"') != std::string_view::npos) {
+        Result<std::vector<CsvRecord>> records = ParseCsv(text);
+        if (!records) return Error{records.error()};
+        for (const CsvRecord& record : records.value()) {
+            fields.assign(record.fields.begin(), record.fields.end());
+            if (Status taken = take(record.line, fields); !taken) return taken;
+        }
+        return {};
+    }
+    // Without quotes a record is a line: LF or CR LF ends it, and a blank line is none.
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    std::size_t line = 1;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view record = text.substr(0, end);
+        if (end != std::string_view::npos && record.ends_with('\r')) record.remove_suffix(1);
+        if (!record.empty()) {
+            fields.clear();
+            for (std::size_t comma; (comma = record.find(',')) != std::string_view::npos;) {
+                fields.push_back(record.substr(0, comma));
+                record.remove_prefix(comma + 1);
+            }
+            fields.push_back(record);
+            if (Status taken = take(line, fields); !taken) return taken;
+        }
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+        ++line;
+    }
+    return {};
+}
+
 std::string CsvField(std::string_view field) {
     bool needs_quotes = field.find_first_of(",\"\r\n") != std::string_view::npos ||
                         (!field.empty() && (field.front() == ' ' || field.back() == ' '));

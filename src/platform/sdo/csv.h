@@ -1,6 +1,8 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,9 +21,10 @@ struct CsvRecord {
 };
 
 // Splits comma-separated text into records as it arrives, piece by piece, so a file of any
-// length is read in the memory of the records of one piece. Fields may be quoted; a quoted field may hold
-// commas, doubled quotes and line breaks. Lines end in LF or CR LF; blank lines are skipped. A
-// UTF-8 byte order mark at the start, as some spreadsheets write, is not part of the first field.
+// length is read in the memory of the records of one piece. Fields may be quoted; a quoted field
+// may hold commas, doubled quotes and line breaks. Lines end in LF or CR LF; blank lines are
+// skipped. A UTF-8 byte order mark at the start, as some spreadsheets write, is not part of the
+// first field.
 class CsvParser {
   public:
     // Reads the next piece of the text. Error on broken quoting, naming the line; the parser
@@ -55,6 +58,13 @@ class CsvParser {
 
 // Splits the whole text at once, as CsvParser does.
 Result<std::vector<CsvRecord>> ParseCsv(std::string_view text);
+
+// Calls take with each record of the whole text as ParseCsv splits it, the line it starts on
+// and its fields; the fields last only for the call. A text with no quote is split in place,
+// without copying a field. Stops at take's first error and gives it.
+Status ForEachCsvRecord(
+    std::string_view text,
+    const std::function<Status(std::size_t line, std::span<const std::string_view> fields)>& take);
 
 // The field as it must be written: quoted when it holds a comma, quote, line break or blanks
 // at either end.
