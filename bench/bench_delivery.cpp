@@ -104,7 +104,7 @@ int main() {
         for (std::size_t at = 0; at < other_work.size(); at += 64)
             other_work[at] = static_cast<char>(++pass);
     };
-    for (int round = 0; round < 21; ++round) {
+    for (int round = 0; round < 61; ++round) {
         evict();
         if (!baseline_round()) return 2;
         evict();

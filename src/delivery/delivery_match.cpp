@@ -139,8 +139,7 @@ Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, std::vecto
     matched.reserve(lines.size());
     std::size_t next_owned = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        MatchedLine& one = matched.emplace_back();
-        one.note = std::move(lines[i]);
+        MatchedLine& one = matched.emplace_back(std::move(lines[i]));
         const NoteLine& line = one.note;
         one.named = !line.stock_code.empty() ? "code " + line.stock_code
                     : !line.gtin.empty()     ? "GTIN " + line.gtin
