@@ -26,7 +26,7 @@ class ServerWindowTest : public ovrin::testing::MainWindowTest {
   protected:
     void SetUp() override {
         Result<std::string> database = ovrin::testing::FreshTestDatabase();
-        if (!database) GTEST_SKIP() << database.error();
+        OVRIN_SKIP_WITHOUT_SERVER(database);
         sdo::CompanyDefinition definition;
         definition.name = "Queue Window Ltd";
         definition.server = database.value();

@@ -1,6 +1,8 @@
 // ovrin-test-pg-server start|stop STATE: the throwaway PostgreSQL server the tests of one CTest
-// run share. start writes the server's address to STATE, or "unavailable: " and the reason, and
-// succeeds either way: the tests that need the server then skip with that reason. stop stops it.
+// run share. start writes the server's address to STATE, or "unavailable: " and the reason. On a
+// machine without PostgreSQL it succeeds, and the tests that need the server skip with that
+// reason; where PostgreSQL is installed, a server that does not start fails the run. stop stops
+// it.
 
 #include <cstdio>
 #include <fstream>
@@ -21,7 +23,7 @@ int main(int argc, char** argv) {
         if (!server) {
             out << "unavailable: " << server.error() << "\n";
             std::printf("no test server: %s\n", server.error().c_str());
-            return 0;
+            return ovrin::testing::PostgresInstalled() ? 1 : 0;
         }
         server.value()->Detach();
         out << server.value()->folder().string() << "\n" << server.value()->address() << "\n";

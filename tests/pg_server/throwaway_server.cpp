@@ -110,10 +110,15 @@ Result<Owner> ServerOwner() {
 }
 }  // namespace
 
+bool PostgresInstalled() {
+    const std::filesystem::path bin = BinFolder();
+    return !bin.empty() && std::filesystem::exists(bin / "initdb");
+}
+
 Result<std::unique_ptr<ThrowawayServer>> ThrowawayServer::Start(
     const ServerOptions& server_options) {
     std::filesystem::path bin = BinFolder();
-    if (bin.empty())
+    if (!PostgresInstalled())
         return Error{"PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/initdb)"};
     Result<Owner> owner = ServerOwner();
     if (!owner) return Error{owner.error()};

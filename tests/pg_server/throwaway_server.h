@@ -59,6 +59,9 @@ class ThrowawayServer {
     bool detached_ = false;
 };
 
+// Whether this machine has PostgreSQL's programs (initdb), so that a server can be started.
+bool PostgresInstalled();
+
 // Stops the server whose folder this is (pg_ctl stop) and removes the folder.
 void StopThrowawayServer(const std::filesystem::path& folder);
 

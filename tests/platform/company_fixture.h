@@ -41,7 +41,7 @@ class CompanyTest : public ::testing::TestWithParam<Backend> {
     void SetUp() override {
         if (GetParam() != Backend::Postgres) return;
         Result<std::string> database = FreshTestDatabase();
-        if (!database) GTEST_SKIP() << database.error();
+        OVRIN_SKIP_WITHOUT_SERVER(database);
         server_ = database.value();
     }
 

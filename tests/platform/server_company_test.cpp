@@ -546,7 +546,7 @@ std::pair<int, std::string> RunTool(const std::string& arguments) {
 
 TEST(CompanyToolServerTest, CreateFillListAndMoveOnAServer) {
     Result<std::string> database = ovrin::testing::FreshTestDatabase();
-    if (!database) GTEST_SKIP() << database.error();
+    OVRIN_SKIP_WITHOUT_SERVER(database);
     Result<std::string> second = ovrin::testing::FreshTestDatabase();
     ASSERT_TRUE(second.ok()) << second.error();
     ovrin::testing::TempHome home;

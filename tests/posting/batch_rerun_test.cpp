@@ -44,7 +44,7 @@ class BatchRerunTest : public ovrin::testing::LibraryCompanyTest,
         definition.users = {{"MANAGER", ""}, {"CLERK", ""}};
         if (GetParam().server) {
             Result<std::string> database = ovrin::testing::FreshTestDatabase();
-            if (!database) GTEST_SKIP() << database.error();
+            OVRIN_SKIP_WITHOUT_SERVER(database);
             definition.server = database.value();
         }
         sdo::ProductRow widget;

@@ -55,7 +55,7 @@ class ReversalPricesTest : public ovrin::testing::LibraryCompanyTest,
         definition.name = "Prices Ltd";
         if (GetParam()) {
             Result<std::string> database = ovrin::testing::FreshTestDatabase();
-            if (!database) GTEST_SKIP() << database.error();
+            OVRIN_SKIP_WITHOUT_SERVER(database);
             definition.server = database.value();
         }
         // A product of its own for each case: the history a reversal reads is the product's.

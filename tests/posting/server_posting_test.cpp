@@ -51,7 +51,7 @@ double Query(const fs::path& company, const std::string& sql) {
 // stored reference number) and its own company folder naming the one server database.
 TEST(ServerPostingTest, TwoComputersPostingAtOnceLoseNothingAndNeverShareAReference) {
     Result<std::string> database = ovrin::testing::FreshTestDatabase();
-    if (!database) GTEST_SKIP() << database.error();
+    OVRIN_SKIP_WITHOUT_SERVER(database);
     constexpr int kWorkers = 4;
     constexpr int kPostings = 250;
     ovrin::testing::TempHome root;
@@ -127,7 +127,7 @@ class OneServerCompanyTest : public ovrin::testing::LibraryCompanyTest {
   protected:
     void SetUp() override {
         Result<std::string> database = ovrin::testing::FreshTestDatabase();
-        if (!database) GTEST_SKIP() << database.error();
+        OVRIN_SKIP_WITHOUT_SERVER(database);
         sdo::CompanyDefinition definition;
         definition.name = "Shared Ltd";
         definition.server = database.value();

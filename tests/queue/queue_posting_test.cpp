@@ -26,7 +26,7 @@ class QueuePostingTest : public ovrin::testing::LibraryCompanyTest,
         definition.name = "Queue Ltd";
         if (GetParam()) {
             Result<std::string> database = ovrin::testing::FreshTestDatabase();
-            if (!database) GTEST_SKIP() << database.error();
+            OVRIN_SKIP_WITHOUT_SERVER(database);
             definition.server = database.value();
         }
         sdo::ProductRow lamp, desk;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "platform/base/result.h"
+#include "throwaway_server.h"
 
 namespace ovrin::testing {
 
@@ -15,3 +18,14 @@ const Result<std::string>& TestServerAddress();
 Result<std::string> FreshTestDatabase();
 
 }  // namespace ovrin::testing
+
+// Ends a server case that has no server: skipped, with the reason, on a machine without
+// PostgreSQL; failed where PostgreSQL is installed, so no server case passes unrun where it
+// could run.
+#define OVRIN_SKIP_WITHOUT_SERVER(database)                                                \
+    do {                                                                                   \
+        if (!(database)) {                                                                 \
+            if (::ovrin::testing::PostgresInstalled()) GTEST_FAIL() << (database).error(); \
+            GTEST_SKIP() << (database).error();                                            \
+        }                                                                                  \
+    } while (false)

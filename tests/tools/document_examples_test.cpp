@@ -172,7 +172,7 @@ class DocumentExamplesTest : public ::testing::Test {
                     std::size_t end = step.command.find('"', at);
                     ASSERT_NE(end, std::string::npos) << step.command;
                     Result<std::string> database = testing::FreshTestDatabase();
-                    if (!database) GTEST_SKIP() << database.error();
+                    OVRIN_SKIP_WITHOUT_SERVER(database);
                     step.command.replace(at, end - at, database.value());
                     at += database->size() + 1;
                 }

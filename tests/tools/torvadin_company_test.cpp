@@ -140,7 +140,7 @@ class CompanyToolTest : public ::testing::TestWithParam<Backend> {
     void SetUp() override {
         if (GetParam() == Backend::Postgres) {
             Result<std::string> database = testing::FreshTestDatabase();
-            if (!database) GTEST_SKIP() << database.error();
+            OVRIN_SKIP_WITHOUT_SERVER(database);
             server_ = database.value();
         }
         std::vector<std::string> args = {"create", company_, "--name", "Users Ltd"};
@@ -735,7 +735,7 @@ TEST(CompanyListTest, CreateOutsideAnInstallationMakesNoneAndMigrationKeepsTheEn
     EXPECT_TRUE(Says(refused.err, "there is no accounts installation in")) << refused.err;
 
     Result<std::string> database = testing::FreshTestDatabase();
-    if (!database) GTEST_SKIP() << database.error();
+    OVRIN_SKIP_WITHOUT_SERVER(database);
     ASSERT_EQ(RunProgram(home.path(), TORVADIN_COMPANY, {"install-demo"}).status, 0);
     ASSERT_EQ(RunProgram(home.path(), TORVADIN_COMPANY, {"register", company}).status, 0);
     const std::string listed = ReadWholeFile(installation.CompanyListFile()).value();
