@@ -184,8 +184,10 @@ class frmMain : public QWidget {
     // stays on screen.
     bool CountEnteredLine();
     // After a posting: the differences against the note saved as CSV, and printed if asked.
-    void SaveDifferences(const std::vector<delivery::DeliveryCount::Line>& lines);
-    void PrintDifferences(const std::vector<delivery::DeliveryCount::Line>& lines);
+    void SaveDifferences(const delivery::DeliveryCount::Header& note,
+                         const std::vector<delivery::DeliveryCount::Line>& lines);
+    void PrintDifferences(const delivery::DeliveryCount::Header& note,
+                          const std::vector<delivery::DeliveryCount::Line>& lines);
 
     // Lines taken while the company does not answer, kept on this computer until posted.
     // The user's queue file; null, and told, when it cannot be opened.

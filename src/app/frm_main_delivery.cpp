@@ -221,10 +221,15 @@ void frmMain::mnuPostDelivery_Click() {
     }
     StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
     if (!posting) {
-        // The count stays: to be posted again, or dropped.
-        prompts_.Tell(
-            this, ui::ToQt("ERROR - " + NoteName(*delivery_) + " was not posted\n\n" + posting.why),
-            kPostTitle, QMessageBox::Critical);
+        // The count stays: to be posted again, or dropped. A posting whose answer was lost may
+        // have arrived; posting again is safe, as a note that arrived is refused by its key.
+        const std::string said =
+            posting.unknown
+                ? "ERROR - whether " + NoteName(*delivery_) +
+                      " was posted is not known: the company did not answer\n\n" + posting.why +
+                      "\n\nPost Delivery again: a note that arrived is refused, saying so."
+                : "ERROR - " + NoteName(*delivery_) + " was not posted\n\n" + posting.why;
+        prompts_.Tell(this, ui::ToQt(said), kPostTitle, QMessageBox::Critical);
         return;
     }
     for (std::size_t i = 0; i < posted_lines.size(); ++i) {
@@ -235,18 +240,28 @@ void frmMain::mnuPostDelivery_Click() {
                   FormatProduct(line.quantity, line.unit_cost, places), line.unit_cost, "",
                   line.stock_code, posting.references[i], 0, line.lot, line.expiry);
     }
-    SaveDifferences(lines.value());
-    PrintDifferences(lines.value());
+    // The count ends with the posting, before anything waits on the clerk: a window killed at
+    // the questions below finds no open delivery that is already booked.
+    const delivery::DeliveryCount::Header note = *delivery_;
     const std::string posted =
-        NoteName(*delivery_) + " posted: " + std::to_string(posting.references.size()) +
-        " lines, " + posting.references.front() + " to " + posting.references.back();
-    (void)deliveries_->Close();
+        NoteName(note) + " posted: " + std::to_string(posting.references.size()) + " lines, " +
+        posting.references.front() + " to " + posting.references.back();
+    Status closed = deliveries_->Close();
     delivery_.reset();
     ShowDelivery();
+    if (!closed) {
+        prompts_.Tell(this,
+                      ui::ToQt(NoteName(note) + " is posted, but its count could not be closed: " +
+                               closed.error() + "\n\nDrop the count; posting it again is refused."),
+                      kPostTitle, QMessageBox::Warning);
+    }
+    SaveDifferences(note, lines.value());
+    PrintDifferences(note, lines.value());
     ShowForAWhile(ui::ToQt(posted));
 }
 
-void frmMain::SaveDifferences(const std::vector<delivery::DeliveryCount::Line>& lines) {
+void frmMain::SaveDifferences(const delivery::DeliveryCount::Header& note,
+                              const std::vector<delivery::DeliveryCount::Line>& lines) {
     QFileDialog dialog(this, QStringLiteral("Save Delivery Differences"));
     dialog.setObjectName(QStringLiteral("dlgSaveDifferences"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -255,29 +270,30 @@ void frmMain::SaveDifferences(const std::vector<delivery::DeliveryCount::Line>& 
     dialog.setNameFilter(QStringLiteral("CSV files (*.csv)"));
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     // The note's number, written by the supplier, names a file here and never a folder.
-    std::string number = delivery_->number;
+    std::string number = note.number;
     for (char& c : number)
         if (c == '/' || c == '\\') c = '-';
     dialog.selectFile(ui::ToQt("Delivery " + number + " differences.csv"));
     if (prompts_.Run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const std::string path = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
-    Status saved = WriteWholeFile(
-        path, delivery::DifferencesCsv(*delivery_, lines, library_.values.QtyDecimals),
-        sdo::kSharedFileMode);
+    Status saved =
+        WriteWholeFile(path, delivery::DifferencesCsv(note, lines, library_.values.QtyDecimals),
+                       sdo::kSharedFileMode);
     if (!saved) {
         prompts_.Tell(this, ui::ToQt("The differences could not be saved: " + saved.error()),
                       kPostTitle, QMessageBox::Critical);
     }
 }
 
-void frmMain::PrintDifferences(const std::vector<delivery::DeliveryCount::Line>& lines) {
-    if (prompts_.Ask(this, ui::ToQt("Print the differences of " + NoteName(*delivery_) + "?"),
-                     kPostTitle, QMessageBox::Question,
+void frmMain::PrintDifferences(const delivery::DeliveryCount::Header& note,
+                               const std::vector<delivery::DeliveryCount::Line>& lines) {
+    if (prompts_.Ask(this, ui::ToQt("Print the differences of " + NoteName(note) + "?"), kPostTitle,
+                     QMessageBox::Question,
                      QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(ui::ToQt("Delivery " + delivery_->number));
+    printer.setDocName(ui::ToQt("Delivery " + note.number));
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("dlgPrintDifferences"));
     if (prompts_.Run(dialog) != QDialog::Accepted) return;
@@ -286,7 +302,7 @@ void frmMain::PrintDifferences(const std::vector<delivery::DeliveryCount::Line>&
             .arg(QString::fromLatin1(tag), ui::ToQt(text).toHtmlEscaped());
     };
     QString html =
-        QStringLiteral("<h3>") + ui::ToQt(NoteName(*delivery_)).toHtmlEscaped() +
+        QStringLiteral("<h3>") + ui::ToQt(NoteName(note)).toHtmlEscaped() +
         QStringLiteral("</h3><p>Posted ") + QDate::currentDate().toString(Qt::ISODate) +
         QStringLiteral("</p><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\"><tr>");
     for (const char* heading : {"Line", "Product", "Expected", "Counted", "Difference", ""})
@@ -309,7 +325,7 @@ void frmMain::mnuDropDelivery_Click() {
     if (!delivery_ || !deliveries_) return;
     if (prompts_.Ask(this,
                      ui::ToQt("Drop the count of " + NoteName(*delivery_) +
-                              "? Nothing of it has been posted."),
+                              "? The count is lost, and nothing more is posted from it."),
                      kReceiveTitle, QMessageBox::Question,
                      QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {
         return;

@@ -1,5 +1,7 @@
 #include "delivery_posting.h"
 
+#include <sodium.h>
+
 #include <memory>
 
 #include "entry/number_text.h"
@@ -83,8 +85,20 @@ DeliveryPosting PostLineByLine(const PostingContext& context, const std::string&
 std::string DeliveryKey(const std::string& supplier, const std::string& number, std::size_t line) {
     // Each name by its length first, so no supplier's name runs into the note's number.
     const std::string name = KeyName(supplier), note = KeyName(number);
-    return "delivery:" + std::to_string(name.size()) + ":" + name + ":" +
-           std::to_string(note.size()) + ":" + note + ":" + std::to_string(line);
+    const std::string named =
+        std::to_string(name.size()) + ":" + name + ":" + std::to_string(note.size()) + ":" + note;
+    const std::string key = "delivery:" + named + ":" + std::to_string(line);
+    if (key.size() <= sdo::kPostingKeyLimit) return key;
+    // Too long for a posting key: the names are written by their digest, which is as much one
+    // note's as the names are, so a note keeps one key whatever its length.
+    static const bool ready = sodium_init() >= 0;
+    (void)ready;
+    unsigned char digest[16];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(named.data()),
+                       named.size(), nullptr, 0);
+    char hex[sizeof digest * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
+    return std::string("delivery#") + hex + ":" + std::to_string(line);
 }
 
 Result<std::optional<EarlierPosting>> EarlierPostingOf(sdo::Workspace& workspace,

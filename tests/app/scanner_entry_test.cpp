@@ -14,7 +14,9 @@
 #include <QTreeWidget>
 
 #include "app/scan_keys.h"
+#include "delivery/delivery_count.h"
 #include "main_window_fixture.h"
+#include "platform/base/app_paths.h"
 #include "platform/base/whole_file.h"
 #include "platform/sdo/product_barcodes.h"
 #include "platform/sdo/setup_data.h"
@@ -662,6 +664,14 @@ TEST_F(ScannerEntryTest, ADeliveryIsCountedByScanKeptThroughARestartAndPostedOnc
     scripted_.Choose(QStringLiteral("mnuPostDelivery"))
         .Press(QMessageBox::Yes)
         .InDialog(ovrin::testing::Act<QFileDialog>([&](QFileDialog& dialog) {
+            // Posted, the count is closed before anything waits on the clerk: a window killed
+            // here finds no open delivery at its next start.
+            auto count = delivery::DeliveryCount::Open(AppPaths::FromEnvironment().data /
+                                                       "delivery-count.db");
+            ASSERT_TRUE(count) << count.error();
+            auto open = count->Current();
+            ASSERT_TRUE(open) << open.error();
+            EXPECT_FALSE(open.value());
             dialog.selectFile(QString::fromStdString(differences.string()));
             static_cast<QDialog&>(dialog).accept();
         }))

@@ -28,7 +28,7 @@ class DeliveryPostingTest : public ovrin::testing::LibraryCompanyTest,
         definition.users = {{"MANAGER", ""}, {"CLERK", ""}};
         if (GetParam()) {
             Result<std::string> database = ovrin::testing::FreshTestDatabase();
-            if (!database) GTEST_SKIP() << database.error();
+            OVRIN_SKIP_WITHOUT_SERVER(database);
             definition.server = database.value();
         }
         sdo::ProductRow lamp, desk;
@@ -192,6 +192,32 @@ TEST_P(DeliveryPostingTest, ANoteIsPostedOnceFromAnyHome) {
     DeliveryPosting next = PostDelivery(PostingContextOf(other.values, other.store), "Acme Ltd",
                                         "DN-1043", Delivered(there));
     EXPECT_TRUE(next) << next.why;
+}
+
+// Names of any length make keys a posting takes: a long supplier's note is posted, and once.
+// A key that fits keeps its plain form, so notes posted before stay known.
+TEST_P(DeliveryPostingTest, ANoteWithLongNamesIsPostedOnce) {
+    EXPECT_EQ(DeliveryKey("Acme  ltd", "DN-1042", 3), "delivery:8:ACME LTD:7:DN-1042:3");
+    const std::string supplier = "Northern Electrical Wholesalers Limited";
+    for (std::size_t line : {1u, 100u, 99999u}) {
+        const std::string key = DeliveryKey(supplier, "DESADV-2026-000123", line);
+        EXPECT_LE(key.size(), 64u) << key;
+        EXPECT_EQ(key, DeliveryKey(" northern  electrical wholesalers LIMITED",
+                                   "desadv-2026-000123", line));
+        EXPECT_NE(key, DeliveryKey(supplier, "DESADV-2026-000124", line));
+    }
+
+    std::vector<MatchedLine> matched = Matched(library_, note_);
+    PostingContext context = PostingContextOf(library_.values, library_.store);
+    DeliveryPosting posted =
+        PostDelivery(context, supplier, "DESADV-2026-000123", Delivered(matched));
+    ASSERT_TRUE(posted) << posted.why;
+    DeliveryPosting again =
+        PostDelivery(context, supplier, "DESADV-2026-000123", Delivered(matched));
+    EXPECT_FALSE(again);
+    EXPECT_EQ(again.why, "Delivery note DESADV-2026-000123 from " + supplier + " was posted on " +
+                             LocalDateTime(std::time(nullptr)).substr(0, 10) + " by MANAGER");
+    EXPECT_EQ(Number("SELECT count(*) FROM stock_tran"), 2);
 }
 
 // A line the company refuses leaves the whole note unbooked, and says which line.

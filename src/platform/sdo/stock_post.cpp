@@ -20,7 +20,6 @@ constexpr FieldInfo kItemFields[] = {
     {field::kReverses, FieldType::Number},  {field::kLot, FieldType::Text},
     {field::kExpiry, FieldType::Date},
 };
-constexpr std::size_t kPostingKeyLimit = 64;
 constexpr std::size_t kLotLimit = 20;  // the longest batch or lot a GS1 element holds
 constexpr std::size_t kReferenceLimit = 30;
 constexpr std::size_t kDetailsLimit = 60;

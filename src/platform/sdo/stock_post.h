@@ -56,6 +56,9 @@ struct PriceWrite {
 // gives are written in the same transaction as the items.
 using ProductGuard = std::function<Result<PriceWrite>(const ProductState&)>;
 
+// The longest POSTING_KEY an item takes.
+inline constexpr std::size_t kPostingKeyLimit = 64;
+
 // A stock posting: a header naming the product and one or more items. Update posts every item
 // and moves the product's quantity in stock, all in one database transaction.
 class StockPost : public SdoObject {
