@@ -7,7 +7,7 @@
 namespace ovrin {
 
 namespace {
-enum Column { kLine, kProduct, kExpected, kCounted, kDifference, kMark, kColumns };
+enum Column { kLine, kProduct, kExpected, kCounted, kDifference, kMark, kUnitCost, kColumns };
 
 QColor ColourOf(delivery::LineState state) {
     switch (state) {
@@ -30,14 +30,15 @@ DeliveryPanel::DeliveryPanel(QWidget* parent) : QTreeWidget(parent) {
     setAccessibleName(QStringLiteral("Delivery being counted"));
     setColumnCount(kColumns);
     setHeaderLabels({QStringLiteral("Line"), QStringLiteral("Product"), QStringLiteral("Expected"),
-                     QStringLiteral("Counted"), QStringLiteral("Difference"), QString()});
+                     QStringLiteral("Counted"), QStringLiteral("Difference"), QString(),
+                     QStringLiteral("Unit Cost")});
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);  // read, never typed into: the scans stay with the search
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(kProduct, QHeaderView::Stretch);
-    for (int column : {kLine, kExpected, kCounted, kDifference, kMark})
+    for (int column : {kLine, kExpected, kCounted, kDifference, kMark, kUnitCost})
         header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     hide();
 }
@@ -55,7 +56,8 @@ void DeliveryPanel::Show(const std::vector<delivery::LineView>& lines, bool blin
         row->setText(kCounted, ui::ToQt(line.counted));
         row->setText(kDifference, blind ? QString() : ui::ToQt(line.difference));
         row->setText(kMark, tells ? ui::ToQt(line.mark) : QString());
-        for (int column : {kExpected, kCounted, kDifference})
+        row->setText(kUnitCost, ui::ToQt(line.unit_cost));
+        for (int column : {kExpected, kCounted, kDifference, kUnitCost})
             row->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
         if (const QColor colour = ColourOf(line.state); tells && colour.isValid()) {
             for (int column = 0; column < kColumns; ++column)

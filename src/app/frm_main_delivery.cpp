@@ -162,7 +162,7 @@ bool frmMain::CountEnteredLine() {
     const std::string description = dash == std::string::npos ? "" : product.substr(dash + 3);
     Result<delivery::DeliveryCount::Line> counted =
         deliveries_->Count(code, description, line.quantity, PickedLot, PickedExpiry,
-                           line.unit_cost, library_.values.QtyDecimals);
+                           line.unit_cost, library_.values.QtyDecimals, !IsBlank(line.total));
     if (!counted) {
         // Not kept: the line stays on screen, to be counted again.
         prompts_.Tell(this, ui::ToQt("The count could not be kept: " + counted.error()),

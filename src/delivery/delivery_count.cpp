@@ -125,14 +125,18 @@ Result<DeliveryCount::Line> DeliveryCount::Count(const std::string& stock_code,
                                                  const std::string& description,
                                                  const std::string& quantity,
                                                  const std::string& lot, const std::string& expiry,
-                                                 const std::string& unit_cost, int qty_decimals) {
+                                                 const std::string& unit_cost, int qty_decimals,
+                                                 bool cost_typed) {
     Result<db::sqlite::Transaction> transaction = db::sqlite::Transaction::Begin(db_);
     if (!transaction) return Error{transaction.error()};
     // The line of the same lot first, then the product's first line not yet filled, then its
-    // first; codes compare as the company compares them, ignoring case.
+    // first; a box of a lot only goes to a line of its lot or to one of no lot with nothing
+    // counted yet. Codes compare as the company compares them, ignoring case.
     Result<db::sqlite::Statement> find = db_.Prepare(
         std::string("SELECT ") + kLineColumns +
-        " FROM line WHERE stock_code = ?1 COLLATE NOCASE ORDER BY (lot = ?2 AND ?2 <> '') DESC,"
+        " FROM line WHERE stock_code = ?1 COLLATE NOCASE AND (?2 = '' OR lot = ?2 OR"
+        " (lot = '' AND expected <> '' AND CAST(counted AS REAL) = 0))"
+        " ORDER BY (lot = ?2 AND ?2 <> '') DESC,"
         " (expected <> '' AND CAST(counted AS REAL) < CAST(expected AS REAL)) DESC, id LIMIT 1");
     if (!find) return Error{find.error()};
     find->Bind(1, stock_code).Bind(2, lot);
@@ -142,10 +146,19 @@ Result<DeliveryCount::Line> DeliveryCount::Count(const std::string& stock_code,
     if (found.value()) {
         line = LineOf(*find);
         line.counted = FormatSum(line.counted, quantity, qty_decimals);
-        Result<db::sqlite::Statement> update =
-            db_.Prepare("UPDATE line SET counted = ?1 WHERE id = ?2");
+        if (line.lot.empty() && !lot.empty()) {
+            line.lot = lot;
+            line.expiry = expiry;
+        }
+        if (cost_typed && !line.cost_from_note && !unit_cost.empty()) line.unit_cost = unit_cost;
+        Result<db::sqlite::Statement> update = db_.Prepare(
+            "UPDATE line SET counted = ?1, lot = ?2, expiry = ?3, unit_cost = ?4 WHERE id = ?5");
         if (!update) return Error{update.error()};
-        update->Bind(1, line.counted).Bind(2, line.id);
+        update->Bind(1, line.counted)
+            .Bind(2, line.lot)
+            .Bind(3, line.expiry)
+            .Bind(4, line.unit_cost)
+            .Bind(5, line.id);
         if (Status counted = update->Run(); !counted) return Error{counted.error()};
     } else {
         line.stock_code = stock_code;

@@ -44,13 +44,17 @@ class DeliveryCount {
     Result<std::optional<Header>> Current();
     // Starts counting a note's lines, none counted yet; refused while another is open.
     Status Start(const Header& header, const std::vector<MatchedLine>& lines);
-    // Adds quantity (units, exact) to the line of the product: the one of the same lot where the
-    // count gives a lot and the note has it, else the product's first line not yet filled, else
-    // its first; a product the note does not name gets an extra line, with the box's lot and
-    // expiry. The line as it stands after the count.
+    // Adds quantity (units, exact) to the line of the product. A box of a lot goes to the line
+    // of that lot, else to a line of the product the note gives no lot and nothing is counted on
+    // yet, which takes the box's lot and expiry; a lot the note does not have is an extra line.
+    // A box without a lot goes to the product's first line not yet filled, else its first. A
+    // product the note does not name gets an extra line, with the box's lot and expiry, at
+    // unit_cost. A cost the clerk typed (cost_typed) becomes the unit cost of a line whose cost
+    // the note does not give. The line as it stands after the count.
     Result<Line> Count(const std::string& stock_code, const std::string& description,
                        const std::string& quantity, const std::string& lot,
-                       const std::string& expiry, const std::string& unit_cost, int qty_decimals);
+                       const std::string& expiry, const std::string& unit_cost, int qty_decimals,
+                       bool cost_typed = false);
     Result<std::vector<Line>> Lines();
     Status SetBlind(bool blind);
     // Forgets the delivery, once it is posted or dropped.

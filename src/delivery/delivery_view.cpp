@@ -50,6 +50,7 @@ std::vector<LineView> ViewOf(const std::vector<DeliveryCount::Line>& lines, int 
         view.product =
             line.stock_code.empty() ? line.named : line.stock_code + " - " + line.description;
         view.counted = FormatDecimal(ReadNumber(line.counted), qty_decimals);
+        if (!line.stock_code.empty()) view.unit_cost = line.unit_cost;
         if (line.stock_code.empty()) {
             view.state = LineState::Unknown;
         } else if (line.expected.empty()) {

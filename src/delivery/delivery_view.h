@@ -19,6 +19,9 @@ struct LineView {
     std::string difference;  // counted - expected, signed; "" for an extra line
     LineState state = LineState::AsExpected;
     std::string mark;  // "▼ short", "▲ over", "+ extra", "? no product", "" as expected
+    // What a unit is booked at: the note's cost, else the cost typed at a count, else the
+    // product's last purchase price; "" for a line no product answers.
+    std::string unit_cost;
 };
 
 // The lines as the window shows them, each quantity at qty_decimals places.

@@ -652,6 +652,11 @@ TEST_F(ScannerEntryTest, ADeliveryIsCountedByScanKeptThroughARestartAndPostedOnc
         "2|LAMP - Desk lamp|2.00|1.00|-1.00|\u25BC short", "3|DESK - Oak desk|24.00|24.00|0.00|",
         "4|code NOPE|1.00|0.00|-1.00|? no product", "+|CUP - Mug||1.00||+ extra"};
     EXPECT_EQ(rows(), counted);
+    // Each line shows the cost it is booked at before it is posted.
+    std::string costs;
+    for (int i = 0; i < Child<QTreeWidget>("lviDelivery")->topLevelItemCount(); ++i)
+        costs += Child<QTreeWidget>("lviDelivery")->topLevelItem(i)->text(6).toStdString() + ";";
+    EXPECT_EQ(costs, "10.00;90.00;;1.00;");
 
     // The program closed and started again: the count is where it was.
     NewWindow();

@@ -85,6 +85,41 @@ TEST(DeliveryCountTest, CountsGoToTheirLinesAndAreThereAtTheNextOpening) {
     EXPECT_EQ(Counted(*again), "");
 }
 
+// A box's lot is never lost: it goes to the line of its lot, or gives its lot to a line the note
+// gives none and nothing is counted on yet; any other lot is a line of its own. A cost the clerk
+// typed stands for a line whose cost the note does not give.
+TEST(DeliveryCountTest, ABoxKeepsItsLotAndATypedCostStandsWhereTheNoteGivesNone) {
+    testing::TempHome home;
+    Result<DeliveryCount> count = DeliveryCount::Open(home / "delivery.db");
+    ASSERT_TRUE(count) << count.error();
+    MatchedLine priced = Expected(4, "DESK", "2.00");
+    priced.cost_from_note = true;
+    ASSERT_TRUE(
+        count
+            ->Start({.company = "/co", .number = "DN-1", .supplier = "Acme"},
+                    {Expected(2, "LAMP", "3.00", "L1"), Expected(3, "CHAIR", "2.00"), priced})
+            .ok());
+    struct Box {
+        const char* code;
+        const char* lot;
+        const char* cost;
+        bool typed;
+    };
+    for (const Box& box : {Box{"LAMP", "L9", "", false}, Box{"CHAIR", "C1", "4.10", true},
+                           Box{"CHAIR", "C1", "", false}, Box{"CHAIR", "C2", "", false},
+                           Box{"LAMP", "L9", "", false}, Box{"DESK", "", "9.99", true}}) {
+        ASSERT_TRUE(count->Count(box.code, "", "1", box.lot, "", box.cost, 2, box.typed))
+            << box.code;
+    }
+    EXPECT_EQ(Counted(*count),
+              "[LAMP L1 3.00/0][CHAIR C1 2.00/2.00][DESK 2.00/1.00][LAMP L9 extra/2.00]"
+              "[CHAIR C2 extra/1.00]");
+    std::string costs;
+    for (const DeliveryCount::Line& line : count->Lines().value())
+        costs += line.stock_code + "@" + line.unit_cost + " ";
+    EXPECT_EQ(costs, "LAMP@2.50 CHAIR@4.10 DESK@2.50 LAMP@ CHAIR@ ");
+}
+
 // A process killed while it counts, at whatever point, loses none of the counts it was told were
 // kept, and leaves a file the next opening reads.
 TEST(DeliveryCountTest, AKillWhileCountingLosesNoKeptCount) {
