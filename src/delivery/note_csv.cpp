@@ -40,24 +40,24 @@ std::string_view Trimmed(std::string_view text) {
 // The header's columns, each known and named once, STOCK_CODE and EXPECTED_QTY among them.
 Result<std::vector<Column>> HeaderColumns(std::span<const std::string_view> names) {
     std::vector<Column> columns;
-    for (std::string_view name : names) {
+    for (std::string_view given : names) {
+        const std::string_view name = Trimmed(given);
         auto known = std::find_if(std::begin(kColumns), std::end(kColumns),
                                   [&](const auto& column) { return SameName(name, column.first); });
-        if (known == std::end(kColumns))
-            return Error{"line 1: unknown column " + std::string(name)};
+        if (known == std::end(kColumns)) return Error{"unknown column " + std::string(name)};
         if (std::find(columns.begin(), columns.end(), known->second) != columns.end())
-            return Error{"line 1: the column " + std::string(known->first) + " is named twice"};
+            return Error{"the column " + std::string(known->first) + " is named twice"};
         columns.push_back(known->second);
     }
     for (auto [name, column] : {std::pair{"STOCK_CODE", Column::StockCode},
                                 std::pair{"EXPECTED_QTY", Column::Expected}}) {
         if (std::find(columns.begin(), columns.end(), column) == columns.end())
-            return Error{std::string("line 1: the header has no ") + name};
+            return Error{std::string("the header has no ") + name};
     }
     if (std::count(columns.begin(), columns.end(), Column::TotalCost) +
             std::count(columns.begin(), columns.end(), Column::UnitCost) >
         1) {
-        return Error{"line 1: a note gives TOTAL_COST or UNIT_COST, not both"};
+        return Error{"a note gives TOTAL_COST or UNIT_COST, not both"};
     }
     return columns;
 }
@@ -125,11 +125,13 @@ Status ReadLine(const std::vector<Column>& columns, std::size_t at,
 Result<DeliveryNote> ReadNoteCsv(std::string_view text) {
     std::optional<std::vector<Column>> columns;
     DeliveryNote note;
-    note.lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+    // Room for a line a line break, up to a common note's length: blank lines take none.
+    note.lines.reserve(std::min<std::size_t>(
+        static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')), 10000));
     Status read = sdo::ForEachCsvRecord(text, [&](std::size_t at, auto fields) -> Status {
         if (!columns) {
             Result<std::vector<Column>> header = HeaderColumns(fields);
-            if (!header) return Error{header.error()};
+            if (!header) return Error{"line " + std::to_string(at) + ": " + header.error()};
             columns = std::move(header.value());
             return {};
         }

@@ -42,6 +42,20 @@ std::string DespatchAdvice(const std::string& cbc = "cbc", const std::string& ca
            "\n</DespatchAdvice>\n";
 }
 
+// The same document with its namespaces declared the other way round, the default one last.
+std::string Reordered(std::string xml) {
+    const std::string ubl = "urn:oasis:names:tc:ubl:schema:xsd:";
+    const std::string from = "<DespatchAdvice xmlns=\"" + ubl + "DespatchAdvice-2\" xmlns:cac=\"" +
+                             ubl + "CommonAggregateComponents-2\" xmlns:cbc=\"" + ubl +
+                             "CommonBasicComponents-2\">";
+    const std::string to = "<DespatchAdvice xmlns:cbc=\"" + ubl +
+                           "CommonBasicComponents-2\" xmlns:cac=\"" + ubl +
+                           "CommonAggregateComponents-2\" xmlns=\"" + ubl + "DespatchAdvice-2\">";
+    const std::size_t at = xml.find(from);
+    if (at == std::string::npos) return "";
+    return xml.replace(at, from.size(), to);
+}
+
 std::string Described(const DeliveryNote& note) {
     std::string text = note.number + " from " + note.supplier + ":";
     for (const NoteLine& line : note.lines) {
@@ -73,6 +87,9 @@ TEST(DeliveryNoteTest, NotesAreReadFromCsvAndFromADespatchAdvice) {
         {"a despatch advice", DespatchAdvice(), xml_read},
         {"its namespaces under other prefixes", DespatchAdvice("b", "agg"), xml_read},
         {"with a byte order mark", "\xEF\xBB\xBF" + DespatchAdvice(), xml_read},
+        {"its namespaces declared in another order", Reordered(DespatchAdvice()), xml_read},
+        {"CSV whose header has blanks around its names, after a blank line",
+         "\nSTOCK_CODE , EXPECTED_QTY\nLAMP,2\n", " from : [3 LAMP// x2 @  ]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,6 +132,8 @@ TEST(DeliveryNoteTest, ANoteThatCannotBeReadSaysWhichLineAndWhy) {
         {"no supplier", replaced("Acme Ltd", ""), "names no supplier"},
         {"CSV without EXPECTED_QTY", "STOCK_CODE,QUANTITY\nA,1\n",
          "line 1: unknown column QUANTITY"},
+        {"CSV whose header follows blank lines", "\n\r\nSTOCK_CODE\nA\n",
+         "line 3: the header has no EXPECTED_QTY"},
         {"CSV with a nought", "STOCK_CODE,EXPECTED_QTY\nA,0\n",
          "line 2: EXPECTED_QTY 0 is not above zero"},
         {"CSV with two notes", "STOCK_CODE,EXPECTED_QTY,DELIVERY_NOTE\nA,1,DN-1\nB,1,DN-2\n",
