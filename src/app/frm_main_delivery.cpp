@@ -124,6 +124,14 @@ void frmMain::mnuReceiveDelivery_Click() {
         Busy busy(*this, true);
         CompanyConnection connection(library_.Company());
         if (!connection) return refuse(connection.WhyNotOpen());
+        // A note booked before is refused now, not after it is counted.
+        Result<std::optional<delivery::EarlierPosting>> earlier =
+            delivery::EarlierPostingOf(connection.workspace(), note->supplier, note->number);
+        if (!earlier) return refuse(CompanyUnreachableText(earlier.error()));
+        if (earlier.value()) {
+            return refuse(
+                delivery::AlreadyPostedText(note->supplier, note->number, *earlier.value()));
+        }
         PostingContext context = PostingContextOf(library_.values, library_.store);
         matched = delivery::MatchNote(connection.workspace(), std::move(note->lines),
                                       context.qty_decimals, context.unit_decimals, &Products);
@@ -341,7 +349,11 @@ void frmMain::mnuDropDelivery_Click() {
 void frmMain::mnuCountBlind_Click() {
     const bool blind = mnuCountBlind->isChecked();
     (void)library_.Program().Save(kBlindKey, blind ? "Y" : "N");
-    if (delivery_ && deliveries_ && deliveries_->SetBlind(blind)) delivery_->blind = blind;
+    // A blind count stays blind until it ends: its expected quantities are not given away
+    // halfway. The choice holds for the next delivery.
+    const bool keeps_blind = delivery_ && delivery_->blind && !blind;
+    if (delivery_ && deliveries_ && !keeps_blind && deliveries_->SetBlind(blind))
+        delivery_->blind = blind;
     ShowDelivery();
 }
 

@@ -607,7 +607,7 @@ TEST_F(ScannerEntryTest, ADeliveryIsCountedByScanKeptThroughARestartAndPostedOnc
                                "NOPE,1,,,DN-1042,Acme Ltd\n")
                     .ok());
     Start("Y");
-    auto receive = [&] {
+    auto receive = [&](const std::string& note) {
         scripted_.Choose(QStringLiteral("mnuReceiveDelivery"))
             .InDialog(ovrin::testing::Act<QFileDialog>([&](QFileDialog& dialog) {
                 dialog.selectFile(QString::fromStdString(note));
@@ -629,7 +629,7 @@ TEST_F(ScannerEntryTest, ADeliveryIsCountedByScanKeptThroughARestartAndPostedOnc
         }
         return shown;
     };
-    receive();
+    receive(note);
     ASSERT_TRUE(Child<QTreeWidget>("lviDelivery")->isVisible());
     EXPECT_EQ(rows(),
               (std::vector<std::string>{"2|LAMP - Desk lamp|2.00|0.00|-2.00|\u25BC not counted",
@@ -706,29 +706,43 @@ TEST_F(ScannerEntryTest, ADeliveryIsCountedByScanKeptThroughARestartAndPostedOnc
         << saved.value();
     EXPECT_EQ(ReadWholeFile(printed).value_or("").substr(0, 5), "%PDF-");
 
-    // Counted blind, the same note again: no expected quantity shown, and the posting refused.
+    // The same note again is refused as it is opened, before anything is counted.
+    scripted_.Choose(QStringLiteral("mnuReceiveDelivery"))
+        .InDialog(ovrin::testing::Act<QFileDialog>([&](QFileDialog& dialog) {
+            dialog.selectFile(QString::fromStdString(note));
+            static_cast<QDialog&>(dialog).accept();
+        }))
+        .Press(QMessageBox::Ok);
+    OpenMenu();
+    const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(scripted_.told.back(),
+              "Receive Delivery|Delivery note DN-1042 from Acme Ltd was "
+              "posted on " +
+                  today + " by MANAGER");
+    EXPECT_FALSE(Child<QTreeWidget>("lviDelivery")->isVisible());
+
+    // Counted blind, the next note: no expected quantity shown; the count stays blind until it
+    // ends, and dropped it is gone.
+    const std::string next = (home_ / "dn-1043.csv").string();
+    ASSERT_TRUE(WriteWholeFile(next,
+                               "STOCK_CODE,EXPECTED_QTY,UNIT_COST,DELIVERY_NOTE,SUPPLIER\n"
+                               "LAMP,2,10,DN-1043,Acme Ltd\n")
+                    .ok());
     scripted_.Choose(QStringLiteral("mnuCountBlind"));
     OpenMenu();
-    receive();
+    receive(next);
     Box("txtProd")->setFocus();
     Type(QStringLiteral("036000291452\n"));
     Type(QStringLiteral("\n"));
     Type(QStringLiteral("\n"));
     EXPECT_EQ(rows().front(), "2|LAMP - Desk lamp||1.00||");
-    scripted_.Choose(QStringLiteral("mnuPostDelivery"))
-        .Press(QMessageBox::Yes)
-        .Press(QMessageBox::Ok);
+    scripted_.Choose(QStringLiteral("mnuCountBlind"));
     OpenMenu();
-    const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
-    EXPECT_EQ(scripted_.told.back(),
-              "Post Delivery|ERROR - delivery note DN-1042 from Acme Ltd was not posted\n\n"
-              "Delivery note DN-1042 from Acme Ltd was posted on " +
-                  today + " by MANAGER");
-    EXPECT_EQ(Posted(), "LAMP=1@10,DESK=24@90,CUP=1@1");
-    EXPECT_TRUE(Child<QTreeWidget>("lviDelivery")->isVisible());  // kept, to be dropped
+    EXPECT_EQ(rows().front(), "2|LAMP - Desk lamp||1.00||");
     scripted_.Choose(QStringLiteral("mnuDropDelivery")).Press(QMessageBox::Yes);
     OpenMenu();
     EXPECT_FALSE(Child<QTreeWidget>("lviDelivery")->isVisible());
+    EXPECT_EQ(Posted(), "LAMP=1@10,DESK=24@90,CUP=1@1");
 }
 
 // The company is asked at the scan, so a list read back from the cache file finds a barcode

@@ -159,18 +159,20 @@ TEST_F(ServerWindowTest, ADeliveryIsCountedAndPostedOnce) {
     EXPECT_FALSE(Child<QTreeWidget>("lviDelivery")->isVisible());
     scripted_.told.clear();
 
-    receive_and_count();
-    scripted_.Choose(QStringLiteral("mnuPostDelivery")).Press(QMessageBox::Ok);
+    // The same note again is refused as it is opened.
+    scripted_.Choose(QStringLiteral("mnuReceiveDelivery"))
+        .InDialog(ovrin::testing::Act<QFileDialog>([&](QFileDialog& dialog) {
+            dialog.selectFile(QString::fromStdString(note));
+            static_cast<QDialog&>(dialog).accept();
+        }))
+        .Press(QMessageBox::Ok);
     OpenMenu();
     ASSERT_FALSE(scripted_.told.empty());
     EXPECT_EQ(scripted_.told.back(),
-              "Post Delivery|ERROR - delivery note DN-7 from Acme Ltd was not posted\n\n"
-              "Delivery note DN-7 from Acme Ltd was posted on " +
+              "Receive Delivery|Delivery note DN-7 from Acme Ltd was posted on " +
                   QDate::currentDate().toString(Qt::ISODate).toStdString() + " by MANAGER");
+    EXPECT_FALSE(Child<QTreeWidget>("lviDelivery")->isVisible());
     EXPECT_EQ(Query("SELECT count(*) FROM stock_tran"), "2");
-    scripted_.told.clear();
-    scripted_.Choose(QStringLiteral("mnuDropDelivery")).Press(QMessageBox::Yes);
-    OpenMenu();
 }
 
 }  // namespace
