@@ -174,6 +174,8 @@ class frmMain : public QWidget {
     delivery::DeliveryCount* Deliveries();
     // The delivery this company was counting when the program last ran, open again.
     void RestoreDelivery();
+    // The count kept for another company than the open one, if any: it can only be dropped here.
+    std::optional<delivery::DeliveryCount::Header> CountOfAnotherCompany();
     // The panel, the menu and the layout as the delivery stands.
     void ShowDelivery();
     void mnuReceiveDelivery_Click();

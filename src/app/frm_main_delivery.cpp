@@ -77,11 +77,22 @@ void frmMain::RestoreDelivery() {
     ShowDelivery();
 }
 
+std::optional<delivery::DeliveryCount::Header> frmMain::CountOfAnotherCompany() {
+    if (delivery_ || !deliveries_) return std::nullopt;
+    Result<std::optional<delivery::DeliveryCount::Header>> current = deliveries_->Current();
+    if (!current || !current.value() ||
+        current.value()->company == library_.values.Session.SageDataPath) {
+        return std::nullopt;
+    }
+    return current.value();
+}
+
 void frmMain::ShowDelivery() {
     const bool open = delivery_.has_value();
-    mnuReceiveDelivery->setEnabled(!open);
+    const bool elsewhere = CountOfAnotherCompany().has_value();
+    mnuReceiveDelivery->setEnabled(!open && !elsewhere);
     mnuPostDelivery->setEnabled(open);
-    mnuDropDelivery->setEnabled(open);
+    mnuDropDelivery->setEnabled(open || elsewhere);
     mnuCountBlind->setChecked(open ? delivery_->blind : library_.Program().Text(kBlindKey) == "Y");
     if (open && deliveries_) {
         Result<std::vector<delivery::DeliveryCount::Line>> lines = deliveries_->Lines();
@@ -330,9 +341,13 @@ void frmMain::PrintDifferences(const delivery::DeliveryCount::Header& note,
 }
 
 void frmMain::mnuDropDelivery_Click() {
-    if (!delivery_ || !deliveries_) return;
+    const std::optional<delivery::DeliveryCount::Header> elsewhere = CountOfAnotherCompany();
+    if ((!delivery_ && !elsewhere) || !deliveries_) return;
+    const std::string named =
+        delivery_ ? NoteName(*delivery_)
+                  : NoteName(*elsewhere) + " (kept for the company in " + elsewhere->company + ")";
     if (prompts_.Ask(this,
-                     ui::ToQt("Drop the count of " + NoteName(*delivery_) +
+                     ui::ToQt("Drop the count of " + named +
                               "? The count is lost, and nothing more is posted from it."),
                      kReceiveTitle, QMessageBox::Question,
                      QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes) {

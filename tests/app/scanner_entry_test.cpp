@@ -1,6 +1,7 @@
 // Receiving at speed through the real window: keys sent one by one to whichever control has the
 // focus, as a keyboard or a barcode scanner delivers them, with a clock the test moves.
 
+#include <QAction>
 #include <QDate>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -593,6 +594,35 @@ TEST_F(ScannerEntryTest, ThePriceRuleOffersAPriceAndAsksBeforeLoadingUnderItsMar
 // scanned at a scanner's speed counts into its line (a case's barcode its units, a product not on
 // the note an extra line); a new window finds every count; Post Delivery names the differences
 // once, books the counted lines and saves the differences; the same note again is refused.
+// A count kept for another company waits for it, and the clerk can drop it from here: nothing
+// else can be received until it is posted there or dropped.
+TEST_F(ScannerEntryTest, ACountKeptForAnotherCompanyCanBeDropped) {
+    {
+        const std::filesystem::path data = AppPaths::FromEnvironment().data;
+        std::filesystem::create_directories(data);
+        auto count = delivery::DeliveryCount::Open(data / "delivery-count.db");
+        ASSERT_TRUE(count) << count.error();
+        ASSERT_TRUE(
+            count->Start({.company = "/elsewhere", .number = "DN-9", .supplier = "Acme Ltd"}, {})
+                .ok());
+    }
+    Start("Y");
+    EXPECT_FALSE(Child<QTreeWidget>("lviDelivery")->isVisible());
+    auto* receive = window_->findChild<QAction*>(QStringLiteral("mnuReceiveDelivery"));
+    auto* drop = window_->findChild<QAction*>(QStringLiteral("mnuDropDelivery"));
+    ASSERT_TRUE(receive && drop);
+    EXPECT_FALSE(receive->isEnabled());
+    EXPECT_TRUE(drop->isEnabled());
+    scripted_.Choose(QStringLiteral("mnuDropDelivery")).Press(QMessageBox::Yes);
+    OpenMenu();
+    ASSERT_FALSE(scripted_.told.empty());
+    EXPECT_EQ(scripted_.told.back(),
+              "Receive Delivery|Drop the count of delivery note DN-9 from Acme Ltd (kept for the "
+              "company in /elsewhere)? The count is lost, and nothing more is posted from it.");
+    EXPECT_TRUE(receive->isEnabled());
+    EXPECT_FALSE(drop->isEnabled());
+}
+
 TEST_F(ScannerEntryTest, ADeliveryIsCountedByScanKeptThroughARestartAndPostedOnce) {
     AddProduct("LAMP", "Desk lamp", 30, 12);
     rows_.back().barcodes = {"00036000291452"};
