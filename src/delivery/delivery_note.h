@@ -11,7 +11,9 @@ namespace ovrin::delivery {
 
 // One line of a supplier's note: what it says should be in the boxes. Figures are texts, exact.
 struct NoteLine {
-    std::size_t line = 0;          // where the note gives it: its line in the file, from 1
+    // Where the note gives it, from 1: its line in a CSV file, its place among a despatch
+    // advice's despatch lines.
+    std::size_t line = 0;
     std::string stock_code = {};   // the company's code, when the note gives it
     std::string gtin = {};         // the item's GTIN-14, when the note gives one
     std::string seller_code = {};  // the supplier's own code of the item

@@ -84,15 +84,21 @@ std::string Where(const xmlNode* node) {
     return "line " + std::to_string(xmlGetLineNo(node)) + ": ";
 }
 
-Result<NoteLine> ReadDespatchLine(const xmlNode* despatch) {
-    const std::string where = Where(despatch);
+// Within the note's nth despatch line: which line of the note, and where in the file, which a
+// note written on one line would not tell.
+std::string InLine(std::size_t n, const xmlNode* node) {
+    return "despatch line " + std::to_string(n) + ", " + Where(node);
+}
+
+Result<NoteLine> ReadDespatchLine(const xmlNode* despatch, std::size_t n) {
+    const std::string where = InLine(n, despatch);
     NoteLine line;
-    line.line = static_cast<std::size_t>(xmlGetLineNo(despatch));
+    line.line = n;
     const xmlNode* delivered = Child(despatch, kBasic, "DeliveredQuantity");
     if (!delivered) return Error{where + "the despatch line has no cbc:DeliveredQuantity"};
     if (Status read = ReadQuantity("cbc:DeliveredQuantity", Text(delivered), line.expected);
         !read) {
-        return Error{Where(delivered) + read.error()};
+        return Error{InLine(n, delivered) + read.error()};
     }
     const xmlNode* item = Child(despatch, kAggregate, "Item");
     for (const xmlNode* id = item ? item->children : nullptr; id; id = id->next) {
@@ -100,7 +106,7 @@ Result<NoteLine> ReadDespatchLine(const xmlNode* despatch) {
         const xmlNode* value = Child(id, kBasic, "ID");
         if (!value || Attribute(value, "schemeID") != kGtinScheme) continue;
         Result<std::string> gtin = barcode::Gtin14(Text(value));
-        if (!gtin) return Error{Where(value) + gtin.error()};
+        if (!gtin) return Error{InLine(n, value) + gtin.error()};
         line.gtin = gtin.value();
         break;
     }
@@ -114,7 +120,7 @@ Result<NoteLine> ReadDespatchLine(const xmlNode* despatch) {
     line.lot = Text(Path(instance, {"LotIdentification"}, "LotNumberID"));
     const xmlNode* expiry = Path(instance, {"LotIdentification"}, "ExpiryDate");
     if (Status read = ReadExpiry(Text(expiry), line.expiry); !read)
-        return Error{Where(expiry) + read.error()};
+        return Error{InLine(n, expiry) + read.error()};
     return line;
 }
 }  // namespace
@@ -158,7 +164,7 @@ Result<DeliveryNote> ReadDespatchAdvice(std::string_view xml) {
     }
     for (const xmlNode* child = root->children; child; child = child->next) {
         if (!Is(child, kAggregate, "DespatchLine")) continue;
-        Result<NoteLine> line = ReadDespatchLine(child);
+        Result<NoteLine> line = ReadDespatchLine(child, note.lines.size() + 1);
         if (!line) return Error{line.error()};
         note.lines.push_back(std::move(line.value()));
     }

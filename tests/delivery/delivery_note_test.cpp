@@ -56,6 +56,12 @@ std::string Reordered(std::string xml) {
     return xml.replace(at, from.size(), to);
 }
 
+// The same document without a line break, as many programs write it.
+std::string OnOneLine(std::string xml) {
+    std::erase(xml, '\n');
+    return xml;
+}
+
 std::string Described(const DeliveryNote& note) {
     std::string text = note.number + " from " + note.supplier + ":";
     for (const NoteLine& line : note.lines) {
@@ -73,7 +79,7 @@ TEST(DeliveryNoteTest, NotesAreReadFromCsvAndFromADespatchAdvice) {
         std::string read;
     };
     const std::string xml_read =
-        "DN-1042 from Acme Ltd: [6 /05012345678900/AC-77 x12 @  ] [7 //AC-78 x2.5 @ L-42 "
+        "DN-1042 from Acme Ltd: [1 /05012345678900/AC-77 x12 @  ] [2 //AC-78 x2.5 @ L-42 "
         "2027-06-30]";
     const Case cases[] = {
         {"CSV",
@@ -88,6 +94,7 @@ TEST(DeliveryNoteTest, NotesAreReadFromCsvAndFromADespatchAdvice) {
         {"its namespaces under other prefixes", DespatchAdvice("b", "agg"), xml_read},
         {"with a byte order mark", "\xEF\xBB\xBF" + DespatchAdvice(), xml_read},
         {"its namespaces declared in another order", Reordered(DespatchAdvice()), xml_read},
+        {"written on one line", OnOneLine(DespatchAdvice()), xml_read},
         {"CSV whose header has blanks around its names, after a blank line",
          "\nSTOCK_CODE , EXPECTED_QTY\nLAMP,2\n", " from : [3 LAMP// x2 @  ]"},
     };
@@ -122,14 +129,16 @@ TEST(DeliveryNoteTest, ANoteThatCannotBeReadSaysWhichLineAndWhy) {
         {"another kind of document", "<Invoice xmlns=\"urn:x\"/>",
          "line 1: the note is no UBL despatch advice"},
         {"a quantity that is no number", replaced(">2.5<", ">2,5<"),
-         "line 7: cbc:DeliveredQuantity \"2,5\" is not a number"},
+         "despatch line 2, line 7: cbc:DeliveredQuantity \"2,5\" is not a number"},
         {"a GTIN with a wrong check digit", replaced("5012345678900", "5012345678901"),
-         "line 6: the GTIN 5012345678901 has the check digit 1, it should be 0"},
+         "despatch line 1, line 6: the GTIN 5012345678901 has the check digit 1, it should be 0"},
         {"a line naming no item", replaced("<cbc:ID>AC-78</cbc:ID>", ""),
-         "line 7: the despatch line names no item"},
+         "despatch line 2, line 7: the despatch line names no item"},
         {"an expiry that is no date", replaced("2027-06-30", "2027-06-31"),
-         "line 7: EXPIRY \"2027-06-31\" is not a date (YYYY-MM-DD)"},
+         "despatch line 2, line 7: EXPIRY \"2027-06-31\" is not a date (YYYY-MM-DD)"},
         {"no supplier", replaced("Acme Ltd", ""), "names no supplier"},
+        {"written on one line, a quantity that is no number", OnOneLine(replaced(">2.5<", ">2,5<")),
+         "despatch line 2, line 1: cbc:DeliveredQuantity \"2,5\" is not a number"},
         {"CSV without EXPECTED_QTY", "STOCK_CODE,QUANTITY\nA,1\n",
          "line 1: unknown column QUANTITY"},
         {"CSV whose header follows blank lines", "\n\r\nSTOCK_CODE\nA\n",
