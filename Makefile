@@ -8,14 +8,14 @@
 PACKAGES := g++ cmake ninja-build pkg-config ccache qt6-base-dev libsqlite3-dev libsodium-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core postgresql libpq-dev \
             libzint-dev libzxing-dev libxml2-dev fonts-liberation2 poppler-utils \
-            dpkg-dev librsvg2-bin lintian desktop-file-utils appstream openssl sqlite3
+            dpkg-dev librsvg2-bin lintian desktop-file-utils appstream openssl sqlite3 clang-format
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= 2
 # Let ccache share results between checkouts in different folders (CI builds a fresh clone).
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: deps run test bench fuzz package format clean
+.PHONY: deps run test bench fuzz package format format-check clean
 FUZZ_SECONDS ?= 120
 FUZZ_TARGETS ?= rtf feed gs1 csv journal connection
 
@@ -38,7 +38,11 @@ run: deps build/release/build.ninja
 	./build/release/tools/torvadin-company install-demo
 	./build/release/src/app/torvadin
 
-test: deps
+# The tree as clang-format writes it: a file that is not fails the tests before anything is built.
+format-check: deps
+	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
+
+test: deps format-check
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
 	  -DOVRIN_SANITIZE=ON -DOVRIN_BUILD_TESTS=ON
 	cmake --build build/test -j $(JOBS)

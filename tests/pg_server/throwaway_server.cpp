@@ -111,14 +111,13 @@ Result<Owner> ServerOwner() {
 }  // namespace
 
 bool PostgresInstalled() {
-    const std::filesystem::path bin = BinFolder();
-    return !bin.empty() && std::filesystem::exists(bin / "initdb");
+    return !BinFolder().empty();
 }
 
 Result<std::unique_ptr<ThrowawayServer>> ThrowawayServer::Start(
     const ServerOptions& server_options) {
     std::filesystem::path bin = BinFolder();
-    if (!PostgresInstalled())
+    if (bin.empty())
         return Error{"PostgreSQL is not installed (no /usr/lib/postgresql/*/bin/initdb)"};
     Result<Owner> owner = ServerOwner();
     if (!owner) return Error{owner.error()};

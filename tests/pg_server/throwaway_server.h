@@ -59,7 +59,8 @@ class ThrowawayServer {
     bool detached_ = false;
 };
 
-// Whether this machine has PostgreSQL's programs (initdb), so that a server can be started.
+// Whether this machine has PostgreSQL's programs (initdb), or OVRIN_PG_BINDIR names where they
+// are: a server is to be started.
 bool PostgresInstalled();
 
 // Stops the server whose folder this is (pg_ctl stop) and removes the folder.
