@@ -1,3 +1,5 @@
+// The program's start-up module: Main and RunMainWindow, apart from main.cpp's command line so
+// that the tests run the main window's start the way the program does.
 #include "module1.h"
 
 #include <QApplication>
