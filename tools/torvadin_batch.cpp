@@ -266,7 +266,7 @@ int Delivery(const Arguments& args) {
         const std::string where = "line " + std::to_string(line.note.line) + ": ";
         if (line.stock_code.empty()) {
             ++unknown;
-            std::cerr << "torvadin-batch: " << Shown(where + "no product has " + line.named)
+            std::cerr << "torvadin-batch: " << Shown(where + "no product has " + line.Named())
                       << "\n";
             continue;
         }
@@ -383,7 +383,7 @@ ovrin::Result<std::vector<ovrin::labels::Label>> LabelsOfCompany(
         for (const ovrin::delivery::MatchedLine& line : matched.value()) {
             if (line.stock_code.empty()) {
                 return ovrin::Error{"line " + std::to_string(line.note.line) + ": no product has " +
-                                    line.named};
+                                    line.Named()};
             }
             lines.push_back({.stock_code = line.stock_code,
                              .quantity = ovrin::ReadNumber(line.units),

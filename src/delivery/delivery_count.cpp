@@ -109,7 +109,7 @@ Status DeliveryCount::Start(const Header& header, const std::vector<MatchedLine>
         line.note_line = matched.note.line;
         line.stock_code = matched.stock_code;
         line.description = matched.description;
-        line.named = matched.named;
+        line.named = matched.Named();
         line.expected = matched.units;
         line.counted = "0";
         line.unit_cost = matched.unit_cost;

@@ -92,6 +92,12 @@ void FillFigures(MatchedLine& one, double last_purchase_price, int qty_decimals,
 }
 }  // namespace
 
+std::string MatchedLine::Named() const {
+    return !note.stock_code.empty() ? "code " + note.stock_code
+           : !note.gtin.empty()     ? "GTIN " + note.gtin
+                                    : "the supplier's code " + note.seller_code;
+}
+
 Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, std::vector<NoteLine> lines,
                                            int qty_decimals, int unit_decimals,
                                            const ProductCatalogue* products) {
@@ -140,10 +146,6 @@ Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, std::vecto
     std::size_t next_owned = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         MatchedLine& one = matched.emplace_back(std::move(lines[i]));
-        const NoteLine& line = one.note;
-        one.named = !line.stock_code.empty() ? "code " + line.stock_code
-                    : !line.gtin.empty()     ? "GTIN " + line.gtin
-                                             : "the supplier's code " + line.seller_code;
         std::optional<Named>* product = nullptr;
         if (owner_of[i]) {
             one.pack = owner_of[i]->pack;

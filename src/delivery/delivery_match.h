@@ -21,8 +21,9 @@ struct MatchedLine {
     std::string unit_cost;    // a unit's: the note's where it gives one, else the product's last
                               // purchase price; at the company's unit places
     bool cost_from_note = false;
+
     // What the line names, as told when no product has it: "code LAMP", "GTIN 0501...".
-    std::string named;
+    std::string Named() const;
 };
 
 // Finds each note line's product on the open workspace: by its stock code, else its GTIN (a case's

@@ -22,7 +22,7 @@ MatchedLine Expected(std::size_t line, const char* code, const char* units, cons
     matched.note.lot = lot;
     matched.stock_code = code;
     matched.description = std::string(code) + " described";
-    matched.named = std::string("code ") + code;
+    matched.note.stock_code = code;
     matched.units = units;
     matched.unit_cost = "2.50";
     return matched;

@@ -108,7 +108,7 @@ TEST_P(DeliveryPostingTest, EachLineFindsItsProductAndItsCost) {
     std::vector<std::string> read;
     for (const MatchedLine& line : matched) {
         read.push_back(line.stock_code + " " + line.units + " @" + line.unit_cost +
-                       (line.cost_from_note ? " note" : " last") + " (" + line.named + ")");
+                       (line.cost_from_note ? " note" : " last") + " (" + line.Named() + ")");
     }
     EXPECT_EQ(read, (std::vector<std::string>{"DESK 24.00 @90.00 last (GTIN 15012345678907)",
                                               "LAMP 1.00 @7.50 last (the supplier's code Lamp)",
