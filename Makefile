@@ -8,7 +8,8 @@
 PACKAGES := g++ cmake ninja-build pkg-config ccache qt6-base-dev libsqlite3-dev libsodium-dev \
             libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core postgresql libpq-dev \
             libzint-dev libzxing-dev libxml2-dev fonts-liberation2 poppler-utils \
-            dpkg-dev librsvg2-bin lintian desktop-file-utils appstream openssl sqlite3 clang-format
+            dpkg-dev librsvg2-bin lintian desktop-file-utils appstream openssl sqlite3 clang-format \
+            cmake-format
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= 2
 # Let ccache share results between checkouts in different folders (CI builds a fresh clone).
@@ -38,9 +39,11 @@ run: deps build/release/build.ninja
 	./build/release/tools/torvadin-company install-demo
 	./build/release/src/app/torvadin
 
-# The tree as clang-format writes it: a file that is not fails the tests before anything is built.
+# The tree as clang-format and cmake-format (.cmake-format.py) write it: a file that is not fails
+# the tests before anything is built.
 format-check: deps
 	clang-format --dry-run -Werror $$(git ls-files '*.cpp' '*.h')
+	cmake-format --check $$(git ls-files 'CMakeLists.txt' '*/CMakeLists.txt' '*.cmake')
 
 test: deps format-check
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
@@ -66,6 +69,7 @@ package: deps
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+	cmake-format -i $$(git ls-files 'CMakeLists.txt' '*/CMakeLists.txt' '*.cmake')
 
 clean:
 	rm -rf build

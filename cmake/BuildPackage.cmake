@@ -25,4 +25,4 @@ execute_process(
             -DOVRIN_BUILD_TESTS=OFF -DOVRIN_BUILD_BENCH=OFF -DOVRIN_PACKAGE=ON
     WORKING_DIRECTORY ${SOURCE} COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} -j ${JOBS} --target package
-                COMMAND_ERROR_IS_FATAL ANY)
+                        COMMAND_ERROR_IS_FATAL ANY)

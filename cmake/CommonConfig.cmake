@@ -10,20 +10,21 @@ target_compile_options(ovrin_common_flags INTERFACE -Wall -Wextra)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(ovrin_common_flags INTERFACE -Wno-maybe-uninitialized -Wno-restrict)
 endif()
-target_compile_definitions(ovrin_common_flags INTERFACE
-    QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+target_compile_definitions(ovrin_common_flags INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
+                                                        QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 
 option(OVRIN_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 if(OVRIN_SANITIZE)
-    target_compile_options(ovrin_common_flags INTERFACE
-        -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_compile_options(
+        ovrin_common_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                     -fno-sanitize-recover=undefined)
     target_link_options(ovrin_common_flags INTERFACE -fsanitize=address,undefined)
 endif()
 
 # Fuzz builds instrument every library for coverage, not only the fuzz targets themselves.
 if(OVRIN_FUZZ)
-    target_compile_options(ovrin_common_flags INTERFACE
-        -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    target_compile_options(ovrin_common_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                        -fno-omit-frame-pointer)
     target_link_options(ovrin_common_flags INTERFACE -fsanitize=address,undefined)
 endif()
 

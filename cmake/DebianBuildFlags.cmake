@@ -5,9 +5,10 @@
 find_program(DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
 set(ENV{DEB_BUILD_MAINT_OPTIONS} "hardening=+all")
 foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
-    execute_process(COMMAND ${DPKG_BUILDFLAGS} --get ${kind}
-                    OUTPUT_VARIABLE debian_${kind} OUTPUT_STRIP_TRAILING_WHITESPACE
-                    COMMAND_ERROR_IS_FATAL ANY)
+    execute_process(
+        COMMAND ${DPKG_BUILDFLAGS} --get ${kind}
+        OUTPUT_VARIABLE debian_${kind}
+        OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 separate_arguments(compile_flags UNIX_COMMAND "${debian_CXXFLAGS}")
 list(FILTER compile_flags EXCLUDE REGEX "^-(g|O.*)$")

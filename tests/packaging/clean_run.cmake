@@ -6,8 +6,11 @@ find_program(tool_path ${tool})
 if(NOT tool_path)
     message(FATAL_ERROR "${tool} is missing: run make deps")
 endif()
-execute_process(COMMAND ${command} RESULT_VARIABLE result OUTPUT_VARIABLE output
-                ERROR_VARIABLE output)
+execute_process(
+    COMMAND ${command}
+    RESULT_VARIABLE result
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE output)
 message("${output}")
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "${tool} failed (${result})")

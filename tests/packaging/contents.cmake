@@ -3,7 +3,10 @@
 # maintainer scripts or conffiles (so removing it removes every file it brought); and its
 # library dependencies were found by dpkg-shlibdeps.
 file(REAL_PATH "${DEB}" DEB)
-execute_process(COMMAND dpkg-deb --contents ${DEB} RESULT_VARIABLE result OUTPUT_VARIABLE listing)
+execute_process(
+    COMMAND dpkg-deb --contents ${DEB}
+    RESULT_VARIABLE result
+    OUTPUT_VARIABLE listing)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "dpkg-deb could not read ${DEB}")
 endif()
@@ -54,7 +57,10 @@ endif()
 set(control ${DEB}.control)
 file(REMOVE_RECURSE ${control})
 execute_process(COMMAND dpkg-deb --control ${DEB} ${control} COMMAND_ERROR_IS_FATAL ANY)
-file(GLOB members RELATIVE ${control} ${control}/*)
+file(
+    GLOB members
+    RELATIVE ${control}
+    ${control}/*)
 list(SORT members)
 if(NOT members STREQUAL "control;md5sums")
     message(SEND_ERROR "control part holds ${members}, not only control and md5sums")
@@ -62,7 +68,7 @@ endif()
 file(REMOVE_RECURSE ${control})
 
 execute_process(COMMAND dpkg-deb --field ${DEB} Depends OUTPUT_VARIABLE depends
-                COMMAND_ERROR_IS_FATAL ANY)
+                                                                        COMMAND_ERROR_IS_FATAL ANY)
 message("Depends: ${depends}")
 foreach(library libc6 libqt6widgets6 libsqlite3 libsodium libpq5)
     if(NOT depends MATCHES "(^|, )${library}[^,]* \\(>=")

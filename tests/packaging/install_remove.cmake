@@ -8,8 +8,11 @@ file(TOUCH ${WORK}/var/lib/dpkg/status ${WORK}/var/lib/dpkg/available)
 # Its libraries are not in the empty database, and nothing else there has triggers.
 set(dpkg dpkg --root=${WORK} --force-not-root --force-depends --no-triggers)
 
-execute_process(COMMAND ${dpkg} --install ${DEB} RESULT_VARIABLE result OUTPUT_VARIABLE output
-                ERROR_VARIABLE output)
+execute_process(
+    COMMAND ${dpkg} --install ${DEB}
+    RESULT_VARIABLE result
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE output)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "dpkg --install failed (${result}):\n${output}")
 endif()
@@ -19,12 +22,19 @@ foreach(path usr/bin/torvadin usr/share/ovrin-torvadin/Help.rtf)
     endif()
 endforeach()
 
-execute_process(COMMAND ${dpkg} --remove ovrin-torvadin RESULT_VARIABLE result
-                OUTPUT_VARIABLE output ERROR_VARIABLE output)
+execute_process(
+    COMMAND ${dpkg} --remove ovrin-torvadin
+    RESULT_VARIABLE result
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE output)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "dpkg --remove failed (${result}):\n${output}")
 endif()
-file(GLOB_RECURSE left LIST_DIRECTORIES false RELATIVE ${WORK} ${WORK}/*)
+file(
+    GLOB_RECURSE left
+    LIST_DIRECTORIES false
+    RELATIVE ${WORK}
+    ${WORK}/*)
 list(FILTER left EXCLUDE REGEX "^var/lib/dpkg/")
 if(left)
     message(SEND_ERROR "left behind after removal: ${left}")

@@ -12,8 +12,10 @@ if(NOT top MATCHES "^ovrin-torvadin \\(([^)]+)\\)")
 endif()
 set(changelog ${CMAKE_MATCH_1})
 if(NOT release STREQUAL VERSION OR NOT changelog STREQUAL VERSION)
-    message(FATAL_ERROR
-        "version ${VERSION}, metadata release ${release}, changelog ${changelog}: they must agree")
+    message(
+        FATAL_ERROR
+            "version ${VERSION}, metadata release ${release}, changelog ${changelog}: they must agree"
+    )
 endif()
 
 string(REPLACE "," ";" programs "${PROGRAMS}")

@@ -6,16 +6,20 @@ file(REMOVE_RECURSE ${WORK})
 execute_process(COMMAND dpkg -x ${DEB} ${WORK} COMMAND_ERROR_IS_FATAL ANY)
 string(REPLACE "," ";" programs "${PROGRAMS}")
 foreach(program IN LISTS programs)
-    execute_process(COMMAND ${WORK}/usr/bin/${program} --help RESULT_VARIABLE result
-                    OUTPUT_VARIABLE help)
+    execute_process(
+        COMMAND ${WORK}/usr/bin/${program} --help
+        RESULT_VARIABLE result
+        OUTPUT_VARIABLE help)
     if(NOT result EQUAL 0 OR NOT help MATCHES "usage: ${program} ")
         message(SEND_ERROR "${program} --help gave ${result}:\n${help}")
     endif()
 endforeach()
 
 set(ENV{OVRIN_HOME} ${WORK}/home)
-execute_process(COMMAND ${WORK}/usr/bin/torvadin-company create ${WORK}/home/Company
-                        --name "Smoke Test Ltd" RESULT_VARIABLE result ERROR_VARIABLE error)
+execute_process(
+    COMMAND ${WORK}/usr/bin/torvadin-company create ${WORK}/home/Company --name "Smoke Test Ltd"
+    RESULT_VARIABLE result
+    ERROR_VARIABLE error)
 if(NOT result EQUAL 0 OR NOT EXISTS ${WORK}/home/Company/setup.dta)
     message(SEND_ERROR "the unpacked torvadin-company could not create a company: ${error}")
 endif()
