@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "barcode/gtin.h"
 #include "bench_timing.h"
 #include "labels/label_painter.h"
 #include "labels/label_zpl.h"
 #include "platform/base/whole_file.h"
+#include "platform/sdo/gtin.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::vector<Label> DeliveryLabels(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         char digits[13];
         std::snprintf(digits, sizeof digits, "50%010zu", i);
-        const std::string gtin = "0" + std::string(digits) + ovrin::barcode::GtinCheckDigit(digits);
+        const std::string gtin = "0" + std::string(digits) + ovrin::sdo::GtinCheckDigit(digits);
         std::vector<std::string> barcodes;
         if (i % 10 != 9) barcodes.push_back(gtin);
         ovrin::labels::LineLot lot;

@@ -23,11 +23,11 @@
 #include <vector>
 
 #include "app/frm_main.h"
-#include "barcode/gtin.h"
 #include "bench_company.h"
 #include "bench_library.h"
 #include "bench_timing.h"
 #include "platform/db/sqlite_connection.h"
+#include "platform/sdo/gtin.h"
 #include "platform/ui/prompts.h"
 #include "support/company_identity.h"
 #include "support/library.h"
@@ -109,7 +109,7 @@ std::vector<std::string> AddCaseBarcodes(
     std::vector<std::string> cases;
     for (const auto& [code, ean] : products) {
         std::string digits = "1" + ean.substr(0, 12);
-        cases.push_back(digits + ovrin::barcode::GtinCheckDigit(digits));
+        cases.push_back(digits + ovrin::sdo::GtinCheckDigit(digits));
         insert->Bind(1, code).Bind(2, cases.back());
         if (!insert->Run()) std::abort();
         insert->Reset();

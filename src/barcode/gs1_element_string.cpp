@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "gs1_ai_table.h"
-#include "gtin.h"
+#include "platform/sdo/gtin.h"
 
 namespace ovrin::barcode {
 
@@ -71,7 +71,7 @@ Status CheckData(const AiRule& rule, std::string_view ai, std::string_view data)
     }
     if (rule.check_span > 0) {
         std::string_view digits = data.substr(0, static_cast<std::size_t>(rule.check_span));
-        char expected = GtinCheckDigit(digits.substr(0, digits.size() - 1));
+        char expected = sdo::GtinCheckDigit(digits.substr(0, digits.size() - 1));
         if (digits.back() != expected) {
             return Error{name + " " + std::string(data) + " has the check digit " + digits.back() +
                          ", it should be " + expected};

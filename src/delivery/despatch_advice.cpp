@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "barcode/gtin.h"
 #include "delivery_note.h"
 #include "note_fields.h"
+#include "platform/sdo/gtin.h"
 
 namespace ovrin::delivery {
 
@@ -105,7 +105,7 @@ Result<NoteLine> ReadDespatchLine(const xmlNode* despatch, std::size_t n) {
         if (!Is(id, kAggregate, "StandardItemIdentification")) continue;
         const xmlNode* value = Child(id, kBasic, "ID");
         if (!value || Attribute(value, "schemeID") != kGtinScheme) continue;
-        Result<std::string> gtin = barcode::Gtin14(Text(value));
+        Result<std::string> gtin = sdo::Gtin14(Text(value));
         if (!gtin) return Error{InLine(n, value) + gtin.error()};
         line.gtin = gtin.value();
         break;

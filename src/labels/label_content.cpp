@@ -1,6 +1,6 @@
 #include "label_content.h"
 
-#include "barcode/gtin.h"
+#include "platform/sdo/gtin.h"
 
 namespace ovrin::labels {
 
@@ -9,7 +9,7 @@ namespace {
 std::string GtinOf(const std::vector<std::string>& barcodes) {
     std::string any;
     for (const std::string& barcode : barcodes) {
-        if (barcode.size() != 14 || !barcode::Gtin14(barcode)) continue;
+        if (barcode.size() != 14 || !sdo::Gtin14(barcode)) continue;
         if (barcode.front() == '0') return barcode;
         if (any.empty()) any = barcode;
     }
@@ -35,7 +35,7 @@ Label LabelOf(const std::string& stock_code, const std::string& description,
         }
     }
     for (const std::string& barcode : barcodes) {
-        if (auto ean13 = barcode::Gtin13Of(barcode)) {
+        if (auto ean13 = sdo::Gtin13Of(barcode)) {
             label.symbology = Symbology::Ean13;
             label.barcode_data = *ean13;
             break;

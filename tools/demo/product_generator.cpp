@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "barcode/gtin.h"
+#include "platform/sdo/gtin.h"
 
 namespace ovrin::demo {
 
@@ -62,7 +62,7 @@ std::vector<sdo::ProductRow> MakeProducts(std::size_t count, std::uint64_t seed,
         row.qty_in_stock = static_cast<double>(pick(200));
         // A GTIN-13 of a made-up company under the prefix 506, its item number the code's.
         std::snprintf(code, sizeof code, "506%09zu", number % 1000000000);
-        row.barcodes.push_back("0" + std::string(code) + barcode::GtinCheckDigit(code));
+        row.barcodes.push_back("0" + std::string(code) + sdo::GtinCheckDigit(code));
         rows.push_back(std::move(row));
     }
     return rows;

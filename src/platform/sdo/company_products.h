@@ -22,7 +22,7 @@ struct ProductRow {
     std::string custom_3;
     std::int64_t web_publish = 0;
     double qty_in_stock = 0;
-    // Its barcodes as the company keeps them (see barcode::StoredBarcode), and the units the box
+    // Its barcodes as the company keeps them (see sdo::StoredBarcode), and the units the box
     // of each holds, in the same order; a barcode without a figure here holds one.
     std::vector<std::string> barcodes;
     std::vector<std::int64_t> packs;

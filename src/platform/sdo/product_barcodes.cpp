@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "ascii_case.h"
-#include "barcode/gtin.h"
 #include "company_store.h"
+#include "platform/sdo/gtin.h"
 
 namespace ovrin::sdo {
 
@@ -102,7 +102,7 @@ Status InsertBarcode(db::Database& db, std::int64_t stock_id, const std::string&
 
 Status AddBarcode(const std::filesystem::path& folder, const std::string& stock_code,
                   const std::string& barcode, std::int64_t pack) {
-    Result<std::string> stored = barcode::StoredBarcode(barcode);
+    Result<std::string> stored = sdo::StoredBarcode(barcode);
     if (!stored) return Error{stored.error()};
     if (pack < 1 || pack > kHighestPackQuantity) {
         return Error{"a box holds from 1 to " + std::to_string(kHighestPackQuantity) + " units"};
@@ -117,7 +117,7 @@ Status AddBarcode(const std::filesystem::path& folder, const std::string& stock_
 Status RemoveBarcode(const std::filesystem::path& folder, const std::string& stock_code,
                      const std::string& barcode) {
     // A GTIN is found in any of its lengths; a code the company could not hold is simply absent.
-    Result<std::string> stored = barcode::StoredBarcode(barcode);
+    Result<std::string> stored = sdo::StoredBarcode(barcode);
     std::string wanted = stored ? stored.value() : barcode;
     return InCompany(folder, [&](db::Database& db) -> Status {
         Result<std::int64_t> product = ProductId(db, stock_code);

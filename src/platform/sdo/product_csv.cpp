@@ -5,8 +5,8 @@
 #include <optional>
 
 #include "ascii_case.h"
-#include "barcode/gtin.h"
 #include "platform/base/utf8.h"
+#include "platform/sdo/gtin.h"
 #include "product_barcodes.h"
 #include "value.h"
 
@@ -82,7 +82,7 @@ Status ReadRowBarcodes(std::string_view barcodes, std::string_view packs, Produc
             if (!Blank(pack_text)) return Error{"BARCODE_QTY gives a figure for no barcode"};
             continue;
         }
-        Result<std::string> stored = barcode::StoredBarcode(codes[i]);
+        Result<std::string> stored = sdo::StoredBarcode(codes[i]);
         if (!stored) return Error{"BARCODE: " + stored.error()};
         std::int64_t pack = 1;
         if (!Blank(pack_text)) {

@@ -1,7 +1,7 @@
 #include "stock_barcode.h"
 
-#include "barcode/gtin.h"
 #include "fields.h"
+#include "platform/sdo/gtin.h"
 
 namespace ovrin::sdo {
 
@@ -15,7 +15,7 @@ Status StockBarcode::Set(FieldName field, const Value&) {
 
 Result<BarcodeOwnerOf> StockBarcode::OwnerOf(std::string_view scanned) {
     if (std::optional<Error> unusable = NotUsable()) return *unusable;
-    Result<std::string> barcode = barcode::StoredBarcode(scanned);
+    Result<std::string> barcode = sdo::StoredBarcode(scanned);
     if (!barcode) return BarcodeOwnerOf{};
     return Report(BarcodeOwner(connection_->db(), barcode.value()), kWriteFailed);
 }
@@ -27,7 +27,7 @@ Result<std::vector<BarcodeOwnerOf>> StockBarcode::OwnersOf(
     std::vector<std::string> asked;
     std::vector<std::size_t> asked_for;
     for (std::size_t i = 0; i < scanned.size(); ++i) {
-        if (Result<std::string> barcode = barcode::StoredBarcode(scanned[i])) {
+        if (Result<std::string> barcode = sdo::StoredBarcode(scanned[i])) {
             asked.push_back(std::move(barcode.value()));
             asked_for.push_back(i);
         }

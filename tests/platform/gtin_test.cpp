@@ -1,10 +1,10 @@
-#include "barcode/gtin.h"
+#include "platform/sdo/gtin.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace ovrin::barcode {
+namespace ovrin::sdo {
 namespace {
 
 struct GtinCase {
@@ -74,4 +74,4 @@ TEST(StoredBarcode, GtinsAreKeptAsGtin14OtherCodesAsWrittenWithoutBlanksAround) 
 }
 
 }  // namespace
-}  // namespace ovrin::barcode
+}  // namespace ovrin::sdo

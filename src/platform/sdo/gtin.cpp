@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace ovrin::barcode {
+namespace ovrin::sdo {
 
 namespace {
 bool AllDigits(std::string_view text) {
@@ -60,4 +60,4 @@ Result<std::string> StoredBarcode(std::string_view text) {
     return std::string(text);
 }
 
-}  // namespace ovrin::barcode
+}  // namespace ovrin::sdo

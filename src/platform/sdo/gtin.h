@@ -6,7 +6,7 @@
 
 #include "platform/base/result.h"
 
-namespace ovrin::barcode {
+namespace ovrin::sdo {
 
 // The check digit (mod 10, weights 3 and 1 from the right) that completes digits, which hold a
 // GTIN without its last digit. digits must be digits only.
@@ -29,4 +29,4 @@ std::optional<std::string> Gtin13Of(std::string_view gtin14);
 // holding a character outside printable ASCII.
 Result<std::string> StoredBarcode(std::string_view text);
 
-}  // namespace ovrin::barcode
+}  // namespace ovrin::sdo
