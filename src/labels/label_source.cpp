@@ -5,8 +5,7 @@
 #include "barcode/gs1_ai_table.h"
 #include "barcode/gs1_element_string.h"
 #include "entry/number_text.h"
-#include "platform/sdo/company_store.h"
-#include "platform/sdo/product_barcodes.h"
+#include "platform/sdo/label_products.h"
 #include "posting/adjustment_file.h"
 
 namespace ovrin::labels {
@@ -33,42 +32,24 @@ std::string Gs1Fault(const Label& label) {
 Result<std::vector<Label>> LabelsForLines(const std::filesystem::path& folder,
                                           const std::vector<ReceivedLine>& lines, LabelCount count,
                                           Gs1Symbol symbol) {
-    Result<std::unique_ptr<db::Database>> opened = sdo::OpenCompany(folder, sdo::Access::Read);
-    if (!opened) return Error{opened.error()};
-    db::Database& db = *opened.value();
-    Result<std::int64_t> decimals = db::QueryInt(db, "SELECT stock_unitdp FROM setup WHERE id = 1");
-    if (!decimals) return Error{decimals.error()};
-    Result<sdo::BarcodeLayout> barcode_layout = sdo::BarcodesHeld(db);
-    if (!barcode_layout) return Error{barcode_layout.error()};
-    Result<db::Statement> product =
-        db.Prepare("SELECT id, stock_code, description, sales_price FROM stock WHERE " +
-                   db.dialect().SameName("stock_code", 1));
-    if (!product) return Error{product.error()};
+    Result<sdo::LabelProducts> products = sdo::LabelProducts::Open(folder);
+    if (!products) return Error{products.error()};
     std::vector<Label> labels;
     for (const ReceivedLine& line : lines) {
-        product->Bind(1, line.stock_code);
-        Result<bool> found = product->Step();
+        Result<std::optional<sdo::LabelledProduct>> found = products->Find(line.stock_code);
         if (!found) return Error{found.error()};
         if (!found.value()) {
             std::string where = line.line ? "line " + std::to_string(line.line) + ": " : "";
             return Error{where + "unknown product \"" + line.stock_code + "\""};
         }
-        std::int64_t id = product->ColumnInt(0);
-        std::string code(product->ColumnText(1));
-        std::string description(product->ColumnText(2));
-        const int places = static_cast<int>(*decimals);
+        const sdo::LabelledProduct& product = *found.value();
+        const std::string& code = product.stock_code;
+        const int places = products->unit_decimals();
         std::string price = line.sale_price.empty()
-                                ? FormatDecimal(product->ColumnDouble(3), places)
+                                ? FormatDecimal(product.sales_price, places)
                                 : FormatDecimal(ReadNumber(line.sale_price), places);
-        product->Reset();
-        Result<std::vector<sdo::ProductBarcode>> barcodes =
-            sdo::ReadBarcodes(db, barcode_layout.value(), id);
-        if (!barcodes) return Error{barcodes.error()};
-        // A label goes on one unit: a case's barcode would book the case.
-        std::vector<std::string> texts;
-        for (const sdo::ProductBarcode& one : barcodes.value())
-            if (one.pack == 1) texts.push_back(one.barcode);
-        Label label = LabelOf(code, description, price, texts, {line.lot, line.expiry, symbol});
+        Label label = LabelOf(code, product.description, price, product.unit_barcodes,
+                              {line.lot, line.expiry, symbol});
         if (std::string fault = label.gtin.empty() ? "" : Gs1Fault(label); !fault.empty()) {
             std::string where = line.line ? "line " + std::to_string(line.line) + ": " : "";
             return Error{where + "the lot or expiry of " + code +
