@@ -1,10 +1,9 @@
 #include "delivery_posting.h"
 
-#include <sodium.h>
-
 #include <memory>
 
 #include "entry/number_text.h"
+#include "platform/sdo/short_digest.h"
 #include "platform/sdo/stock_post.h"
 #include "posting/adjustment_in.h"
 #include "posting/adjustment_log.h"
@@ -91,14 +90,7 @@ std::string DeliveryKey(const std::string& supplier, const std::string& number, 
     if (key.size() <= sdo::kPostingKeyLimit) return key;
     // Too long for a posting key: the names are written by their digest, which is as much one
     // note's as the names are, so a note keeps one key whatever its length.
-    static const bool ready = sodium_init() >= 0;
-    (void)ready;
-    unsigned char digest[16];
-    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(named.data()),
-                       named.size(), nullptr, 0);
-    char hex[sizeof digest * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-    return std::string("delivery#") + hex + ":" + std::to_string(line);
+    return "delivery#" + sdo::ShortDigest(named) + ":" + std::to_string(line);
 }
 
 Result<std::optional<EarlierPosting>> EarlierPostingOf(sdo::Workspace& workspace,

@@ -1,12 +1,11 @@
 #include "company_identity.h"
 
-#include <sodium.h>
-
 #include <filesystem>
 #include <system_error>
 
 #include "platform/base/app_paths.h"
 #include "platform/base/whole_file.h"
+#include "platform/sdo/short_digest.h"
 
 namespace ovrin {
 
@@ -33,15 +32,7 @@ std::string CacheFolder(const std::string& /*data_path*/) {
 }
 
 std::string CacheTag(const std::string& data_path) {
-    static const bool ready = sodium_init() >= 0;
-    (void)ready;
-    std::string folder = CanonicalFolder(data_path);
-    unsigned char digest[16];
-    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(folder.data()),
-                       folder.size(), nullptr, 0);
-    char hex[sizeof digest * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-    return hex;
+    return sdo::ShortDigest(CanonicalFolder(data_path));
 }
 
 }  // namespace ovrin

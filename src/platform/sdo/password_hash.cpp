@@ -2,19 +2,12 @@
 
 #include <sodium.h>
 
-#include <stdexcept>
+#include "short_digest.h"
 
 namespace ovrin::sdo {
 
-namespace {
-void EnsureSodium() {
-    static const bool ready = sodium_init() >= 0;
-    if (!ready) throw std::runtime_error("libsodium could not start");
-}
-}  // namespace
-
 Result<std::string> HashPassword(const std::string& password) {
-    EnsureSodium();
+    StartSodium();
     char hash[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(hash, password.data(), password.size(),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE,
@@ -25,12 +18,12 @@ Result<std::string> HashPassword(const std::string& password) {
 }
 
 bool PasswordMatches(const std::string& stored_hash, const std::string& password) {
-    EnsureSodium();
+    StartSodium();
     return crypto_pwhash_str_verify(stored_hash.c_str(), password.data(), password.size()) == 0;
 }
 
 LoginVerifier::LoginVerifier() {
-    EnsureSodium();
+    StartSodium();
     crypto_auth_hmacsha256_keygen(key_.data());
 }
 
