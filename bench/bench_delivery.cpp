@@ -52,17 +52,12 @@ int main() {
     ovrin::Library& library = bench.library;
     const std::vector<std::string> codes = Codes(company.folder(), 2 * kLines);
 
-    // The note, and the same lines as the batch reads them.
+    // The note; the batch posts as many lines of other products from a file.
     std::string note = "STOCK_CODE,EXPECTED_QTY,UNIT_COST,DELIVERY_NOTE,SUPPLIER\n";
-    std::string batch = "STOCK_CODE,QUANTITY,UNIT_COST\n";
-    for (std::size_t i = 0; i < kLines; ++i) {
+    for (std::size_t i = 0; i < kLines; ++i)
         note += codes[i] + ",3,2.50,DN-1,Acme Ltd\n";
-        batch += codes[kLines + i] + ",3,2.50\n";
-    }
     const std::filesystem::path note_file = company.root() / "note.csv";
-    const std::filesystem::path batch_file = company.root() / "batch.csv";
-    if (!ovrin::WriteWholeFile(note_file, note) || !ovrin::WriteWholeFile(batch_file, batch))
-        return 1;
+    if (!ovrin::WriteWholeFile(note_file, note)) return 1;
 
     std::optional<ovrin::CompanyConnection> connection(std::in_place, library.Company());
     if (!*connection) return 1;
@@ -121,25 +116,41 @@ int main() {
         lines.push_back({line.stock_code, line.description, line.units, line.unit_cost,
                          line.note.lot, line.note.expiry});
     }
-    auto started = Clock::now();
-    delivery::DeliveryPosting posted = delivery::PostDelivery(
-        ovrin::PostingContextOf(library.values, library.store), "Acme Ltd", "DN-1", lines);
-    const double delivery_ms = Ms(started);
-    if (!posted) {
-        std::fprintf(stderr, "%s\n", posted.why.c_str());
-        return 5;
+    // Each round a note of its own, and a batch file of its own (its quantities differ), as each
+    // is posted once.
+    std::vector<double> delivery_times, batch_times;
+    for (int round = 0; round < 5; ++round) {
+        if (!connection) connection.emplace(library.Company());
+        if (!*connection) return 1;
+        auto started = Clock::now();
+        delivery::DeliveryPosting posted =
+            delivery::PostDelivery(ovrin::PostingContextOf(library.values, library.store),
+                                   "Acme Ltd", "DN-" + std::to_string(round + 1), lines);
+        delivery_times.push_back(Ms(started));
+        if (!posted) {
+            std::fprintf(stderr, "%s\n", posted.why.c_str());
+            return 5;
+        }
+        connection.reset();
+
+        std::string file = "STOCK_CODE,QUANTITY,UNIT_COST\n";
+        for (std::size_t i = 0; i < kLines; ++i)
+            file += codes[kLines + i] + "," + std::to_string(round + 3) + ",2.50\n";
+        const std::filesystem::path round_file =
+            company.root() / ("batch-" + std::to_string(round) + ".csv");
+        if (!ovrin::WriteWholeFile(round_file, file)) return 1;
+        ovrin::BatchOptions options;
+        options.group_size = kLines;
+        started = Clock::now();
+        ovrin::Result<ovrin::BatchSummary> summary = ovrin::RunAdjustmentBatch(
+            library.Company(), library.installation, library.store, round_file, options, {});
+        batch_times.push_back(Ms(started));
+        if (!summary || summary->posted != kLines) return 6;
     }
-    connection.reset();
-    ovrin::BatchOptions options;
-    options.group_size = kLines;
-    started = Clock::now();
-    ovrin::Result<ovrin::BatchSummary> summary = ovrin::RunAdjustmentBatch(
-        library.Company(), library.installation, library.store, batch_file, options, {});
-    const double batch_ms = Ms(started);
-    if (!summary || summary->posted != kLines) return 6;
+    const double delivery_ms = Median(delivery_times), batch_ms = Median(batch_times);
     std::printf(
-        "a delivery of %zu lines posted in %.1f ms; the batch posting the same count of lines from "
-        "a file in one group %.1f ms; ratio %.2f (goal <= 1) %s\n",
+        "a delivery of %zu lines posted: median of 5 %.1f ms; the batch posting the same count of "
+        "lines from a file in one group %.1f ms; ratio %.2f (goal <= 1) %s\n",
         kLines, delivery_ms, batch_ms, delivery_ms / batch_ms,
         delivery_ms / batch_ms <= 1 ? "met" : "NOT MET");
     return 0;
