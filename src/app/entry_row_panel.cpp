@@ -16,7 +16,6 @@
 #include "platform/ui/qt_text.h"
 #include "platform/ui/twips.h"
 #include "platform/ui/up_down.h"
-#include "support/program_values.h"
 
 namespace ovrin {
 
@@ -73,8 +72,8 @@ QLineEdit* NumberBox(QWidget* parent, const char* name, const QString& text = {}
 }
 }  // namespace
 
-EntryRowPanel::EntryRowPanel(const ProgramValues& values, QWidget* parent)
-    : QWidget(parent), values_(values) {
+EntryRowPanel::EntryRowPanel(std::function<EntryRowValues()> values, QWidget* parent)
+    : QWidget(parent), values_(std::move(values)) {
     setObjectName(QStringLiteral("EntryRow"));
     const char* captions[] = {"Quantity", "Total CP", "Unit CP", "Unit SP"};
     for (int i = 0; i < 4; ++i) {
@@ -146,7 +145,7 @@ void EntryRowPanel::SetProduct(bool picked, const std::string& default_unit_cost
 }
 
 void EntryRowPanel::Reset() {
-    Show(txtQty, FormatDecimal(1, values_.QtyDecimals));
+    Show(txtQty, FormatDecimal(1, values_().qty_decimals));
     txtTotal->clear();
     lblUnit->clear();
     txtSP->clear();
@@ -166,14 +165,14 @@ void EntryRowPanel::SetBusy(bool busy) {
 
 void EntryRowPanel::Refresh() {
     if (busy_) return;
-    const ProgramValues& values = values_;
+    const EntryRowValues values = values_();
     EntryRow row{Text(txtQty), Text(txtTotal), lblUnit->text().toStdString(), Text(txtSP)};
-    EntryContext context{picked_, default_unit_cost_, values.QtyDecimals, values.UnitDecimals};
-    context.blank_total_at_unit_cost = values.Settings.PickOnExactCode();
+    EntryContext context{picked_, default_unit_cost_, values.qty_decimals, values.unit_decimals};
+    context.blank_total_at_unit_cost = values.blank_total_at_unit_cost;
     if (const PriceRule* rule = Rule(); rule && picked_ && !sale_typed_) {
         // The product's own price stands until a typed cost gives the rule's.
         row.sale = default_sale_price_;
-        context.sale_for_cost = [rule, places = values.UnitDecimals](const std::string& cost) {
+        context.sale_for_cost = [rule, places = values.unit_decimals](const std::string& cost) {
             Result<std::optional<std::string>> price = RulePrice(*rule, cost, places);
             return price && price->has_value() ? **price : std::string();
         };
@@ -201,8 +200,8 @@ void EntryRowPanel::Refresh() {
 }
 
 const PriceRule* EntryRowPanel::Rule() {
-    if (values_.PriceRule != rule_text_) {
-        rule_text_ = values_.PriceRule;
+    if (std::string rule = values_().price_rule; rule != rule_text_) {
+        rule_text_ = std::move(rule);
         Result<PriceRule> parsed = ParsePriceRule(rule_text_);
         // A rule the company holds was checked when it was set; one that no longer reads offers
         // nothing rather than a wrong price.
@@ -212,11 +211,11 @@ const PriceRule* EntryRowPanel::Rule() {
 }
 
 void EntryRowPanel::NormaliseQuantity() {
-    Show(txtQty, NormalisedQuantity(Text(txtQty), values_.QtyDecimals));
+    Show(txtQty, NormalisedQuantity(Text(txtQty), values_().qty_decimals));
 }
 
 void EntryRowPanel::NormalisePrice(QLineEdit* box) {
-    Show(box, NormalisedPrice(Text(box), values_.UnitDecimals));
+    Show(box, NormalisedPrice(Text(box), values_().unit_decimals));
 }
 
 void EntryRowPanel::ApplyLayout(const MainLayout& l) {
@@ -251,14 +250,14 @@ void EntryRowPanel::FocusSalePrice() {
 }
 
 void EntryRowPanel::AddToQuantity(std::int64_t units) {
-    Show(txtQty, FormatSum(Text(txtQty), std::to_string(units), values_.QtyDecimals));
+    Show(txtQty, FormatSum(Text(txtQty), std::to_string(units), values_().qty_decimals));
     // As after a step: the next figure typed replaces the quantity.
     int length = static_cast<int>(txtQty->text().size());
     txtQty->setSelection(length, -length);
 }
 
 void EntryRowPanel::SetQuantity(double quantity) {
-    Show(txtQty, FormatDecimal(quantity, values_.QtyDecimals));
+    Show(txtQty, FormatDecimal(quantity, values_().qty_decimals));
     int length = static_cast<int>(txtQty->text().size());
     txtQty->setSelection(length, -length);
 }
@@ -312,7 +311,7 @@ bool EntryRowPanel::BoxKeyPress(QLineEdit* box, QKeyEvent* key) {
 
 void EntryRowPanel::StepQuantity(bool up) {
     double whole = RoundHalfEven(ReadNumber(Text(txtQty)));
-    int places = values_.QtyDecimals;
+    int places = values_().qty_decimals;
     if (up) {
         Show(txtQty, FormatDecimal(whole + 1, places));
     } else if (whole > 1) {

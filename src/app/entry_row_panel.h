@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <QWidget>
 #include <optional>
@@ -14,7 +15,15 @@ class QLineEdit;
 
 namespace ovrin {
 
-struct ProgramValues;
+// What the entry row reads of the run, as it stands when asked: the company's places, its price
+// rule, and whether a blank total takes the product's unit cost.
+struct EntryRowValues {
+    int qty_decimals = 0;
+    int unit_decimals = 0;
+    std::string price_rule;
+    bool blank_total_at_unit_cost = false;
+};
+
 namespace ui {
 class UpDown;
 }
@@ -25,7 +34,7 @@ class UpDown;
 class EntryRowPanel : public QWidget {
     Q_OBJECT
   public:
-    EntryRowPanel(const ProgramValues& values, QWidget* parent);
+    EntryRowPanel(std::function<EntryRowValues()> values, QWidget* parent);
     ~EntryRowPanel() override;
 
     // The line as the boxes show it.
@@ -87,7 +96,7 @@ class EntryRowPanel : public QWidget {
     void EnterIn(QLineEdit* box);
     void BoxFocusOut(QLineEdit* box, const QFocusEvent* event);
 
-    const ProgramValues& values_;
+    std::function<EntryRowValues()> values_;
     QLabel* lblLabel[4];  // Quantity, Total CP, Unit CP, Unit SP
     QLineEdit* txtQty;
     ui::UpDown* updQty;

@@ -84,7 +84,13 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
     };
     search_ = new ProductSearch(library_.values.Settings, library_.Program(), library_.Company(),
                                 Products, this, this);
-    entry_ = new EntryRowPanel(library_.values, this);
+    entry_ = new EntryRowPanel(
+        [this] {
+            const ProgramValues& values = library_.values;
+            return EntryRowValues{values.QtyDecimals, values.UnitDecimals, values.PriceRule,
+                                  values.Settings.PickOnExactCode()};
+        },
+        this);
     BuildButtons();
     lviMain = new PostedLog(this);
     lviDelivery = new DeliveryPanel(this);
