@@ -53,7 +53,9 @@ test: deps format-check
 
 bench: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS) --target benchmarks
-	for b in build/release/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+	for b in build/release/bench/bench_*; do \
+	  if [ -f "$$b" ] && [ -x "$$b" ]; then "$$b" || exit 1; fi; \
+	done
 
 fuzz: deps
 	@dpkg-query -W -f='$${Status}' libclang-rt-14-dev 2>/dev/null | grep -q "install ok installed" || \
