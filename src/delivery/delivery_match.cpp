@@ -40,8 +40,7 @@ std::vector<int> InList(const ProductCatalogue* products, const std::vector<Note
         // Only a total needs the units it is shared by.
         const bool note_costs =
             !line.stock_code.empty() && !line.cost.empty() &&
-            (!line.cost_is_total ||
-             CostFromNote(line, FormatProduct(line.expected, "1", qty_decimals)));
+            (!line.cost_is_total || CostFromNote(line, FormatRounded(line.expected, qty_decimals)));
         if (note_costs) listed[i] = products->FindCode(line.stock_code);
     }
     // Apart from the look-ups, so that the reads of many products are under way at once; each

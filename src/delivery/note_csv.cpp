@@ -5,6 +5,8 @@
 
 #include "delivery_note.h"
 #include "note_fields.h"
+#include "platform/base/ascii_case.h"
+#include "platform/base/blanks.h"
 #include "platform/sdo/csv.h"
 
 namespace ovrin::delivery {
@@ -23,27 +25,14 @@ constexpr std::pair<const char*, Column> kColumns[] = {
     {"SUPPLIER", Column::Supplier},
 };
 
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto upper = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
-               return upper(x) == upper(y);
-           });
-}
-
-// The field without the blanks around it.
-std::string_view Trimmed(std::string_view text) {
-    std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return text.substr(first, text.find_last_not_of(' ') + 1 - first);
-}
-
 // The header's columns, each known and named once, STOCK_CODE and EXPECTED_QTY among them.
 Result<std::vector<Column>> HeaderColumns(std::span<const std::string_view> names) {
     std::vector<Column> columns;
     for (std::string_view given : names) {
-        const std::string_view name = Trimmed(given);
-        auto known = std::find_if(std::begin(kColumns), std::end(kColumns),
-                                  [&](const auto& column) { return SameName(name, column.first); });
+        const std::string_view name = TrimBlanks(given);
+        auto known =
+            std::find_if(std::begin(kColumns), std::end(kColumns),
+                         [&](const auto& column) { return SameIgnoringCase(name, column.first); });
         if (known == std::end(kColumns)) return Error{"unknown column " + std::string(name)};
         if (std::find(columns.begin(), columns.end(), known->second) != columns.end())
             return Error{"the column " + std::string(known->first) + " is named twice"};
@@ -86,7 +75,7 @@ Status ReadLine(const std::vector<Column>& columns, std::size_t at,
     NoteLine& line = note.lines.emplace_back();
     line.line = at;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        const std::string_view field = Trimmed(fields[i]);
+        const std::string_view field = TrimBlanks(fields[i]);
         Status read;
         switch (columns[i]) {
             case Column::StockCode:

@@ -17,12 +17,6 @@ std::string GetField(std::string_view text, int number, std::string_view delimit
     }
 }
 
-std::string_view TrimBlanks(std::string_view text) {
-    std::size_t start = text.find_first_not_of(' ');
-    if (start == std::string_view::npos) return {};
-    return text.substr(start, text.find_last_not_of(' ') - start + 1);
-}
-
 std::string StockCodeOf(std::string_view display_text) {
     std::size_t separator = display_text.find(" - ");
     return std::string(display_text.substr(0, separator));

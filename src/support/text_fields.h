@@ -4,14 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/blanks.h"
+
 namespace ovrin {
 
 // The field of that number (from 1) when the text is split at the delimiter; "" when the text
 // has fewer fields.
 std::string GetField(std::string_view text, int number, std::string_view delimiter);
-
-// The text without blanks at either end.
-std::string_view TrimBlanks(std::string_view text);
 
 // The stock code a product display text ("code - description") was built from: the text before
 // the first " - ", or the whole text when it has none.

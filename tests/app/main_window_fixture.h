@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -133,6 +134,16 @@ class MainWindowTest : public ScriptedLibraryTest {
     bool Picked() const { return Box("txtQty")->isEnabled(); }
     // The Menu button: the pop-up menu, answered with the entry the script chose.
     void OpenMenu() { QTest::mouseClick(Button("cmdMenu"), Qt::LeftButton); }
+
+    // Scripts Menu, "Receive Delivery..." with the note file chosen in its dialog; the answers to
+    // what the window asks next may follow.
+    ScriptedPrompts& ChooseNote(const std::string& note) {
+        return scripted_.Choose(QStringLiteral("mnuReceiveDelivery"))
+            .InDialog(ovrin::testing::Act<QFileDialog>([note](QFileDialog& dialog) {
+                dialog.selectFile(QString::fromStdString(note));
+                static_cast<QDialog&>(dialog).accept();
+            }));
+    }
 
     // How often the dialog of this object name was opened.
     long Opened(const char* dialog) const {

@@ -638,11 +638,7 @@ TEST_F(ScannerEntryTest, ADeliveryIsCountedByScanKeptThroughARestartAndPostedOnc
                     .ok());
     Start("Y");
     auto receive = [&](const std::string& note) {
-        scripted_.Choose(QStringLiteral("mnuReceiveDelivery"))
-            .InDialog(ovrin::testing::Act<QFileDialog>([&](QFileDialog& dialog) {
-                dialog.selectFile(QString::fromStdString(note));
-                static_cast<QDialog&>(dialog).accept();
-            }));
+        ChooseNote(note);
         OpenMenu();
         // The dialog had the keyboard: the window takes it back, as it does when one closes.
         window_->activateWindow();
@@ -737,12 +733,7 @@ TEST_F(ScannerEntryTest, ADeliveryIsCountedByScanKeptThroughARestartAndPostedOnc
     EXPECT_EQ(ReadWholeFile(printed).value_or("").substr(0, 5), "%PDF-");
 
     // The same note again is refused as it is opened, before anything is counted.
-    scripted_.Choose(QStringLiteral("mnuReceiveDelivery"))
-        .InDialog(ovrin::testing::Act<QFileDialog>([&](QFileDialog& dialog) {
-            dialog.selectFile(QString::fromStdString(note));
-            static_cast<QDialog&>(dialog).accept();
-        }))
-        .Press(QMessageBox::Ok);
+    ChooseNote(note).Press(QMessageBox::Ok);
     OpenMenu();
     const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
     EXPECT_EQ(scripted_.told.back(),

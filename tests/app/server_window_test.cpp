@@ -134,11 +134,7 @@ TEST_F(ServerWindowTest, ADeliveryIsCountedAndPostedOnce) {
                                "LAMP,2,10,DN-7,Acme Ltd\nDESK,12,,DN-7,Acme Ltd\n")
                     .ok());
     auto receive_and_count = [&] {
-        scripted_.Choose(QStringLiteral("mnuReceiveDelivery"))
-            .InDialog(ovrin::testing::Act<QFileDialog>([&](QFileDialog& dialog) {
-                dialog.selectFile(QString::fromStdString(note));
-                static_cast<QDialog&>(dialog).accept();
-            }));
+        ChooseNote(note);
         OpenMenu();
         window_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
@@ -160,12 +156,7 @@ TEST_F(ServerWindowTest, ADeliveryIsCountedAndPostedOnce) {
     scripted_.told.clear();
 
     // The same note again is refused as it is opened.
-    scripted_.Choose(QStringLiteral("mnuReceiveDelivery"))
-        .InDialog(ovrin::testing::Act<QFileDialog>([&](QFileDialog& dialog) {
-            dialog.selectFile(QString::fromStdString(note));
-            static_cast<QDialog&>(dialog).accept();
-        }))
-        .Press(QMessageBox::Ok);
+    ChooseNote(note).Press(QMessageBox::Ok);
     OpenMenu();
     ASSERT_FALSE(scripted_.told.empty());
     EXPECT_EQ(scripted_.told.back(),

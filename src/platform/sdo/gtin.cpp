@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/base/blanks.h"
+
 namespace ovrin::sdo {
 
 namespace {
@@ -45,9 +47,8 @@ std::optional<std::string> Gtin13Of(std::string_view gtin14) {
 }
 
 Result<std::string> StoredBarcode(std::string_view text) {
-    std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return Error{"the barcode is empty"};
-    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    text = TrimBlanks(text);
+    if (text.empty()) return Error{"the barcode is empty"};
     if (text.size() > kLongestBarcode) {
         return Error{"the barcode is longer than " + std::to_string(kLongestBarcode) +
                      " characters"};

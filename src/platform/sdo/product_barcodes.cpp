@@ -6,14 +6,14 @@
 
 #include "ascii_case.h"
 #include "company_store.h"
+#include "platform/base/blanks.h"
 #include "platform/sdo/gtin.h"
 
 namespace ovrin::sdo {
 
 std::optional<std::int64_t> PackQuantity(std::string_view text) {
-    std::size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return std::nullopt;
-    text = text.substr(first, text.find_last_not_of(' ') + 1 - first);
+    text = TrimBlanks(text);
+    if (text.empty()) return std::nullopt;
     if (text.size() > 8 || text.find_first_not_of("0123456789") != std::string_view::npos)
         return std::nullopt;
     std::int64_t pack = 0;

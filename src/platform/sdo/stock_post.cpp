@@ -1,6 +1,7 @@
 #include "stock_post.h"
 
 #include "ascii_case.h"
+#include "platform/base/blanks.h"
 #include "platform/base/utf8.h"
 
 #include <chrono>
@@ -69,10 +70,7 @@ struct CheckedItem {
 }  // namespace
 
 std::string DetailsOf(std::string_view description) {
-    std::string_view cut = FirstCharacters(description, kDetailsLimit);
-    const std::size_t first = cut.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    return std::string(cut.substr(first, cut.find_last_not_of(' ') - first + 1));
+    return std::string(TrimBlanks(FirstCharacters(description, kDetailsLimit)));
 }
 
 namespace {
