@@ -3,6 +3,7 @@
 // list, in the same run, each from caches that hold other work; then the delivery posted, against
 // the batch posting the same lines from a file.
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -80,6 +81,22 @@ int main() {
         baseline_times.push_back(Ms(started));
         return found == static_cast<int>(kLines);
     };
+    // The same look-ups asked of the list at once, as the matching asks them.
+    std::vector<double> at_once_times;
+    auto at_once_round = [&] {
+        const auto started = Clock::now();
+        std::string bytes = ovrin::ReadWholeFile(note_file).value();
+        std::vector<std::string_view> typed;
+        typed.reserve(kLines);
+        for (std::size_t at = bytes.find('\n') + 1; at < bytes.size();) {
+            std::size_t comma = bytes.find(',', at);
+            typed.push_back(std::string_view(bytes).substr(at, comma - at));
+            at = bytes.find('\n', comma) + 1;
+        }
+        const std::vector<int> found = catalogue.FindCodes(typed);
+        at_once_times.push_back(Ms(started));
+        return std::count(found.begin(), found.end(), 0) == 0;
+    };
     auto match_round = [&] {
         const auto started = Clock::now();
         ovrin::Result<delivery::DeliveryNote> read =
@@ -104,6 +121,8 @@ int main() {
         if (!baseline_round()) return 2;
         evict();
         if (!match_round()) return 2;
+        evict();
+        if (!at_once_round()) return 2;
     }
     const double baseline = Median(baseline_times), match = Median(match_times);
     std::printf(
@@ -111,6 +130,11 @@ int main() {
         "and its codes looked up in the product list %.2f ms; ratio %.2f (goal <= 2) %s\n",
         kLines, kProducts, match, baseline, match / baseline,
         match / baseline <= 2 ? "met" : "NOT MET");
+    const double at_once = Median(at_once_times);
+    std::printf(
+        "  the same bytes read and codes asked of the list at once: %.2f ms; the note read and "
+        "matched %.2f times that\n",
+        at_once, match / at_once);
     std::vector<delivery::DeliveredLine> lines;
     for (const delivery::MatchedLine& line : matched) {
         lines.push_back({line.stock_code, line.description, line.units, line.unit_cost,

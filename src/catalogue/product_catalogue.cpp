@@ -268,6 +268,52 @@ int ProductCatalogue::FindCode(std::string_view typed) const {
     return 0;
 }
 
+std::vector<int> ProductCatalogue::FindCodes(std::span<const std::string_view> typed) const {
+    std::vector<int> found(typed.size(), 0);
+    if (!codes_indexed_) IndexCodes();
+    if (code_slots_.empty()) {
+        for (std::size_t k = 0; k < typed.size(); ++k)
+            found[k] = FindCode(typed[k]);
+        return found;
+    }
+    // In chunks, each in passes: every pass starts the reads the next one needs, for all the
+    // chunk's codes, before any of them is waited for.
+    constexpr std::size_t kChunk = 64;
+    const std::size_t mask = code_slots_.size() - 1;
+    std::string codes[kChunk];
+    std::size_t slot_at[kChunk];
+    for (std::size_t first = 0; first < typed.size(); first += kChunk) {
+        const std::size_t n = std::min(kChunk, typed.size() - first);
+        for (std::size_t k = 0; k < n; ++k) {
+            codes[k] = SearchUpperCase(TrimBlanks(typed[first + k]));
+            slot_at[k] = std::hash<std::string_view>{}(codes[k]) & mask;
+            __builtin_prefetch(&code_slots_[slot_at[k]]);
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            if (const std::uint32_t slot = code_slots_[slot_at[k]]; slot != 0) {
+                __builtin_prefetch(&search_starts_[slot - 1]);
+                __builtin_prefetch(&code_lengths_[slot - 1]);
+            }
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            if (const std::uint32_t slot = code_slots_[slot_at[k]]; slot != 0)
+                __builtin_prefetch(search_.data() + search_starts_[slot - 1] + key_bytes_);
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            if (codes[k].empty()) continue;
+            for (std::size_t at = slot_at[k];; at = (at + 1) & mask) {
+                const std::uint32_t slot = code_slots_[at];
+                if (slot == 0) break;
+                if (UpperCode(static_cast<int>(slot)) == codes[k]) {
+                    found[first + k] = static_cast<int>(slot);
+                    break;
+                }
+            }
+        }
+    }
+    return found;
+}
+
 std::size_t ProductCatalogue::MemoryBytes() const {
     return products_.capacity() + search_.capacity() +
            (product_starts_.capacity() + code_lengths_.capacity()) * sizeof(std::uint32_t) +

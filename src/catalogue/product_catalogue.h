@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,9 @@ class ProductCatalogue {
     // text is that code followed by " - ". The first call after Finish indexes the codes, so
     // later ones look a code up without a scan; it is not for two threads at once.
     int FindCode(std::string_view typed) const;
+    // FindCode of each, asked together: the reads of many products are under way at once, so a
+    // note's thousand codes take a fraction of the time of asking one after another.
+    std::vector<int> FindCodes(std::span<const std::string_view> typed) const;
 
     // The products whose SearchTable element contains the filter text, in order, as indices
     // from 1. text must already be upper case; an empty text matches nothing.

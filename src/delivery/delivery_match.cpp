@@ -33,16 +33,19 @@ bool CostFromNote(const NoteLine& line, const std::string& units) {
 // gives the line's cost, and the list tells the code as the company holds it. 0 otherwise.
 std::vector<int> InList(const ProductCatalogue* products, const std::vector<NoteLine>& lines,
                         int qty_decimals) {
-    std::vector<int> listed(lines.size(), 0);
-    if (!products) return listed;
+    if (!products) return std::vector<int>(lines.size(), 0);
+    // Every line asks, so that each answer stands at its line's place; a line whose cost the
+    // note does not give asks with no code, which finds nothing.
+    std::vector<std::string_view> asked(lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const NoteLine& line = lines[i];
         // Only a total needs the units it is shared by.
         const bool note_costs =
             !line.stock_code.empty() && !line.cost.empty() &&
             (!line.cost_is_total || CostFromNote(line, FormatRounded(line.expected, qty_decimals)));
-        if (note_costs) listed[i] = products->FindCode(line.stock_code);
+        if (note_costs) asked[i] = line.stock_code;
     }
+    std::vector<int> listed = products->FindCodes(asked);
     // Apart from the look-ups, so that the reads of many products are under way at once; each
     // text is read once every line is matched, by which time it is there.
     for (int& found : listed) {

@@ -1,5 +1,7 @@
 #include "note_fields.h"
 
+#include <algorithm>
+
 #include "platform/sdo/value.h"
 #include "posting/adjustment_file.h"
 
@@ -8,7 +10,9 @@ namespace ovrin::delivery {
 Status ReadQuantity(std::string_view name, std::string_view field, std::string& quantity) {
     Result<std::string_view> number = ReadFileNumber(field);
     if (!number) return Error{std::string(name) + " " + number.error()};
-    if (number->front() == '-' || number->find_first_of("123456789") == std::string_view::npos)
+    // Above zero: no sign, and a digit other than 0.
+    if (number->front() == '-' ||
+        std::none_of(number->begin(), number->end(), [](char c) { return c >= '1' && c <= '9'; }))
         return Error{std::string(name) + " " + std::string(field) + " is not above zero"};
     quantity = number.value();
     return {};

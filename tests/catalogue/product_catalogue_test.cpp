@@ -153,6 +153,26 @@ TEST(ProductCatalogueTest, FindCodeTakesTheWholeCodeOnly) {
     EXPECT_EQ(many.FindCode("P0"), 0);
     EXPECT_EQ(mixed.FindCode("zed"), 2);
 
+    // Asked together, each code gets what it gets alone, at its own place: across the chunks a
+    // long batch is asked in, with codes unknown, blank, twice, and on a list searched as text.
+    std::vector<std::string> typed;
+    for (int i = 5003; i >= -2; --i)
+        typed.push_back(i > 0 ? (i % 3 ? "p" : " P") + std::to_string(i) : i == 0 ? "" : "  ");
+    typed.insert(typed.begin() + 70, "P17");
+    for (const Case& c : cases)
+        typed.emplace_back(c.typed);
+    typed.emplace_back("zed");
+    const std::vector<std::string_view> asked(typed.begin(), typed.end());
+    for (const ProductCatalogue* list : {&company, &cached, &many, &mixed}) {
+        std::vector<int> alone;
+        for (std::string_view one : asked)
+            alone.push_back(list->FindCode(one));
+        EXPECT_EQ(list->FindCodes(asked), alone);
+    }
+    EXPECT_EQ(many.FindCodes(asked)[70], 17);
+    EXPECT_EQ(many.FindCodes(asked)[3], 5000);
+    EXPECT_EQ(mixed.FindCodes(asked).back(), 2);
+
     // A description is told only as the company holds it.
     ProductCatalogue described;
     described.AddEntry("A", "Plain");
