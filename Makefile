@@ -47,7 +47,7 @@ format-check: deps
 
 test: deps format-check
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-	  -DOVRIN_SANITIZE=ON -DOVRIN_BUILD_TESTS=ON
+	  -DOVRIN_SANITIZE=ON -DOVRIN_BUILD_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS) --timeout 600
 

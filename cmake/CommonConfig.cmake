@@ -1,8 +1,6 @@
-# One INTERFACE target that carries the language level, warnings, sanitizers and the include root
-# (headers are named from src/, as "support/library.h") for every target.
+# One INTERFACE target that carries the language level, warnings and sanitizers for every target.
 add_library(ovrin_common_flags INTERFACE)
 target_compile_features(ovrin_common_flags INTERFACE cxx_std_20)
-target_include_directories(ovrin_common_flags INTERFACE ${CMAKE_SOURCE_DIR}/src)
 target_compile_options(ovrin_common_flags INTERFACE -Wall -Wextra)
 # g++ 12 reports std::variant copies inside std::variant as maybe-uninitialized, and assigning a
 # string literal to a std::string at -O3 as a restrict overlap: known false positives of that
@@ -32,3 +30,16 @@ find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER "${CCACHE_PROGRAM}")
 endif()
+
+# Gives a library of src/ an include root of its own: a folder in the build tree where its source
+# folder is linked under its path from src/. Headers are named from src/ ("support/library.h"),
+# and a target sees the headers of the libraries it links and of no other, so an edge the
+# CMake files do not declare fails to compile. The two libraries of one folder share its headers.
+function(ovrin_library_headers target)
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+    set(root ${CMAKE_BINARY_DIR}/include/${target})
+    cmake_path(GET folder PARENT_PATH parent)
+    file(MAKE_DIRECTORY ${root}/${parent})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+    target_include_directories(${target} PUBLIC ${root})
+endfunction()
