@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -35,11 +36,12 @@ std::string g_code_text;
 void BM_LoadFromCompanyWithCacheWrite(benchmark::State& state) {
     sdo::SdoEngine engine;
     sdo::Workspace& workspace = engine.Workspaces().Add("MainSpace");
-    workspace.Connect(g_company.string(), "MANAGER", "");  // the one slow sign-in of a run
+    if (!workspace.Connect(g_company.string(), "MANAGER", ""))
+        std::abort();  // the one slow sign-in of a run
     workspace.Disconnect();
     for (auto _ : state) {
-        workspace.Connect(g_company.string(), "MANAGER", "");
-        auto records = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
+        if (!workspace.Connect(g_company.string(), "MANAGER", "")) std::abort();
+        auto records = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord").value();
         auto catalogue = ovrin::ReadCatalogue(*records, "None", [](long, long) {});
         (void)ovrin::WriteTextFile(g_cache_file, ovrin::CacheFileText(catalogue.value()));
         records.reset();
@@ -191,8 +193,8 @@ int main(int argc, char** argv) {
     {
         sdo::SdoEngine engine;
         sdo::Workspace& workspace = engine.Workspaces().Add("MainSpace");
-        workspace.Connect(g_company.string(), "MANAGER", "");
-        auto records = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
+        if (!workspace.Connect(g_company.string(), "MANAGER", "")) std::abort();
+        auto records = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord").value();
         g_catalogue = ovrin::ReadCatalogue(*records, "None", {}).value();
         (void)ovrin::WriteTextFile(g_cache_file, ovrin::CacheFileText(g_catalogue));
     }

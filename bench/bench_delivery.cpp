@@ -62,7 +62,8 @@ int main() {
 
     std::optional<ovrin::CompanyConnection> connection(std::in_place, library.Company());
     if (!*connection) return 1;
-    auto records = connection->workspace().CreateObjectAs<ovrin::sdo::StockRecord>("StockRecord");
+    auto records =
+        connection->workspace().CreateObjectAs<ovrin::sdo::StockRecord>("StockRecord").value();
     const ovrin::ProductCatalogue catalogue = ovrin::ReadCatalogue(*records, "None", {}).value();
 
     // The list indexes its codes at its first look-up, once for the session.

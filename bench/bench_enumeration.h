@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 
 #include "platform/sdo/stock_record.h"
@@ -13,8 +14,8 @@ namespace ovrin::bench {
 // Returns the bytes read, so the work cannot be optimised away.
 inline std::size_t EnumerateStock(sdo::Workspace& workspace, const std::string& folder) {
     std::size_t bytes = 0;
-    workspace.Connect(folder, "MANAGER", "");
-    auto record = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
+    if (!workspace.Connect(folder, "MANAGER", "")) std::abort();
+    auto record = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord").value();
     long count = record->Count().value();
     for (long i = 1; i <= count; ++i) {
         Result<bool> moved = i == 1 ? record->MoveFirst() : record->MoveNext();

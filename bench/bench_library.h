@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdlib>
+
 #include "bench_company.h"
 #include "bench_prompts.h"
 #include "support/library.h"
@@ -16,7 +18,7 @@ struct BenchLibrary {
         library.values.Startup.ProductKey = kProductKey;
         library.values.Session.SageDataPath = company.folder().string();
         library.values.Session.SageUserName = "MANAGER";
-        library.Connect();
+        if (!library.Connect()) std::abort();  // the company the bench made
         library.Disconnect();
     }
 

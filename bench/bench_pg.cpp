@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -80,7 +81,7 @@ struct BenchLibrary {
         library.values.Startup.ProductKey = ovrin::kProductKey;
         library.values.Session.SageDataPath = folder.string();
         library.values.Session.SageUserName = "MANAGER";
-        library.Connect();
+        if (!library.Connect()) std::abort();  // the company the bench made
         library.Disconnect();
     }
     ovrin::bench::QuietPrompts prompts;
@@ -300,7 +301,7 @@ int main() {
         link.ResetCounts();
         for (int i = 0; i < loads; ++i) {
             auto started = Clock::now();
-            bool posted = library.Connect() &&
+            bool posted = library.Connect().ok() &&
                           ovrin::PostAdjustmentIn(PostingContextOf(library.values, library.store),
                                                   "PAP500000", 3, 2.5, 4.75)
                               .posted;
@@ -320,7 +321,7 @@ int main() {
         // The same posting on a connection that stays open between Loads, as a kept session has
         // it: what a Load costs once the connection is not made again for it.
         times.clear();
-        bool open = library.Connect();
+        bool open = library.Connect().ok();
         link.ResetCounts();
         for (int i = 0; i < loads && open; ++i) {
             // Keyed as the window keys each line.
@@ -409,7 +410,7 @@ int main() {
         PQfinish(conn);
         return rows;
     };
-    bool warm = library.Connect() &&
+    bool warm = library.Connect().ok() &&
                 ovrin::PostAdjustmentIn(PostingContextOf(library.values, library.store),
                                         "PAP500000", 1, 1, 1)
                     .posted;
@@ -419,7 +420,7 @@ int main() {
     if (!restarted)
         std::printf("the server could not be restarted: %s\n", restarted.error().c_str());
     auto started = Clock::now();
-    bool posted = library.Connect() &&
+    bool posted = library.Connect().ok() &&
                   ovrin::PostAdjustmentIn(PostingContextOf(library.values, library.store),
                                           "PAP500000", 1, 1, 1)
                       .posted;

@@ -25,7 +25,7 @@ void BM_WholeLoad(benchmark::State& state) {
     ovrin::bench::BenchLibrary bench(*g_company);
     ovrin::Library& library = bench.library;
     for (auto _ : state) {
-        bool posted = library.Connect() &&
+        bool posted = library.Connect().ok() &&
                       ovrin::PostAdjustmentIn(PostingContextOf(library.values, library.store),
                                               "PAP500000", 3, 2.5, 4.75);
         library.Disconnect();

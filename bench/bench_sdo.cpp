@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -27,7 +28,8 @@ constexpr std::size_t kProducts = 1000000;
 void BM_EngineEnumeration(benchmark::State& state) {
     sdo::SdoEngine engine;
     sdo::Workspace& workspace = engine.Workspaces().Add("MainSpace");
-    workspace.Connect(g_company.string(), "MANAGER", "");  // the one slow sign-in of a run
+    if (!workspace.Connect(g_company.string(), "MANAGER", ""))
+        std::abort();  // the one slow sign-in of a run
     workspace.Disconnect();
     std::size_t bytes = 0;
     for (auto _ : state) {
@@ -54,12 +56,13 @@ void BM_BareSqliteSelect(benchmark::State& state) {
 void BM_ConnectFindDisconnect(benchmark::State& state) {
     sdo::SdoEngine engine;
     sdo::Workspace& workspace = engine.Workspaces().Add("MainSpace");
-    workspace.Connect(g_company.string(), "MANAGER", "");  // the one slow sign-in of a run
+    if (!workspace.Connect(g_company.string(), "MANAGER", ""))
+        std::abort();  // the one slow sign-in of a run
     workspace.Disconnect();
     std::size_t found = 0;
     for (auto _ : state) {
-        workspace.Connect(g_company.string(), "MANAGER", "");
-        auto record = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
+        if (!workspace.Connect(g_company.string(), "MANAGER", "")) std::abort();
+        auto record = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord").value();
         (void)record->Set(sdo::field::kStockCode, "PAP500000");
         found += record->Find(false).value_or(false);
         record.reset();

@@ -601,9 +601,10 @@ void frmMain::mnuOptions_Click() {
     auto save_rule = [this](const std::string& rule) -> Status {
         CompanyConnection connection(library_.Company());
         if (!connection) return Error{connection.WhyNotOpen()};
-        auto setup = connection.workspace().CreateObjectAs<sdo::SetupData>("SetupData");
-        if (!setup) return Error{"the company's set-up could not be reached"};
-        if (Status saved = setup->SavePriceRule(rule); !saved) return saved;
+        Result<std::unique_ptr<sdo::SetupData>> setup =
+            connection.workspace().CreateObjectAs<sdo::SetupData>("SetupData");
+        if (!setup) return setup.failure();
+        if (Status saved = (*setup)->SavePriceRule(rule); !saved) return saved;
         return {};
     };
     frmOptions dialog(library_.values, library_.store, library_.prompts, this, save_rule);

@@ -151,7 +151,7 @@ bool frmMain::PostEnteredLine() {
         } else {
             failed(reason);
         }
-    } else if (connection.LastError().Code == sdo::kCompanyUnreachable &&
+    } else if (connection.Failure().code == sdo::kCompanyUnreachable &&
                !library_.values.Session.SageUserName.empty()) {
         const std::string why = connection.WhyNotOpen();
         connection.Close();

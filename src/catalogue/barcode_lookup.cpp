@@ -12,9 +12,10 @@ Result<BarcodeMatch> ProductOfBarcode(CompanyAccess company, const ProductCatalo
         if (why == kSignInFirstText) return Error{why};
         return Error{"the company could not be asked who has the barcode: " + why};
     }
-    auto barcodes = connection.workspace().CreateObjectAs<sdo::StockBarcode>("StockBarcode");
-    if (!barcodes) return Error{"the company could not be asked who has the barcode"};
-    Result<sdo::BarcodeOwnerOf> owner = barcodes->OwnerOf(scanned);
+    Result<std::unique_ptr<sdo::StockBarcode>> barcodes =
+        connection.workspace().CreateObjectAs<sdo::StockBarcode>("StockBarcode");
+    if (!barcodes) return barcodes.failure();
+    Result<sdo::BarcodeOwnerOf> owner = (*barcodes)->OwnerOf(scanned);
     if (!owner)
         return Error{"the company could not be asked who has the barcode: " + owner.error()};
     if (owner->stock_code.empty()) return BarcodeMatch{};

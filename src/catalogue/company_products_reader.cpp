@@ -59,9 +59,10 @@ Result<ProductCatalogue> ReadCatalogue(sdo::StockRecord& records,
 Result<ProductCatalogue> LoadCatalogue(CompanyConnection& connection,
                                        const std::string& selection_field,
                                        const std::function<void(long, long)>& progress) {
-    auto records = connection.workspace().CreateObjectAs<sdo::StockRecord>("StockRecord");
-    if (!records) return Error{"The product records could not be opened"};
-    return ReadCatalogue(*records, selection_field, progress);
+    Result<std::unique_ptr<sdo::StockRecord>> records =
+        connection.workspace().CreateObjectAs<sdo::StockRecord>("StockRecord");
+    if (!records) return records.failure();
+    return ReadCatalogue(**records, selection_field, progress);
 }
 
 }  // namespace ovrin

@@ -103,9 +103,14 @@ std::string MatchedLine::Named() const {
 Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, std::vector<NoteLine> lines,
                                            int qty_decimals, int unit_decimals,
                                            const ProductCatalogue* products) {
-    auto records = workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
-    auto barcodes = workspace.CreateObjectAs<sdo::StockBarcode>("StockBarcode");
-    if (!records || !barcodes) return Error{"the company's products could not be opened"};
+    Result<std::unique_ptr<sdo::StockRecord>> made_records =
+        workspace.CreateObjectAs<sdo::StockRecord>("StockRecord");
+    if (!made_records) return made_records.failure();
+    Result<std::unique_ptr<sdo::StockBarcode>> made_barcodes =
+        workspace.CreateObjectAs<sdo::StockBarcode>("StockBarcode");
+    if (!made_barcodes) return made_barcodes.failure();
+    sdo::StockRecord& records = **made_records;
+    sdo::StockBarcode& barcodes = **made_barcodes;
 
     // Everything the lines name is asked at once, so a server answers the note in a few
     // exchanges whatever its length.
@@ -125,9 +130,9 @@ Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, std::vecto
             asked[i].code = Add(codes, line.seller_code);
         }
     }
-    Result<std::vector<std::optional<Named>>> by_code = records->FindCodes(codes);
+    Result<std::vector<std::optional<Named>>> by_code = records.FindCodes(codes);
     if (!by_code) return Error{by_code.error()};
-    Result<std::vector<sdo::BarcodeOwnerOf>> owners = barcodes->OwnersOf(scanned);
+    Result<std::vector<sdo::BarcodeOwnerOf>> owners = barcodes.OwnersOf(scanned);
     if (!owners) return Error{owners.error()};
 
     // A barcode's owner comes before the seller's code taken as a stock code.
@@ -140,7 +145,7 @@ Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, std::vecto
         }
         if (owner_of[i]) owner_codes.push_back(owner_of[i]->stock_code);
     }
-    Result<std::vector<std::optional<Named>>> owned = records->FindCodes(owner_codes);
+    Result<std::vector<std::optional<Named>>> owned = records.FindCodes(owner_codes);
     if (!owned) return Error{owned.error()};
 
     std::vector<MatchedLine> matched;

@@ -371,8 +371,10 @@ class BatchRun {
     // Every line is checked before anything is posted. A question the company does not
     // answer stops the run: a line is never called unknown on a guess.
     Status CheckLines() {
-        auto record = workspace_.CreateObjectAs<sdo::StockRecord>("StockRecord");
-        if (!record) return Error{workspace_.LastError().Text};
+        Result<std::unique_ptr<sdo::StockRecord>> made =
+            workspace_.CreateObjectAs<sdo::StockRecord>("StockRecord");
+        if (!made) return made.failure();
+        std::unique_ptr<sdo::StockRecord> record = std::move(made).value();
         std::vector<std::size_t> to_find;
         for (std::size_t i = 0; i < lines_.size(); ++i) {
             if (!journal_.Reference(i).empty()) continue;

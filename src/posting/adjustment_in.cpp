@@ -54,8 +54,10 @@ Result<std::unique_ptr<sdo::StockPost>> PrepareAdjustmentIn(
         return Error{"A posting sent with others needs its details given"};
     sdo::Workspace* workspace = context.workspace;
     if (!workspace) return Error{"The company is not open"};
-    auto post = workspace->CreateObjectAs<sdo::StockPost>("StockPost");
-    if (!post) return Error{workspace->LastError().Text, workspace->LastError().Code};
+    Result<std::unique_ptr<sdo::StockPost>> made =
+        workspace->CreateObjectAs<sdo::StockPost>("StockPost");
+    if (!made) return made.failure();
+    std::unique_ptr<sdo::StockPost> post = std::move(made).value();
 
     post->NumberReferences({6, [](std::int64_t number) -> Result<std::string> {
                                 return AdjustmentReference(static_cast<int>(number));

@@ -124,8 +124,10 @@ Result<std::vector<LoggedAdjustment>> TodaysAdjustments(const PostingContext& co
     auto keyed = TransactionsKeyed(*workspace, sdo::field::kDate, sdo::Date::Today());
     if (!keyed) return keyed.failure();
     sdo::StockTran* tran = keyed->get();
-    auto record = workspace->CreateObjectAs<sdo::StockRecord>("StockRecord");
-    if (!record) return Error{workspace->LastError().Text};
+    Result<std::unique_ptr<sdo::StockRecord>> made =
+        workspace->CreateObjectAs<sdo::StockRecord>("StockRecord");
+    if (!made) return made.failure();
+    std::unique_ptr<sdo::StockRecord> record = std::move(made).value();
     const int qty_decimals = context.qty_decimals;
     const int unit_decimals = context.unit_decimals;
 

@@ -224,11 +224,13 @@ AdjustmentReversal ReverseAdjustment(const PostingContext& context, const LineTo
     result.reason = NotTheLineShown(result.original, shown, qty_decimals, result.already_reversed);
     if (!result.reason.empty()) return result;
 
-    auto post = workspace->CreateObjectAs<sdo::StockPost>("StockPost");
-    if (!post) {
-        result.reason = workspace->LastError().Text;
+    Result<std::unique_ptr<sdo::StockPost>> made =
+        workspace->CreateObjectAs<sdo::StockPost>("StockPost");
+    if (!made) {
+        result.reason = made.error();
         return result;
     }
+    std::unique_ptr<sdo::StockPost> post = std::move(made).value();
     const PostedAdjustment& line = result.original;
     // Everything is decided again under the company's write lock: another user may have
     // reversed the line, or moved the stock or the prices, since it was found above.

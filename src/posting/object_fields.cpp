@@ -16,9 +16,10 @@ std::optional<double> FieldNumber(sdo::SdoObject& object, sdo::FieldName field) 
 Result<std::unique_ptr<sdo::StockTran>> TransactionsKeyed(sdo::Workspace& workspace,
                                                           sdo::FieldName field,
                                                           const sdo::Value& key) {
-    auto transactions = workspace.CreateObjectAs<sdo::StockTran>("StockTran");
-    if (!transactions) return Error{workspace.LastError().Text};
-    if (Status keyed = transactions->Set(field, key); !keyed) return keyed.failure();
+    Result<std::unique_ptr<sdo::StockTran>> transactions =
+        workspace.CreateObjectAs<sdo::StockTran>("StockTran");
+    if (!transactions) return transactions;
+    if (Status keyed = (*transactions)->Set(field, key); !keyed) return keyed.failure();
     return transactions;
 }
 

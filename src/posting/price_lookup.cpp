@@ -14,8 +14,10 @@ constexpr std::string_view kSeparator = " - ";
 }  // namespace
 
 Result<std::string> StockCodeOfEntry(CompanyConnection& connection, std::string_view display_text) {
-    auto record = connection.workspace().CreateObjectAs<sdo::StockRecord>("StockRecord");
-    if (!record) return Error{"The product records could not be opened"};
+    Result<std::unique_ptr<sdo::StockRecord>> made =
+        connection.workspace().CreateObjectAs<sdo::StockRecord>("StockRecord");
+    if (!made) return made.failure();
+    std::unique_ptr<sdo::StockRecord> record = std::move(made).value();
     for (std::size_t at = display_text.find(kSeparator); at != std::string_view::npos;
          at = display_text.find(kSeparator, at + 1)) {
         std::string code(TrimBlanks(display_text.substr(0, at)));
@@ -45,8 +47,10 @@ Result<bool> ReadPrices(CompanyConnection& connection, std::string code,
         }
         code = std::move(resolved.value());
     }
-    auto record = connection.workspace().CreateObjectAs<sdo::StockRecord>("StockRecord");
-    if (!record) return Error{"The product records could not be opened"};
+    Result<std::unique_ptr<sdo::StockRecord>> made =
+        connection.workspace().CreateObjectAs<sdo::StockRecord>("StockRecord");
+    if (!made) return made.failure();
+    std::unique_ptr<sdo::StockRecord> record = std::move(made).value();
     if (Status set = record->Set(sdo::field::kStockCode, code); !set) return set.failure();
     Result<bool> found = record->Find(false);
     if (!found || !found.value()) return found;
@@ -69,7 +73,7 @@ Result<bool> LookUpProductPrices(CompanyAccess company, const ListedProduct& pro
     Result<bool> found = false;
     {
         CompanyConnection connection(company);
-        if (!connection) return Error{connection.WhyNotOpen(), connection.LastError().Code};
+        if (!connection) return Error{connection.WhyNotOpen(), connection.Failure().code};
         if (show_status) show_status();
         found =
             ReadPrices(connection, std::move(code), product, company.values.UnitDecimals, prices);

@@ -21,7 +21,9 @@ inline constexpr const char* kSignInFirstText = "Sign in: Menu, User Name";
 class CompanyConnection {
   public:
     explicit CompanyConnection(CompanyAccess access)
-        : access_(access), open_(SdoConnect(access_.values, access_.services)) {}
+        : access_(access), opened_(SdoConnect(access_.values, access_.services)) {
+        open_ = opened_.ok();
+    }
     ~CompanyConnection() { Close(); }
     CompanyConnection(const CompanyConnection&) = delete;
     CompanyConnection& operator=(const CompanyConnection&) = delete;
@@ -29,16 +31,14 @@ class CompanyConnection {
     explicit operator bool() const { return open_; }
     // Valid only while open.
     sdo::Workspace& workspace() const { return *access_.values.Session.SdoWorkspace; }
-    // The engine's own account of the last failure, for a connection that did not open.
-    const sdo::SdoError& LastError() const {
-        return access_.services.engine.Workspaces().Add(kWorkspaceName).LastError();
-    }
+    // The engine's own account of why it did not open, with its code; valid only then.
+    const Error& Failure() const { return opened_.failure(); }
     // Why a connection did not open, in the user's words: kSignInFirstText when nobody is
     // signed in, else the engine's own account (a server that does not answer names its host and
     // port).
     std::string WhyNotOpen() const {
         if (access_.values.Session.SageUserName.empty()) return kSignInFirstText;
-        const std::string& text = LastError().Text;
+        const std::string& text = Failure().text;
         return text.empty() ? "The company could not be opened" : text;
     }
 
@@ -46,10 +46,10 @@ class CompanyConnection {
     // account when the company refused the sign-in or could not be opened, the account alone when
     // its server did not answer, which says nothing of the user.
     std::string WhySignInFailed(const std::string& data_path) const {
-        const sdo::SdoError& error = LastError();
-        if (error.Code == sdo::kCompanyUnreachable && !error.Text.empty()) return error.Text;
+        const Error& error = Failure();
+        if (error.code == sdo::kCompanyUnreachable && !error.text.empty()) return error.text;
         return std::string(kLoginFailedTitle) + ": " +
-               (error.Text.empty() ? "could not sign in to " + data_path : error.Text);
+               (error.text.empty() ? "could not sign in to " + data_path : error.text);
     }
 
     // Closes it before the end of the scope, for work that must follow the disconnection.
@@ -60,7 +60,8 @@ class CompanyConnection {
 
   private:
     CompanyAccess access_;
-    bool open_;
+    Status opened_;
+    bool open_ = false;
 };
 
 }  // namespace ovrin

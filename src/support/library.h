@@ -26,7 +26,7 @@ struct Library {
     SessionServices Session() { return SessionServices{engine, prompts}; }
     CompanyAccess Company() { return CompanyAccess{values, Session()}; }
     ProgramSection Program() { return ProgramSection(store, values.Startup.ProductKey); }
-    bool Connect() {
+    Status Connect() {
         SessionServices services = Session();
         return SdoConnect(values, services);
     }

@@ -111,16 +111,15 @@ StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
         session.SageDataPath = path;
         Remember(library, kDataPathKey, path);
         // Sign in: the remembered user with an empty password first, then the login dialog.
-        bool connected = library.Connect();
+        Status connected = library.Connect();
         while (!connected && session.SdoWorkspace == nullptr &&
-               library.engine.Workspaces().Add(kWorkspaceName).LastError().Code == sdo::kBadLogin) {
+               connected.error_code() == sdo::kBadLogin) {
             if (!dialogs.Login(session) || session.LoginCancelled) return StartupResult::Ended;
             connected = library.Connect();
         }
         if (connected) break;
-        const sdo::SdoError& error = library.engine.Workspaces().Add(kWorkspaceName).LastError();
-        if (error.Code != sdo::kUserInUse) {
-            library.prompts.Message(error.Text, kProgramTitle, MessageIcon::Exclamation);
+        if (connected.error_code() != sdo::kUserInUse) {
+            library.prompts.Message(connected.error(), kProgramTitle, MessageIcon::Exclamation);
         }
         // The user chooses again: another company, or the same once its user name is free.
     }

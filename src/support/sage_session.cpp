@@ -7,17 +7,17 @@
 namespace ovrin {
 
 namespace {
-bool ConnectWaitingWhileInUse(sdo::Workspace& workspace, const SageSession& session,
-                              SessionServices& services) {
+Status ConnectWaitingWhileInUse(sdo::Workspace& workspace, const SageSession& session,
+                                SessionServices& services) {
     // The wait is counted from the first answer that the name is in use, not from the start,
     // so the slow first check of the password does not eat into it.
     std::chrono::steady_clock::time_point give_up_at{};
     bool notice_shown = false;
+    Status connected;
     for (;;) {
-        if (workspace.Connect(session.SageDataPath, session.SageUserName, session.SagePassword)) {
-            break;
-        }
-        if (workspace.LastError().Code != sdo::kUserInUse) break;
+        connected =
+            workspace.Connect(session.SageDataPath, session.SageUserName, session.SagePassword);
+        if (connected || connected.error_code() != sdo::kUserInUse) break;
         if (!notice_shown) {
             give_up_at = std::chrono::steady_clock::now() + services.in_use_wait;
             services.prompts.ShowBusyNotice("Waiting to Log In as " + session.SageUserName);
@@ -28,11 +28,10 @@ bool ConnectWaitingWhileInUse(sdo::Workspace& workspace, const SageSession& sess
         services.prompts.Pause(services.retry_every);
     }
     if (notice_shown) services.prompts.HideBusyNotice();
-    if (workspace.LoginStatus()) return true;
-    if (workspace.LastError().Code == sdo::kUserInUse) {
+    if (!connected && connected.error_code() == sdo::kUserInUse) {
         services.prompts.Message(kUserInUseText, kLoginFailedTitle, MessageIcon::Exclamation);
     }
-    return false;
+    return connected;
 }
 
 std::int16_t DecimalPlaces(sdo::SetupData& setup, sdo::FieldName field) {
@@ -41,29 +40,33 @@ std::int16_t DecimalPlaces(sdo::SetupData& setup, sdo::FieldName field) {
 }
 }  // namespace
 
-bool SdoConnect(ProgramValues& values, SessionServices& services) {
+Status SdoConnect(ProgramValues& values, SessionServices& services) {
     SageSession& session = values.Session;
     if (session.SageConnected) SdoDisconnect(values);
     session.ConnectionText.clear();
     sdo::Workspace& workspace = services.engine.Workspaces().Add(kWorkspaceName);
-    if (!ConnectWaitingWhileInUse(workspace, session, services)) return false;
+    if (Status connected = ConnectWaitingWhileInUse(workspace, session, services); !connected)
+        return connected;
 
-    auto setup = workspace.CreateObjectAs<sdo::SetupData>("SetupData");
-    if (!setup || !setup->Read()) {
+    Result<std::unique_ptr<sdo::SetupData>> made =
+        workspace.CreateObjectAs<sdo::SetupData>("SetupData");
+    Status read = made ? (*made)->Read() : Status(made.failure());
+    if (!read) {
         workspace.Disconnect();
-        return false;
+        return read;
     }
-    values.QtyDecimals = DecimalPlaces(*setup, sdo::field::kStockQtyDp);
-    values.UnitDecimals = DecimalPlaces(*setup, sdo::field::kStockUnitDp);
-    Result<sdo::Value> rule = setup->Get(sdo::field::kPriceRule);
+    sdo::SetupData& setup = **made;
+    values.QtyDecimals = DecimalPlaces(setup, sdo::field::kStockQtyDp);
+    values.UnitDecimals = DecimalPlaces(setup, sdo::field::kStockUnitDp);
+    Result<sdo::Value> rule = setup.Get(sdo::field::kPriceRule);
     values.PriceRule = rule ? rule->ToText() : "";
-    Result<sdo::Value> version = setup->Get(sdo::field::kDataVersion);
+    Result<sdo::Value> version = setup.Get(sdo::field::kDataVersion);
     session.SageVersionText = version ? version->ToText() : "";
     // The name as the company knows it, whatever case it was typed in.
     session.ConnectionText = AsciiUpper(session.SageUserName);
     session.SageConnected = true;
     session.SdoWorkspace = &workspace;
-    return true;
+    return {};
 }
 
 void SdoDisconnect(ProgramValues& values) {

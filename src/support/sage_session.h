@@ -24,10 +24,11 @@ struct SessionServices {
     std::chrono::milliseconds retry_every = std::chrono::milliseconds(250);
 };
 
-// Opens the company at SageDataPath as SageUserName. true: SdoWorkspace is usable,
+// Opens the company at SageDataPath as SageUserName. Done: SdoWorkspace is usable,
 // SageConnected is true, ConnectionText, SageVersionText, QtyDecimals and UnitDecimals are set;
-// the caller calls SdoDisconnect when done. false: nothing is open and ConnectionText is "".
-bool SdoConnect(ProgramValues& values, SessionServices& services);
+// the caller calls SdoDisconnect when done. An error (with the engine's code, kUserInUse, ...):
+// nothing is open and ConnectionText is "".
+Status SdoConnect(ProgramValues& values, SessionServices& services);
 void SdoDisconnect(ProgramValues& values);
 
 // The company name shown in the window caption; "" when the folder holds no readable company.

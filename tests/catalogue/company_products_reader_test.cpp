@@ -5,11 +5,13 @@
 #include "platform/sdo/company_file.h"
 #include "platform/sdo/company_products.h"
 #include "platform/sdo/workspace.h"
+#include "test_support/engine_results.h"
 #include "test_support/temp_home.h"
 #include "test_support/test_company.h"
 
 namespace ovrin {
 namespace {
+using ovrin::testing::Made;
 
 class ReadCatalogueTest : public ::testing::Test {
   protected:
@@ -29,7 +31,7 @@ class ReadCatalogueTest : public ::testing::Test {
         }
         ASSERT_TRUE(sdo::AddProducts(folder_, rows).ok());
         ASSERT_TRUE(workspace_.Connect(folder_.string(), "MANAGER", ""));
-        records_ = workspace_.CreateObjectAs<sdo::StockRecord>("StockRecord");
+        records_ = Made(workspace_.CreateObjectAs<sdo::StockRecord>("StockRecord"));
     }
 
     std::vector<std::string> Read(const std::string& field) {

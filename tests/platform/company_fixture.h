@@ -75,8 +75,9 @@ class CompanyTest : public ::testing::TestWithParam<Backend> {
     // still held is waited for (up to 10 s); a company file frees it at once, so no wait.
     bool ConnectOnceFree(sdo::Workspace& workspace, const std::string& user) {
         for (int attempt = 0;; ++attempt) {
-            if (workspace.Connect(folder_.string(), user, "")) return true;
-            if (!OnServer() || workspace.LastError().Code != sdo::kUserInUse || attempt == 200) {
+            Status connected = workspace.Connect(folder_.string(), user, "");
+            if (connected) return true;
+            if (!OnServer() || connected.error_code() != sdo::kUserInUse || attempt == 200) {
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -23,12 +23,16 @@
 #include "platform/sdo/stock_record.h"
 #include "platform/sdo/workspace.h"
 #include "test_support/child_process.h"
+#include "test_support/engine_results.h"
 #include "test_support/process_locks.h"
 #include "test_support/temp_home.h"
 #include "test_support/test_company.h"
 
 namespace ovrin::sdo {
 namespace {
+using ovrin::testing::CodeOf;
+using ovrin::testing::Done;
+using ovrin::testing::Made;
 
 namespace fs = std::filesystem;
 using ovrin::testing::HoldsLockOn;
@@ -39,8 +43,8 @@ bool Says(const std::string& text, const std::string& part) {
 
 // Posts one adjustment in through a connected workspace, as the program does.
 Status PostIn(Workspace& workspace, const std::string& code, double quantity) {
-    auto post = workspace.CreateObjectAs<StockPost>("StockPost");
-    if (!post) return Error{workspace.LastError().Text};
+    auto post = Made(workspace.CreateObjectAs<StockPost>("StockPost"));
+    if (!post) return Error{"no posting"};
     FieldSet& item = post->Items().Add();
     bool written =
         post->Header().Set(field::kStockCode, code).ok() &&
@@ -98,7 +102,7 @@ class SharedCompanyFileTest : public ::testing::Test {
 
     Workspace& Connected(const fs::path& folder, const std::string& user = "MANAGER") {
         Workspace& workspace = engine_.Workspaces().Add(user + folder.string());
-        EXPECT_TRUE(workspace.Connect(folder.string(), user, "")) << workspace.LastError().Text;
+        EXPECT_TRUE(Done(workspace.Connect(folder.string(), user, "")));
         return workspace;
     }
 
@@ -175,13 +179,12 @@ TEST_F(SharedCompanyFileTest, AFileOrLogReplacedUnderneathIsNoticedBeforeAPostin
         ASSERT_FALSE(posted.ok());
         EXPECT_TRUE(Says(posted.error(), "replaced or deleted by another program"))
             << posted.error();
-        EXPECT_EQ(workspace.LastError().Code, kCompanyUnreachable);
+        EXPECT_EQ(posted.error_code(), kCompanyUnreachable);
 
         // Signed in again, the program works on the file that is there now; the refused
         // posting was never written.
         workspace.Disconnect();
-        ASSERT_TRUE(workspace.Connect(folder.string(), "MANAGER", ""))
-            << workspace.LastError().Text;
+        ASSERT_TRUE(Done(workspace.Connect(folder.string(), "MANAGER", "")));
         ASSERT_TRUE(PostIn(workspace, "WIDGET", 4).ok());
         EXPECT_EQ(
             SeenByAnotherProgram(folder, "SELECT count(*) FROM stock_tran WHERE quantity = 4"), 1);
@@ -217,11 +220,11 @@ TEST_F(SharedCompanyFileTest, ACompanyFileOnANetworkShareIsReadButNeverWritten) 
         };
 
         Workspace& workspace = Connected(folder_);
-        auto record = workspace.CreateObjectAs<StockRecord>("StockRecord");
+        auto record = Made(workspace.CreateObjectAs<StockRecord>("StockRecord"));
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->Count().value_or(-1), 1) << "reading still works";
         Status post = PostIn(workspace, "WIDGET", 1);
-        const long code = workspace.LastError().Code;
+        const long code = CodeOf(post);
         workspace.Disconnect();
         engine_.Workspaces().Remove("MANAGER" + folder_.string());
         EXPECT_TRUE(ListUsers(folder_).ok());

@@ -17,9 +17,11 @@
 #include "platform/sdo/stock_barcode.h"
 #include "platform/sdo/stock_record.h"
 #include "test_support/answer.h"
+#include "test_support/engine_results.h"
 
 namespace ovrin::sdo {
 namespace {
+using ovrin::testing::Made;
 
 using demo::GenerateProducts;
 using demo::InstallDemo;
@@ -246,7 +248,7 @@ TEST_P(ImportTest, ACompanyOfTheLayoutBeforePacksReadsAsUnitsUntilChanged) {
     // The sign-in reads the rule with the rest of the set-up.
     Workspace& workspace = engine_.Workspaces().Add("MainSpace");
     ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
-    auto setup = workspace.CreateObjectAs<SetupData>("SetupData");
+    auto setup = Made(workspace.CreateObjectAs<SetupData>("SetupData"));
     ASSERT_TRUE(setup && setup->Read().ok());
     EXPECT_EQ(setup->Get(field::kPriceRule)->ToText(), "markup=25");
     ASSERT_TRUE(setup->SavePriceRule("markup=30 step=0.05").ok());
@@ -272,7 +274,7 @@ TEST_P(ImportTest, AScannedBarcodeNamesTheProductThatHasIt) {
     ASSERT_TRUE(AddBarcode(folder_, "LAMP", "95012345678903", 24).ok());
     Workspace& workspace = engine_.Workspaces().Add("MainSpace");
     ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
-    auto barcodes = workspace.CreateObjectAs<StockBarcode>("StockBarcode");
+    auto barcodes = Made(workspace.CreateObjectAs<StockBarcode>("StockBarcode"));
     ASSERT_TRUE(barcodes);
     struct Case {
         const char* scanned;
@@ -438,7 +440,7 @@ TEST_P(ImportTest, MarkedFileAndPaddedCodesAreImportedAndFoundByTheirCode) {
 
     Workspace& workspace = engine_.Workspaces().Add("MainSpace");
     ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
-    auto records = workspace.CreateObjectAs<StockRecord>("StockRecord");
+    auto records = Made(workspace.CreateObjectAs<StockRecord>("StockRecord"));
     struct Case {
         std::string code;
         std::string description;
@@ -508,7 +510,7 @@ TEST_P(ImportTest, BulkRowsKeepTheCharactersOfTheBulkFormat) {
 
     Workspace& workspace = engine_.Workspaces().Add("MainSpace");
     ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
-    auto records = workspace.CreateObjectAs<StockRecord>("StockRecord");
+    auto records = Made(workspace.CreateObjectAs<StockRecord>("StockRecord"));
     for (const Case& c : cases) {
         ASSERT_TRUE(records->Set(sdo::field::kStockCode, c.code).ok());
         ASSERT_TRUE(ovrin::testing::Answer(records->Find(false))) << c.code;
@@ -550,7 +552,7 @@ TEST(InstallationTest, DemoInstallsOnceAndNamesTheDemoCompany) {
     SdoEngine engine;
     Workspace& workspace = engine.Workspaces().Add("MainSpace");
     ASSERT_TRUE(workspace.Connect(installation.DemoCompany().string(), "MANAGER", ""));
-    auto records = workspace.CreateObjectAs<StockRecord>("StockRecord");
+    auto records = Made(workspace.CreateObjectAs<StockRecord>("StockRecord"));
     EXPECT_GE(records->Count().value_or(-1), 200);
 }
 

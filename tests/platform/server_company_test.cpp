@@ -24,10 +24,14 @@
 #include "platform/sdo/stock_post.h"
 #include "platform/sdo/stock_record.h"
 #include "test_support/answer.h"
+#include "test_support/engine_results.h"
 #include "throwaway_server.h"
 
 namespace ovrin::sdo {
 namespace {
+using ovrin::testing::CodeOf;
+using ovrin::testing::Done;
+using ovrin::testing::Made;
 
 using demo::MakeProducts;
 
@@ -222,20 +226,20 @@ TEST_P(ServerCompanyTest, OlderLayoutIsUpgradedWhenOpenedForWritingOnly) {
     EXPECT_DOUBLE_EQ(indexes(), 0);
     EXPECT_DOUBLE_EQ(price_columns(), 0);
     Workspace& workspace = engine_.Workspaces().Add("MainSpace");
-    ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", "")) << workspace.LastError().Text;
+    ASSERT_TRUE(Done(workspace.Connect(folder_.string(), "MANAGER", "")));
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT version FROM company_schema"), kServerSchemaVersion);
     EXPECT_DOUBLE_EQ(indexes(), 2);
     EXPECT_DOUBLE_EQ(price_columns(), 2);
     workspace.Disconnect();
 
     ASSERT_TRUE(Exec("UPDATE company_schema SET version = 99").ok());
-    EXPECT_FALSE(workspace.Connect(folder_.string(), "MANAGER", ""));
-    EXPECT_EQ(workspace.LastError().Code, kBadCompany);
-    EXPECT_NE(workspace.LastError().Text.find("newer version"), std::string::npos);
+    Status newer = workspace.Connect(folder_.string(), "MANAGER", "");
+    EXPECT_EQ(CodeOf(newer), kBadCompany);
+    EXPECT_NE(newer.error().find("newer version"), std::string::npos);
     ASSERT_TRUE(Exec("DROP TABLE company_schema").ok());
-    EXPECT_FALSE(workspace.Connect(folder_.string(), "MANAGER", ""));
-    EXPECT_NE(workspace.LastError().Text.find("is not on its server"), std::string::npos)
-        << workspace.LastError().Text;
+    Status gone = workspace.Connect(folder_.string(), "MANAGER", "");
+    ASSERT_FALSE(gone);
+    EXPECT_NE(gone.error().find("is not on its server"), std::string::npos) << gone.error();
 }
 
 // Two companies on one server database, as two computers' folders naming it: a user name is
@@ -248,12 +252,11 @@ TEST_P(ServerCompanyTest, TwoFoldersNamingOneServerShareUsersAndReferences) {
     Workspace& here = engine_.Workspaces().Add("MainSpace");
     Workspace& there = other_engine.Workspaces().Add("MainSpace");
     ASSERT_TRUE(here.Connect(folder_.string(), "CLERK", "S3cret-Pa55!"));
-    EXPECT_FALSE(there.Connect(other.string(), "clerk", "S3cret-Pa55!"));
-    EXPECT_EQ(there.LastError().Code, kUserInUse);
+    EXPECT_EQ(CodeOf(there.Connect(other.string(), "clerk", "S3cret-Pa55!")), kUserInUse);
     ASSERT_TRUE(there.Connect(other.string(), "MANAGER", ""));
 
     auto post = [](Workspace& workspace) {
-        auto posting = workspace.CreateObjectAs<StockPost>("StockPost");
+        auto posting = Made(workspace.CreateObjectAs<StockPost>("StockPost"));
         posting->NumberReferences({6, [](std::int64_t number) -> Result<std::string> {
                                        char text[16];
                                        std::snprintf(text, sizeof text, "AI%06lld",
@@ -288,16 +291,16 @@ TEST_P(ServerCompanyTest, PasswordComesFromAFileOnlyItsOwnerMayRead) {
     ASSERT_TRUE(WriteWholeFile(SetupFileOf(other), text).ok());
 
     Workspace& first = engine_.Workspaces().Add("MainSpace");
-    EXPECT_TRUE(first.Connect(other.string(), "MANAGER", "")) << first.LastError().Text;
+    EXPECT_TRUE(Done(first.Connect(other.string(), "MANAGER", "")));
     // The file is read when a connection is made: not for a session kept since.
     engine_.Workspaces().Remove("MainSpace");
 
     ASSERT_EQ(::chmod(passfile.c_str(), 0644), 0);
     Workspace& workspace = engine_.Workspaces().Add("MainSpace");
-    EXPECT_FALSE(workspace.Connect(other.string(), "MANAGER", ""));
-    EXPECT_EQ(workspace.LastError().Code, kBadCompany);
-    EXPECT_NE(workspace.LastError().Text.find("chmod 600 " + passfile.string()), std::string::npos)
-        << workspace.LastError().Text;
+    Status open_file = workspace.Connect(other.string(), "MANAGER", "");
+    EXPECT_EQ(CodeOf(open_file), kBadCompany);
+    EXPECT_NE(open_file.error().find("chmod 600 " + passfile.string()), std::string::npos)
+        << open_file.error();
 
     // A file without this user's password, or with a wrong one: the message names the file.
     struct Case {
@@ -309,18 +312,20 @@ TEST_P(ServerCompanyTest, PasswordComesFromAFileOnlyItsOwnerMayRead) {
         {std::string("*:*:*:") + ovrin::testing::kPasswordUser + ":not-the-one\n",
          "refused the password"},
     };
+    std::string last_said;
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteWholeFile(passfile, c.lines).ok());
         ASSERT_EQ(::chmod(passfile.c_str(), 0600), 0);
-        EXPECT_FALSE(workspace.Connect(other.string(), "MANAGER", ""));
-        EXPECT_EQ(workspace.LastError().Code, kBadCompany);
-        const std::string& said = workspace.LastError().Text;
+        Status refused = workspace.Connect(other.string(), "MANAGER", "");
+        EXPECT_EQ(CodeOf(refused), kBadCompany);
+        const std::string said = refused ? "" : refused.error();
+        last_said = said;
         EXPECT_NE(said.find(c.says), std::string::npos) << said;
         EXPECT_NE(said.find("password file " + passfile.string()), std::string::npos) << said;
         EXPECT_EQ(said.find("fe_sendauth"), std::string::npos) << said;
         EXPECT_EQ(said.find("not-the-one"), std::string::npos) << said;
     }
-    for (const std::string& said : {workspace.LastError().Text, text}) {
+    for (const std::string& said : {last_said, text}) {
         EXPECT_EQ(said.find(ovrin::testing::kPassword), std::string::npos) << said;
     }
 }
@@ -373,7 +378,7 @@ TEST(ServerTlsTest, VerifiedCertificateOnLoopback) {
         << file;
     SdoEngine engine;
     Workspace& workspace = engine.Workspaces().Add("MainSpace");
-    EXPECT_TRUE(workspace.Connect(folder.string(), "MANAGER", "")) << workspace.LastError().Text;
+    EXPECT_TRUE(Done(workspace.Connect(folder.string(), "MANAGER", "")));
     workspace.Disconnect();
 
     struct Case {
@@ -427,7 +432,7 @@ class MigrateTest : public ovrin::testing::CompanyTest {
         Workspace& workspace = engine_.Workspaces().Add("MainSpace");
         ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
         for (const char* reference : {"AI000007", "AI000009"}) {
-            auto posting = workspace.CreateObjectAs<StockPost>("StockPost");
+            auto posting = Made(workspace.CreateObjectAs<StockPost>("StockPost"));
             FieldSet& item = posting->Items().Add();
             std::string code = FirstCode();
             ASSERT_TRUE(posting->Header().Set(sdo::field::kStockCode, code).ok());
@@ -436,7 +441,7 @@ class MigrateTest : public ovrin::testing::CompanyTest {
                         item.Set(sdo::field::kQuantity, 1.25).ok() &&
                         item.Set(sdo::field::kReference, reference).ok() &&
                         item.Set(sdo::field::kCostPrice, 0.1).ok());
-            ASSERT_TRUE(posting->Update()) << workspace.LastError().Text;
+            ASSERT_TRUE(Done(posting->Update()));
         }
         // Let go of the file altogether, so its log is written back and its bytes are final.
         engine_.Workspaces().Remove("MainSpace");
@@ -479,12 +484,10 @@ TEST_P(MigrateTest, EveryRowMovesAndTheFileIsKeptBeside) {
 
     // The same users and hashes; ids continue after the copied ones.
     Workspace& workspace = engine_.Workspaces().Add("MainSpace");
-    ASSERT_TRUE(workspace.Connect(folder_.string(), "CLERK", "S3cret-Pa55!"))
-        << workspace.LastError().Text;
-    auto record = workspace.CreateObjectAs<StockRecord>("StockRecord");
-    ASSERT_TRUE(record->AddNew() && record->Set(sdo::field::kStockCode, "NEW1").ok() &&
-                record->Update())
-        << workspace.LastError().Text;
+    ASSERT_TRUE(Done(workspace.Connect(folder_.string(), "CLERK", "S3cret-Pa55!")));
+    auto record = Made(workspace.CreateObjectAs<StockRecord>("StockRecord"));
+    ASSERT_TRUE(record->AddNew() && record->Set(sdo::field::kStockCode, "NEW1").ok());
+    ASSERT_TRUE(Done(record->Update()));
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT id FROM stock WHERE stock_code = 'NEW1'"), 41);
     workspace.Disconnect();
 
@@ -506,7 +509,7 @@ TEST_P(MigrateTest, TextsWithTabsLinesBackslashesAndQuotesMoveUnchanged) {
     EXPECT_EQ(Listings(), before);
     Workspace& workspace = engine_.Workspaces().Add("MainSpace");
     ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
-    auto record = workspace.CreateObjectAs<StockRecord>("StockRecord");
+    auto record = Made(workspace.CreateObjectAs<StockRecord>("StockRecord"));
     ASSERT_TRUE(record->Set(sdo::field::kStockCode, odd.stock_code).ok() &&
                 ovrin::testing::Answer(record->Find(false)));
     EXPECT_EQ(record->Get(sdo::field::kDescription)->ToText(), odd.description);

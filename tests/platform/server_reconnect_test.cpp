@@ -17,12 +17,16 @@
 #include "platform/sdo/stock_record.h"
 #include "platform/sdo/workspace.h"
 #include "test_support/answer.h"
+#include "test_support/engine_results.h"
 #include "test_support/temp_home.h"
 #include "test_support/test_company.h"
 #include "throwaway_server.h"
 
 namespace ovrin::sdo {
 namespace {
+using ovrin::testing::CodeOf;
+using ovrin::testing::Done;
+using ovrin::testing::Made;
 
 namespace fs = std::filesystem;
 
@@ -56,9 +60,10 @@ class ServerRestartTest : public ::testing::Test {
 
     // Posts quantity of WIDGET with a posting key; guard runs between the posting's reads and
     // its writes.
-    bool Post(Workspace& workspace, const std::string& key, double quantity,
-              const std::function<void()>& guard = nullptr) {
-        auto post = workspace.CreateObjectAs<StockPost>("StockPost");
+    Status Post(Workspace& workspace, const std::string& key, double quantity,
+                const std::function<void()>& guard = nullptr) {
+        auto post = Made(workspace.CreateObjectAs<StockPost>("StockPost"));
+        if (!post) return Error{"no posting"};
         if (guard) {
             post->GuardProduct([guard](const ProductState&) -> Result<PriceWrite> {
                 guard();
@@ -66,11 +71,13 @@ class ServerRestartTest : public ::testing::Test {
             });
         }
         FieldSet& item = post->Items().Add();
-        return post->Header().Set(sdo::field::kStockCode, "WIDGET").ok() &&
-               item.Set(sdo::field::kDate, Date{2026, 12, 13}).ok() &&
-               item.Set(sdo::field::kType, 1).ok() &&
-               item.Set(sdo::field::kQuantity, quantity).ok() &&
-               item.Set(sdo::field::kPostingKey, key).ok() && post->Update();
+        for (const Status& set :
+             {post->Header().Set(sdo::field::kStockCode, "WIDGET"),
+              item.Set(sdo::field::kDate, Date{2026, 12, 13}), item.Set(sdo::field::kType, 1),
+              item.Set(sdo::field::kQuantity, quantity), item.Set(sdo::field::kPostingKey, key)}) {
+            if (!set) return set;
+        }
+        return post->Update();
     }
 
     double Number(const std::string& query) {
@@ -92,20 +99,19 @@ class ServerRestartTest : public ::testing::Test {
 TEST_F(ServerRestartTest, ReadsAndPostingsGoOnAndTheUserNameIsHeldAgain) {
     Workspace& workspace = engine_.Workspaces().Add("MainSpace");
     ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
-    ASSERT_TRUE(Post(workspace, "before", 1)) << workspace.LastError().Text;
+    ASSERT_TRUE(Done(Post(workspace, "before", 1)));
     Restart();
 
-    auto record = workspace.CreateObjectAs<StockRecord>("StockRecord");
+    auto record = Made(workspace.CreateObjectAs<StockRecord>("StockRecord"));
     ASSERT_TRUE(record->Set(sdo::field::kStockCode, "widget").ok());
     EXPECT_TRUE(ovrin::testing::Answer(record->Find(false)));
-    EXPECT_TRUE(Post(workspace, "after", 2)) << workspace.LastError().Text;
+    EXPECT_TRUE(Done(Post(workspace, "after", 2)));
     EXPECT_EQ(Number("SELECT count(*) FROM stock_tran"), 2);
     EXPECT_EQ(Number("SELECT qty_in_stock FROM stock"), 3);
 
     SdoEngine other;
     Workspace& elsewhere = other.Workspaces().Add("MainSpace");
-    EXPECT_FALSE(elsewhere.Connect(folder_.string(), "MANAGER", ""));
-    EXPECT_EQ(elsewhere.LastError().Code, kUserInUse);
+    EXPECT_EQ(CodeOf(elsewhere.Connect(folder_.string(), "MANAGER", "")), kUserInUse);
 }
 
 // The link drops between a posting's reads and its writes, and under a group's open
@@ -114,15 +120,14 @@ TEST_F(ServerRestartTest, ReadsAndPostingsGoOnAndTheUserNameIsHeldAgain) {
 TEST_F(ServerRestartTest, AWriteWhoseLinkDroppedIsNeverSentAgain) {
     Workspace& workspace = engine_.Workspaces().Add("MainSpace");
     ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""));
-    EXPECT_FALSE(Post(workspace, "cut", 1, [&] { Restart(); }));
-    EXPECT_EQ(workspace.LastError().Code, kCompanyUnreachable) << workspace.LastError().Text;
+    EXPECT_EQ(CodeOf(Post(workspace, "cut", 1, [&] { Restart(); })), kCompanyUnreachable);
 
-    ASSERT_TRUE(workspace.BeginGroup()) << workspace.LastError().Text;
-    ASSERT_TRUE(Post(workspace, "grouped", 2)) << workspace.LastError().Text;
+    ASSERT_TRUE(Done(workspace.BeginGroup()));
+    ASSERT_TRUE(Done(Post(workspace, "grouped", 2)));
     Restart();
     EXPECT_EQ(workspace.CommitGroup().error_code(), kCompanyUnreachable);
 
-    EXPECT_TRUE(Post(workspace, "next", 4)) << workspace.LastError().Text;
+    EXPECT_TRUE(Done(Post(workspace, "next", 4)));
     EXPECT_EQ(Number("SELECT count(*) FROM stock_tran WHERE posting_key = 'next'"), 1);
     EXPECT_EQ(Number("SELECT count(*) FROM stock_tran"), 1);
     EXPECT_EQ(Number("SELECT qty_in_stock FROM stock"), 4);

@@ -14,28 +14,32 @@
 #include "platform/sdo/stock_tran.h"
 #include "test_support/answer.h"
 #include "test_support/child_process.h"
+#include "test_support/engine_results.h"
 
 namespace ovrin::sdo {
 namespace {
 using ovrin::testing::Answer;
+using ovrin::testing::CodeOf;
+using ovrin::testing::Done;
+using ovrin::testing::Made;
 
 // Posts one adjustment in through a connected workspace, as the program does.
-bool PostIn(Workspace& workspace, const std::string& code, double quantity,
-            const std::function<void(FieldSet&)>& change = {}) {
-    auto post = workspace.CreateObjectAs<StockPost>("StockPost");
-    if (!post) return false;
-    if (!post->Header().Set(sdo::field::kStockCode, code)) return false;
+Status PostIn(Workspace& workspace, const std::string& code, double quantity,
+              const std::function<void(FieldSet&)>& change = {}) {
+    auto post = Made(workspace.CreateObjectAs<StockPost>("StockPost"));
+    if (!post) return Error{"no posting"};
+    if (Status set = post->Header().Set(sdo::field::kStockCode, code); !set) return set;
     FieldSet& item = post->Items().Add();
-    bool written = item.Set(sdo::field::kStockCode, code).ok() &&
-                   item.Set(sdo::field::kDate, Date{2026, 12, 12}).ok() &&
-                   item.Set(sdo::field::kType, 1).ok() &&
-                   item.Set(sdo::field::kQuantity, quantity).ok() &&
-                   item.Set(sdo::field::kReference, "AI000001").ok() &&
-                   item.Set(sdo::field::kDetails, "Widget; 'blue' \xC3\xA9").ok() &&
-                   item.Set(sdo::field::kCostPrice, 3.33).ok();
-    if (!written) return false;
+    for (const Status& set :
+         {item.Set(sdo::field::kStockCode, code), item.Set(sdo::field::kDate, Date{2026, 12, 12}),
+          item.Set(sdo::field::kType, 1), item.Set(sdo::field::kQuantity, quantity),
+          item.Set(sdo::field::kReference, "AI000001"),
+          item.Set(sdo::field::kDetails, "Widget; 'blue' \xC3\xA9"),
+          item.Set(sdo::field::kCostPrice, 3.33)}) {
+        if (!set) return set;
+    }
     if (change) change(item);
-    return post->Update().ok();
+    return post->Update();
 }
 
 class StockPostTest : public ovrin::testing::CompanyTest {
@@ -121,20 +125,20 @@ TEST_P(StockPostTest, RejectedPostingsChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         Workspace& workspace = Connected();
-        EXPECT_FALSE(PostIn(workspace, c.code, 1, c.change));
-        EXPECT_EQ(workspace.LastError().Code, kWriteFailed);
-        EXPECT_FALSE(workspace.LastError().Text.empty());
+        Status refused = PostIn(workspace, c.code, 1, c.change);
+        EXPECT_EQ(CodeOf(refused), kWriteFailed);
+        EXPECT_FALSE(refused.ok() && refused.error().empty());
     }
     // Missing fields: a bare posting.
-    auto post = Connected().CreateObjectAs<StockPost>("StockPost");
+    auto post = Made(Connected().CreateObjectAs<StockPost>("StockPost"));
     EXPECT_FALSE(post->Update());
     ASSERT_TRUE(post->Header().Set(sdo::field::kStockCode, "WIDGET").ok());
     EXPECT_FALSE(post->Update());
     FieldSet& item = post->Items().Add();
     EXPECT_FALSE(item.Set(FieldName("COLOUR"), "red").ok());
     EXPECT_FALSE(item.Set(sdo::field::kDate, "12/12/2026").ok());
-    EXPECT_FALSE(post->Update());
-    EXPECT_NE(Connected().LastError().Text.find("DATE is missing"), std::string::npos);
+    Status missing = post->Update();
+    EXPECT_NE(missing.error().find("DATE is missing"), std::string::npos);
 
     EXPECT_DOUBLE_EQ(Transactions(), 0);
     EXPECT_DOUBLE_EQ(InStock("WIDGET"), 5);
@@ -149,7 +153,7 @@ TEST_P(StockPostTest, PostedTransactionsAreFoundByReference) {
         ASSERT_TRUE(item.Set(sdo::field::kReference, "AI000002").ok());
     }));
     ASSERT_TRUE(PostIn(workspace, "OTHER", 4));  // the same reference as the first
-    auto transactions = workspace.CreateObjectAs<StockTran>("StockTran");
+    auto transactions = Made(workspace.CreateObjectAs<StockTran>("StockTran"));
     ASSERT_TRUE(transactions);
     EXPECT_EQ(transactions->Find().error_code(), kMissingField);     // nothing to look for yet
     EXPECT_FALSE(transactions->Set(sdo::field::kQuantity, 1).ok());  // read only
@@ -178,15 +182,15 @@ TEST_P(StockPostTest, AFindsBPostsAPostsWithoutARefusal) {
     Workspace& b = other_engine.Workspaces().Add("MainSpace");
     ASSERT_TRUE(a.Connect(folder_.string(), "USER0", ""));
     ASSERT_TRUE(b.Connect(folder_.string(), "USER1", ""));
-    auto record = a.CreateObjectAs<StockRecord>("StockRecord");
+    auto record = Made(a.CreateObjectAs<StockRecord>("StockRecord"));
     ASSERT_TRUE(record->Set(sdo::field::kStockCode, "WIDGET").ok() && Answer(record->Find(false)));
     ASSERT_TRUE(PostIn(b, "WIDGET", 1));
-    EXPECT_TRUE(PostIn(a, "WIDGET", 2)) << a.LastError().Text;
+    EXPECT_TRUE(Done(PostIn(a, "WIDGET", 2)));
     // The record found before still edits, after another posting by B.
     ASSERT_TRUE(PostIn(b, "WIDGET", 1));
     ASSERT_TRUE(record->Edit().ok());
     ASSERT_TRUE(record->Set(sdo::field::kSalesPrice, 4.5).ok());
-    EXPECT_TRUE(record->Update()) << a.LastError().Text;
+    EXPECT_TRUE(Done(record->Update()));
     EXPECT_DOUBLE_EQ(InStock("WIDGET"), 9);
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT sales_price FROM stock WHERE stock_code = 'WIDGET'"), 4.5);
 }
@@ -199,14 +203,17 @@ void SetCounter(const std::filesystem::path& folder, std::int64_t last) {
 }
 
 // Posts one item without a REFERENCE, numbered by the rule given.
-bool PostNumbered(Workspace& workspace, ReferenceNumbering numbering, std::string& taken) {
-    auto post = workspace.CreateObjectAs<StockPost>("StockPost");
+Status PostNumbered(Workspace& workspace, ReferenceNumbering numbering, std::string& taken) {
+    auto post = Made(workspace.CreateObjectAs<StockPost>("StockPost"));
+    if (!post) return Error{"no posting"};
     post->NumberReferences(std::move(numbering));
     FieldSet& item = post->Items().Add();
-    bool posted = post->Header().Set(sdo::field::kStockCode, "WIDGET").ok() &&
-                  item.Set(sdo::field::kDate, Date{2026, 12, 13}).ok() &&
-                  item.Set(sdo::field::kType, 1).ok() && item.Set(sdo::field::kQuantity, 1).ok() &&
-                  post->Update();
+    for (const Status& set : {post->Header().Set(sdo::field::kStockCode, "WIDGET"),
+                              item.Set(sdo::field::kDate, Date{2026, 12, 13}),
+                              item.Set(sdo::field::kType, 1), item.Set(sdo::field::kQuantity, 1)}) {
+        if (!set) return set;
+    }
+    Status posted = post->Update();
     taken = post->TakenReference();
     return posted;
 }
@@ -224,12 +231,12 @@ TEST_P(StockPostTest, NumberingMovesTheCompanysCounterWithThePostingAlone) {
         return "N" + std::to_string(number);
     };
     std::string taken;
-    ASSERT_TRUE(PostNumbered(workspace, {6, numbered}, taken)) << workspace.LastError().Text;
+    ASSERT_TRUE(Done(PostNumbered(workspace, {6, numbered}, taken)));
     EXPECT_EQ(taken, "N1");
     SetCounter(folder_, 999998);
     std::vector<std::string> sequence;
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(PostNumbered(workspace, {6, numbered}, taken)) << workspace.LastError().Text;
+        ASSERT_TRUE(Done(PostNumbered(workspace, {6, numbered}, taken)));
         sequence.push_back(taken);
     }
     EXPECT_EQ(sequence, (std::vector<std::string>{"N999999", "N1", "N2"}));
@@ -237,15 +244,16 @@ TEST_P(StockPostTest, NumberingMovesTheCompanysCounterWithThePostingAlone) {
 
     // A numbering that fails refuses the posting with its reason and changes nothing.
     double before = Transactions();
-    EXPECT_FALSE(PostNumbered(
+    Status refused_number = PostNumbered(
         workspace, {6, [](std::int64_t) -> Result<std::string> { return Error{"no store"}; }},
-        taken));
-    EXPECT_EQ(workspace.LastError().Text, "no store");
+        taken);
+    ASSERT_FALSE(refused_number);
+    EXPECT_EQ(refused_number.error(), "no store");
     EXPECT_EQ(taken, "");
     EXPECT_DOUBLE_EQ(Transactions(), before);
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT last_adjustment_in FROM setup"), 2);
     // So does a posting the company refuses after the number was taken.
-    auto refused = workspace.CreateObjectAs<StockPost>("StockPost");
+    auto refused = Made(workspace.CreateObjectAs<StockPost>("StockPost"));
     refused->NumberReferences({6, numbered});
     FieldSet& item = refused->Items().Add();
     ASSERT_TRUE(refused->Header().Set(sdo::field::kStockCode, "WIDGET").ok());
@@ -265,7 +273,7 @@ TEST_P(StockPostTest, AGroupCommitsItsPostingsAsOneAndARefusalAlone) {
         return "G" + std::to_string(number);
     };
     auto post = [&](double quantity, int type, std::string& taken) {
-        auto posting = workspace.CreateObjectAs<StockPost>("StockPost");
+        auto posting = Made(workspace.CreateObjectAs<StockPost>("StockPost"));
         posting->NumberReferences({6, numbered});
         FieldSet& item = posting->Items().Add();
         bool posted = posting->Header().Set(sdo::field::kStockCode, "WIDGET").ok() &&
@@ -284,7 +292,7 @@ TEST_P(StockPostTest, AGroupCommitsItsPostingsAsOneAndARefusalAlone) {
     EXPECT_TRUE(post(3, 1, taken));
     EXPECT_EQ(taken, "G2");                    // the refused one used no number
     EXPECT_DOUBLE_EQ(Transactions(), before);  // not before the commit
-    ASSERT_TRUE(workspace.CommitGroup()) << workspace.LastError().Text;
+    ASSERT_TRUE(Done(workspace.CommitGroup()));
     EXPECT_DOUBLE_EQ(Transactions(), before + 2);
     EXPECT_DOUBLE_EQ(InStock("WIDGET"), 10);
 
@@ -301,7 +309,7 @@ TEST_P(StockPostTest, AGroupCommitsItsPostingsAsOneAndARefusalAlone) {
 // a refused one tells none.
 TEST_P(StockPostTest, APostingTellsTheStockItLeft) {
     Workspace& workspace = Connected();
-    auto post = workspace.CreateObjectAs<StockPost>("StockPost");
+    auto post = Made(workspace.CreateObjectAs<StockPost>("StockPost"));
     ASSERT_TRUE(post);
     auto add_item = [&](int type, double quantity) {
         FieldSet& item = post->Items().Add();
@@ -312,12 +320,12 @@ TEST_P(StockPostTest, APostingTellsTheStockItLeft) {
     };
     ASSERT_TRUE(post->Header().Set(sdo::field::kStockCode, "widget").ok());
     ASSERT_TRUE(add_item(kAdjustmentIn, 2.5) && add_item(kAdjustmentOut, 0.1));
-    ASSERT_TRUE(post->Update()) << workspace.LastError().Text;
+    ASSERT_TRUE(Done(post->Update()));
     ASSERT_TRUE(post->QuantityAfter());
     EXPECT_EQ(*post->QuantityAfter(), InStock("WIDGET"));
     EXPECT_DOUBLE_EQ(*post->QuantityAfter(), 7.4);
 
-    auto refused = workspace.CreateObjectAs<StockPost>("StockPost");
+    auto refused = Made(workspace.CreateObjectAs<StockPost>("StockPost"));
     ASSERT_TRUE(refused);
     ASSERT_TRUE(refused->Header().Set(sdo::field::kStockCode, "WIDGET").ok());
     FieldSet& item = refused->Items().Add();
@@ -366,7 +374,7 @@ TEST_P(StockPostTest, PostingsSentTogetherArePostedAllOrNone) {
         std::vector<std::unique_ptr<StockPost>> posts;
         std::vector<StockPost*> together;
         for (const Line& line : c.lines) {
-            auto post = workspace.CreateObjectAs<StockPost>("StockPost");
+            auto post = Made(workspace.CreateObjectAs<StockPost>("StockPost"));
             ASSERT_TRUE(post);
             post->NumberReferences({6, {}});
             post->ReferencesStartWith("T");
@@ -393,7 +401,7 @@ TEST_P(StockPostTest, PostingsSentTogetherArePostedAllOrNone) {
             EXPECT_DOUBLE_EQ(InStock("WIDGET"), widget);
             EXPECT_DOUBLE_EQ(QueryNumber("SELECT last_adjustment_in FROM setup"), counter);
             // The connection is still of use after a refused exchange.
-            EXPECT_TRUE(PostIn(workspace, "WIDGET", 1)) << workspace.LastError().Text;
+            EXPECT_TRUE(Done(PostIn(workspace, "WIDGET", 1)));
             continue;
         }
         EXPECT_DOUBLE_EQ(Transactions(), transactions + 3);
@@ -480,7 +488,7 @@ TEST_P(StockPostTest, KilledPosterLeavesStockAndTransactionsInAgreement) {
     EXPECT_GT(Transactions(), 0);
     // The killed posters held the user name; none of them keeps it.
     Workspace& workspace = engine_.Workspaces().Add("MainSpace");
-    ASSERT_TRUE(ConnectOnceFree(workspace, "MANAGER")) << workspace.LastError().Text;
+    ASSERT_TRUE(ConnectOnceFree(workspace, "MANAGER"));
     EXPECT_TRUE(PostIn(workspace, "WIDGET", 1));
 }
 
@@ -506,7 +514,7 @@ TEST_P(StockPostTest, GuardedPricesAndThePriorPricesGoWithThePosting) {
                     .ok());
     Workspace& workspace = Connected();
     auto post_out = [&](const ProductGuard& guard) {
-        auto post = workspace.CreateObjectAs<StockPost>("StockPost");
+        auto post = Made(workspace.CreateObjectAs<StockPost>("StockPost"));
         post->GuardProduct(guard);
         EXPECT_TRUE(post->Header().Set(sdo::field::kStockCode, "PRICED").ok());
         FieldSet& item = post->Items().Add();
@@ -518,19 +526,20 @@ TEST_P(StockPostTest, GuardedPricesAndThePriorPricesGoWithThePosting) {
         return post->Update();
     };
     ProductState seen;
-    EXPECT_FALSE(post_out([&](const ProductState& now) -> Result<PriceWrite> {
+    Status refused = post_out([&](const ProductState& now) -> Result<PriceWrite> {
         seen = now;
         return Error{"not today"};
-    }));
-    EXPECT_EQ(workspace.LastError().Text, "not today");
+    });
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "not today");
     EXPECT_DOUBLE_EQ(seen.qty_in_stock, 4);
     EXPECT_DOUBLE_EQ(seen.sales_price, 9);
     EXPECT_DOUBLE_EQ(seen.last_purchase_price, 4);
     EXPECT_DOUBLE_EQ(Transactions(), 0);
 
-    EXPECT_TRUE(post_out([](const ProductState&) -> Result<PriceWrite> {
+    EXPECT_TRUE(Done(post_out([](const ProductState&) -> Result<PriceWrite> {
         return PriceWrite{std::nullopt, 2.5};  // the last purchase price only
-    })) << workspace.LastError().Text;
+    })));
     EXPECT_DOUBLE_EQ(InStock("PRICED"), 3);
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT sales_price FROM stock WHERE stock_code='PRICED'"), 9);
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT last_purchase_price FROM stock WHERE stock_code='PRICED'"),
@@ -557,7 +566,7 @@ TEST_P(StockPostTest, TransactionsAreFoundByDateWithWhoPostedThemAndTheirPrices)
         ASSERT_TRUE(item.Set(sdo::field::kDate, Date{2026, 12, 11}).ok());
     }));
     ASSERT_TRUE(PostIn(workspace, "OTHER", 4));
-    auto transactions = workspace.CreateObjectAs<StockTran>("StockTran");
+    auto transactions = Made(workspace.CreateObjectAs<StockTran>("StockTran"));
     EXPECT_FALSE(transactions->Set(sdo::field::kDate, "yesterday").ok());
     ASSERT_TRUE(transactions->Set(sdo::field::kDate, Date{2026, 12, 12}).ok());
     EXPECT_EQ(transactions->Get(sdo::field::kDate)->ToText(),
@@ -606,7 +615,7 @@ TEST_P(StockPostTest, ACompanyOfTheLayoutBeforeIsUpgradedOnItsFirstConnection) {
     EXPECT_DOUBLE_EQ(QueryNumber("PRAGMA user_version"), kCompanySchemaVersion);
     EXPECT_DOUBLE_EQ(QueryNumber("SELECT count(*) FROM stock_tran WHERE prior_sales_price IS NULL"),
                      1);
-    auto transactions = workspace.CreateObjectAs<StockTran>("StockTran");
+    auto transactions = Made(workspace.CreateObjectAs<StockTran>("StockTran"));
     ASSERT_TRUE(transactions->Set(sdo::field::kDate, Date{2026, 12, 12}).ok());
     ASSERT_TRUE(Answer(transactions->Find()));
     EXPECT_TRUE(transactions->Get(sdo::field::kPriorSalesPrice)->IsEmpty());
@@ -684,9 +693,10 @@ TEST_P(StockPostTest, TakingTheStockToZeroIsNotRefusedForAHairBelow) {
         ASSERT_TRUE(db.ok()) << db.error();
         ASSERT_TRUE(db.value()->Exec("UPDATE stock SET qty_in_stock = 2.9999999999999996").ok());
     }
-    EXPECT_FALSE(out(3.01));
-    EXPECT_NE(workspace.LastError().Text.find("below zero"), std::string::npos);
-    EXPECT_TRUE(out(3)) << workspace.LastError().Text;
+    Status short_of_stock = out(3.01);
+    ASSERT_FALSE(short_of_stock);
+    EXPECT_NE(short_of_stock.error().find("below zero"), std::string::npos);
+    EXPECT_TRUE(Done(out(3)));
     EXPECT_NEAR(InStock("WIDGET"), 0, 1e-9);
 }
 

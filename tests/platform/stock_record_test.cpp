@@ -4,10 +4,13 @@
 
 #include "company_fixture.h"
 #include "test_support/answer.h"
+#include "test_support/engine_results.h"
 
 namespace ovrin::sdo {
 namespace {
 using ovrin::testing::Answer;
+using ovrin::testing::CodeOf;
+using ovrin::testing::Made;
 
 ProductRow Product(std::string code, std::string description, double sales = 0, double cost = 0) {
     ProductRow row;
@@ -32,7 +35,7 @@ class StockRecordTest : public ovrin::testing::CompanyTest {
                     {Product("B200", "Bolt; \"quoted\" 'single' \xE2\x82\xAC", 1.5, 0.75),
                      Product("A100", "", 10, 6), flagged});
         ASSERT_TRUE(workspace().Connect(folder_.string(), "MANAGER", ""));
-        record_ = workspace().CreateObjectAs<StockRecord>("StockRecord");
+        record_ = Made(workspace().CreateObjectAs<StockRecord>("StockRecord"));
         ASSERT_NE(record_, nullptr);
     }
     Workspace& workspace() { return engine_.Workspaces().Add("MainSpace"); }
@@ -117,16 +120,14 @@ TEST_P(StockRecordTest, EditAndAddNewAreStored) {
 TEST_P(StockRecordTest, MisuseIsAnErrorTheCallerSees) {
     Result<Value> unknown = record_->Get(FieldName("COLOUR"));
     ASSERT_FALSE(unknown.ok());
-    EXPECT_EQ(workspace().LastError().Code, kUnknownField);
-    EXPECT_FALSE(record_->Set(FieldName("COLOUR"), "red").ok());
-    EXPECT_FALSE(record_->Set(sdo::field::kSalesPrice, "cheap").ok());
-    EXPECT_EQ(workspace().LastError().Code, kBadFieldValue);
+    EXPECT_EQ(unknown.error_code(), kUnknownField);
+    EXPECT_EQ(CodeOf(record_->Set(FieldName("COLOUR"), "red")), kUnknownField);
+    EXPECT_EQ(CodeOf(record_->Set(sdo::field::kSalesPrice, "cheap")), kBadFieldValue);
     EXPECT_EQ(record_->Edit().error_code(), kNoCurrentRecord);  // no current record yet
     EXPECT_EQ(record_->Update().error_code(), kNoCurrentRecord);
     Result<bool> uncoded = record_->Find(false);  // no code written
     ASSERT_FALSE(uncoded.ok());
     EXPECT_EQ(uncoded.error_code(), kMissingField);
-    EXPECT_EQ(workspace().LastError().Code, kMissingField);
 
     ASSERT_TRUE(Answer(record_->MoveFirst()));
     workspace().Disconnect();
@@ -134,7 +135,6 @@ TEST_P(StockRecordTest, MisuseIsAnErrorTheCallerSees) {
     ASSERT_FALSE(after.ok());
     EXPECT_EQ(after.error_code(), kNotConnected);
     EXPECT_EQ(record_->Count().error_code(), kNotConnected);
-    EXPECT_EQ(workspace().LastError().Code, kNotConnected);
     EXPECT_TRUE(record_->Get(sdo::field::kStockCode).value().IsEmpty());
 }
 

@@ -16,10 +16,16 @@
 #include "platform/sdo/password_hash.h"
 #include "platform/sdo/server_company.h"
 #include "platform/sdo/setup_data.h"
+#include "platform/sdo/stock_post.h"
+#include "platform/sdo/stock_record.h"
 #include "test_support/child_process.h"
+#include "test_support/engine_results.h"
 
 namespace ovrin::sdo {
 namespace {
+using ovrin::testing::CodeOf;
+using ovrin::testing::Done;
+using ovrin::testing::Made;
 
 class WorkspaceTest : public ovrin::testing::CompanyTest {
   protected:
@@ -49,9 +55,9 @@ TEST_P(WorkspaceTest, SignInChecksUserAndPassword) {
                           Case{.user = "", .password = "", .code = kBadLogin}}) {
         SCOPED_TRACE(std::string(c.user) + "/" + c.password);
         Workspace& workspace = Main();
-        EXPECT_EQ(workspace.Connect(folder_.string(), c.user, c.password), c.code == kNoError);
+        Status connected = workspace.Connect(folder_.string(), c.user, c.password);
         EXPECT_EQ(workspace.LoginStatus(), c.code == kNoError);
-        EXPECT_EQ(workspace.LastError().Code, c.code) << workspace.LastError().Text;
+        EXPECT_EQ(CodeOf(connected), c.code) << (connected ? "" : connected.error());
         workspace.Disconnect();
         EXPECT_FALSE(workspace.LoginStatus());
     }
@@ -63,17 +69,15 @@ TEST_P(WorkspaceTest, UserNameIsHeldByOneConnectionAtATime) {
     Workspace& second = other_engine.Workspaces().Add("MainSpace");
     Workspace& same_engine = engine_.Workspaces().Add("Other");
     ASSERT_TRUE(first.Connect(folder_.string(), "MANAGER", ""));
-    EXPECT_FALSE(second.Connect(folder_.string(), "manager", ""));
-    EXPECT_EQ(second.LastError().Code, kUserInUse);
-    EXPECT_NE(second.LastError().Text.find("in use"), std::string::npos);
-    EXPECT_FALSE(same_engine.Connect(folder_.string(), "MANAGER", ""));
-    EXPECT_EQ(same_engine.LastError().Code, kUserInUse);
+    Status in_use = second.Connect(folder_.string(), "manager", "");
+    EXPECT_EQ(CodeOf(in_use), kUserInUse);
+    EXPECT_NE(in_use.error().find("in use"), std::string::npos);
+    EXPECT_EQ(CodeOf(same_engine.Connect(folder_.string(), "MANAGER", "")), kUserInUse);
     EXPECT_TRUE(second.Connect(folder_.string(), "CLERK", "S3cret-Pa55!"));
     first.Disconnect();
     // A server session keeps the name until its workspace goes.
     if (OnServer()) {
-        EXPECT_FALSE(same_engine.Connect(folder_.string(), "MANAGER", ""));
-        EXPECT_EQ(same_engine.LastError().Code, kUserInUse);
+        EXPECT_EQ(CodeOf(same_engine.Connect(folder_.string(), "MANAGER", "")), kUserInUse);
         engine_.Workspaces().Remove("MainSpace");
     }
     EXPECT_TRUE(same_engine.Connect(folder_.string(), "MANAGER", ""));
@@ -85,14 +89,16 @@ TEST_P(WorkspaceTest, CrashedHolderDoesNotKeepTheUserName) {
         [&] {
             // Lives until the child is killed, holding the user name.
             auto* engine = new SdoEngine;
-            return engine->Workspaces().Add("MainSpace").Connect(folder_.string(), "MANAGER", "");
+            return engine->Workspaces()
+                .Add("MainSpace")
+                .Connect(folder_.string(), "MANAGER", "")
+                .ok();
         },
         held);
     ASSERT_TRUE(held);
-    EXPECT_FALSE(Main().Connect(folder_.string(), "MANAGER", ""));
-    EXPECT_EQ(Main().LastError().Code, kUserInUse);
+    EXPECT_EQ(CodeOf(Main().Connect(folder_.string(), "MANAGER", "")), kUserInUse);
     ovrin::testing::KillChild(child);
-    EXPECT_TRUE(ConnectOnceFree(Main(), "MANAGER")) << Main().LastError().Text;
+    EXPECT_TRUE(ConnectOnceFree(Main(), "MANAGER"));
 }
 
 TEST_P(WorkspaceTest, PasswordIsNeverStoredInTheClear) {
@@ -110,17 +116,15 @@ TEST_P(WorkspaceTest, PasswordIsNeverStoredInTheClear) {
 TEST_P(WorkspaceTest, DisconnectKeepsTheCompanyButNotTheSignIn) {
     Workspace& workspace = Main();
     ASSERT_TRUE(workspace.Connect(folder_.string(), "CLERK", "S3cret-Pa55!"));
-    auto early = workspace.CreateObjectAs<SetupData>("SetupData");
+    auto early = Made(workspace.CreateObjectAs<SetupData>("SetupData"));
     ASSERT_TRUE(early);
     workspace.Disconnect();
     EXPECT_FALSE(early->Read()) << "an object of an ended session still reads";
 
     // The next Connect still asks the company for the password it holds now.
     ASSERT_TRUE(ChangeUserPassword(folder_, "CLERK", "N3w-Pa55!").ok());
-    EXPECT_FALSE(workspace.Connect(folder_.string(), "CLERK", "S3cret-Pa55!"));
-    EXPECT_EQ(workspace.LastError().Code, kBadLogin);
-    ASSERT_TRUE(workspace.Connect(folder_.string(), "CLERK", "N3w-Pa55!"))
-        << workspace.LastError().Text;
+    EXPECT_EQ(CodeOf(workspace.Connect(folder_.string(), "CLERK", "S3cret-Pa55!")), kBadLogin);
+    ASSERT_TRUE(Done(workspace.Connect(folder_.string(), "CLERK", "N3w-Pa55!")));
     workspace.Disconnect();
 
     // A company file frees the name at Disconnect; a server session keeps it held until the
@@ -128,11 +132,10 @@ TEST_P(WorkspaceTest, DisconnectKeepsTheCompanyButNotTheSignIn) {
     SdoEngine other_engine;
     Workspace& other = other_engine.Workspaces().Add("MainSpace");
     if (OnServer()) {
-        EXPECT_FALSE(other.Connect(folder_.string(), "CLERK", "N3w-Pa55!"));
-        EXPECT_EQ(other.LastError().Code, kUserInUse) << other.LastError().Text;
+        EXPECT_EQ(CodeOf(other.Connect(folder_.string(), "CLERK", "N3w-Pa55!")), kUserInUse);
         engine_.Workspaces().Remove("MainSpace");
     }
-    EXPECT_TRUE(other.Connect(folder_.string(), "CLERK", "N3w-Pa55!")) << other.LastError().Text;
+    EXPECT_TRUE(Done(other.Connect(folder_.string(), "CLERK", "N3w-Pa55!")));
 }
 
 TEST_P(WorkspaceTest, AKeptServerSessionSeesWhatChangedMeanwhile) {
@@ -160,9 +163,8 @@ TEST_P(WorkspaceTest, AKeptServerSessionSeesWhatChangedMeanwhile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Workspace& workspace = Main();
-        ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", ""))
-            << workspace.LastError().Text;
-        auto first = workspace.CreateObjectAs<SetupData>("SetupData");
+        ASSERT_TRUE(Done(workspace.Connect(folder_.string(), "MANAGER", "")));
+        auto first = Made(workspace.CreateObjectAs<SetupData>("SetupData"));
         ASSERT_TRUE(first && first->Read());
         workspace.Disconnect();
         {
@@ -170,10 +172,10 @@ TEST_P(WorkspaceTest, AKeptServerSessionSeesWhatChangedMeanwhile) {
             ASSERT_TRUE(db.ok()) << db.error();
             ASSERT_TRUE((*db)->Exec(c.change).ok());
         }
-        EXPECT_EQ(workspace.Connect(folder_.string(), "MANAGER", ""), c.code == kNoError);
-        EXPECT_EQ(workspace.LastError().Code, c.code) << workspace.LastError().Text;
+        Status connected = workspace.Connect(folder_.string(), "MANAGER", "");
+        EXPECT_EQ(CodeOf(connected), c.code) << (connected ? "" : connected.error());
         if (c.code == kNoError) {
-            auto setup = workspace.CreateObjectAs<SetupData>("SetupData");
+            auto setup = Made(workspace.CreateObjectAs<SetupData>("SetupData"));
             ASSERT_TRUE(setup && setup->Read());
             EXPECT_EQ(setup->Get(sdo::field::kCompanyName)->ToText(), c.company);
             // Read twice on one session: the second asks the company, not the sign-in's copy.
@@ -212,8 +214,7 @@ TEST_P(WorkspaceTest, AServerCompanyFileEditedInPlaceIsOpenedAfresh) {
         std::ofstream out(SetupFileOf(folder_), std::ios::trunc);
         out << edited;
     }
-    EXPECT_FALSE(workspace.Connect(folder_.string(), "MANAGER", ""));
-    EXPECT_EQ(workspace.LastError().Code, kBadCompany) << workspace.LastError().Text;
+    EXPECT_EQ(CodeOf(workspace.Connect(folder_.string(), "MANAGER", "")), kBadCompany);
 }
 
 TEST_P(WorkspaceTest, ACompanyFileReplacedSinceDisconnectIsOpenedAfresh) {
@@ -230,8 +231,8 @@ TEST_P(WorkspaceTest, ACompanyFileReplacedSinceDisconnectIsOpenedAfresh) {
     ASSERT_TRUE(CreateCompany(other, replacement).ok());
     std::filesystem::rename(SetupFileOf(other), SetupFileOf(folder_));
 
-    ASSERT_TRUE(workspace.Connect(folder_.string(), "MANAGER", "")) << workspace.LastError().Text;
-    auto setup = workspace.CreateObjectAs<SetupData>("SetupData");
+    ASSERT_TRUE(Done(workspace.Connect(folder_.string(), "MANAGER", "")));
+    auto setup = Made(workspace.CreateObjectAs<SetupData>("SetupData"));
     ASSERT_TRUE(setup && setup->Read());
     EXPECT_EQ(setup->Get(sdo::field::kCompanyName)->ToText(), "Replacement Ltd");
 }
@@ -290,10 +291,10 @@ TEST_F(BadCompanyTest, ConnectFailsClearlyAndCreatesNothing) {
           Case{(home_ / "blank").string(), "not company data"},
           Case{(home_ / "other").string(), "not company data"}}) {
         Workspace& workspace = engine_.Workspaces().Add("MainSpace");
-        EXPECT_FALSE(workspace.Connect(c.folder, "MANAGER", ""));
-        EXPECT_EQ(workspace.LastError().Code, kBadCompany);
-        EXPECT_NE(workspace.LastError().Text.find(c.says), std::string::npos)
-            << c.folder << ": " << workspace.LastError().Text;
+        Status refused = workspace.Connect(c.folder, "MANAGER", "");
+        EXPECT_EQ(CodeOf(refused), kBadCompany);
+        EXPECT_NE(refused.error().find(c.says), std::string::npos)
+            << c.folder << ": " << refused.error();
     }
     EXPECT_EQ(Listing(), before);
     EXPECT_EQ(ReadWholeFile(home_ / "garbage/setup.dta").value(), garbage);
@@ -313,8 +314,9 @@ TEST_F(BadCompanyTest, ReadOnlyFolderFailsClearly) {
     int result = ovrin::testing::RunUnprivileged([this] {
         SdoEngine engine;
         Workspace& workspace = engine.Workspaces().Add("MainSpace");
-        if (workspace.Connect((home_ / "ro").string(), "MANAGER", "")) return 1;
-        return workspace.LastError().Text.find("read-only") == std::string::npos ? 2 : 0;
+        Status refused = workspace.Connect((home_ / "ro").string(), "MANAGER", "");
+        if (refused) return 1;
+        return refused.error().find("read-only") == std::string::npos ? 2 : 0;
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Listing(), before);
@@ -326,14 +328,12 @@ TEST_F(BadCompanyTest, ObjectsNeedAConnectionAndAKnownName) {
     definition.name = "Objects Ltd";
     ASSERT_TRUE(CreateCompany(home / "c", definition).ok());
     Workspace& workspace = engine_.Workspaces().Add("MainSpace");
-    EXPECT_EQ(workspace.CreateObject("StockRecord"), nullptr);
-    EXPECT_EQ(workspace.LastError().Code, kNotConnected);
+    EXPECT_EQ(CodeOf(workspace.CreateObject("StockRecord")), kNotConnected);
     ASSERT_TRUE(workspace.Connect((home / "c").string(), "MANAGER", ""));
-    EXPECT_EQ(workspace.CreateObject("SalesRecord"), nullptr);
-    EXPECT_EQ(workspace.LastError().Code, kUnknownObject);
-    EXPECT_NE(workspace.CreateObject("stockpost"), nullptr);
-    EXPECT_FALSE(workspace.Connect((home / "c").string(), "MANAGER", ""));
-    EXPECT_EQ(workspace.LastError().Code, kAlreadyConnected);
+    EXPECT_EQ(CodeOf(workspace.CreateObject("SalesRecord")), kUnknownObject);
+    EXPECT_EQ(CodeOf(workspace.CreateObjectAs<StockRecord>("StockPost")), kUnknownObject);
+    EXPECT_NE(Made(workspace.CreateObjectAs<StockPost>("stockpost")), nullptr);
+    EXPECT_EQ(CodeOf(workspace.Connect((home / "c").string(), "MANAGER", "")), kAlreadyConnected);
 }
 
 }  // namespace

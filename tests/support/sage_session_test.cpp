@@ -48,7 +48,7 @@ TEST_F(SageSessionTest, ConnectSetsTheSessionValues) {
     EXPECT_EQ(values_.UnitDecimals, 4);
     ASSERT_NE(values_.Session.SdoWorkspace, nullptr);
     EXPECT_EQ(values_.Session.SdoWorkspace->Name(), "MainSpace");
-    EXPECT_NE(values_.Session.SdoWorkspace->CreateObject("StockRecord"), nullptr);
+    EXPECT_TRUE(values_.Session.SdoWorkspace->CreateObject("StockRecord").ok());
     SdoDisconnect(values_);
     EXPECT_FALSE(values_.Session.SageConnected);
     EXPECT_EQ(values_.Session.SdoWorkspace, nullptr);
@@ -62,7 +62,7 @@ TEST_F(SageSessionTest, FailedConnectLeavesNothingOpen) {
     SdoDisconnect(values_);
     values_.Session.SageUserName = "CLERK";
     values_.Session.SagePassword = "wrong";
-    EXPECT_FALSE(SdoConnect(values_, services_));
+    EXPECT_EQ(SdoConnect(values_, services_).error_code(), sdo::kBadLogin);
     EXPECT_FALSE(values_.Session.SageConnected);
     EXPECT_EQ(values_.Session.ConnectionText, "");
     EXPECT_EQ(values_.Session.SdoWorkspace, nullptr);
@@ -72,7 +72,7 @@ TEST_F(SageSessionTest, FailedConnectLeavesNothingOpen) {
 TEST_F(SageSessionTest, UserInUseElsewhereWaitsThenFails) {
     sdo::SdoEngine elsewhere;
     ASSERT_TRUE(elsewhere.Workspaces().Add("MainSpace").Connect(folder_.string(), "MANAGER", ""));
-    EXPECT_FALSE(SdoConnect(values_, services_));
+    EXPECT_EQ(SdoConnect(values_, services_).error_code(), sdo::kUserInUse);
     EXPECT_GT(prompts_.pauses, 1);
     EXPECT_EQ(prompts_.notices,
               (std::vector<std::string>{"Waiting to Log In as manager", "(hidden)"}));

@@ -29,12 +29,14 @@
 #include "support/environment_checks.h"
 #include "support/library.h"
 #include "support/licence.h"
+#include "test_support/engine_results.h"
 #include "test_support/pg_test_server.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
 
 namespace ovrin {
 namespace {
+using ovrin::testing::Made;
 
 namespace fs = std::filesystem;
 
@@ -368,7 +370,7 @@ TEST_P(CompanyToolTest, BatchPostsAsAnAddedUserWhileTheWindowIsSignedInAsAnother
     sdo::SdoEngine engine;
     sdo::Workspace& window = engine.Workspaces().Add("MainSpace");
     ASSERT_TRUE(window.Connect(company_, "MANAGER", ""));
-    auto post = window.CreateObjectAs<sdo::StockPost>("StockPost");
+    auto post = Made(window.CreateObjectAs<sdo::StockPost>("StockPost"));
     ASSERT_TRUE(post->Header().Set(sdo::field::kStockCode, "WIDGET"));
     sdo::FieldSet& item = post->Items().Add();
     ASSERT_TRUE(item.Set(sdo::field::kStockCode, "WIDGET").ok() &&

@@ -12,13 +12,7 @@
 
 namespace ovrin::sdo {
 
-// The error a workspace reports through LastError.
-struct SdoError {
-    long Code = 0;
-    std::string Text;
-};
-
-// Error codes the workspace and its objects leave in LastError.
+// The codes of the errors the workspace and its objects return.
 enum ErrorCode : long {
     kNoError = 0,
     kNotConnected = 1,
@@ -47,12 +41,8 @@ class Connection {
   public:
     // user_lock holds the user name on a company file; a server holds it for the connection's
     // session itself, and the lock is then an empty one.
-    Connection(std::unique_ptr<db::Database> db, FileLock user_lock, std::string user,
-               std::shared_ptr<SdoError> errors)
-        : db_(std::move(db)),
-          user_lock_(std::move(user_lock)),
-          user_(std::move(user)),
-          errors_(std::move(errors)) {}
+    Connection(std::unique_ptr<db::Database> db, FileLock user_lock, std::string user)
+        : db_(std::move(db)), user_lock_(std::move(user_lock)), user_(std::move(user)) {}
 
     bool open() const { return db_ != nullptr; }
     db::Database& db() { return *db_; }
@@ -66,19 +56,16 @@ class Connection {
         return std::move(db_);
     }
 
-    // Records the failure for the workspace's LastError and gives it back, with its code, for
-    // the caller to return. A failed read or write that left the company out of reach is
-    // reported as such.
+    // The failure with its code, for the caller to return. A failed read or write that left the
+    // company out of reach is reported as such.
     Error Failure(long code, std::string text) {
         if (code == kWriteFailed && db_ && !db_->Reachable()) code = kCompanyUnreachable;
         if (code == kWriteFailed && db_ &&
             db_->LastFileProblem().value_or(db::FileProblem::Other) != db::FileProblem::Other) {
             code = kCompanyCannotStore;
         }
-        *errors_ = {code, text};
         return Error{std::move(text), code};
     }
-    void ClearError() { *errors_ = {}; }
 
     // While a group is open, postings share its one transaction, each inside a savepoint of its
     // own, and nothing is committed until the group is.
@@ -93,7 +80,6 @@ class Connection {
     std::unique_ptr<db::Database> db_;
     FileLock user_lock_;
     std::string user_;
-    std::shared_ptr<SdoError> errors_;
     bool in_group_ = false;
     std::optional<std::vector<Value>> setup_;
 };

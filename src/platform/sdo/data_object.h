@@ -12,7 +12,7 @@
 namespace ovrin::sdo {
 
 // An object made by a workspace's CreateObject. Fields are read and written by name; a name the
-// object does not know is an error the caller sees (and LastError reports).
+// object does not know is an error the caller sees.
 class SdoObject {
   public:
     explicit SdoObject(std::shared_ptr<Connection> connection)
@@ -30,9 +30,9 @@ class SdoObject {
         if (connection_->open()) return std::nullopt;
         return Fail(kNotConnected, "The workspace is not connected");
     }
-    // A failure of this object, recorded for LastError too.
+    // A failure of this object, with its code.
     Error Fail(long code, std::string text) { return connection_->Failure(code, std::move(text)); }
-    // Passes a failed result on with code, after recording it for LastError.
+    // Passes a failed result on with code.
     template <class T>
     Result<T> Report(Result<T> result, long code) {
         if (!result.ok()) return Fail(code, result.error());

@@ -37,7 +37,6 @@ Result<std::vector<BarcodeOwnerOf>> StockBarcode::OwnersOf(
     std::vector<BarcodeOwnerOf> all(scanned.size());
     for (std::size_t i = 0; i < asked_for.size(); ++i)
         all[asked_for[i]] = std::move(owners.value()[i]);
-    connection_->ClearError();
     return all;
 }
 

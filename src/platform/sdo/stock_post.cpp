@@ -428,7 +428,6 @@ Status StockPost::Update() {
     if (std::optional<Error> unusable = NotUsable()) return *unusable;
     Status posted = Post();
     if (!posted) return Fail(unreachable_ ? kCompanyUnreachable : kWriteFailed, posted.error());
-    connection_->ClearError();
     return {};
 }
 
@@ -623,8 +622,8 @@ Result<std::optional<std::vector<RowSent>>> ExchangeTogether(
     using Rows = std::vector<RowSent>;
     auto failed = [&](const std::string& why) -> Result<std::optional<Rows>> {
         if (!db.Reachable()) return connection.Failure(kCompanyUnreachable, why);
+        // The caller posts one by one, and each posting says for itself what is wrong.
         db.Rollback();
-        connection.Failure(kWriteFailed, why);  // for LastError: the caller posts one by one
         return std::optional<Rows>();
     };
     std::vector<db::Statement*> together;
@@ -712,7 +711,6 @@ Result<bool> StockPost::UpdateTogether(const std::vector<StockPost*>& posts) {
         posts[i]->quantity_after_ = row.in_stock;
         posts[i]->unreachable_ = false;
     }
-    connection->ClearError();
     return true;
 }
 

@@ -247,7 +247,6 @@ Result<std::vector<std::optional<StockRecord::Named>>> StockRecord::FindCodes(
                                            std::string(row->ColumnText(1)), row->ColumnDouble(2)};
                       });
     if (!asked) return Fail(kWriteFailed, asked.error());
-    connection_->ClearError();
     return found;
 }
 
@@ -321,7 +320,6 @@ Status StockRecord::Update() {
     }
     written_.fill(std::nullopt);
     mode_ = Mode::Browse;
-    connection_->ClearError();
     return LoadById(id);
 }
 

@@ -159,7 +159,6 @@ Result<bool> StockTran::FindAfter(std::int64_t id) {
     current_id_ = query->ColumnInt(0);
     row_ = RowOf(*query);
     query->Reset();
-    connection_->ClearError();
     return true;
 }
 
@@ -181,7 +180,6 @@ Result<bool> StockTran::ReadProduct() {
     }
     query->Reset();
     std::reverse(read_.begin(), read_.end());
-    connection_->ClearError();
     return TakeRead();
 }
 

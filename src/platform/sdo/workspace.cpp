@@ -24,16 +24,6 @@ Workspace::~Workspace() {
     kept_.reset();
 }
 
-bool Workspace::Fail(long code, std::string text) {
-    Failure(code, std::move(text));
-    return false;
-}
-
-Error Workspace::Failure(long code, std::string text) {
-    *errors_ = {code, text};
-    return Error{std::move(text), code};
-}
-
 bool Workspace::LoginStatus() const {
     return connection_ && connection_->open();
 }
@@ -83,12 +73,15 @@ std::unique_ptr<db::Database> Workspace::TakeKeptCompany(const std::string& data
     return std::move(kept.db);
 }
 
-bool Workspace::Connect(const std::string& data_path, const std::string& user_name,
-                        const std::string& password) {
-    if (LoginStatus()) return Fail(kAlreadyConnected, "The workspace is already connected");
+Status Workspace::Connect(const std::string& data_path, const std::string& user_name,
+                          const std::string& password) {
+    if (LoginStatus()) return Error{"The workspace is already connected", kAlreadyConnected};
     if (std::unique_ptr<db::Database> kept = TakeKeptCompany(data_path, AsciiUpper(user_name))) {
-        if (SignIn(data_path, user_name, password, std::move(kept), true)) return true;
-        if (errors_->Code == kBadLogin || errors_->Code == kUserInUse) return false;
+        Status signed_in = SignIn(data_path, user_name, password, std::move(kept), true);
+        if (signed_in || signed_in.error_code() == kBadLogin ||
+            signed_in.error_code() == kUserInUse) {
+            return signed_in;
+        }
         // A kept company that stopped answering is opened afresh, once.
     }
     std::filesystem::path folder(data_path);
@@ -96,15 +89,15 @@ bool Workspace::Connect(const std::string& data_path, const std::string& user_na
     FileMark mark = MarkOf(SetupFileOf(folder), IsServerCompany(folder));
     Result<std::unique_ptr<db::Database>> db = OpenCompany(folder, Access::Write);
     if (!db) {
-        return Fail(db.error_code() == db::kNoAnswer ? kCompanyUnreachable : kBadCompany,
-                    db.error());
+        return Error{db.error(),
+                     db.error_code() == db::kNoAnswer ? kCompanyUnreachable : kBadCompany};
     }
     mark_ = std::move(mark);
     return SignIn(data_path, user_name, password, std::move(db.value()), false);
 }
 
-bool Workspace::SignIn(const std::string& data_path, const std::string& user_name,
-                       const std::string& password, std::unique_ptr<db::Database> db, bool kept) {
+Status Workspace::SignIn(const std::string& data_path, const std::string& user_name,
+                         const std::string& password, std::unique_ptr<db::Database> db, bool kept) {
     std::filesystem::path folder(data_path);
     const bool server = !db->IsLocalFile();
     // On a server one exchange brings the user's row, the layout and the set-up record.
@@ -116,21 +109,21 @@ bool Workspace::SignIn(const std::string& data_path, const std::string& user_nam
                      SetupData::Columns() + " FROM setup WHERE id = 1) AS s ON true"
                : "SELECT id, password_hash FROM users WHERE " + db->dialect().SameName("name", 1);
     Result<db::Statement> user = db->Prepare(sql);
-    if (!user) return Fail(kBadCompany, user.error());
+    if (!user) return Error{user.error(), kBadCompany};
     user->Bind(1, user_name);
     Result<bool> row = user->Step();
-    if (!row) return Fail(kBadCompany, row.error());
+    if (!row) return Error{row.error(), kBadCompany};
     std::optional<std::vector<Value>> setup;
     if (server && row.value()) {
         // Another program moved the tables to another layout while the session was kept.
         if (user->ColumnIsNull(2) || user->ColumnInt(2) != kServerSchemaVersion) {
-            return Fail(kBadCompany, "The company's tables changed their layout");
+            return Error{"The company's tables changed their layout", kBadCompany};
         }
         if (!user->ColumnIsNull(3)) setup = SetupData::FromRow(*user, 3);
     }
     const char* kBadLoginText = "The user name or password is not correct";
     if (!row.value() || user->ColumnIsNull(0) || user_name.empty()) {
-        return Fail(kBadLogin, kBadLoginText);
+        return Error{kBadLoginText, kBadLogin};
     }
     std::int64_t user_id = user->ColumnInt(0);
     std::string stored_hash(user->ColumnText(1));
@@ -142,7 +135,7 @@ bool Workspace::SignIn(const std::string& data_path, const std::string& user_nam
         place_ = std::filesystem::weakly_canonical(SetupFileOf(folder), error).string() + '\n' +
                  AsciiUpper(user_name);
     }
-    if (!verifier_.Verify(place_, stored_hash, password)) return Fail(kBadLogin, kBadLoginText);
+    if (!verifier_.Verify(place_, stored_hash, password)) return Error{kBadLoginText, kBadLogin};
 
     // A kept server session still holds the name; a company file's lock went with Disconnect.
     Result<FileLock> lock = kept && !db->IsLocalFile()
@@ -150,34 +143,32 @@ bool Workspace::SignIn(const std::string& data_path, const std::string& user_nam
                                 : HoldUserName(*db, folder, user_name, user_id);
     if (!lock) {
         if (lock.error() == FileLock::kInUse) {
-            return Fail(kUserInUse,
-                        "The user name " + AsciiUpper(user_name) + " is already in use");
+            return Error{"The user name " + AsciiUpper(user_name) + " is already in use",
+                         kUserInUse};
         }
-        return Fail(kBadCompany, lock.error());
+        return Error{lock.error(), kBadCompany};
     }
-    connection_ = std::make_shared<Connection>(std::move(db), std::move(lock.value()),
-                                               AsciiUpper(user_name), errors_);
+    connection_ =
+        std::make_shared<Connection>(std::move(db), std::move(lock.value()), AsciiUpper(user_name));
     if (setup) connection_->KeepSetup(std::move(*setup));
     data_path_ = data_path;
-    *errors_ = {};
-    return true;
+    return {};
 }
 
 Status Workspace::BeginGroup() {
-    if (!LoginStatus()) return Failure(kNotConnected, "The workspace is not connected");
+    if (!LoginStatus()) return Error{"The workspace is not connected", kNotConnected};
     if (connection_->in_group()) {
-        return Failure(kWriteFailed, "A group of postings is already open");
+        return Error{"A group of postings is already open", kWriteFailed};
     }
     Status begun = connection_->db().Begin();
     if (!begun) return connection_->Failure(kWriteFailed, begun.error());
     connection_->set_in_group(true);
-    *errors_ = {};
     return {};
 }
 
 Status Workspace::CommitGroup() {
     if (!LoginStatus() || !connection_->in_group()) {
-        return Failure(kWriteFailed, "No group of postings is open");
+        return Error{"No group of postings is open", kWriteFailed};
     }
     connection_->set_in_group(false);
     Status committed = connection_->db().Commit();
@@ -186,7 +177,6 @@ Status Workspace::CommitGroup() {
         connection_->db().Rollback();
         return failed;
     }
-    *errors_ = {};
     return {};
 }
 
@@ -208,18 +198,23 @@ void Workspace::Disconnect() {
     }
 }
 
-std::unique_ptr<SdoObject> Workspace::CreateObject(std::string_view name) {
-    if (!LoginStatus()) {
-        Fail(kNotConnected, "The workspace is not connected");
-        return nullptr;
-    }
-    if (SameIgnoringCase(name, "StockRecord")) return std::make_unique<StockRecord>(connection_);
-    if (SameIgnoringCase(name, "StockPost")) return std::make_unique<StockPost>(connection_);
-    if (SameIgnoringCase(name, "SetupData")) return std::make_unique<SetupData>(connection_);
-    if (SameIgnoringCase(name, "StockTran")) return std::make_unique<StockTran>(connection_);
-    if (SameIgnoringCase(name, "StockBarcode")) return std::make_unique<StockBarcode>(connection_);
-    Fail(kUnknownObject, "There is no object called " + std::string(name));
-    return nullptr;
+namespace {
+// An object made, as the base CreateObject gives it.
+Result<std::unique_ptr<SdoObject>> Made(std::unique_ptr<SdoObject> object) {
+    return object;
+}
+}  // namespace
+
+Result<std::unique_ptr<SdoObject>> Workspace::CreateObject(std::string_view name) {
+    if (!LoginStatus()) return Error{"The workspace is not connected", kNotConnected};
+    if (SameIgnoringCase(name, "StockRecord"))
+        return Made(std::make_unique<StockRecord>(connection_));
+    if (SameIgnoringCase(name, "StockPost")) return Made(std::make_unique<StockPost>(connection_));
+    if (SameIgnoringCase(name, "SetupData")) return Made(std::make_unique<SetupData>(connection_));
+    if (SameIgnoringCase(name, "StockTran")) return Made(std::make_unique<StockTran>(connection_));
+    if (SameIgnoringCase(name, "StockBarcode"))
+        return Made(std::make_unique<StockBarcode>(connection_));
+    return Error{"There is no object called " + std::string(name), kUnknownObject};
 }
 
 Workspace& SdoEngine::WorkspaceList::Add(const std::string& name) {

@@ -33,12 +33,12 @@ class Workspace {
 
     const std::string& Name() const { return name_; }
 
-    bool Connect(const std::string& data_path, const std::string& user_name,
-                 const std::string& password);
+    // An error with one of the engine's codes (kBadLogin, kUserInUse, ...) when it fails.
+    Status Connect(const std::string& data_path, const std::string& user_name,
+                   const std::string& password);
     void Disconnect();
     // true while connected.
     bool LoginStatus() const;
-    const SdoError& LastError() const { return *errors_; }
 
     // Postings committed as one: after BeginGroup every StockPost Update joins the company's one
     // write transaction inside a savepoint of its own, so a refused posting leaves the others;
@@ -48,18 +48,20 @@ class Workspace {
     Status CommitGroup();
     void AbandonGroup();
 
-    // "StockRecord", "StockPost", "StockTran", "StockBarcode" or "SetupData"; nullptr (with
-    // LastError) for any other name or when not connected.
-    std::unique_ptr<SdoObject> CreateObject(std::string_view name);
+    // "StockRecord", "StockPost", "StockTran", "StockBarcode" or "SetupData"; an error
+    // (kUnknownObject) for any other name, and (kNotConnected) when not connected.
+    Result<std::unique_ptr<SdoObject>> CreateObject(std::string_view name);
     // The same, typed: CreateObjectAs<StockRecord>("StockRecord").
     template <class T>
-    std::unique_ptr<T> CreateObjectAs(std::string_view name) {
-        std::unique_ptr<SdoObject> object = CreateObject(name);
-        if (auto typed = dynamic_cast<T*>(object.get())) {
-            object.release();
+    Result<std::unique_ptr<T>> CreateObjectAs(std::string_view name) {
+        Result<std::unique_ptr<SdoObject>> object = CreateObject(name);
+        if (!object) return object.failure();
+        if (auto typed = dynamic_cast<T*>(object->get())) {
+            object->release();
             return std::unique_ptr<T>(typed);
         }
-        return nullptr;
+        return Error{"The object " + std::string(name) + " is not of the kind asked for",
+                     kUnknownObject};
     }
 
   private:
@@ -78,17 +80,14 @@ class Workspace {
         FileMark mark;
     };
 
-    bool Fail(long code, std::string text);
-    Error Failure(long code, std::string text);
     // The kept company when it still serves data_path as user, else nothing (and it is closed).
     std::unique_ptr<db::Database> TakeKeptCompany(const std::string& data_path,
                                                   const std::string& user);
-    bool SignIn(const std::string& data_path, const std::string& user_name,
-                const std::string& password, std::unique_ptr<db::Database> db, bool kept);
+    Status SignIn(const std::string& data_path, const std::string& user_name,
+                  const std::string& password, std::unique_ptr<db::Database> db, bool kept);
 
     std::string name_;
     LoginVerifier& verifier_;
-    std::shared_ptr<SdoError> errors_ = std::make_shared<SdoError>();
     std::shared_ptr<Connection> connection_;
     std::string data_path_;
     std::string place_;  // the company file's own path and the user, for the sign-in memory
