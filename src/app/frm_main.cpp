@@ -644,12 +644,19 @@ void frmMain::mnuPath_Click() {
     if (values.Session.SageDataPath != before) {
         lviMain->Empty();
         values.CacheTag = CacheTag(values.Session.SageDataPath);
-        if (!LoadSettings(values, library_.store)) {
+        Result<bool> loaded = LoadSettings(values, library_.store);
+        // The Options window writes the first run's options: only where none are stored.
+        if (loaded && !loaded.value()) {
             mnuOptions_Click();
-            if (!LoadSettings(values, library_.store)) {
-                EndProgram();
-                return;
+            loaded = LoadSettings(values, library_.store);
+        }
+        if (!loaded || !loaded.value()) {
+            if (!loaded) {
+                prompts_.Tell(this, ui::ToQt(loaded.error()), QString::fromUtf8(kProgramTitle),
+                              QMessageBox::Critical);
             }
+            EndProgram();
+            return;
         }
         SetCaption();
         search_->Caption()->setToolTip(ui::ToQt(values.Session.SageDataPath));

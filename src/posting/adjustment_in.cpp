@@ -77,32 +77,35 @@ Result<std::unique_ptr<sdo::StockPost>> PrepareAdjustmentIn(
                                         ? std::optional<sdo::Date>(sdo::Date::Today())
                                         : sdo::Date::Parse(options.date);
     if (!date) return Error{"The date " + options.date + " is not a date"};
-    bool written = post->Header().Set(sdo::field::kStockCode, stock_code).ok();
+    // The first field refused stops the rest, and its reason is told.
+    Status written = post->Header().Set(sdo::field::kStockCode, stock_code);
     sdo::FieldSet& item = post->Items().Add();
-    written = written && item.Set(sdo::field::kStockCode, stock_code).ok() &&
-              item.Set(sdo::field::kDate, *date).ok() &&
-              item.Set(sdo::field::kType, sdo::kAdjustmentIn).ok() &&
-              item.Set(sdo::field::kQuantity, posted_quantity).ok() &&
-              (!options.details || item.Set(sdo::field::kDetails, *options.details).ok()) &&
-              item.Set(sdo::field::kCostPrice, cost).ok();
+    auto set = [&](sdo::FieldName field, const sdo::Value& value) {
+        if (written) written = item.Set(field, value);
+    };
+    set(sdo::field::kStockCode, stock_code);
+    set(sdo::field::kDate, *date);
+    set(sdo::field::kType, sdo::kAdjustmentIn);
+    set(sdo::field::kQuantity, posted_quantity);
+    if (options.details) set(sdo::field::kDetails, *options.details);
+    set(sdo::field::kCostPrice, cost);
     // The code as stored and the description come with the product's locked row.
     if (!code_as_stored) post->TakeFromProduct();
     // The sales price the line sets goes with it, so the line can be told and undone later.
-    if (options.set_sales_price) written = written && item.Set(sdo::field::kSalesPrice, sale).ok();
-    if (options.total_cost) {
-        written = written && item.Set(sdo::field::kTotalCost,
-                                      Rounded(*options.total_cost, context.unit_decimals))
-                                 .ok();
-    }
-    if (!options.posting_key.empty()) {
-        written = written && item.Set(sdo::field::kPostingKey, options.posting_key).ok();
-    }
-    if (!options.lot.empty()) written = written && item.Set(sdo::field::kLot, options.lot).ok();
+    if (options.set_sales_price) set(sdo::field::kSalesPrice, sale);
+    if (options.total_cost)
+        set(sdo::field::kTotalCost, Rounded(*options.total_cost, context.unit_decimals));
+    if (!options.posting_key.empty()) set(sdo::field::kPostingKey, options.posting_key);
+    if (!options.lot.empty()) set(sdo::field::kLot, options.lot);
     if (!options.expiry.empty()) {
         std::optional<sdo::Date> expiry = sdo::Date::Parse(options.expiry);
-        written = written && expiry && item.Set(sdo::field::kExpiry, *expiry).ok();
+        if (!expiry && written) written = Error{"The expiry " + options.expiry + " is not a date"};
+        if (expiry) set(sdo::field::kExpiry, *expiry);
     }
-    if (!written) return Error{"The transaction's fields could not be written"};
+    if (!written) {
+        return Error{"The transaction's fields could not be written: " + written.error(),
+                     written.error_code()};
+    }
     return post;
 }
 

@@ -127,7 +127,13 @@ StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
     Remember(library, kUserNameKey, session.SageUserName);
 
     values.CacheTag = CacheTag(session.SageDataPath);
-    if (!LoadSettings(values, library.store)) {
+    Result<bool> loaded = LoadSettings(values, library.store);
+    if (!loaded) {
+        // Not known whether options are stored: the first run's would be written over them.
+        library.prompts.Message(loaded.error(), kProgramTitle, MessageIcon::Exclamation);
+        return StartupResult::Ended;
+    }
+    if (!loaded.value()) {
         library.prompts.Message(kOptionsNotSetUp, kProgramTitle, MessageIcon::Information);
         dialogs.ShowOptions();
         // The dialog saves the first-run options as it opens, or has already said why it could

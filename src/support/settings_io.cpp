@@ -23,7 +23,7 @@ std::string CompanySettingsSection(const std::string& data_path) {
     return "Companies\\" + CacheTag(data_path);
 }
 
-bool LoadSettings(ProgramValues& values, registry::SettingsStore& store) {
+Result<bool> LoadSettings(ProgramValues& values, registry::SettingsStore& store) {
     values.Settings.Clear();
     const std::string& app = values.Startup.ProductKey;
     std::string section = CompanySettingsSection(values.Session.SageDataPath);
@@ -31,12 +31,13 @@ bool LoadSettings(ProgramValues& values, registry::SettingsStore& store) {
     // tells whether the options were ever set up for this company.
     Result<std::string> first =
         store.Get(app, section, SettingItemName(SettingItem::CacheSelectionField));
-    if (!first || first.value() == registry::kNotFound) return false;
+    if (!first) return Error{kOptionsNotRead + (": " + first.error())};
+    if (first.value() == registry::kNotFound) return false;
     for (SettingItem item : kAllItems) {
         Result<std::string> text = store.Get(app, section, SettingItemName(item), "");
         if (!text) {
             values.Settings.Clear();
-            return false;
+            return Error{kOptionsNotRead + (": " + text.error())};
         }
         values.Settings[item] = text.value();
     }

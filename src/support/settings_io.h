@@ -15,9 +15,14 @@ bool GlobalSwitchOn(registry::SettingsStore& store, const char* key);
 // The store section that holds one company's options.
 std::string CompanySettingsSection(const std::string& data_path);
 
+// What the program says when the options could not be read.
+inline constexpr const char* kOptionsNotRead = "The program options could not be read";
+
 // Reloads Settings for the company at SageDataPath. false: no options are stored for it yet
-// (Settings is then empty), or the store could not be read.
-bool LoadSettings(ProgramValues& values, registry::SettingsStore& store);
+// (Settings is then empty). An error when the store could not be read: whether options are
+// stored is not known, so nothing may be written over them as a first run's (Settings is then
+// empty too).
+Result<bool> LoadSettings(ProgramValues& values, registry::SettingsStore& store);
 
 // Writes the Settings items for the company at SageDataPath, all but LastAdjustmentRef: the
 // reference counter is only ever written by the posting's own atomic take, so no copy held in

@@ -362,6 +362,22 @@ TEST_F(PostingTest, OptionsChangeOnlyWhatTheyName) {
     }
 }
 
+// A field that cannot be written says which and why, and nothing is posted.
+TEST_F(PostingTest, ARefusedFieldIsToldByItsReason) {
+    AdjustmentOptions options;
+    options.lot = "L1";
+    options.expiry = "2026-02-30";
+    ASSERT_TRUE(library_.Connect());
+    AdjustmentPosting posting = PostAdjustmentIn(PostingContextOf(library_.values, library_.store),
+                                                 "WIDGET", 2, 3.33, 5, options);
+    library_.Disconnect();
+    EXPECT_FALSE(posting);
+    EXPECT_EQ(posting.reason,
+              "The transaction's fields could not be written: The expiry 2026-02-30 is not a "
+              "date");
+    EXPECT_DOUBLE_EQ(Query("SELECT count(*) FROM stock_tran"), 0);
+}
+
 // The total the line was entered with is kept with it, at the company's unit places, and the
 // row is known by its own key.
 TEST_F(PostingTest, TheEnteredTotalIsKeptWithTheLine) {

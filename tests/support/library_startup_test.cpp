@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/db/sqlite_connection.h"
 #include "platform/sdo/company_file.h"
 #include "program_info.h"
 #include "support/company_identity.h"
@@ -34,6 +35,7 @@ class ScriptedDialogs : public StartupDialogs {
             session.LoginCancelled = true;
             return false;
         }
+        if (on_login) on_login();
         session.SageUserName = logins.front().first;
         session.SagePassword = logins.front().second;
         session.LoginCancelled = false;
@@ -56,6 +58,7 @@ class ScriptedDialogs : public StartupDialogs {
     std::string choose_path;
     int options_shown = 0;
     std::vector<std::pair<std::string, std::string>> logins;
+    std::function<void()> on_login;  // as the user types the password
     int path_asked = 0;
     int login_asked = 0;
 };
@@ -103,6 +106,47 @@ TEST_F(LibraryStartupTest, LastCompanyOfTheInstallationSignsInWithoutAsking) {
     EXPECT_EQ(prompts_.messages,
               (std::vector<std::string>{std::string(kProgramTitle) + "|" + kOptionsNotSetUp}));
     EXPECT_EQ(dialogs_.options_shown, 1);
+}
+
+// Options that cannot be read are not taken for a first run: the start stops and says why, and
+// nothing is written over what the store holds.
+TEST_F(LibraryStartupTest, OptionsThatCannotBeReadStopTheStartAndAreNotWrittenOver) {
+    MakeCompany(library_.installation.DemoCompany(), "S3cret-Pa55!");
+    std::filesystem::create_directories(library_.installation.EngineFolder());
+    ASSERT_TRUE(
+        WriteTextFile(library_.installation.EngineVersionFile().string(), "VERSION=31.0.378.0")
+            .ok());
+    ASSERT_TRUE(
+        library_.installation.SetLastDataPath(library_.installation.DemoCompany().string() + "/")
+            .ok());
+    const std::string section =
+        CompanySettingsSection(library_.installation.DemoCompany().string());
+    const std::string first = SettingItemName(SettingItem::CacheSelectionField);
+    ASSERT_TRUE(library_.store.Save("Ovrin AI", section, first, "WEB_PUBLISH").ok());
+    // The store's table is taken away while the user types the password: every read after
+    // that fails.
+    auto rename = [&](const char* sql) {
+        auto other = db::sqlite::Connection::Open((home_ / "config/settings.db").string(),
+                                                  db::sqlite::Connection::Mode::ReadWrite);
+        ASSERT_TRUE(other.ok()) << other.error();
+        ASSERT_TRUE(other->Exec(sql).ok());
+    };
+    dialogs_.logins = {{"MANAGER", "S3cret-Pa55!"}};
+    dialogs_.on_login = [&] { rename("ALTER TABLE setting RENAME TO kept_aside"); };
+
+    EXPECT_EQ(Start(), StartupResult::Ended);
+    EXPECT_EQ(windows_opened_, 0);
+    EXPECT_EQ(dialogs_.options_shown, 0);
+    ASSERT_FALSE(prompts_.messages.empty());
+    const std::string told = std::string(kProgramTitle) + "|" + kOptionsNotRead;
+    EXPECT_EQ(prompts_.messages.back().rfind(told, 0), 0u) << prompts_.messages.back();
+
+    rename("ALTER TABLE kept_aside RENAME TO setting");
+    EXPECT_EQ(library_.store.Get("Ovrin AI", section, first).value(), "WEB_PUBLISH");
+    EXPECT_EQ(
+        library_.store.Get("Ovrin AI", section, SettingItemName(SettingItem::CacheProductList))
+            .value(),
+        registry::kNotFound);
 }
 
 TEST_F(LibraryStartupTest, InvalidStoredPathIsReportedThenChosenAgain) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/db/sqlite_connection.h"
 #include "support/quick_access_list.h"
 #include "test_support/temp_home.h"
 
@@ -22,8 +23,27 @@ class SettingsIoTest : public ::testing::Test {
 
 TEST_F(SettingsIoTest, NoStoredOptionsLoadsNothing) {
     values_.Settings[SettingItem::MinSearchLength] = "5";
-    EXPECT_FALSE(LoadSettings(values_, store_));
+    Result<bool> loaded = LoadSettings(values_, store_);
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    EXPECT_FALSE(loaded.value());
     EXPECT_EQ(values_.Settings[SettingItem::MinSearchLength], "");
+}
+
+// A store that cannot be read does not say "none stored": the caller would write the first
+// run's options over the ones there.
+TEST_F(SettingsIoTest, AStoreThatCannotBeReadIsAnErrorNotNoOptions) {
+    values_.Settings[SettingItem::CacheSelectionField] = "WEB_PUBLISH";
+    ASSERT_TRUE(SaveSettings(values_, store_).ok());
+    {
+        auto other = db::sqlite::Connection::Open((home_ / "config/settings.db").string(),
+                                                  db::sqlite::Connection::Mode::ReadWrite);
+        ASSERT_TRUE(other.ok()) << other.error();
+        ASSERT_TRUE(other->Exec("ALTER TABLE setting RENAME TO kept_aside").ok());
+    }
+    Result<bool> loaded = LoadSettings(values_, store_);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().rfind(kOptionsNotRead, 0), 0u) << loaded.error();
+    EXPECT_EQ(values_.Settings[SettingItem::CacheSelectionField], "");
 }
 
 TEST_F(SettingsIoTest, SavedOptionsLoadBackForTheSameCompanyOnly) {
@@ -44,11 +64,11 @@ TEST_F(SettingsIoTest, SavedOptionsLoadBackForTheSameCompanyOnly) {
     ProgramValues other = values_;
     other.Settings.Clear();
     other.Session.SageDataPath = (home_ / "Practice/Accdata").string();
-    EXPECT_FALSE(LoadSettings(other, store_));
+    EXPECT_FALSE(LoadSettings(other, store_).value());
 
     ProgramValues again = values_;
     again.Settings.Clear();
-    ASSERT_TRUE(LoadSettings(again, store_));
+    ASSERT_TRUE(LoadSettings(again, store_).value());
     for (int i = 1; i <= kSettingItemCount; ++i) {
         auto item = static_cast<SettingItem>(i);
         if (item == SettingItem::LastAdjustmentRef) continue;
