@@ -59,25 +59,6 @@ Result<std::unique_ptr<BulkInsert>> Database::BeginBulkInsert(std::string_view t
         std::make_unique<StatementBulkInsert>(std::move(insert.value())));
 }
 
-Result<Transaction> Transaction::Begin(Database& db) {
-    Status begun = db.Begin();
-    if (!begun) return Error{begun.error()};
-    return Transaction(&db);
-}
-
-Transaction::Transaction(Transaction&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
-
-Transaction::~Transaction() {
-    if (db_) db_->Rollback();
-}
-
-Status Transaction::Commit() {
-    Status done = db_->Commit();
-    // A failed commit is rolled back when the object goes, after the caller has read why.
-    if (done) db_ = nullptr;
-    return done;
-}
-
 Result<std::int64_t> QueryInt(Database& db, std::string_view sql) {
     Result<Statement> query = db.Prepare(sql);
     if (!query) return Error{query.error()};

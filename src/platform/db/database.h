@@ -10,6 +10,7 @@
 
 #include "file_problem.h"
 #include "platform/base/result.h"
+#include "scoped_transaction.h"
 
 namespace ovrin::db {
 
@@ -196,20 +197,8 @@ class Database {
     virtual void Rollback() = 0;
 };
 
-// Begin ... Commit, rolled back when it goes out of scope uncommitted.
-class Transaction {
-  public:
-    static Result<Transaction> Begin(Database& db);
-    Transaction(Transaction&& other) noexcept;
-    Transaction& operator=(Transaction&&) = delete;
-    Transaction(const Transaction&) = delete;
-    ~Transaction();
-    Status Commit();
-
-  private:
-    explicit Transaction(Database* db) : db_(db) {}
-    Database* db_ = nullptr;
-};
+// Begin ... Commit on the company's database, rolled back when it goes out of scope uncommitted.
+using Transaction = ScopedTransaction<Database>;
 
 // The first column of the first row of a query without parameters; an error when it gives none.
 Result<std::int64_t> QueryInt(Database& db, std::string_view sql);

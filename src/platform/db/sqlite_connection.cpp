@@ -223,7 +223,7 @@ Status Connection::UseDurableWal(int busy_timeout_ms) {
     return Exec("PRAGMA synchronous=FULL");
 }
 
-Result<Transaction> Transaction::Begin(Connection& db) {
+Status Connection::Begin() {
     // The busy timeout covers a writer that holds the lock. A busy answer that comes back at
     // once (a snapshot gone stale under a statement another object left open on this
     // connection, or a log being recovered) is tried again for a while before giving up.
@@ -231,28 +231,24 @@ Result<Transaction> Transaction::Begin(Connection& db) {
     constexpr auto kAtOnce = std::chrono::milliseconds(100);
     for (int attempt = 1;; ++attempt) {
         auto started = std::chrono::steady_clock::now();
-        int rc = sqlite3_exec(db.handle(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        if (rc == SQLITE_OK) return Transaction(&db);
+        int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) return {};
         // A busy answer after the whole timeout is a writer that kept the lock: not tried again.
         bool waited = std::chrono::steady_clock::now() - started >= kAtOnce;
         if ((rc & 0xFF) != SQLITE_BUSY || waited || attempt == kAttempts) {
-            return SqlError(db.handle(), "The write could not begin");
+            return SqlError(db_, "The write could not begin");
         }
         sqlite3_sleep(10);
     }
 }
 
-Transaction::Transaction(Transaction&& other) noexcept : db_(std::exchange(other.db_, nullptr)) {}
-
-Transaction::~Transaction() {
-    // SQLite also rolls back what is left when the connection closes.
-    if (db_) (void)db_->Exec("ROLLBACK");
+Status Connection::Commit() {
+    return Exec("COMMIT");
 }
 
-Status Transaction::Commit() {
-    Status done = db_->Exec("COMMIT");
-    if (done) db_ = nullptr;
-    return done;
+void Connection::Rollback() {
+    // SQLite also rolls back what is left when the connection closes.
+    (void)Exec("ROLLBACK");
 }
 
 FileProblem Connection::LastProblem() const {

@@ -7,6 +7,7 @@
 
 #include "file_problem.h"
 #include "platform/base/result.h"
+#include "scoped_transaction.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -83,6 +84,11 @@ class Connection {
     ~Connection();
 
     Status Exec(const char* sql);
+    // BEGIN IMMEDIATE: the write lock is taken at once, waiting out a writer that holds it. Use
+    // Transaction, which rolls back what it leaves uncommitted.
+    Status Begin();
+    Status Commit();
+    void Rollback();
     Result<Statement> Prepare(std::string_view sql);
     // Closes the database; an error (the connection then stays open) while a statement is
     // unfinished. The checkpoint a close makes is not reported: a caller that needs the log
@@ -110,19 +116,7 @@ class Connection {
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back when it goes out of scope uncommitted.
-class Transaction {
-  public:
-    static Result<Transaction> Begin(Connection& db);
-    Transaction(Transaction&& other) noexcept;
-    Transaction& operator=(Transaction&&) = delete;
-    Transaction(const Transaction&) = delete;
-    ~Transaction();
-    Status Commit();
-
-  private:
-    explicit Transaction(Connection* db) : db_(db) {}
-    Connection* db_ = nullptr;
-};
+using Transaction = ScopedTransaction<Connection>;
 
 // A file's bytes, at most limit of them, read through SQLite's own file layer; an error when it
 // cannot be read. Closing a plain descriptor of a file drops every lock the process holds on it,
