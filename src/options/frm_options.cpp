@@ -246,10 +246,8 @@ void frmOptions::ConnectControls() {
 void frmOptions::Form_Load() {
     Settings& settings = values_.Settings;
     setWindowTitle(QString::fromUtf8(kProgramTitle) + QStringLiteral(" - Options"));
-    if (ApplyFirstRunDefaults(settings)) {
-        Status saved = SaveSettings(values_, store_);
-        if (!saved) prompts_.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
-    }
+    if (Status saved = ApplyFirstRunDefaults(values_, store_); !saved)
+        prompts_.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
     cobField->clear();
     for (std::string_view field : kSelectionFields)
         cobField->addItem(QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size())));

@@ -1,16 +1,18 @@
 #include "options_rules.h"
 
 #include "entry/number_text.h"
+#include "support/settings_io.h"
 
 namespace ovrin {
 
-bool ApplyFirstRunDefaults(Settings& settings) {
-    if (!settings[SettingItem::CacheSelectionField].empty()) return false;
+Status ApplyFirstRunDefaults(ProgramValues& values, registry::SettingsStore& store) {
+    Settings& settings = values.Settings;
+    if (!settings[SettingItem::CacheSelectionField].empty()) return {};
     settings[SettingItem::CacheSelectionField] = "None";
     settings[SettingItem::CacheProductList] = "N";
     settings[SettingItem::SearchDescriptions] = "Y";
     settings[SettingItem::MinSearchLength] = "3";
-    return true;
+    return SaveSettings(values, store);
 }
 
 int SelectionFieldPosition(const std::string& field) {

@@ -3,7 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/result.h"
+#include "platform/registry/settings_store.h"
 #include "platform/sdo/field_names.h"
+#include "support/program_values.h"
 #include "support/settings_items.h"
 
 namespace ovrin {
@@ -13,8 +16,10 @@ inline constexpr std::string_view kSelectionFields[] = {
     "None", sdo::field::kCustom1.text(), sdo::field::kCustom2.text(), sdo::field::kCustom3.text(),
     sdo::field::kWebPublish.text()};
 
-// Writes the first-run defaults ("None", "N", "Y", "3") when item 1 is empty; true when it did.
-bool ApplyFirstRunDefaults(Settings& settings);
+// When item 1 is empty, sets the first-run defaults ("None", "N", "Y", "3") and saves the
+// options for the company; an error when they could not be saved. Only for a company whose
+// options LoadSettings found none of.
+Status ApplyFirstRunDefaults(ProgramValues& values, registry::SettingsStore& store);
 
 // The list position for a stored selection field: 4 for "WEB_PUBLISH", else the digit that is
 // its eighth character ("CUSTOM_2" gives 2), else 0. A digit that names no entry gives 0.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "platform/base/app_paths.h"
@@ -143,16 +144,18 @@ std::vector<CheckFinding> CompanyEnvironmentFindings(const sdo::Installation& in
     return findings;
 }
 
-bool CheckCompanyEnvironment(const sdo::Installation& installation, registry::SettingsStore& store,
-                             UserPrompts& prompts, const std::string& data_path) {
-    bool refused = false;
+Status CheckCompanyEnvironment(const sdo::Installation& installation,
+                               registry::SettingsStore& store, UserPrompts& prompts,
+                               const std::string& data_path) {
+    std::optional<Error> refused;
     for (const CheckFinding& finding :
          CompanyEnvironmentFindings(installation, store, prompts, data_path)) {
         prompts.Message(finding.text, finding.title,
                         finding.refuses ? MessageIcon::Critical : MessageIcon::Exclamation);
-        refused = refused || finding.refuses;
+        if (finding.refuses && !refused) refused = Error{finding.text};
     }
-    return !refused;
+    if (refused) return *refused;
+    return {};
 }
 
 }  // namespace ovrin

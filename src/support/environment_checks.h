@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/result.h"
 #include "platform/registry/settings_store.h"
 #include "platform/sdo/installation.h"
 #include "release_checks.h"
@@ -13,9 +14,11 @@ namespace ovrin {
 
 // Every check of the installation around a company about to be opened: its data version, the
 // data-objects engine, the company list, the application object switch and running copies of
-// the accounting program. Shows each finding; false when one of them refuses the company.
-bool CheckCompanyEnvironment(const sdo::Installation& installation, registry::SettingsStore& store,
-                             UserPrompts& prompts, const std::string& data_path);
+// the accounting program. Shows each finding; an error, the first refusing finding's text, when
+// one of them refuses the company.
+Status CheckCompanyEnvironment(const sdo::Installation& installation,
+                               registry::SettingsStore& store, UserPrompts& prompts,
+                               const std::string& data_path);
 
 // The findings alone, without showing them (the application object question is asked, since
 // its answer changes a setting).

@@ -43,8 +43,10 @@ TEST_F(EnvironmentChecksTest, TheDemoCompanyPassesEveryCheck) {
 TEST_F(EnvironmentChecksTest, EngineMissingOrOlderThanTheDataRefuses) {
     std::string demo = library_.installation.DemoCompany().string();
     std::filesystem::remove(library_.installation.EngineVersionFile());
-    EXPECT_FALSE(
-        CheckCompanyEnvironment(library_.installation, library_.store, library_.prompts, demo));
+    Status refused =
+        CheckCompanyEnvironment(library_.installation, library_.store, library_.prompts, demo);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "Sage 50 v31 SDO has not been installed on this computer");
     EXPECT_EQ(prompts_.messages.back(),
               "SDO Not Found|Sage 50 v31 SDO has not been installed on this computer");
     ASSERT_TRUE(
