@@ -9,7 +9,7 @@ PACKAGES := g++ cmake ninja-build pkg-config ccache qt6-base-dev libsqlite3-dev 
             libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core postgresql libpq-dev \
             libzint-dev libzxing-dev libxml2-dev fonts-liberation2 poppler-utils \
             dpkg-dev librsvg2-bin lintian desktop-file-utils appstream openssl sqlite3 clang-format \
-            cmake-format
+            cmake-format clang-tidy
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= 2
 # Let ccache share results between checkouts in different folders (CI builds a fresh clone).
@@ -49,6 +49,7 @@ test: deps format-check
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
 	  -DOVRIN_SANITIZE=ON -DOVRIN_BUILD_TESTS=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	cmake --build build/test -j $(JOBS)
+	JOBS=$(JOBS) scripts/check-function-size build/test
 	cd build/test && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: deps build/release/build.ninja

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "catalogue/product_catalogue.h"
@@ -13,6 +14,9 @@ namespace ovrin::delivery {
 
 // A note's line with the product it names in the company.
 struct MatchedLine {
+    MatchedLine() = default;
+    explicit MatchedLine(NoteLine line) : note(std::move(line)) {}
+
     NoteLine note;
     std::string stock_code;   // as the company holds it; "" when the company has no such product
     std::string description;  // the product's
