@@ -31,8 +31,11 @@ class CompanyConnection {
     explicit operator bool() const { return open_; }
     // Valid only while open.
     sdo::Workspace& workspace() const { return *access_.values.Session.SdoWorkspace; }
-    // The engine's own account of why it did not open, with its code; valid only then.
-    const Error& Failure() const { return opened_.failure(); }
+    // The engine's own account of why it did not open, with its code.
+    const Error& Failure() const {
+        static const Error kOpened{"The company was open", sdo::kNoError};
+        return opened_ ? kOpened : opened_.failure();
+    }
     // Why a connection did not open, in the user's words: kSignInFirstText when nobody is
     // signed in, else the engine's own account (a server that does not answer names its host and
     // port).
