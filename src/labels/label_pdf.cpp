@@ -277,27 +277,10 @@ class PdfFile {
     std::string pdf_;
     std::vector<std::size_t> offsets_;
 };
-}  // namespace
 
-std::optional<Result<std::string>> DirectLabelsPdf(LabelStock stock,
-                                                   const std::vector<Label>& labels) {
-    if (!Fonts()) return std::nullopt;
-    std::vector<LabelTexts> texts;
-    texts.reserve(labels.size());
-    for (const Label& label : labels) {
-        std::optional<LabelTexts> encoded = TextsOf(label);
-        if (!encoded) return std::nullopt;
-        texts.push_back(std::move(*encoded));
-    }
-    if (labels.empty()) return Result<std::string>(Error{"there are no labels to print"});
-    const PageSize size = PageOf(stock);
-    const double page_width = size.width * kPointsPerMm, page_height = size.height * kPointsPerMm;
-    const std::vector<LabelPlace> places = PlaceLabels(stock, labels.size());
-    const int pages = places.back().page + 1;
-
-    // 1 catalog, 2 pages, 3 and 4 the fonts, 5 the document's information, then each page and
-    // its content.
-    PdfFile pdf;
+// 1 catalog, 2 pages, 3 and 4 the fonts, 5 the document's information; each page and its
+// content follow, from 6.
+void WriteDocumentObjects(PdfFile& pdf, int pages) {
     std::string kids;
     for (int page = 0; page < pages; ++page)
         kids += std::to_string(6 + 2 * page) + " 0 R ";
@@ -316,6 +299,28 @@ std::optional<Result<std::string>> DirectLabelsPdf(LabelStock stock,
         "endobj\n";
     pdf.Object(5);
     pdf.Text() += "<</Creator(Ovrin Torvadin Adjustments In)>>\nendobj\n";
+}
+
+}  // namespace
+
+std::optional<Result<std::string>> DirectLabelsPdf(LabelStock stock,
+                                                   const std::vector<Label>& labels) {
+    if (!Fonts()) return std::nullopt;
+    std::vector<LabelTexts> texts;
+    texts.reserve(labels.size());
+    for (const Label& label : labels) {
+        std::optional<LabelTexts> encoded = TextsOf(label);
+        if (!encoded) return std::nullopt;
+        texts.push_back(std::move(*encoded));
+    }
+    if (labels.empty()) return Result<std::string>(Error{"there are no labels to print"});
+    const PageSize size = PageOf(stock);
+    const double page_width = size.width * kPointsPerMm, page_height = size.height * kPointsPerMm;
+    const std::vector<LabelPlace> places = PlaceLabels(stock, labels.size());
+    const int pages = places.back().page + 1;
+
+    PdfFile pdf;
+    WriteDocumentObjects(pdf, pages);
     std::string media;
     Number(media, page_width);
     Number(media, page_height);

@@ -1,5 +1,7 @@
 #include "adjustment_in.h"
 
+#include <optional>
+
 #include "entry/number_text.h"
 #include "object_fields.h"
 #include "platform/sdo/stock_post.h"
@@ -14,6 +16,20 @@ namespace {
 // Rounded as the company will hold it: formatted at that many places and read back.
 double Rounded(double value, int places) {
     return ReadNumber(FormatDecimal(value, places));
+}
+
+// An adjustment in is numbered AI000001 on from the company's counter, and sets the product's
+// last purchase price, and its sales price when one is given; the prices go with the
+// transaction, so they change only when it is posted.
+void NumberAndPrice(sdo::StockPost& post, double cost, std::optional<double> sale) {
+    post.NumberReferences({6, [](std::int64_t number) -> Result<std::string> {
+                               return AdjustmentReference(static_cast<int>(number));
+                           }});
+    post.ReferencesStartWith("AI");
+    sdo::PriceWrite prices;
+    prices.last_purchase_price = cost;
+    prices.sales_price = sale;
+    post.WritePrices(prices);
 }
 }  // namespace
 
@@ -59,17 +75,10 @@ Result<std::unique_ptr<sdo::StockPost>> PrepareAdjustmentIn(
     if (!made) return made.failure();
     std::unique_ptr<sdo::StockPost> post = std::move(made).value();
 
-    post->NumberReferences({6, [](std::int64_t number) -> Result<std::string> {
-                                return AdjustmentReference(static_cast<int>(number));
-                            }});
-    post->ReferencesStartWith("AI");
-    // The prices go with the transaction, so they change only when it is posted.
     const double cost = Rounded(unit_cost, context.unit_decimals);
     const double sale = Rounded(sale_price, context.unit_decimals);
-    sdo::PriceWrite prices;
-    prices.last_purchase_price = cost;
-    if (options.set_sales_price) prices.sales_price = sale;
-    post->WritePrices(prices);
+    NumberAndPrice(*post, cost,
+                   options.set_sales_price ? std::optional<double>(sale) : std::nullopt);
 
     // The transaction, in the order the company expects its fields; the reference comes from
     // the numbering above.

@@ -75,33 +75,8 @@ std::string DetailsOf(std::string_view description) {
 
 namespace {
 
-Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code,
-                              const std::string& taken_reference, std::size_t number) {
-    std::string where = "Item " + std::to_string(number) + ": ";
-    CheckedItem checked;
-    const auto& code = item.Written(field::kStockCode);
-    checked.code = code ? code->ToText() : header_code;
-    if (!SameIgnoringCase(checked.code, header_code)) {
-        return Error{where + "STOCK_CODE differs from the header's"};
-    }
-    const auto& date = item.Written(field::kDate);
-    if (!date) return Error{where + "DATE is missing"};
-    checked.date = date->ToDate()->ToIso();
-    const auto& type = item.Written(field::kType);
-    if (!type) return Error{where + "TYPE is missing"};
-    checked.type = static_cast<std::int64_t>(*type->ToNumber());
-    if (checked.type != kAdjustmentIn && checked.type != kAdjustmentOut) {
-        return Error{where + "TYPE " + std::to_string(checked.type) + " cannot be posted here"};
-    }
-    const auto& quantity = item.Written(field::kQuantity);
-    if (!quantity) return Error{where + "QUANTITY is missing"};
-    checked.quantity = *quantity->ToNumber();
-    if (!(checked.quantity > 0)) return Error{where + "QUANTITY must be above 0"};
-    const auto& reference = item.Written(field::kReference);
-    checked.reference = reference ? reference->ToText() : taken_reference;
-    if (CountCharacters(checked.reference) > kReferenceLimit) {
-        return Error{where + "REFERENCE is longer than 30 characters"};
-    }
+// The fields an item may carry, each within what the company keeps of it.
+Status CheckCarriedFields(FieldSet& item, const std::string& where, CheckedItem& checked) {
     if (const auto& details = item.Written(field::kDetails)) checked.details = details->ToText();
     if (CountCharacters(checked.details) > kDetailsLimit) {
         return Error{where + "DETAILS is longer than 60 characters"};
@@ -137,6 +112,38 @@ Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code,
         }
         checked.reverses = static_cast<std::int64_t>(*id);
     }
+    return {};
+}
+
+Result<CheckedItem> CheckItem(FieldSet& item, const std::string& header_code,
+                              const std::string& taken_reference, std::size_t number) {
+    std::string where = "Item " + std::to_string(number) + ": ";
+    CheckedItem checked;
+    const auto& code = item.Written(field::kStockCode);
+    checked.code = code ? code->ToText() : header_code;
+    if (!SameIgnoringCase(checked.code, header_code)) {
+        return Error{where + "STOCK_CODE differs from the header's"};
+    }
+    const auto& date = item.Written(field::kDate);
+    if (!date) return Error{where + "DATE is missing"};
+    checked.date = date->ToDate()->ToIso();
+    const auto& type = item.Written(field::kType);
+    if (!type) return Error{where + "TYPE is missing"};
+    checked.type = static_cast<std::int64_t>(*type->ToNumber());
+    if (checked.type != kAdjustmentIn && checked.type != kAdjustmentOut) {
+        return Error{where + "TYPE " + std::to_string(checked.type) + " cannot be posted here"};
+    }
+    const auto& quantity = item.Written(field::kQuantity);
+    if (!quantity) return Error{where + "QUANTITY is missing"};
+    checked.quantity = *quantity->ToNumber();
+    if (!(checked.quantity > 0)) return Error{where + "QUANTITY must be above 0"};
+    const auto& reference = item.Written(field::kReference);
+    checked.reference = reference ? reference->ToText() : taken_reference;
+    if (CountCharacters(checked.reference) > kReferenceLimit) {
+        return Error{where + "REFERENCE is longer than 30 characters"};
+    }
+    if (Status carried = CheckCarriedFields(item, where, checked); !carried)
+        return carried.failure();
     return checked;
 }
 
