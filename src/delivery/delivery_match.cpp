@@ -60,6 +60,33 @@ std::vector<int> InList(const ProductCatalogue* products, const std::vector<Note
     return listed;
 }
 
+// Everything the lines name, asked of the company at once, so a server answers the note in a
+// few exchanges whatever its length: the stock codes, the barcodes, and where each line's are.
+struct Questions {
+    std::vector<std::string> codes;
+    std::vector<std::string> scanned;
+    std::vector<Asked> asked;
+};
+
+Questions QuestionsOf(const std::vector<NoteLine>& lines, const std::vector<int>& listed) {
+    Questions questions;
+    questions.asked.resize(lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const NoteLine& line = lines[i];
+        Asked& asked = questions.asked[i];
+        if (!line.stock_code.empty()) {
+            if (!listed[i]) asked.code = Add(questions.codes, line.stock_code);
+            continue;
+        }
+        if (!line.gtin.empty()) asked.gtin = Add(questions.scanned, line.gtin);
+        if (!line.seller_code.empty()) {
+            asked.seller_code = Add(questions.scanned, line.seller_code);
+            asked.code = Add(questions.codes, line.seller_code);
+        }
+    }
+    return questions;
+}
+
 // The code and description of the list's product i: the description as the list shows it (a
 // posting takes the company's own).
 void TakeFromList(MatchedLine& one, const ProductCatalogue& products, int i) {
@@ -112,24 +139,9 @@ Result<std::vector<MatchedLine>> MatchNote(sdo::Workspace& workspace, std::vecto
     sdo::StockRecord& records = **made_records;
     sdo::StockBarcode& barcodes = **made_barcodes;
 
-    // Everything the lines name is asked at once, so a server answers the note in a few
-    // exchanges whatever its length.
-    std::vector<std::string> codes, scanned;
-    std::vector<Asked> asked(lines.size());
     // The list answers what it can; the company the rest.
     std::vector<int> listed = InList(products, lines, qty_decimals);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const NoteLine& line = lines[i];
-        if (!line.stock_code.empty()) {
-            if (!listed[i]) asked[i].code = Add(codes, line.stock_code);
-            continue;
-        }
-        if (!line.gtin.empty()) asked[i].gtin = Add(scanned, line.gtin);
-        if (!line.seller_code.empty()) {
-            asked[i].seller_code = Add(scanned, line.seller_code);
-            asked[i].code = Add(codes, line.seller_code);
-        }
-    }
+    auto [codes, scanned, asked] = QuestionsOf(lines, listed);
     Result<std::vector<std::optional<Named>>> by_code = records.FindCodes(codes);
     if (!by_code) return Error{by_code.error()};
     Result<std::vector<sdo::BarcodeOwnerOf>> owners = barcodes.OwnersOf(scanned);

@@ -517,7 +517,13 @@ class BatchRun {
         for (auto& [i, posting] : posted)
             journal_.Confirm(i, ReferenceNumber(posting.reference));
         if (!posted.empty()) RememberAdjustmentReference(context_, posted.back().second.reference);
-        // Each line is told in the file's order, with its outcome.
+        ReportGroup(queued, group, posted, refused);
+    }
+
+    // Each line of the queue told in the file's order, with its outcome in the group.
+    void ReportGroup(const std::vector<std::size_t>& queued, const std::vector<std::size_t>& group,
+                     const std::vector<std::pair<std::size_t, AdjustmentPosting>>& posted,
+                     const std::vector<std::pair<std::size_t, std::string>>& refused) {
         std::size_t p = 0, r = 0, g = 0;
         for (std::size_t i : queued) {
             if (g == group.size() || group[g] != i) {
