@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/sdo/company_file.h"
+#include "support/company_connection.h"
 #include "test_support/recording_prompts.h"
 #include "test_support/temp_home.h"
 #include "test_support/test_company.h"
@@ -67,6 +68,26 @@ TEST_F(SageSessionTest, FailedConnectLeavesNothingOpen) {
     EXPECT_EQ(values_.Session.ConnectionText, "");
     EXPECT_EQ(values_.Session.SdoWorkspace, nullptr);
     EXPECT_TRUE(prompts_.messages.empty());
+}
+
+// A connection for one operation tells why it did not open, with the engine's code; one that
+// opened and was closed is not taken for one that failed.
+TEST_F(SageSessionTest, AConnectionTellsWhyItDidNotOpen) {
+    {
+        CompanyConnection opened(CompanyAccess{values_, services_});
+        ASSERT_TRUE(opened);
+        opened.Close();
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(opened.Failure().code, sdo::kNoError);
+    }
+    values_.Session.SageUserName = "CLERK";
+    values_.Session.SagePassword = "wrong";
+    CompanyConnection refused(CompanyAccess{values_, services_});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.Failure().code, sdo::kBadLogin);
+    EXPECT_EQ(refused.WhyNotOpen(), "The user name or password is not correct");
+    EXPECT_EQ(refused.WhySignInFailed(folder_.string()),
+              "Login Failed: The user name or password is not correct");
 }
 
 TEST_F(SageSessionTest, UserInUseElsewhereWaitsThenFails) {
