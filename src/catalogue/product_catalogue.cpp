@@ -244,17 +244,21 @@ std::vector<int> ProductCatalogue::Search(std::string_view typed, SearchMode mod
     return Matches(mode == SearchMode::CodeStart ? "^" + text : text);
 }
 
+int ProductCatalogue::SlotOf(std::string_view code, std::size_t at) const {
+    const std::size_t mask = code_slots_.size() - 1;
+    for (;; at = (at + 1) & mask) {
+        const std::uint32_t slot = code_slots_[at];
+        if (slot == 0) return 0;
+        if (UpperCode(static_cast<int>(slot)) == code) return static_cast<int>(slot);
+    }
+}
+
 int ProductCatalogue::FindCode(std::string_view typed) const {
     std::string code = SearchUpperCase(TrimBlanks(typed));
     if (code.empty()) return 0;
     if (!codes_indexed_) IndexCodes();
     if (!code_slots_.empty()) {
-        const std::size_t mask = code_slots_.size() - 1;
-        for (std::size_t at = std::hash<std::string_view>{}(code)&mask;; at = (at + 1) & mask) {
-            const std::uint32_t slot = code_slots_[at];
-            if (slot == 0) return 0;
-            if (UpperCode(static_cast<int>(slot)) == code) return static_cast<int>(slot);
-        }
+        return SlotOf(code, std::hash<std::string_view>{}(code) & (code_slots_.size() - 1));
     }
     // Every entry with that code holds "^" + code + " - "; a code that itself goes on with
     // " - ", or a "^" inside a text, can give a hit that is not the code, so each is checked.
@@ -300,15 +304,7 @@ std::vector<int> ProductCatalogue::FindCodes(std::span<const std::string_view> t
                 __builtin_prefetch(search_.data() + search_starts_[slot - 1] + key_bytes_);
         }
         for (std::size_t k = 0; k < n; ++k) {
-            if (codes[k].empty()) continue;
-            for (std::size_t at = slot_at[k];; at = (at + 1) & mask) {
-                const std::uint32_t slot = code_slots_[at];
-                if (slot == 0) break;
-                if (UpperCode(static_cast<int>(slot)) == codes[k]) {
-                    found[first + k] = static_cast<int>(slot);
-                    break;
-                }
-            }
+            if (!codes[k].empty()) found[first + k] = SlotOf(codes[k], slot_at[k]);
         }
     }
     return found;

@@ -74,6 +74,8 @@ class ProductCatalogue {
     // Product i's code as the search text holds it: upper case.
     std::string_view UpperCode(int i) const;
     void IndexCodes() const;
+    // The product of the index with that upper-case code, probing from slot at; 0 when none.
+    int SlotOf(std::string_view code, std::size_t at) const;
 
     std::string products_;                       // "-" then every display text, back to back
     std::vector<std::uint32_t> product_starts_;  // N + 2 offsets into products_

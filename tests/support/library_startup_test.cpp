@@ -75,6 +75,18 @@ class LibraryStartupTest : public ovrin::testing::LibraryTest {
         definition.users = {{"MANAGER", password}};
         ovrin::testing::MakeTestCompany(folder, definition);
     }
+    // The demo company, the engine of its version, and the demo as the installation's last
+    // company: the start opens it without asking.
+    void InstallDemoAsLastCompany(const std::string& password = "") {
+        MakeCompany(library_.installation.DemoCompany(), password);
+        std::filesystem::create_directories(library_.installation.EngineFolder());
+        ASSERT_TRUE(
+            WriteTextFile(library_.installation.EngineVersionFile().string(), "VERSION=31.0.378.0")
+                .ok());
+        ASSERT_TRUE(library_.installation
+                        .SetLastDataPath(library_.installation.DemoCompany().string() + "/")
+                        .ok());
+    }
     StartupResult Start() {
         return LibraryStartup(library_, dialogs_, [this] { ++windows_opened_; });
     }
@@ -87,14 +99,7 @@ class LibraryStartupTest : public ovrin::testing::LibraryTest {
 };
 
 TEST_F(LibraryStartupTest, LastCompanyOfTheInstallationSignsInWithoutAsking) {
-    MakeCompany(library_.installation.DemoCompany());
-    std::filesystem::create_directories(library_.installation.EngineFolder());
-    ASSERT_TRUE(
-        WriteTextFile(library_.installation.EngineVersionFile().string(), "VERSION=31.0.378.0")
-            .ok());
-    ASSERT_TRUE(
-        library_.installation.SetLastDataPath(library_.installation.DemoCompany().string() + "/")
-            .ok());
+    ASSERT_NO_FATAL_FAILURE(InstallDemoAsLastCompany());
     EXPECT_EQ(Start(), StartupResult::MainWindowClosed);
     EXPECT_EQ(windows_opened_, 1);
     EXPECT_EQ(dialogs_.path_asked + dialogs_.login_asked, 0);
@@ -111,14 +116,7 @@ TEST_F(LibraryStartupTest, LastCompanyOfTheInstallationSignsInWithoutAsking) {
 // Options that cannot be read are not taken for a first run: the start stops and says why, and
 // nothing is written over what the store holds.
 TEST_F(LibraryStartupTest, OptionsThatCannotBeReadStopTheStartAndAreNotWrittenOver) {
-    MakeCompany(library_.installation.DemoCompany(), "S3cret-Pa55!");
-    std::filesystem::create_directories(library_.installation.EngineFolder());
-    ASSERT_TRUE(
-        WriteTextFile(library_.installation.EngineVersionFile().string(), "VERSION=31.0.378.0")
-            .ok());
-    ASSERT_TRUE(
-        library_.installation.SetLastDataPath(library_.installation.DemoCompany().string() + "/")
-            .ok());
+    ASSERT_NO_FATAL_FAILURE(InstallDemoAsLastCompany("S3cret-Pa55!"));
     const std::string section =
         CompanySettingsSection(library_.installation.DemoCompany().string());
     const std::string first = SettingItemName(SettingItem::CacheSelectionField);
