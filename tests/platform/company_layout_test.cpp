@@ -3,7 +3,11 @@
 #include <string>
 
 #include "company_fixture.h"
-#include "platform/sdo/setup_data.h"
+#include "platform/base/whole_file.h"
+#include "platform/db/sqlite_database.h"
+#include "platform/pg/pg_database.h"
+#include "platform/sdo/company_layout.h"
+#include "platform/sdo/server_company.h"
 
 namespace ovrin::testing {
 namespace {
@@ -235,6 +239,35 @@ TEST_P(CompanyLayoutTest, ANewCompanyHasTheLayoutEveryNewCompanyHasHad) {
     sdo::CompanyDefinition definition;
     definition.name = "Layout Ltd";
     MakeCompany(definition, {});
+    EXPECT_EQ(Layout(), OnServer() ? kServerLayout : kFileLayout);
+}
+
+// The tables as the first layout had them, made from their description alone, are brought to the
+// layout of a new company when the company is opened for a change.
+TEST_P(CompanyLayoutTest, TheFirstLayoutIsBroughtToTheLayoutOfANewCompany) {
+    if (IsSkipped()) return;
+    ASSERT_TRUE(std::filesystem::create_directories(folder_));
+    if (OnServer()) {
+        auto settings = pg::ParseServerSettings(server_);
+        ASSERT_TRUE(settings.ok()) << settings.error();
+        auto db = sdo::ConnectToEmptyDatabase(settings.value());
+        ASSERT_TRUE(db.ok()) << db.error();
+        ASSERT_TRUE((*db)->Exec(sdo::layout::CreateTables(pg::PgDialect(), 1)).ok());
+        ASSERT_TRUE(
+            WriteWholeFile(sdo::SetupFileOf(folder_), sdo::ServerCompanyFileText(settings.value()))
+                .ok());
+    } else {
+        auto db = db::sqlite::Connection::Open(sdo::SetupFileOf(folder_).string(),
+                                               db::sqlite::Connection::Mode::ReadWriteCreate);
+        ASSERT_TRUE(db.ok()) << db.error();
+        const std::string first =
+            "PRAGMA application_id=1331057236;" + sdo::layout::CreateTables(db::SqliteDialect(), 1);
+        ASSERT_TRUE(db->Exec(first.c_str()).ok());
+    }
+    const std::string before = Layout();
+    EXPECT_EQ(before.find("barcode"), std::string::npos) << before;
+    EXPECT_EQ(before.find("reversed_by"), std::string::npos) << before;
+    ASSERT_TRUE(sdo::OpenCompany(folder_, Access::Write).ok());
     EXPECT_EQ(Layout(), OnServer() ? kServerLayout : kFileLayout);
 }
 

@@ -101,6 +101,10 @@ class BulkInsert {
     virtual std::optional<std::size_t> FailedRow() const = 0;
 };
 
+// A column's type as a table declares it: a key's includes its PRIMARY KEY, an automatic key's the
+// numbering of new rows.
+enum class ColumnType { Key, AutoKey, Int, BigInt, Real, Text };
+
 // The SQL text that differs between backends; the rest is the same for all. Names (product codes,
 // user names, barcodes) compare without regard to ASCII case: SQLite's columns carry COLLATE
 // NOCASE, PostgreSQL compares lower(... COLLATE "C"), which its indexes are built on.
@@ -130,6 +134,17 @@ class Dialect {
                                          int digits) const = 0;
     // A query without parameters giving the version of the company's tables' layout.
     virtual std::string_view LayoutVersionQuery() const = 0;
+    // What a column of that type is declared as.
+    virtual std::string_view TypeOf(ColumnType type) const = 0;
+    // Declared after a text column's type so it compares byte by byte; "" where all do.
+    virtual std::string_view BytewiseCollation() const = 0;
+    // Whether a name column is kept unique by an index on its NameKey; otherwise it is declared
+    // UNIQUE with its NameCollation.
+    virtual bool NamesUniqueByIndex() const = 0;
+    // The statements marking new tables with the version of their layout, and those moving the
+    // mark of existing ones on to version.
+    virtual std::string NewLayoutVersion(int version) const = 0;
+    virtual std::string SetLayoutVersion(int version) const = 0;
     // A query that takes a lock on the whole number ?1, held until the session ends, and answers
     // 1 when it got it; "" where there are no sessions to hold one (a file: a lock file serves).
     virtual std::string_view TrySessionLock() const = 0;

@@ -25,6 +25,28 @@ class SqliteDialectImpl : public Dialect {
         return pattern + "'";
     }
     std::string_view LayoutVersionQuery() const override { return "PRAGMA user_version"; }
+    std::string_view TypeOf(ColumnType type) const override {
+        switch (type) {
+            case ColumnType::Key:
+            case ColumnType::AutoKey:
+                return "INTEGER PRIMARY KEY";
+            case ColumnType::Int:
+            case ColumnType::BigInt:
+                return "INTEGER";
+            case ColumnType::Real:
+                return "REAL";
+            case ColumnType::Text:
+                break;
+        }
+        return "TEXT";
+    }
+    std::string_view BytewiseCollation() const override { return {}; }
+    bool NamesUniqueByIndex() const override { return false; }
+    // The version is the file's own.
+    std::string NewLayoutVersion(int version) const override { return SetLayoutVersion(version); }
+    std::string SetLayoutVersion(int version) const override {
+        return "PRAGMA user_version=" + std::to_string(version) + ";\n";
+    }
     std::string_view TrySessionLock() const override { return ""; }
 };
 }  // namespace

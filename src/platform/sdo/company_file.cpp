@@ -4,12 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
 
+#include "company_layout.h"
 #include "company_store.h"
-#include "dialect.h"
 #include "platform/base/network_share.h"
 #include "platform/base/whole_file.h"
 #include "platform/db/sqlite_database.h"
@@ -26,110 +27,6 @@ constexpr int kBusyTimeoutMs = 10000;
 constexpr mode_t kCompanyFolderMode = 0770;
 constexpr mode_t kCompanyFileMode = kSharedFileMode;
 
-constexpr const char* kSchema = R"sql(
-CREATE TABLE setup(
-    id INTEGER PRIMARY KEY CHECK (id = 1),
-    company_name TEXT NOT NULL,
-    data_version TEXT NOT NULL,
-    stock_qtydp INTEGER NOT NULL,
-    stock_unitdp INTEGER NOT NULL,
-    allow_negative_stock INTEGER NOT NULL DEFAULT 0,
-    sales_department INTEGER NOT NULL DEFAULT 0,
-    sales_nominal TEXT NOT NULL DEFAULT '4000',
-    sales_taxcode INTEGER NOT NULL DEFAULT 1,
-    base_currency INTEGER NOT NULL DEFAULT 0,
-    last_adjustment_in INTEGER NOT NULL DEFAULT 0,
-    price_rule TEXT NOT NULL DEFAULT '');
-CREATE TABLE users(
-    id INTEGER PRIMARY KEY,
-    name TEXT NOT NULL UNIQUE COLLATE NOCASE,
-    password_hash TEXT NOT NULL);
-CREATE TABLE stock(
-    id INTEGER PRIMARY KEY,
-    stock_code TEXT NOT NULL UNIQUE COLLATE NOCASE,
-    description TEXT NOT NULL DEFAULT '',
-    sales_price REAL NOT NULL DEFAULT 0,
-    last_purchase_price REAL NOT NULL DEFAULT 0,
-    custom_1 TEXT NOT NULL DEFAULT '',
-    custom_2 TEXT NOT NULL DEFAULT '',
-    custom_3 TEXT NOT NULL DEFAULT '',
-    web_publish INTEGER NOT NULL DEFAULT 0,
-    qty_in_stock REAL NOT NULL DEFAULT 0);
-CREATE TABLE stock_tran(
-    id INTEGER PRIMARY KEY,
-    stock_id INTEGER NOT NULL REFERENCES stock(id),
-    stock_code TEXT NOT NULL,
-    type INTEGER NOT NULL,
-    date TEXT NOT NULL,
-    reference TEXT NOT NULL DEFAULT '',
-    details TEXT NOT NULL DEFAULT '',
-    quantity REAL NOT NULL,
-    cost_price REAL NOT NULL DEFAULT 0,
-    posted_by TEXT NOT NULL,
-    posted_at TEXT NOT NULL,
-    sales_price REAL,
-    prior_sales_price REAL,
-    prior_last_purchase_price REAL,
-    total_cost REAL,
-    posting_key TEXT,
-    reversed_by INTEGER,
-    lot TEXT,
-    expiry TEXT);
-CREATE INDEX stock_tran_stock ON stock_tran(stock_id);
-CREATE INDEX stock_tran_reference ON stock_tran(reference);
-CREATE INDEX stock_tran_date ON stock_tran(date);
-CREATE UNIQUE INDEX stock_tran_posting_key ON stock_tran(posting_key);
-CREATE TABLE barcode(
-    id INTEGER PRIMARY KEY,
-    stock_id INTEGER NOT NULL REFERENCES stock(id),
-    barcode TEXT NOT NULL UNIQUE COLLATE NOCASE,
-    pack_qty INTEGER NOT NULL DEFAULT 1 CHECK (pack_qty >= 1));
-CREATE INDEX barcode_stock ON barcode(stock_id);
-)sql";
-
-// What each later layout adds to the one before, by the version it brings the file to.
-constexpr const char* kVersion2 =
-    "CREATE INDEX IF NOT EXISTS stock_tran_reference ON stock_tran(reference);"
-    " PRAGMA user_version=2";
-// The sales price an item set, and the product's two prices as the posting found them, so a
-// posting can be undone later with the prices it replaced; NULL where not known.
-constexpr const char* kVersion3 =
-    "ALTER TABLE stock_tran ADD COLUMN sales_price REAL;"
-    " ALTER TABLE stock_tran ADD COLUMN prior_sales_price REAL;"
-    " ALTER TABLE stock_tran ADD COLUMN prior_last_purchase_price REAL;"
-    " CREATE INDEX IF NOT EXISTS stock_tran_date ON stock_tran(date);"
-    " PRAGMA user_version=3";
-// The company's own counter of adjustment-in numbers, taken from the AI number it recorded last
-// (not the highest: numbers wrap after 999999); the total each line was posted with; the unique
-// key a batch line is marked with; and, on an adjustment in, the row that reversed it, matched
-// for older data by the reversal's DETAILS to the latest line of its reference and product.
-const std::string kVersion4 = R"sql(
-ALTER TABLE setup ADD COLUMN last_adjustment_in INTEGER NOT NULL DEFAULT 0;
-ALTER TABLE stock_tran ADD COLUMN total_cost REAL;
-ALTER TABLE stock_tran ADD COLUMN posting_key TEXT;
-ALTER TABLE stock_tran ADD COLUMN reversed_by INTEGER;
-CREATE UNIQUE INDEX IF NOT EXISTS stock_tran_posting_key ON stock_tran(posting_key);
-)sql" + dialect::CountOnFromOlderAdjustments(db::SqliteDialect()) +
-                              R"sql(
-PRAGMA user_version=4;
-)sql";
-// The barcodes on the products' boxes: any number a product, each of one product. Letters
-// compare without regard to case, as codes do: the search box types them in upper case. And the
-// lot and expiry date a scanned box gave its line.
-constexpr const char* kVersion5 =
-    "CREATE TABLE barcode(id INTEGER PRIMARY KEY, stock_id INTEGER NOT NULL REFERENCES stock(id),"
-    " barcode TEXT NOT NULL UNIQUE COLLATE NOCASE); CREATE INDEX barcode_stock ON"
-    " barcode(stock_id);"
-    " ALTER TABLE stock_tran ADD COLUMN lot TEXT;"
-    " ALTER TABLE stock_tran ADD COLUMN expiry TEXT;"
-    " PRAGMA user_version=5";
-// How many units a barcode's box holds (a case of 12: 12); and the rule by which the company's
-// sales prices follow the cost at receipt, as its text ("" for none).
-constexpr const char* kVersion6 =
-    "ALTER TABLE barcode ADD COLUMN pack_qty INTEGER NOT NULL DEFAULT 1 CHECK (pack_qty >= 1);"
-    " ALTER TABLE setup ADD COLUMN price_rule TEXT NOT NULL DEFAULT '';"
-    " PRAGMA user_version=6";
-
 Result<std::int64_t> PragmaNumber(db::sqlite::Connection& db, const char* pragma) {
     Result<db::sqlite::Statement> query = db.Prepare(pragma);
     if (!query) return Error{query.error()};
@@ -145,20 +42,11 @@ Status Upgrade(db::sqlite::Connection& db) {
     if (!transaction) return Error{transaction.error()};
     Result<std::int64_t> version = PragmaNumber(db, "PRAGMA user_version");
     if (!version) return Error{version.error()};
-    if (version.value() < 2) {
-        if (Status done = db.Exec(kVersion2); !done) return done;
-    }
-    if (version.value() < 3) {
-        if (Status done = db.Exec(kVersion3); !done) return done;
-    }
-    if (version.value() < 4) {
-        if (Status done = db.Exec(kVersion4.c_str()); !done) return done;
-    }
-    if (version.value() < 5) {
-        if (Status done = db.Exec(kVersion5); !done) return done;
-    }
-    if (version.value() < 6) {
-        if (Status done = db.Exec(kVersion6); !done) return done;
+    // A file of the first layout may carry no version at all.
+    const int from = std::max(static_cast<int>(version.value()), 1);
+    for (int step = from + 1; step <= kCompanySchemaVersion; ++step) {
+        const std::string upgrade = layout::UpgradeTo(db::SqliteDialect(), step);
+        if (Status done = db.Exec(upgrade.c_str()); !done) return done;
     }
     return transaction->Commit();
 }
@@ -277,12 +165,10 @@ Status BuildCompanyFile(const std::filesystem::path& folder, const std::filesyst
     if (!opened) return CreateError(folder, StorageProblem::Other, folder, opened.error());
     db::SqliteDatabase file(std::move(opened).value());
     db::sqlite::Connection& db = file.sqlite();
-    Status steps = db.Exec(("PRAGMA application_id=" + std::to_string(kApplicationId) +
-                            "; PRAGMA user_version=" + std::to_string(kCompanySchemaVersion))
-                               .c_str());
+    Status steps = db.Exec(("PRAGMA application_id=" + std::to_string(kApplicationId)).c_str());
     if (steps) steps = db.UseDurableWal(kBusyTimeoutMs);
     if (steps) steps = db.Exec("BEGIN");
-    if (steps) steps = db.Exec(kSchema);
+    if (steps) steps = db.Exec(layout::CreateTables(db::SqliteDialect()).c_str());
     if (steps) steps = WriteCompanySetup(file, definition);
     if (steps) steps = db.Exec("COMMIT");
     // Everything goes into the file itself before it is renamed into place: a log left beside

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "company_layout.h"
 #include "platform/base/result.h"
 #include "platform/db/sqlite_connection.h"
 
@@ -12,7 +13,7 @@ namespace ovrin::sdo {
 // The file that marks a folder as company data; it is the company's one SQLite database.
 inline constexpr const char* kSetupFileName = "setup.dta";
 // The layout of the company database this build writes. Older files are brought up to it.
-inline constexpr int kCompanySchemaVersion = 6;
+inline constexpr int kCompanySchemaVersion = layout::kLatest;
 // The mode of what the company's users share (its file, a server company's connection file, the
 // files the tools write beside them), less the umask: owner and group, so clerks sharing it
 // through a group can, and no one else.

@@ -1,9 +1,11 @@
 #include "migrate_to_server.h"
 
+#include <cctype>
 #include <system_error>
 #include <vector>
 
 #include "company_file.h"
+#include "company_layout.h"
 #include "company_store.h"
 #include "platform/base/whole_file.h"
 #include "platform/db/database.h"
@@ -12,39 +14,19 @@
 namespace ovrin::sdo {
 
 namespace {
-// The copied tables, parents first, with each column's kind: t text, r real, n real or NULL,
-// i whole number, T text or NULL, I whole number or NULL.
-struct Table {
-    const char* name;
-    const char* columns;
-    const char* kinds;
-    bool identity;  // has an id the server numbers: its counter continues after the copied ids
-};
-constexpr Table kTables[] = {
-    {"setup",
-     "id, company_name, data_version, stock_qtydp, stock_unitdp, allow_negative_stock,"
-     " sales_department, sales_nominal, sales_taxcode, base_currency, last_adjustment_in,"
-     " price_rule",
-     "ittiiiitiiit", false},
-    {"users", "id, name, password_hash", "itt", true},
-    {"stock",
-     "id, stock_code, description, sales_price, last_purchase_price, custom_1, custom_2,"
-     " custom_3, web_publish, qty_in_stock",
-     "ittrrtttir", true},
-    {"stock_tran",
-     "id, stock_id, stock_code, type, date, reference, details, quantity, cost_price, posted_by,"
-     " posted_at, sales_price, prior_sales_price, prior_last_purchase_price, total_cost,"
-     " posting_key, reversed_by, lot, expiry",
-     "iititttrrttnnnnTITT", true},
-    {"barcode", "id, stock_id, barcode, pack_qty", "iiti", true},
-};
-
-Status CopyTable(db::Database& from, db::Database& to, const Table& table) {
-    std::string kinds = table.kinds;
-    Result<db::Statement> rows = from.Prepare(std::string("SELECT ") + table.columns + " FROM " +
-                                              table.name + " ORDER BY id");
+// Copies every row of the table, its columns by their kinds.
+Status CopyTable(db::Database& from, db::Database& to, const layout::Table& table) {
+    std::string columns;
+    std::string kinds;
+    for (const layout::Column& column : table.columns) {
+        columns += (columns.empty() ? "" : ", ") + std::string(column.name);
+        kinds += layout::KindOf(column);
+    }
+    const std::string name(table.name);
+    Result<db::Statement> rows =
+        from.Prepare("SELECT " + columns + " FROM " + name + " ORDER BY id");
     if (!rows) return Error{rows.error()};
-    Result<std::unique_ptr<db::BulkInsert>> insert = to.BeginBulkInsert(table.name, table.columns);
+    Result<std::unique_ptr<db::BulkInsert>> insert = to.BeginBulkInsert(name, columns);
     if (!insert) return Error{insert.error()};
     db::BulkInsert& copy = **insert;
     for (;;) {
@@ -54,24 +36,25 @@ Status CopyTable(db::Database& from, db::Database& to, const Table& table) {
         for (std::size_t i = 0; i < kinds.size(); ++i) {
             int column = static_cast<int>(i);
             char kind = kinds[i];
-            if ((kind == 'n' || kind == 'T' || kind == 'I') && rows->ColumnIsNull(column)) {
+            if (std::isupper(static_cast<unsigned char>(kind)) && rows->ColumnIsNull(column)) {
                 copy.Null();
             } else if (kind == 't' || kind == 'T') {
                 copy.Text(rows->ColumnText(column));
-            } else if (kind == 'r' || kind == 'n') {
+            } else if (kind == 'r' || kind == 'R') {
                 copy.Number(rows->ColumnDouble(column));
             } else {
                 copy.Int(rows->ColumnInt(column));
             }
         }
         Status copied = copy.EndRow();
-        if (!copied) return Error{std::string(table.name) + ": " + copied.error()};
+        if (!copied) return Error{name + ": " + copied.error()};
     }
     Status copied = copy.Finish();
-    if (!copied) return Error{std::string(table.name) + ": " + copied.error()};
-    if (!table.identity) return {};
-    return to.Exec(std::string("SELECT setval(pg_get_serial_sequence('") + table.name +
-                   "', 'id'), coalesce(max(id), 0) + 1, false) FROM " + table.name);
+    if (!copied) return Error{name + ": " + copied.error()};
+    // The server numbers new rows on after the copied ones.
+    if (table.columns.front().type != db::ColumnType::AutoKey) return {};
+    return to.Exec("SELECT setval(pg_get_serial_sequence('" + name +
+                   "', 'id'), coalesce(max(id), 0) + 1, false) FROM " + name);
 }
 }  // namespace
 
@@ -97,7 +80,7 @@ Status MigrateToServer(const std::filesystem::path& folder, const std::string& s
     Result<db::Transaction> transaction = db::Transaction::Begin(**target);
     if (!transaction) return Error{refused + transaction.error()};
     Status copied = CreateServerTables(**target);
-    for (const Table& table : kTables) {
+    for (const layout::Table& table : layout::Tables()) {
         if (copied) copied = CopyTable(**source, **target, table);
     }
     if (!copied) return Error{refused + copied.error()};

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "company_layout.h"
 #include "platform/base/result.h"
 #include "platform/db/database.h"
 #include "platform/pg/server_settings.h"
@@ -20,7 +21,7 @@ inline constexpr std::string_view kServerFileFirstLine =
     "# Ovrin Torvadin company data on a PostgreSQL server";
 // The layout of the company tables on a server this build writes; older ones are brought up to
 // it when the company is opened for writing.
-inline constexpr int kServerSchemaVersion = 6;
+inline constexpr int kServerSchemaVersion = layout::kLatest;
 
 // true when the file is a server company file (by its first bytes).
 bool IsServerCompanyFile(const std::filesystem::path& file);
