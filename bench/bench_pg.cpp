@@ -171,7 +171,8 @@ void DeliveryThroughTheLink(ovrin::Library& library, ovrin::bench::TcpRelay& lin
     auto read = ovrin::delivery::ReadDeliveryNote(note);
     auto matched =
         read ? ovrin::delivery::MatchNote(*library.values.Session.SdoWorkspace, read->lines,
-                                          library.values.QtyDecimals, library.values.UnitDecimals)
+                                          library.values.Company.QtyDecimals,
+                                          library.values.Company.UnitDecimals)
              : ovrin::Result<std::vector<ovrin::delivery::MatchedLine>>(ovrin::Error{read.error()});
     const double match_ms = Ms(started);
     const auto match_trips = link.RoundTrips();

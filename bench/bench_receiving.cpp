@@ -123,8 +123,8 @@ std::vector<std::string> AddCaseBarcodes(
 // read from the company.
 void ScannerFirstSettings(ovrin::Library& library) {
     ovrin::ProgramValues& values = library.values;
-    values.QtyDecimals = 2;
-    values.UnitDecimals = 2;
+    values.Company.QtyDecimals = 2;
+    values.Company.UnitDecimals = 2;
     values.CacheTag = ovrin::CacheTag(values.Session.SageDataPath);
     values.Settings[ovrin::SettingItem::CacheSelectionField] = "None";
     values.Settings[ovrin::SettingItem::CacheProductList] = "N";

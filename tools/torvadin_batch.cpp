@@ -378,7 +378,8 @@ ovrin::Result<std::vector<ovrin::labels::Label>> LabelsOfCompany(
     if (note) {
         ovrin::Result<std::vector<ovrin::delivery::MatchedLine>> matched =
             ovrin::delivery::MatchNote(connection.workspace(), note->lines,
-                                       library.values.QtyDecimals, library.values.UnitDecimals);
+                                       library.values.Company.QtyDecimals,
+                                       library.values.Company.UnitDecimals);
         if (!matched) return ovrin::Error{ovrin::CompanyUnreachableText(matched.error())};
         for (const ovrin::delivery::MatchedLine& line : matched.value()) {
             if (line.stock_code.empty()) {

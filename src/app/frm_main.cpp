@@ -87,8 +87,8 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
     entry_ = new EntryRowPanel(
         [this] {
             const ProgramValues& values = library_.values;
-            return EntryRowValues{values.QtyDecimals, values.UnitDecimals, values.PriceRule,
-                                  values.Settings.PickOnExactCode()};
+            return EntryRowValues{values.Company.QtyDecimals, values.Company.UnitDecimals,
+                                  values.Company.PriceRule, values.Settings.PickOnExactCode()};
         },
         this);
     BuildButtons();

@@ -97,7 +97,7 @@ void frmMain::ShowDelivery() {
     if (open && deliveries_) {
         Result<std::vector<delivery::DeliveryCount::Line>> lines = deliveries_->Lines();
         if (lines) {
-            lviDelivery->Show(delivery::ViewOf(lines.value(), library_.values.QtyDecimals),
+            lviDelivery->Show(delivery::ViewOf(lines.value(), library_.values.Company.QtyDecimals),
                               delivery_->blind);
         }
     }
@@ -179,9 +179,9 @@ bool frmMain::CountEnteredLine() {
     }
     const std::size_t dash = product.find(" - ");
     const std::string description = dash == std::string::npos ? "" : product.substr(dash + 3);
-    Result<delivery::DeliveryCount::Line> counted =
-        deliveries_->Count(code, description, line.quantity, PickedLot, PickedExpiry,
-                           line.unit_cost, library_.values.QtyDecimals, !IsBlank(line.total));
+    Result<delivery::DeliveryCount::Line> counted = deliveries_->Count(
+        code, description, line.quantity, PickedLot, PickedExpiry, line.unit_cost,
+        library_.values.Company.QtyDecimals, !IsBlank(line.total));
     if (!counted) {
         // Not kept: the line stays on screen, to be counted again.
         prompts_.Tell(this, ui::ToQt("The count could not be kept: " + counted.error()),
@@ -190,10 +190,11 @@ bool frmMain::CountEnteredLine() {
     }
     ShowDelivery();
     const std::string total =
-        FormatDecimal(ReadNumber(counted->counted), library_.values.QtyDecimals);
+        FormatDecimal(ReadNumber(counted->counted), library_.values.Company.QtyDecimals);
     std::string said = "Counted " + line.quantity + " of " + code + ": " + total;
     if (!delivery_->blind && !counted->expected.empty())
-        said += " of " + FormatDecimal(ReadNumber(counted->expected), library_.values.QtyDecimals);
+        said += " of " +
+                FormatDecimal(ReadNumber(counted->expected), library_.values.Company.QtyDecimals);
     if (counted->expected.empty()) said += ", not on the note";
     ShowForAWhile(ui::ToQt(said));
     return false;
@@ -215,7 +216,7 @@ void frmMain::mnuPostDelivery_Click() {
     }
     // Counting ends here: what differs from the note is named once, blind or not.
     const std::vector<std::string> differences =
-        delivery::Differences(delivery::ViewOf(lines.value(), library_.values.QtyDecimals));
+        delivery::Differences(delivery::ViewOf(lines.value(), library_.values.Company.QtyDecimals));
     if (!differences.empty()) {
         std::string question = "Post " + NoteName(*delivery_) + " with these differences?\n";
         for (const std::string& difference : differences)
@@ -253,8 +254,8 @@ void frmMain::mnuPostDelivery_Click() {
     }
     for (std::size_t i = 0; i < posted_lines.size(); ++i) {
         const delivery::DeliveredLine& line = posted_lines[i];
-        const int places = library_.values.UnitDecimals;
-        LogPosted(FormatDecimal(ReadNumber(line.quantity), library_.values.QtyDecimals),
+        const int places = library_.values.Company.UnitDecimals;
+        LogPosted(FormatDecimal(ReadNumber(line.quantity), library_.values.Company.QtyDecimals),
                   line.stock_code + " - " + line.description,
                   FormatProduct(line.quantity, line.unit_cost, places), line.unit_cost, "",
                   line.stock_code, posting.references[i], 0, line.lot, line.expiry);
@@ -295,9 +296,9 @@ void frmMain::SaveDifferences(const delivery::DeliveryCount::Header& note,
     dialog.selectFile(ui::ToQt("Delivery " + number + " differences.csv"));
     if (prompts_.Run(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const std::string path = QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString();
-    Status saved =
-        WriteWholeFile(path, delivery::DifferencesCsv(note, lines, library_.values.QtyDecimals),
-                       sdo::kSharedFileMode);
+    Status saved = WriteWholeFile(
+        path, delivery::DifferencesCsv(note, lines, library_.values.Company.QtyDecimals),
+        sdo::kSharedFileMode);
     if (!saved) {
         prompts_.Tell(this, ui::ToQt("The differences could not be saved: " + saved.error()),
                       kPostTitle, QMessageBox::Critical);
@@ -327,7 +328,8 @@ void frmMain::PrintDifferences(const delivery::DeliveryCount::Header& note,
     for (const char* heading : {"Line", "Product", "Expected", "Counted", "Difference", ""})
         html += cell(heading, "th");
     html += QStringLiteral("</tr>");
-    for (const delivery::LineView& line : delivery::ViewOf(lines, library_.values.QtyDecimals)) {
+    for (const delivery::LineView& line :
+         delivery::ViewOf(lines, library_.values.Company.QtyDecimals)) {
         html += QStringLiteral("<tr>");
         for (const std::string* text : {&line.line, &line.product, &line.expected, &line.counted,
                                         &line.difference, &line.mark})

@@ -22,13 +22,13 @@
 namespace ovrin {
 
 bool frmMain::SalePriceAccepted() {
-    const std::string& rule_text = library_.values.PriceRule;
+    const std::string& rule_text = library_.values.Company.PriceRule;
     if (rule_text.empty()) return true;
     Result<PriceRule> rule = ParsePriceRule(rule_text);
     const EntryRowPanel::Line line = entry_->CurrentLine();
     if (!rule || !UnderLowestMargin(rule.value(), line.sale_price, line.unit_cost)) return true;
     const std::string lowest =
-        LowestSalePrice(rule.value(), line.unit_cost, library_.values.UnitDecimals);
+        LowestSalePrice(rule.value(), line.unit_cost, library_.values.Company.UnitDecimals);
     const QString question =
         QStringLiteral(
             "The sales price %1 is under the lowest margin of the price rule: at a unit cost of "
@@ -131,7 +131,7 @@ bool frmMain::PostEnteredLine() {
             // What the line did, said without a dialog: the reference and the stock it left.
             std::string in_stock =
                 posting.in_stock_after
-                    ? FormatDecimal(*posting.in_stock_after, library_.values.QtyDecimals)
+                    ? FormatDecimal(*posting.in_stock_after, library_.values.Company.QtyDecimals)
                     : std::string();
             if (!in_stock.empty())
                 lviMain->AddNote(lviMain->topLevelItem(0),

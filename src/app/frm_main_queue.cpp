@@ -249,7 +249,7 @@ void frmMain::mnuQueuedLines_Click() {
         const double quantity = ReadNumber(mended.quantity);
         if (!PlainDecimal(mended.quantity) || quantity <= 0)
             return refuse("The quantity must be above 0");
-        mended.quantity = FormatDecimal(quantity, library_.values.QtyDecimals);
+        mended.quantity = FormatDecimal(quantity, library_.values.Company.QtyDecimals);
         // A total typed for another quantity is no longer the line's: its unit cost stands.
         for (const queue::QueuedLine& before : original) {
             if (before.id == mended.id && before.quantity != mended.quantity)

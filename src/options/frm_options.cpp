@@ -259,7 +259,7 @@ void frmOptions::Form_Load() {
     txtBurst->setText(QString::number(settings.ScanBurstMs()));
     txtReflex->setText(QString::number(settings.ReflexEnterMs()));
     chkToday->setChecked(settings.ShowTodaysAdjustments());
-    txtRule->setText(QString::fromStdString(values_.PriceRule));
+    txtRule->setText(QString::fromStdString(values_.Company.PriceRule));
     txtRule->setReadOnly(!save_rule_);
     lblCache->setText(QString::fromStdString(RecordsCachedCaption(settings.RecordsCached())));
     // A count longer than the designed four digits widens the caption rather than cutting it.
@@ -279,7 +279,7 @@ void frmOptions::updStk_Stepped(int direction) {
 
 bool frmOptions::SavePriceRule() {
     const std::string typed = txtRule->text().simplified().toStdString();
-    if (typed == values_.PriceRule || !save_rule_) return true;
+    if (typed == values_.Company.PriceRule || !save_rule_) return true;
     std::string rule;
     if (!typed.empty()) {
         Result<PriceRule> parsed = ParsePriceRule(typed);
@@ -296,7 +296,7 @@ bool frmOptions::SavePriceRule() {
                          MessageIcon::Exclamation);
         return false;
     }
-    values_.PriceRule = rule;
+    values_.Company.PriceRule = rule;
     return true;
 }
 

@@ -5,8 +5,8 @@ namespace ovrin {
 PostingContext PostingContextOf(ProgramValues& values, registry::SettingsStore& store) {
     return PostingContext{
         .workspace = values.Session.SdoWorkspace,
-        .qty_decimals = values.QtyDecimals,
-        .unit_decimals = values.UnitDecimals,
+        .qty_decimals = values.Company.QtyDecimals,
+        .unit_decimals = values.Company.UnitDecimals,
         .settings = values.Settings,
         .store = store,
         .product_key = values.Startup.ProductKey,

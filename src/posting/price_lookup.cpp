@@ -75,8 +75,8 @@ Result<bool> LookUpProductPrices(CompanyAccess company, const ListedProduct& pro
         CompanyConnection connection(company);
         if (!connection) return Error{connection.WhyNotOpen(), connection.Failure().code};
         if (show_status) show_status();
-        found =
-            ReadPrices(connection, std::move(code), product, company.values.UnitDecimals, prices);
+        found = ReadPrices(connection, std::move(code), product,
+                           company.values.Company.UnitDecimals, prices);
         if (!found) prices = {};
     }
     if (show_status) show_status();

@@ -6,7 +6,8 @@
 namespace ovrin {
 
 // How an operation reaches the company: the session's values (where, as whom, and what the
-// connection sets while open: the workspace and the decimal places) and what signing in needs.
+// connection sets while open: the workspace and the company's figures) and what signing in needs.
+// A batch also keeps its record of the last number among the values' settings.
 struct CompanyAccess {
     ProgramValues& values;
     SessionServices services;
@@ -21,7 +22,8 @@ inline constexpr const char* kSignInFirstText = "Sign in: Menu, User Name";
 class CompanyConnection {
   public:
     explicit CompanyConnection(CompanyAccess access)
-        : access_(access), opened_(SdoConnect(access_.values, access_.services)) {
+        : access_(access),
+          opened_(SdoConnect(access_.values.Session, access_.values.Company, access_.services)) {
         open_ = opened_.ok();
     }
     ~CompanyConnection() { Close(); }
@@ -57,7 +59,7 @@ class CompanyConnection {
 
     // Closes it before the end of the scope, for work that must follow the disconnection.
     void Close() {
-        if (open_) SdoDisconnect(access_.values);
+        if (open_) SdoDisconnect(access_.values.Session);
         open_ = false;
     }
 

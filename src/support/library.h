@@ -28,9 +28,9 @@ struct Library {
     ProgramSection Program() { return ProgramSection(store, values.Startup.ProductKey); }
     Status Connect() {
         SessionServices services = Session();
-        return SdoConnect(values, services);
+        return SdoConnect(values.Session, values.Company, services);
     }
-    void Disconnect() { SdoDisconnect(values); }
+    void Disconnect() { SdoDisconnect(values.Session); }
 
     ProgramValues values;
     registry::SettingsStore store;

@@ -21,6 +21,14 @@ struct SageSession {
     sdo::Workspace* SdoWorkspace = nullptr;  // the open workspace while SageConnected
 };
 
+// What a sign-in reads of the company's set-up, for the postings and the figures shown.
+struct CompanyFigures {
+    std::int16_t QtyDecimals = 0;
+    std::int16_t UnitDecimals = 0;
+    // The rule the company's sales prices follow at receipt, as the company keeps it; "" for none.
+    std::string PriceRule;
+};
+
 // This add-on's short name among the maker's add-ons, and the settings store's application name
 // for its values: every front end of the program hands the library the same one.
 inline constexpr const char* kProductKey = "Ovrin AI";
@@ -42,10 +50,7 @@ struct ProgramValues {
     bool OfferAboutAfterUpdate = false;
     std::string NewVersionText;
     SageSession Session;
-    std::int16_t QtyDecimals = 0;
-    std::int16_t UnitDecimals = 0;
-    // The rule the company's sales prices follow at receipt, as the company keeps it; "" for none.
-    std::string PriceRule;
+    CompanyFigures Company;
     std::string CacheTag;
     ::ovrin::Settings Settings;
 };

@@ -40,9 +40,8 @@ std::int16_t DecimalPlaces(sdo::SetupData& setup, sdo::FieldName field) {
 }
 }  // namespace
 
-Status SdoConnect(ProgramValues& values, SessionServices& services) {
-    SageSession& session = values.Session;
-    if (session.SageConnected) SdoDisconnect(values);
+Status SdoConnect(SageSession& session, CompanyFigures& company, SessionServices& services) {
+    if (session.SageConnected) SdoDisconnect(session);
     session.ConnectionText.clear();
     sdo::Workspace& workspace = services.engine.Workspaces().Add(kWorkspaceName);
     if (Status connected = ConnectWaitingWhileInUse(workspace, session, services); !connected)
@@ -56,10 +55,10 @@ Status SdoConnect(ProgramValues& values, SessionServices& services) {
         return read;
     }
     sdo::SetupData& setup = **made;
-    values.QtyDecimals = DecimalPlaces(setup, sdo::field::kStockQtyDp);
-    values.UnitDecimals = DecimalPlaces(setup, sdo::field::kStockUnitDp);
+    company.QtyDecimals = DecimalPlaces(setup, sdo::field::kStockQtyDp);
+    company.UnitDecimals = DecimalPlaces(setup, sdo::field::kStockUnitDp);
     Result<sdo::Value> rule = setup.Get(sdo::field::kPriceRule);
-    values.PriceRule = rule ? rule->ToText() : "";
+    company.PriceRule = rule ? rule->ToText() : "";
     Result<sdo::Value> version = setup.Get(sdo::field::kDataVersion);
     session.SageVersionText = version ? version->ToText() : "";
     // The name as the company knows it, whatever case it was typed in.
@@ -69,8 +68,7 @@ Status SdoConnect(ProgramValues& values, SessionServices& services) {
     return {};
 }
 
-void SdoDisconnect(ProgramValues& values) {
-    SageSession& session = values.Session;
+void SdoDisconnect(SageSession& session) {
     if (session.SdoWorkspace) session.SdoWorkspace->Disconnect();
     session.SdoWorkspace = nullptr;
     session.SageConnected = false;

@@ -24,12 +24,12 @@ struct SessionServices {
     std::chrono::milliseconds retry_every = std::chrono::milliseconds(250);
 };
 
-// Opens the company at SageDataPath as SageUserName. Done: SdoWorkspace is usable,
-// SageConnected is true, ConnectionText, SageVersionText, QtyDecimals and UnitDecimals are set;
-// the caller calls SdoDisconnect when done. An error (with the engine's code, kUserInUse, ...):
-// nothing is open and ConnectionText is "".
-Status SdoConnect(ProgramValues& values, SessionServices& services);
-void SdoDisconnect(ProgramValues& values);
+// Opens the company at the session's SageDataPath as its SageUserName. Done: SdoWorkspace is
+// usable, SageConnected is true, ConnectionText and SageVersionText are set, and company holds the
+// company's figures; the caller calls SdoDisconnect when done. An error (with the engine's code,
+// kUserInUse, ...): nothing is open and ConnectionText is "".
+Status SdoConnect(SageSession& session, CompanyFigures& company, SessionServices& services);
+void SdoDisconnect(SageSession& session);
 
 // The company name shown in the window caption; "" when the folder holds no readable company.
 std::string CompanyDisplayName(const std::string& data_path);

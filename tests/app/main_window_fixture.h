@@ -38,8 +38,8 @@ class MainWindowTest : public ScriptedLibraryTest {
         values.Startup.ProductKey = "Ovrin AI";
         values.Session.SageDataPath = first_.string();
         values.Session.SageUserName = "MANAGER";
-        values.QtyDecimals = 2;
-        values.UnitDecimals = 2;
+        values.Company.QtyDecimals = 2;
+        values.Company.UnitDecimals = 2;
         NewWindow();
     }
 

@@ -178,8 +178,8 @@ TEST_P(DeliveryPostingTest, ANoteIsPostedOnceFromAnyHome) {
     other.values.Startup.ProductKey = "Ovrin AI";
     other.values.Session.SageDataPath = folder_.string();
     other.values.Session.SageUserName = "CLERK";
-    other.values.QtyDecimals = library_.values.QtyDecimals;
-    other.values.UnitDecimals = library_.values.UnitDecimals;
+    other.values.Company.QtyDecimals = library_.values.Company.QtyDecimals;
+    other.values.Company.UnitDecimals = library_.values.Company.UnitDecimals;
     std::vector<MatchedLine> there = Matched(other, note_);
     DeliveryPosting from_there = PostDelivery(PostingContextOf(other.values, other.store),
                                               "Acme Ltd", "DN-1042", Delivered(there));
@@ -246,7 +246,8 @@ TEST_P(DeliveryPostingTest, AKillWhilePostingLeavesTheNoteWholeOrAbsent) {
     std::vector<DeliveredLine> lines;
     for (int i = 0; i < 150; ++i)
         lines.push_back(Delivered(matched)[static_cast<std::size_t>(i % 2)]);
-    const int decimals[] = {library_.values.QtyDecimals, library_.values.UnitDecimals};
+    const int decimals[] = {library_.values.Company.QtyDecimals,
+                            library_.values.Company.UnitDecimals};
     library_.Disconnect();
     int whole = 0, absent = 0;
     for (int round = 0; round < 4; ++round) {
@@ -259,8 +260,8 @@ TEST_P(DeliveryPostingTest, AKillWhilePostingLeavesTheNoteWholeOrAbsent) {
             poster.values.Session.SageDataPath = folder_.string();
             poster.values.Session.SageUserName = "CLERK";
             if (!poster.Connect()) return 1;
-            poster.values.QtyDecimals = static_cast<std::int16_t>(decimals[0]);
-            poster.values.UnitDecimals = static_cast<std::int16_t>(decimals[1]);
+            poster.values.Company.QtyDecimals = static_cast<std::int16_t>(decimals[0]);
+            poster.values.Company.UnitDecimals = static_cast<std::int16_t>(decimals[1]);
             return PostDelivery(PostingContextOf(poster.values, poster.store), "Acme Ltd", number,
                                 lines)
                        ? 0

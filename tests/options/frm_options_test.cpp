@@ -106,7 +106,7 @@ TEST_F(OptionsTest, OkSavesWhatIsShownAndTheNextOpeningShowsIt) {
 // back; one that does not read, or that the company cannot take, keeps the dialog open and
 // changes nothing. Without a way to the company it is only shown.
 TEST_F(OptionsTest, APriceRuleIsCheckedAndGivenToTheCompany) {
-    library_.values.PriceRule = "markup=25";
+    library_.values.Company.PriceRule = "markup=25";
     {
         frmOptions shown(library_.values, library_.store, library_.prompts);
         EXPECT_EQ(shown.txtRule->text(), QStringLiteral("markup=25"));
@@ -137,21 +137,21 @@ TEST_F(OptionsTest, APriceRuleIsCheckedAndGivenToTheCompany) {
     EXPECT_EQ(prompts_.messages.back(),
               "Ovrin Torvadin Adjustments In|The price rule could not be saved: the company "
               "could not be opened");
-    EXPECT_EQ(library_.values.PriceRule, "markup=25");
+    EXPECT_EQ(library_.values.Company.PriceRule, "markup=25");
 
     answer = {};
     QTest::mouseClick(dialog.cmdOk, Qt::LeftButton);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(given, (std::vector<std::string>{"markup=40 ending=.99 lowest-margin=10",
                                                "markup=40 ending=.99 lowest-margin=10"}));
-    EXPECT_EQ(library_.values.PriceRule, "markup=40 ending=.99 lowest-margin=10");
+    EXPECT_EQ(library_.values.Company.PriceRule, "markup=40 ending=.99 lowest-margin=10");
 
     // Emptied, the rule is taken away; unchanged, the company is not asked.
     frmOptions off(library_.values, library_.store, library_.prompts, nullptr, save);
     off.txtRule->clear();
     QTest::mouseClick(off.cmdOk, Qt::LeftButton);
     EXPECT_EQ(given.back(), "");
-    EXPECT_EQ(library_.values.PriceRule, "");
+    EXPECT_EQ(library_.values.Company.PriceRule, "");
     frmOptions same(library_.values, library_.store, library_.prompts, nullptr, save);
     QTest::mouseClick(same.cmdOk, Qt::LeftButton);
     EXPECT_EQ(given.size(), 3u);

@@ -87,7 +87,7 @@ TEST_F(PostingTest, AdjustmentInReachesTheCompanyWithItsFields) {
 }
 
 TEST_F(PostingTest, RefusalsPostNothing) {
-    library_.values.QtyDecimals = 0;
+    library_.values.Company.QtyDecimals = 0;
     struct Case {
         const char* why;
         std::string code;
@@ -119,7 +119,7 @@ TEST_F(PostingTest, RefusalsPostNothing) {
          }) {
         SCOPED_TRACE(c.why);
         ASSERT_TRUE(library_.Connect());
-        library_.values.QtyDecimals = 0;  // the connection reads 2 from the company
+        library_.values.Company.QtyDecimals = 0;  // the connection reads 2 from the company
         AdjustmentPosting posting = PostAdjustmentIn(
             PostingContextOf(library_.values, library_.store), c.code, c.quantity, c.cost, 1);
         library_.Disconnect();

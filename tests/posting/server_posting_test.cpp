@@ -175,7 +175,7 @@ TEST_F(OneServerCompanyTest, TheRuleComesWithTheSignInAndACaseScanNamesItsUnits)
     ASSERT_TRUE(sdo::SetPriceRule(company, "markup=40 ending=.99").ok());
     ASSERT_TRUE(sdo::AddBarcode(company, "WIDGET", "15012345678907", 12).ok());
     ASSERT_TRUE(library_.Connect());
-    EXPECT_EQ(library_.values.PriceRule, "markup=40 ending=.99");
+    EXPECT_EQ(library_.values.Company.PriceRule, "markup=40 ending=.99");
     ProductCatalogue products;
     products.AddEntry("WIDGET", "Widget");
     products.Finish();

@@ -35,8 +35,8 @@ class Computer {
         library_.values.Startup.ProductKey = "Ovrin AI";
         library_.values.Session.SageDataPath = company_;
         library_.values.Session.SageUserName = user;
-        library_.values.QtyDecimals = 2;
-        library_.values.UnitDecimals = 2;
+        library_.values.Company.QtyDecimals = 2;
+        library_.values.Company.UnitDecimals = 2;
     }
 
     // As the window's Load does while the company does not answer: it asks, then queues.

@@ -105,7 +105,7 @@ TEST_F(LibraryStartupTest, LastCompanyOfTheInstallationSignsInWithoutAsking) {
     EXPECT_EQ(dialogs_.path_asked + dialogs_.login_asked, 0);
     EXPECT_EQ(library_.values.Session.SageDataPath, library_.installation.DemoCompany().string());
     EXPECT_EQ(StoredDataPath(), library_.installation.DemoCompany().string());
-    EXPECT_EQ(library_.values.QtyDecimals, 3);
+    EXPECT_EQ(library_.values.Company.QtyDecimals, 3);
     EXPECT_FALSE(library_.values.Session.SageConnected);
     EXPECT_EQ(library_.values.CacheTag, CacheTag(library_.values.Session.SageDataPath));
     EXPECT_EQ(prompts_.messages,

@@ -41,16 +41,16 @@ class SageSessionTest : public ::testing::Test {
 };
 
 TEST_F(SageSessionTest, ConnectSetsTheSessionValues) {
-    ASSERT_TRUE(SdoConnect(values_, services_));
+    ASSERT_TRUE(SdoConnect(values_.Session, values_.Company, services_));
     EXPECT_TRUE(values_.Session.SageConnected);
     EXPECT_EQ(values_.Session.ConnectionText, "MANAGER");
     EXPECT_EQ(values_.Session.SageVersionText, "30.0.170.0");
-    EXPECT_EQ(values_.QtyDecimals, 3);
-    EXPECT_EQ(values_.UnitDecimals, 4);
+    EXPECT_EQ(values_.Company.QtyDecimals, 3);
+    EXPECT_EQ(values_.Company.UnitDecimals, 4);
     ASSERT_NE(values_.Session.SdoWorkspace, nullptr);
     EXPECT_EQ(values_.Session.SdoWorkspace->Name(), "MainSpace");
     EXPECT_TRUE(values_.Session.SdoWorkspace->CreateObject("StockRecord").ok());
-    SdoDisconnect(values_);
+    SdoDisconnect(values_.Session);
     EXPECT_FALSE(values_.Session.SageConnected);
     EXPECT_EQ(values_.Session.SdoWorkspace, nullptr);
     EXPECT_EQ(values_.Session.ConnectionText, "MANAGER");
@@ -59,11 +59,11 @@ TEST_F(SageSessionTest, ConnectSetsTheSessionValues) {
 }
 
 TEST_F(SageSessionTest, FailedConnectLeavesNothingOpen) {
-    ASSERT_TRUE(SdoConnect(values_, services_));
-    SdoDisconnect(values_);
+    ASSERT_TRUE(SdoConnect(values_.Session, values_.Company, services_));
+    SdoDisconnect(values_.Session);
     values_.Session.SageUserName = "CLERK";
     values_.Session.SagePassword = "wrong";
-    EXPECT_EQ(SdoConnect(values_, services_).error_code(), sdo::kBadLogin);
+    EXPECT_EQ(SdoConnect(values_.Session, values_.Company, services_).error_code(), sdo::kBadLogin);
     EXPECT_FALSE(values_.Session.SageConnected);
     EXPECT_EQ(values_.Session.ConnectionText, "");
     EXPECT_EQ(values_.Session.SdoWorkspace, nullptr);
@@ -93,7 +93,8 @@ TEST_F(SageSessionTest, AConnectionTellsWhyItDidNotOpen) {
 TEST_F(SageSessionTest, UserInUseElsewhereWaitsThenFails) {
     sdo::SdoEngine elsewhere;
     ASSERT_TRUE(elsewhere.Workspaces().Add("MainSpace").Connect(folder_.string(), "MANAGER", ""));
-    EXPECT_EQ(SdoConnect(values_, services_).error_code(), sdo::kUserInUse);
+    EXPECT_EQ(SdoConnect(values_.Session, values_.Company, services_).error_code(),
+              sdo::kUserInUse);
     EXPECT_GT(prompts_.pauses, 1);
     EXPECT_EQ(prompts_.notices,
               (std::vector<std::string>{"Waiting to Log In as manager", "(hidden)"}));
@@ -111,7 +112,7 @@ TEST_F(SageSessionTest, UserReleasedWhileWaitingSignsIn) {
     prompts_.on_pause = [&] {
         if (prompts_.pauses == 3) other.Disconnect();
     };
-    EXPECT_TRUE(SdoConnect(values_, services_));
+    EXPECT_TRUE(SdoConnect(values_.Session, values_.Company, services_));
     EXPECT_EQ(prompts_.pauses, 3);
     EXPECT_TRUE(prompts_.messages.empty());
     EXPECT_EQ(prompts_.notices.back(), "(hidden)");

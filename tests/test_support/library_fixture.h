@@ -39,8 +39,8 @@ class LibraryCompanyTest : public LibraryTest {
         ProgramValues& values = library_.values;
         values.Session.SageDataPath = folder_.string();
         values.Session.SageUserName = definition.users.front().name;
-        values.QtyDecimals = static_cast<std::int16_t>(definition.qty_decimals);
-        values.UnitDecimals = static_cast<std::int16_t>(definition.unit_decimals);
+        values.Company.QtyDecimals = static_cast<std::int16_t>(definition.qty_decimals);
+        values.Company.UnitDecimals = static_cast<std::int16_t>(definition.unit_decimals);
     }
 
     std::filesystem::path folder_ = home_ / "Accdata";
