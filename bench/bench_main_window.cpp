@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
 
     auto start_up = [&](bool from_cache) {
         values.Settings[ovrin::SettingItem::CacheProductList] = from_cache ? "Y" : "N";
-        (void)ovrin::SaveSettings(values, library.store);
+        (void)ovrin::SaveSettings(values.Settings, ovrin::SettingsPlaceOf(values), library.store);
         auto started = Clock::now();
         auto window = std::make_unique<ovrin::frmMain>(library, screen);
         window->Load();

@@ -132,7 +132,7 @@ void ScannerFirstSettings(ovrin::Library& library) {
     values.Settings[ovrin::SettingItem::MinSearchLength] = "3";
     values.Settings[ovrin::SettingItem::PickOnExactCode] = "Y";
     // Measured either way; a store that cannot save leaves the same values in memory.
-    (void)ovrin::SaveSettings(values, library.store);
+    (void)ovrin::SaveSettings(values.Settings, ovrin::SettingsPlaceOf(values), library.store);
 }
 
 int CompareBarcodeScans() {

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     values.Settings[ovrin::SettingItem::CacheProductList] = "N";
     values.Settings[ovrin::SettingItem::SearchDescriptions] = "Y";
     values.Settings[ovrin::SettingItem::MinSearchLength] = "3";
-    (void)ovrin::SaveSettings(values, library.store);
+    (void)ovrin::SaveSettings(values.Settings, ovrin::SettingsPlaceOf(values), library.store);
 
     ovrin::ui::ScreenPrompts screen;  // the benchmark asks nothing; a prompt would show
     ovrin::frmMain window(library, screen);

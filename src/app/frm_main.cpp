@@ -644,11 +644,12 @@ void frmMain::mnuPath_Click() {
     if (values.Session.SageDataPath != before) {
         lviMain->Empty();
         values.CacheTag = CacheTag(values.Session.SageDataPath);
-        Result<bool> loaded = LoadSettings(values, library_.store);
+        Result<bool> loaded =
+            LoadSettings(values.Settings, SettingsPlaceOf(values), library_.store);
         // The Options window writes the first run's options: only where none are stored.
         if (loaded && !loaded.value()) {
             mnuOptions_Click();
-            loaded = LoadSettings(values, library_.store);
+            loaded = LoadSettings(values.Settings, SettingsPlaceOf(values), library_.store);
         }
         if (!loaded || !loaded.value()) {
             if (!loaded) {

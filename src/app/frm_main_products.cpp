@@ -66,7 +66,8 @@ void frmMain::LoadProductsFromSage() {
             ProductCount = Products.ProductCount();
             // Only the count is written: the other items stay as the store holds them.
             values.Settings[SettingItem::RecordsCached] = std::to_string(ProductCount);
-            Status saved = SaveSettingItem(values, library_.store, SettingItem::RecordsCached);
+            Status saved = SaveSettingItem(values.Settings, SettingsPlaceOf(values), library_.store,
+                                           SettingItem::RecordsCached);
             if (!saved)
                 library_.prompts.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
             // After the store's own write: its flush to disk would otherwise wait for the file's.

@@ -246,7 +246,8 @@ void frmOptions::ConnectControls() {
 void frmOptions::Form_Load() {
     Settings& settings = values_.Settings;
     setWindowTitle(QString::fromUtf8(kProgramTitle) + QStringLiteral(" - Options"));
-    if (Status saved = ApplyFirstRunDefaults(values_, store_); !saved)
+    if (Status saved = ApplyFirstRunDefaults(values_.Settings, SettingsPlaceOf(values_), store_);
+        !saved)
         prompts_.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
     cobField->clear();
     for (std::string_view field : kSelectionFields)
@@ -323,7 +324,7 @@ void frmOptions::cmdOk_Click() {
         ReadStoredNumber(txtReflex->text().toStdString(), 0, 9999).value_or(kDefaultReflexEnterMs);
     settings[SettingItem::ReflexEnterMs] =
         std::to_string(std::min<std::int64_t>(reflex, kLongestReflexEnterMs));
-    Status saved = SaveSettings(values_, store_);
+    Status saved = SaveSettings(values_.Settings, SettingsPlaceOf(values_), store_);
     if (!saved) prompts_.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
     accept();
 }

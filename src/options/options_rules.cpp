@@ -5,14 +5,14 @@
 
 namespace ovrin {
 
-Status ApplyFirstRunDefaults(ProgramValues& values, registry::SettingsStore& store) {
-    Settings& settings = values.Settings;
+Status ApplyFirstRunDefaults(Settings& settings, const SettingsPlace& place,
+                             registry::SettingsStore& store) {
     if (!settings[SettingItem::CacheSelectionField].empty()) return {};
     settings[SettingItem::CacheSelectionField] = "None";
     settings[SettingItem::CacheProductList] = "N";
     settings[SettingItem::SearchDescriptions] = "Y";
     settings[SettingItem::MinSearchLength] = "3";
-    return SaveSettings(values, store);
+    return SaveSettings(settings, place, store);
 }
 
 int SelectionFieldPosition(const std::string& field) {

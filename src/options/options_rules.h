@@ -6,7 +6,7 @@
 #include "platform/base/result.h"
 #include "platform/registry/settings_store.h"
 #include "platform/sdo/field_names.h"
-#include "support/program_values.h"
+#include "support/settings_io.h"
 #include "support/settings_items.h"
 
 namespace ovrin {
@@ -17,9 +17,10 @@ inline constexpr std::string_view kSelectionFields[] = {
     sdo::field::kWebPublish.text()};
 
 // When item 1 is empty, sets the first-run defaults ("None", "N", "Y", "3") and saves the
-// options for the company; an error when they could not be saved. Only for a company whose
+// options to their place; an error when they could not be saved. Only for a company whose
 // options LoadSettings found none of.
-Status ApplyFirstRunDefaults(ProgramValues& values, registry::SettingsStore& store);
+Status ApplyFirstRunDefaults(Settings& settings, const SettingsPlace& place,
+                             registry::SettingsStore& store);
 
 // The list position for a stored selection field: 4 for "WEB_PUBLISH", else the digit that is
 // its eighth character ("CUSTOM_2" gives 2), else 0. A digit that names no entry gives 0.

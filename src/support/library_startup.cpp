@@ -127,7 +127,7 @@ StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
     Remember(library, kUserNameKey, session.SageUserName);
 
     values.CacheTag = CacheTag(session.SageDataPath);
-    Result<bool> loaded = LoadSettings(values, library.store);
+    Result<bool> loaded = LoadSettings(values.Settings, SettingsPlaceOf(values), library.store);
     if (!loaded) {
         // Not known whether options are stored: the first run's would be written over them.
         library.prompts.Message(loaded.error(), kProgramTitle, MessageIcon::Exclamation);
@@ -138,7 +138,7 @@ StartupResult LibraryStartup(Library& library, StartupDialogs& dialogs,
         dialogs.ShowOptions();
         // The dialog saves the first-run options as it opens, or has already said why it could
         // not.
-        (void)LoadSettings(values, library.store);
+        (void)LoadSettings(values.Settings, SettingsPlaceOf(values), library.store);
     }
     open_main_window();
     return StartupResult::MainWindowClosed;

@@ -23,10 +23,15 @@ std::string CompanySettingsSection(const std::string& data_path) {
     return "Companies\\" + CacheTag(data_path);
 }
 
-Result<bool> LoadSettings(ProgramValues& values, registry::SettingsStore& store) {
-    values.Settings.Clear();
-    const std::string& app = values.Startup.ProductKey;
-    std::string section = CompanySettingsSection(values.Session.SageDataPath);
+SettingsPlace SettingsPlaceOf(const ProgramValues& values) {
+    return SettingsPlace{values.Startup.ProductKey, values.Session.SageDataPath};
+}
+
+Result<bool> LoadSettings(Settings& settings, const SettingsPlace& place,
+                          registry::SettingsStore& store) {
+    settings.Clear();
+    const std::string& app = place.product_key;
+    std::string section = CompanySettingsSection(place.data_path);
     // The options dialog writes item 1 with the others on its first opening, so its presence
     // tells whether the options were ever set up for this company.
     Result<std::string> first =
@@ -36,29 +41,29 @@ Result<bool> LoadSettings(ProgramValues& values, registry::SettingsStore& store)
     for (SettingItem item : kAllItems) {
         Result<std::string> text = store.Get(app, section, SettingItemName(item), "");
         if (!text) {
-            values.Settings.Clear();
+            settings.Clear();
             return Error{kOptionsNotRead + (": " + text.error())};
         }
-        values.Settings[item] = text.value();
+        settings[item] = text.value();
     }
     return true;
 }
 
-Status SaveSettings(const ProgramValues& values, registry::SettingsStore& store) {
+Status SaveSettings(const Settings& settings, const SettingsPlace& place,
+                    registry::SettingsStore& store) {
     for (SettingItem item : kAllItems) {
         if (item == SettingItem::LastAdjustmentRef) continue;
-        Status saved = SaveSettingItem(values, store, item);
+        Status saved = SaveSettingItem(settings, place, store, item);
         if (!saved) return saved;
     }
     return {};
 }
 
-Status SaveSettingItem(const ProgramValues& values, registry::SettingsStore& store,
-                       SettingItem item) {
+Status SaveSettingItem(const Settings& settings, const SettingsPlace& place,
+                       registry::SettingsStore& store, SettingItem item) {
     if (item == SettingItem::LastAdjustmentRef) return {};
-    return store.Save(values.Startup.ProductKey,
-                      CompanySettingsSection(values.Session.SageDataPath), SettingItemName(item),
-                      values.Settings[item]);
+    return store.Save(place.product_key, CompanySettingsSection(place.data_path),
+                      SettingItemName(item), settings[item]);
 }
 
 }  // namespace ovrin

@@ -18,19 +18,30 @@ std::string CompanySettingsSection(const std::string& data_path);
 // What the program says when the options could not be read.
 inline constexpr const char* kOptionsNotRead = "The program options could not be read";
 
-// Reloads Settings for the company at SageDataPath. false: no options are stored for it yet
-// (Settings is then empty). An error when the store could not be read: whether options are
-// stored is not known, so nothing may be written over them as a first run's (Settings is then
+// Where one company's options are kept: under the program's key, in the company's section.
+struct SettingsPlace {
+    std::string product_key;
+    std::string data_path;  // the company's
+};
+
+// The place of the options of the company at the session's SageDataPath.
+SettingsPlace SettingsPlaceOf(const ProgramValues& values);
+
+// Reloads settings from their place. false: no options are stored for the company yet
+// (settings is then empty). An error when the store could not be read: whether options are
+// stored is not known, so nothing may be written over them as a first run's (settings is then
 // empty too).
-Result<bool> LoadSettings(ProgramValues& values, registry::SettingsStore& store);
+Result<bool> LoadSettings(Settings& settings, const SettingsPlace& place,
+                          registry::SettingsStore& store);
 
-// Writes the Settings items for the company at SageDataPath, all but LastAdjustmentRef: the
-// reference counter is only ever written by the posting's own atomic take, so no copy held in
-// memory can roll it back.
-Status SaveSettings(const ProgramValues& values, registry::SettingsStore& store);
+// Writes the items of settings to their place, all but LastAdjustmentRef: the reference counter
+// is only ever written by the posting's own atomic take, so no copy held in memory can roll it
+// back.
+Status SaveSettings(const Settings& settings, const SettingsPlace& place,
+                    registry::SettingsStore& store);
 
-// Writes one Settings item (never LastAdjustmentRef, as above).
-Status SaveSettingItem(const ProgramValues& values, registry::SettingsStore& store,
-                       SettingItem item);
+// Writes one item (never LastAdjustmentRef, as above).
+Status SaveSettingItem(const Settings& settings, const SettingsPlace& place,
+                       registry::SettingsStore& store, SettingItem item);
 
 }  // namespace ovrin

@@ -59,7 +59,7 @@ class MainWindowTest : public ScriptedLibraryTest {
         ProgramValues values = library_.values;
         values.Session.SageDataPath = folder.string();
         values.Settings[SettingItem::CacheSelectionField] = "None";
-        ASSERT_TRUE(SaveSettings(values, library_.store).ok());
+        ASSERT_TRUE(SaveSettings(values.Settings, SettingsPlaceOf(values), library_.store).ok());
     }
 
     // The open company's options as the options dialog would save them.
@@ -69,7 +69,7 @@ class MainWindowTest : public ScriptedLibraryTest {
         values.Settings[SettingItem::CacheProductList] = cache;
         values.Settings[SettingItem::SearchDescriptions] = descriptions;
         values.Settings[SettingItem::MinSearchLength] = minimum;
-        ASSERT_TRUE(SaveSettings(values, library_.store).ok());
+        ASSERT_TRUE(SaveSettings(values.Settings, SettingsPlaceOf(values), library_.store).ok());
     }
 
     void LoadWindow() {

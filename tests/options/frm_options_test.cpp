@@ -29,7 +29,7 @@ class OptionsTest : public ovrin::testing::LibraryTest {
     OptionsTest() { library_.values.Session.SageDataPath = (home_ / "Accdata").string(); }
     Settings Stored() {
         ProgramValues copy = library_.values;
-        EXPECT_TRUE(LoadSettings(copy, library_.store).value());
+        EXPECT_TRUE(LoadSettings(copy.Settings, SettingsPlaceOf(copy), library_.store).value());
         return copy.Settings;
     }
 };

@@ -23,7 +23,7 @@ class SettingsIoTest : public ::testing::Test {
 
 TEST_F(SettingsIoTest, NoStoredOptionsLoadsNothing) {
     values_.Settings[SettingItem::MinSearchLength] = "5";
-    Result<bool> loaded = LoadSettings(values_, store_);
+    Result<bool> loaded = LoadSettings(values_.Settings, SettingsPlaceOf(values_), store_);
     ASSERT_TRUE(loaded.ok()) << loaded.error();
     EXPECT_FALSE(loaded.value());
     EXPECT_EQ(values_.Settings[SettingItem::MinSearchLength], "");
@@ -33,14 +33,14 @@ TEST_F(SettingsIoTest, NoStoredOptionsLoadsNothing) {
 // run's options over the ones there.
 TEST_F(SettingsIoTest, AStoreThatCannotBeReadIsAnErrorNotNoOptions) {
     values_.Settings[SettingItem::CacheSelectionField] = "WEB_PUBLISH";
-    ASSERT_TRUE(SaveSettings(values_, store_).ok());
+    ASSERT_TRUE(SaveSettings(values_.Settings, SettingsPlaceOf(values_), store_).ok());
     {
         auto other = db::sqlite::Connection::Open((home_ / "config/settings.db").string(),
                                                   db::sqlite::Connection::Mode::ReadWrite);
         ASSERT_TRUE(other.ok()) << other.error();
         ASSERT_TRUE(other->Exec("ALTER TABLE setting RENAME TO kept_aside").ok());
     }
-    Result<bool> loaded = LoadSettings(values_, store_);
+    Result<bool> loaded = LoadSettings(values_.Settings, SettingsPlaceOf(values_), store_);
     ASSERT_FALSE(loaded.ok());
     EXPECT_EQ(loaded.error().rfind(kOptionsNotRead, 0), 0u) << loaded.error();
     EXPECT_EQ(values_.Settings[SettingItem::CacheSelectionField], "");
@@ -59,16 +59,16 @@ TEST_F(SettingsIoTest, SavedOptionsLoadBackForTheSameCompanyOnly) {
     values_.Settings[SettingItem::ReflexEnterMs] = "250";
     std::string section = CompanySettingsSection(values_.Session.SageDataPath);
     ASSERT_TRUE(store_.Save("Ovrin AI", section, "LastAdjustmentRef", "41").ok());
-    ASSERT_TRUE(SaveSettings(values_, store_).ok());
+    ASSERT_TRUE(SaveSettings(values_.Settings, SettingsPlaceOf(values_), store_).ok());
 
     ProgramValues other = values_;
     other.Settings.Clear();
     other.Session.SageDataPath = (home_ / "Practice/Accdata").string();
-    EXPECT_FALSE(LoadSettings(other, store_).value());
+    EXPECT_FALSE(LoadSettings(other.Settings, SettingsPlaceOf(other), store_).value());
 
     ProgramValues again = values_;
     again.Settings.Clear();
-    ASSERT_TRUE(LoadSettings(again, store_).value());
+    ASSERT_TRUE(LoadSettings(again.Settings, SettingsPlaceOf(again), store_).value());
     for (int i = 1; i <= kSettingItemCount; ++i) {
         auto item = static_cast<SettingItem>(i);
         if (item == SettingItem::LastAdjustmentRef) continue;
@@ -76,7 +76,9 @@ TEST_F(SettingsIoTest, SavedOptionsLoadBackForTheSameCompanyOnly) {
     }
     // The reference counter is never written from memory: an older copy cannot roll it back.
     EXPECT_EQ(again.Settings[SettingItem::LastAdjustmentRef], "41");
-    ASSERT_TRUE(SaveSettingItem(values_, store_, SettingItem::LastAdjustmentRef).ok());
+    ASSERT_TRUE(SaveSettingItem(values_.Settings, SettingsPlaceOf(values_), store_,
+                                SettingItem::LastAdjustmentRef)
+                    .ok());
     EXPECT_EQ(store_.Get("Ovrin AI", section, "LastAdjustmentRef").value(), "41");
 }
 
