@@ -83,7 +83,7 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
         QCoreApplication::exit(0);
     };
     search_ = new ProductSearch(library_.values.Settings, library_.Program(), library_.Company(),
-                                Products, this, this);
+                                products_, this, this);
     entry_ = new EntryRowPanel(
         [this] {
             const ProgramValues& values = library_.values;
@@ -134,17 +134,17 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
     connect(search_, &ProductSearch::picked, this, &frmMain::ProductPicked);
     connect(search_, &ProductSearch::pickCleared, this, [this] {
         entry_->SetProduct(false);
-        PickedLot.clear();
-        PickedExpiry.clear();
+        picked_lot_.clear();
+        picked_expiry_.clear();
         ClearPickedMessage();
     });
     connect(search_, &ProductSearch::boxScanned, this,
             [this](qint64 count, const QString& lot, const QString& expiry) {
                 if (count > 0) entry_->SetQuantity(static_cast<double>(count));
-                PickedLot = lot.toStdString();
-                PickedExpiry = expiry.toStdString();
+                picked_lot_ = lot.toStdString();
+                picked_expiry_ = expiry.toStdString();
                 // Seen before Load, and kept while the line is on screen.
-                const std::string box = ScannedBoxMessage(PickedLot, PickedExpiry);
+                const std::string box = ScannedBoxMessage(picked_lot_, picked_expiry_);
                 if (!box.empty()) ShowWhilePicked(ui::ToQt(box));
             });
     connect(search_, &ProductSearch::scanRefused, this, [this](const QString& reason) {
@@ -170,7 +170,8 @@ frmMain::frmMain(Library& library, ui::Prompts& prompts, VersionCheck version_ch
     scan_keys_ = new ScanKeys(
         library_.values.Settings, *search_, *entry_, cmdLoad,
         [this] {
-            return PickedStockCode.empty() ? StockCodeOf(search_->PickedText()) : PickedStockCode;
+            return picked_stock_code_.empty() ? StockCodeOf(search_->PickedText())
+                                              : picked_stock_code_;
         },
         this);
     // Ctrl+Q closes as Exit does, and only when Exit could be pressed.
@@ -428,7 +429,7 @@ void frmMain::ShowWhilePicked(const QString& text) {
 void frmMain::ShowDesignedTextInsteadOf(const QString& message) {
     // Unless something else has been shown since.
     if (!message.isEmpty() && StatusBar->Text(2) == message)
-        StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
+        StatusBar->SetText(2, ui::ToQt(ProductCountMessage(product_count_)));
 }
 
 void frmMain::ClearMessage() {

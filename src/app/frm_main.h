@@ -227,16 +227,16 @@ class frmMain : public QWidget {
     VersionCheck version_check_;
     MainLayout layout_ = MainLayout::Designed();
 
-    ProductCatalogue Products;  // ProductTable and SearchTable
+    ProductCatalogue products_;  // ProductTable and SearchTable
     std::thread cache_writer_;
-    int ProductCount = 0;
-    std::string DefaultUnitCost;
-    std::string DefaultSalePrice;
+    int product_count_ = 0;
+    std::string default_unit_cost_;
+    std::string default_sale_price_;
     // The picked product's code as the company holds it; "" until it is known.
-    std::string PickedStockCode;
+    std::string picked_stock_code_;
     // The lot and expiry date (YYYY-MM-DD) of the scanned box the picked product came from.
-    std::string PickedLot;
-    std::string PickedExpiry;
+    std::string picked_lot_;
+    std::string picked_expiry_;
 
     ProductSearch* search_;
     EntryRowPanel* entry_;

@@ -145,7 +145,7 @@ void frmMain::mnuReceiveDelivery_Click() {
         }
         PostingContext context = PostingContextOf(library_.values, library_.store);
         matched = delivery::MatchNote(connection.workspace(), std::move(note->lines),
-                                      context.qty_decimals, context.unit_decimals, &Products);
+                                      context.qty_decimals, context.unit_decimals, &products_);
     }
     if (!matched) return refuse(CompanyUnreachableText(matched.error()));
     delivery::DeliveryCount::Header header{library_.values.Session.SageDataPath, note->number,
@@ -165,7 +165,7 @@ bool frmMain::CountEnteredLine() {
         return true;
     }
     const EntryRowPanel::Line line = entry_->CurrentLine();
-    std::string code = PickedStockCode;
+    std::string code = picked_stock_code_;
     const std::string product = search_->PickedText();
     if (code.empty()) {
         CompanyConnection connection(library_.Company());
@@ -180,7 +180,7 @@ bool frmMain::CountEnteredLine() {
     const std::size_t dash = product.find(" - ");
     const std::string description = dash == std::string::npos ? "" : product.substr(dash + 3);
     Result<delivery::DeliveryCount::Line> counted = deliveries_->Count(
-        code, description, line.quantity, PickedLot, PickedExpiry, line.unit_cost,
+        code, description, line.quantity, picked_lot_, picked_expiry_, line.unit_cost,
         library_.values.Company.QtyDecimals, !IsBlank(line.total));
     if (!counted) {
         // Not kept: the line stays on screen, to be counted again.
@@ -239,7 +239,7 @@ void frmMain::mnuPostDelivery_Click() {
             posting.why = connection.WhyNotOpen();
         }
     }
-    StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
+    StatusBar->SetText(2, ui::ToQt(ProductCountMessage(product_count_)));
     if (!posting) {
         // The count stays: to be posted again, or dropped. A posting whose answer was lost may
         // have arrived; posting again is safe, as a note that arrived is refused by its key.

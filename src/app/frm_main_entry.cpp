@@ -58,9 +58,9 @@ void frmMain::cmdLoad_Click() {
         return;
     }
     search_->Clear();
-    PickedStockCode.clear();
-    PickedLot.clear();
-    PickedExpiry.clear();
+    picked_stock_code_.clear();
+    picked_lot_.clear();
+    picked_expiry_.clear();
     entry_->Reset();
     search_->FocusSearch();
 }
@@ -80,7 +80,7 @@ bool frmMain::PostEnteredLine() {
     const std::string key = queue::NewLineKey();
     auto finish = [this](bool keep) {
         ShowConnectionStatus(false);
-        StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
+        StatusBar->SetText(2, ui::ToQt(ProductCountMessage(product_count_)));
         return keep;
     };
     auto queued = [&](const std::string& code, bool sent) {
@@ -92,19 +92,19 @@ bool frmMain::PostEnteredLine() {
     // Lines waiting go first, in the order taken; this one joins them while the company is away.
     // Once the clerk has chosen to keep receiving, a Load does not wait on the company: the
     // queue's timer and Post Queued Lines ask it.
-    if (queueing_) return queued(PickedStockCode, false);
+    if (queueing_) return queued(picked_stock_code_, false);
     if (queued_count_ > 0) {
         PostQueue(true);
         if (queued_count_ > 0) {
             queueing_ = true;
-            return queued(PickedStockCode, false);
+            return queued(picked_stock_code_, false);
         }
     }
     if (CompanyConnection connection(library_.Company()); connection) {
         ShowConnectionStatus(false);
         // The code comes with the pick; a list from the cache file names the product by its
         // text alone, and the company tells which code that text stands for.
-        std::string code = PickedStockCode;
+        std::string code = picked_stock_code_;
         std::string reason;
         if (code.empty()) {
             Result<std::string> resolved = StockCodeOfEntry(connection, product);
@@ -118,8 +118,8 @@ bool frmMain::PostEnteredLine() {
         if (!code.empty()) {
             AdjustmentOptions options;
             if (!line.total.empty()) options.total_cost = ReadNumber(line.total);
-            options.lot = PickedLot;
-            options.expiry = PickedExpiry;
+            options.lot = picked_lot_;
+            options.expiry = picked_expiry_;
             options.posting_key = key;
             posting = PostAdjustmentIn(PostingContextOf(library_.values, library_.store), code,
                                        ReadNumber(line.quantity), ReadNumber(line.unit_cost),
@@ -127,7 +127,7 @@ bool frmMain::PostEnteredLine() {
         }
         if (posting) {
             LogPosted(line.quantity, product, line.total, line.unit_cost, line.sale_price, code,
-                      posting.reference, posting.transaction_id, PickedLot, PickedExpiry);
+                      posting.reference, posting.transaction_id, picked_lot_, picked_expiry_);
             // What the line did, said without a dialog: the reference and the stock it left.
             std::string in_stock =
                 posting.in_stock_after
@@ -155,7 +155,7 @@ bool frmMain::PostEnteredLine() {
                !library_.values.Session.SageUserName.empty()) {
         const std::string why = connection.WhyNotOpen();
         connection.Close();
-        if (OfferQueue(why)) return queued(PickedStockCode, false);
+        if (OfferQueue(why)) return queued(picked_stock_code_, false);
         failed(why);
     } else {
         failed(connection.WhyNotOpen());

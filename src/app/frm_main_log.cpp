@@ -143,7 +143,7 @@ void frmMain::ReverseLine(QTreeWidgetItem* row) {
             outcome.reason = "The company could not be opened";
         }
         ShowConnectionStatus(false);
-        StatusBar->SetText(2, ui::ToQt(ProductCountMessage(ProductCount)));
+        StatusBar->SetText(2, ui::ToQt(ProductCountMessage(product_count_)));
     }
 
     if (outcome.posted) {

@@ -30,7 +30,7 @@ frmMain::ProductLoad::ProductLoad(frmMain& window, const char* status_text, int 
     busy_.emplace(window_, true);
     window_.search_->Reset();  // a new list: the old indices mean nothing
     window_.StatusBar->SetText(2, QString::fromUtf8(status_text));
-    window_.ProductCount = 0;
+    window_.product_count_ = 0;
     window_.ProgressBar->setValue(0);
     window_.ProgressBar->setMaximum(progress_maximum);
     // Paints the status and the wait cursor before the read holds the event loop.
@@ -39,7 +39,7 @@ frmMain::ProductLoad::ProductLoad(frmMain& window, const char* status_text, int 
 
 frmMain::ProductLoad::~ProductLoad() {
     window_.ProgressBar->setValue(0);
-    window_.StatusBar->SetText(2, ui::ToQt(ProductCountMessage(window_.ProductCount)));
+    window_.StatusBar->SetText(2, ui::ToQt(ProductCountMessage(window_.product_count_)));
     busy_.reset();  // the search box takes the focus only once it is enabled again
     window_.search_->FocusSearch();
 }
@@ -62,10 +62,10 @@ void frmMain::LoadProductsFromSage() {
                 }
             });
         if (loaded) {
-            Products = std::move(loaded.value());
-            ProductCount = Products.ProductCount();
+            products_ = std::move(loaded.value());
+            product_count_ = products_.ProductCount();
             // Only the count is written: the other items stay as the store holds them.
-            values.Settings[SettingItem::RecordsCached] = std::to_string(ProductCount);
+            values.Settings[SettingItem::RecordsCached] = std::to_string(product_count_);
             Status saved = SaveSettingItem(values.Settings, SettingsPlaceOf(values), library_.store,
                                            SettingItem::RecordsCached);
             if (!saved)
@@ -74,14 +74,14 @@ void frmMain::LoadProductsFromSage() {
             WriteCacheInBackground();
         } else {
             // The previous list stays whole; nothing half-read replaces it.
-            ProductCount = Products.ProductCount();
+            product_count_ = products_.ProductCount();
             library_.prompts.Message("The products could not be loaded: " + loaded.error(),
                                      kProgramTitle, MessageIcon::Exclamation);
         }
     } else {
         // No connection: an empty list, so the tables and the count shown agree.
-        Products.Reset();
-        Products.Finish();
+        products_.Reset();
+        products_.Finish();
     }
     ShowConnectionStatus(false);
 }
@@ -94,7 +94,7 @@ void frmMain::WriteCacheInBackground() {
     WaitForCacheWrite();
     // The list's own text, not a copy (a copy of a million products costs as much as the
     // write): the list is only changed by the loads, which wait for the write first.
-    cache_writer_ = std::thread([this, path = CachePath(), &text = CacheFileText(Products)] {
+    cache_writer_ = std::thread([this, path = CachePath(), &text = CacheFileText(products_)] {
         Status cached = WriteTextFile(path, text, 0600);  // the user's own
         if (cached) return;
         // Told on the window's thread; dropped if the window has gone by then.
@@ -116,16 +116,16 @@ bool frmMain::LoadProductsFromCache() {
     repaint();
     // Shows the bar's step before the list is built, which holds the event loop.
     QCoreApplication::processEvents();
-    bool result = text && CatalogueFromCacheText(std::move(text).value(), Products);
-    if (result) ProductCount = Products.ProductCount();
+    bool result = text && CatalogueFromCacheText(std::move(text).value(), products_);
+    if (result) product_count_ = products_.ProductCount();
     return result;
 }
 
 // The pick: the product's prices from the company fill the entry row.
 void frmMain::ProductPicked(int product) {
     ProductPrices prices;
-    std::optional<std::string_view> known = Products.StockCode(product);
-    ListedProduct listed{std::string(known.value_or("")), std::string(Products.Product(product))};
+    std::optional<std::string_view> known = products_.StockCode(product);
+    ListedProduct listed{std::string(known.value_or("")), std::string(products_.Product(product))};
     // A product the company does not hold leaves the prices empty, and the posting says so; a
     // company that could not be asked is said now, in place of whatever the status still showed.
     Result<bool> looked_up = LookUpProductPrices(library_.Company(), listed, prices,
@@ -135,10 +135,10 @@ void frmMain::ProductPicked(int product) {
     } else {
         ShowForAWhile(ui::ToQt(looked_up.error()));
     }
-    PickedStockCode = prices.StockCode.empty() ? listed.stock_code : prices.StockCode;
-    DefaultSalePrice = prices.DefaultSalePrice;
-    DefaultUnitCost = prices.DefaultUnitCost;
-    entry_->SetProduct(true, DefaultUnitCost, DefaultSalePrice);
+    picked_stock_code_ = prices.StockCode.empty() ? listed.stock_code : prices.StockCode;
+    default_sale_price_ = prices.DefaultSalePrice;
+    default_unit_cost_ = prices.DefaultUnitCost;
+    entry_->SetProduct(true, default_unit_cost_, default_sale_price_);
 }
 
 }  // namespace ovrin

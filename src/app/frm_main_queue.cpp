@@ -158,8 +158,8 @@ bool frmMain::QueueEnteredLine(const EntryRowPanel::Line& entered, const std::st
     line.total_cost = entered.total;
     line.unit_cost = entered.unit_cost;
     line.sale_price = entered.sale_price;
-    line.lot = PickedLot;
-    line.expiry = PickedExpiry;
+    line.lot = picked_lot_;
+    line.expiry = picked_expiry_;
     line.posting_key = key;
     line.sent = sent;
     Result<queue::QueuedLine> kept = lines->Add(line);
@@ -255,11 +255,11 @@ void frmMain::mnuQueuedLines_Click() {
             if (before.id == mended.id && before.quantity != mended.quantity)
                 mended.total_cost.clear();
         }
-        const int product = Products.FindCode(mended.stock_code);
+        const int product = products_.FindCode(mended.stock_code);
         if (product > 0) {
             mended.stock_code =
-                std::string(Products.StockCode(product).value_or(mended.stock_code));
-            mended.product = std::string(Products.Product(product));
+                std::string(products_.StockCode(product).value_or(mended.stock_code));
+            mended.product = std::string(products_.Product(product));
         } else if (!SameIgnoringCase(mended.stock_code, wanted.stock_code) ||
                    mended.product.empty()) {
             mended.product = mended.stock_code;
