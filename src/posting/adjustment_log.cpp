@@ -116,6 +116,68 @@ std::string FormatProductOf(const std::string& a, const std::string& b, int deci
     return FormatQuotient(exact, "1", decimals);
 }
 
+namespace {
+// The transaction's line as the log shows it, its figures at the company's places.
+LoggedAdjustment LoggedLine(sdo::StockTran& tran, const std::string& reference,
+                            const PostingContext& context, const std::string& company) {
+    const int unit_decimals = context.unit_decimals;
+    LoggedAdjustment line;
+    line.transaction_id =
+        static_cast<std::int64_t>(FieldNumber(tran, sdo::field::kTransactionId).value_or(0));
+    line.posted_at = LocalDateTimeOfStamp(FieldText(tran, sdo::field::kPostedAt));
+    line.reference = reference;
+    line.stock_code = FieldText(tran, sdo::field::kStockCode);
+    line.quantity =
+        FormatDecimal(FieldNumber(tran, sdo::field::kQuantity).value_or(0), context.qty_decimals);
+    line.unit_cost =
+        FormatDecimal(FieldNumber(tran, sdo::field::kCostPrice).value_or(0), unit_decimals);
+    std::optional<double> total = FieldNumber(tran, sdo::field::kTotalCost);
+    line.total_cost = total ? FormatDecimal(*total, unit_decimals)
+                            : FormatProductOf(line.quantity, line.unit_cost, unit_decimals);
+    if (std::optional<double> sale = FieldNumber(tran, sdo::field::kSalesPrice)) {
+        line.sale_price = FormatDecimal(*sale, unit_decimals);
+    }
+    line.user = FieldText(tran, sdo::field::kUserName);
+    line.company = company;
+    line.lot = FieldText(tran, sdo::field::kLot);
+    line.expiry = FieldText(tran, sdo::field::kExpiry);
+    return line;
+}
+
+// When and by whom each reversed line was reversed, from the row that reversed it (reversals:
+// that row's id for each line, 0 for none).
+Status TellReversals(sdo::StockTran& tran, std::vector<LoggedAdjustment>& lines,
+                     const std::vector<std::int64_t>& reversals) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!reversals[i]) continue;
+        lines[i].reversed = true;
+        Status keyed = tran.Set(sdo::field::kTransactionId, static_cast<double>(reversals[i]));
+        Result<bool> found = keyed ? tran.Find() : Result<bool>(keyed.failure());
+        if (!found) return found.failure();
+        if (found.value()) {
+            lines[i].reversed_at = LocalDateTimeOfStamp(FieldText(tran, sdo::field::kPostedAt));
+            lines[i].reversed_by = FieldText(tran, sdo::field::kUserName);
+        }
+    }
+    return {};
+}
+
+// The product's text as the pick list shows it, from its record as it is now.
+Status TellProducts(sdo::StockRecord& record, std::vector<LoggedAdjustment>& lines) {
+    for (LoggedAdjustment& line : lines) {
+        std::string description;
+        Status keyed = record.Set(sdo::field::kStockCode, line.stock_code);
+        Result<bool> found = keyed ? record.Find(false) : Result<bool>(keyed.failure());
+        if (!found) return found.failure();
+        if (found.value()) description = FieldText(record, sdo::field::kDescription);
+        line.product = ProductEntry(line.stock_code, description);
+        std::size_t gap = line.product.find(" - ");
+        line.description = gap == std::string::npos ? "" : line.product.substr(gap + 3);
+    }
+    return {};
+}
+}  // namespace
+
 Result<std::vector<LoggedAdjustment>> TodaysAdjustments(const PostingContext& context,
                                                         const std::string& user,
                                                         const std::string& company) {
@@ -127,9 +189,6 @@ Result<std::vector<LoggedAdjustment>> TodaysAdjustments(const PostingContext& co
     Result<std::unique_ptr<sdo::StockRecord>> made =
         workspace->CreateObjectAs<sdo::StockRecord>("StockRecord");
     if (!made) return made.failure();
-    std::unique_ptr<sdo::StockRecord> record = std::move(made).value();
-    const int qty_decimals = context.qty_decimals;
-    const int unit_decimals = context.unit_decimals;
 
     std::vector<LoggedAdjustment> lines;  // oldest first while reading
     std::vector<std::int64_t> reversals;  // the row that reversed each line, 0 for none
@@ -141,54 +200,13 @@ Result<std::vector<LoggedAdjustment>> TodaysAdjustments(const PostingContext& co
             !sdo::SameIgnoringCase(FieldText(*tran, sdo::field::kUserName), user)) {
             continue;
         }
-        LoggedAdjustment line;
-        line.transaction_id =
-            static_cast<std::int64_t>(FieldNumber(*tran, sdo::field::kTransactionId).value_or(0));
-        line.posted_at = LocalDateTimeOfStamp(FieldText(*tran, sdo::field::kPostedAt));
-        line.reference = reference;
-        line.stock_code = FieldText(*tran, sdo::field::kStockCode);
-        line.quantity =
-            FormatDecimal(FieldNumber(*tran, sdo::field::kQuantity).value_or(0), qty_decimals);
-        line.unit_cost =
-            FormatDecimal(FieldNumber(*tran, sdo::field::kCostPrice).value_or(0), unit_decimals);
-        std::optional<double> total = FieldNumber(*tran, sdo::field::kTotalCost);
-        line.total_cost = total ? FormatDecimal(*total, unit_decimals)
-                                : FormatProductOf(line.quantity, line.unit_cost, unit_decimals);
-        if (std::optional<double> sale = FieldNumber(*tran, sdo::field::kSalesPrice)) {
-            line.sale_price = FormatDecimal(*sale, unit_decimals);
-        }
-        line.user = FieldText(*tran, sdo::field::kUserName);
-        line.company = company;
-        line.lot = FieldText(*tran, sdo::field::kLot);
-        line.expiry = FieldText(*tran, sdo::field::kExpiry);
+        lines.push_back(LoggedLine(*tran, reference, context, company));
         reversals.push_back(
             static_cast<std::int64_t>(FieldNumber(*tran, sdo::field::kReversedBy).value_or(0)));
-        lines.push_back(std::move(line));
     }
     if (!more) return more.failure();
-    // When and by whom each reversed line was reversed, from the row that reversed it.
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!reversals[i]) continue;
-        lines[i].reversed = true;
-        Status keyed = tran->Set(sdo::field::kTransactionId, static_cast<double>(reversals[i]));
-        Result<bool> found = keyed ? tran->Find() : Result<bool>(keyed.failure());
-        if (!found) return found.failure();
-        if (found.value()) {
-            lines[i].reversed_at = LocalDateTimeOfStamp(FieldText(*tran, sdo::field::kPostedAt));
-            lines[i].reversed_by = FieldText(*tran, sdo::field::kUserName);
-        }
-    }
-    // The product's text as the pick list shows it, from its record as it is now.
-    for (LoggedAdjustment& line : lines) {
-        std::string description;
-        Status keyed = record->Set(sdo::field::kStockCode, line.stock_code);
-        Result<bool> found = keyed ? record->Find(false) : Result<bool>(keyed.failure());
-        if (!found) return found.failure();
-        if (found.value()) description = FieldText(*record, sdo::field::kDescription);
-        line.product = ProductEntry(line.stock_code, description);
-        std::size_t gap = line.product.find(" - ");
-        line.description = gap == std::string::npos ? "" : line.product.substr(gap + 3);
-    }
+    if (Status told = TellReversals(*tran, lines, reversals); !told) return told.failure();
+    if (Status told = TellProducts(**made, lines); !told) return told.failure();
     return std::vector<LoggedAdjustment>(lines.rbegin(), lines.rend());
 }
 

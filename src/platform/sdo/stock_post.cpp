@@ -158,6 +158,50 @@ struct LockedProduct {
 };
 
 // First exchange. open starts the transaction with it ("" when the caller has).
+// One statement reads and moves the company's counter of numbers, wrapping after the largest of
+// the numbering's digits; on a server it also locks the set-up row, so takers on other computers
+// wait there until this posting commits or rolls back.
+Result<db::Statement> CounterMove(db::Database& db, const ReferenceNumbering& numbering) {
+    Result<db::Statement> counter = db.Prepare(
+        "UPDATE setup SET last_adjustment_in = CASE WHEN last_adjustment_in >= ?1 OR"
+        " last_adjustment_in < 0 THEN 1 ELSE last_adjustment_in + 1 END WHERE id = 1"
+        " RETURNING last_adjustment_in");
+    if (!counter) return counter;
+    std::int64_t largest = 1;
+    for (int i = 0; i < numbering.digits; ++i)
+        largest *= 10;
+    counter->Bind(1, largest - 1);
+    return counter;
+}
+
+// The reference of the number the counter moved to.
+Result<std::string> TakeNumber(db::Statement& counter, const ReferenceNumbering& numbering) {
+    Result<bool> row = counter.Step();
+    if (!row) return Error{row.error()};
+    if (!row.value()) return Error{"The company has no set-up record"};
+    std::int64_t number = counter.ColumnInt(0);
+    counter.Reset();
+    return numbering.take(number);
+}
+
+// The product's row as read under its lock.
+Status ReadLocked(db::Statement& product, const std::string& code, LockedProduct& locked) {
+    Result<bool> found = product.Step();
+    if (!found) return Error{found.error()};
+    if (!found.value()) return Error{"No product has the code " + code};
+    locked.stock_id = product.ColumnInt(0);
+    locked.allow_negative = product.ColumnInt(2) != 0;
+    // The prices the product held before this posting, kept with each item so it can be undone.
+    locked.state =
+        ProductState{product.ColumnDouble(1), product.ColumnDouble(3), product.ColumnDouble(4),
+                     std::string(product.ColumnText(6)), std::string(product.ColumnText(7))};
+    // Below zero at the company's places: sums of stored quantities may end a hair under a
+    // whole figure, and taking the stock exactly to zero must not be refused for it.
+    locked.below_zero = -0.5 * std::pow(10.0, -static_cast<double>(product.ColumnInt(5)));
+    product.Reset();
+    return {};
+}
+
 Result<LockedProduct> LockProduct(db::Database& db, const std::string& open,
                                   const std::string& code, const ReferenceNumbering& numbering) {
     LockedProduct locked;
@@ -172,19 +216,10 @@ Result<LockedProduct> LockProduct(db::Database& db, const std::string& open,
         opening = std::move(prepared.value());
         first.push_back(&opening);
     }
-    std::int64_t largest = 1;
     if (numbering.take) {
-        // One statement reads and moves the counter; on a server it also locks the set-up row,
-        // so takers on other computers wait here until this posting commits or rolls back.
-        Result<db::Statement> prepared = db.Prepare(
-            "UPDATE setup SET last_adjustment_in = CASE WHEN last_adjustment_in >= ?1 OR"
-            " last_adjustment_in < 0 THEN 1 ELSE last_adjustment_in + 1 END WHERE id = 1"
-            " RETURNING last_adjustment_in");
+        Result<db::Statement> prepared = CounterMove(db, numbering);
         if (!prepared) return Error{prepared.error()};
         counter = std::move(prepared.value());
-        for (int i = 0; i < numbering.digits; ++i)
-            largest *= 10;
-        counter.Bind(1, largest - 1);
         first.push_back(&counter);
     }
     Result<db::Statement> product = db.Prepare(
@@ -202,28 +237,11 @@ Result<LockedProduct> LockProduct(db::Database& db, const std::string& open,
         if (Status opened = opening.Run(); !opened) return Error{opened.error()};
     }
     if (counter.valid()) {
-        Result<bool> row = counter.Step();
-        if (!row) return Error{row.error()};
-        if (!row.value()) return Error{"The company has no set-up record"};
-        std::int64_t number = counter.ColumnInt(0);
-        counter.Reset();
-        Result<std::string> taken = numbering.take(number);
+        Result<std::string> taken = TakeNumber(counter, numbering);
         if (!taken) return Error{taken.error()};
         locked.taken_reference = std::move(taken.value());
     }
-    Result<bool> found = product->Step();
-    if (!found) return Error{found.error()};
-    if (!found.value()) return Error{"No product has the code " + code};
-    locked.stock_id = product->ColumnInt(0);
-    locked.allow_negative = product->ColumnInt(2) != 0;
-    // The prices the product held before this posting, kept with each item so it can be undone.
-    locked.state =
-        ProductState{product->ColumnDouble(1), product->ColumnDouble(3), product->ColumnDouble(4),
-                     std::string(product->ColumnText(6)), std::string(product->ColumnText(7))};
-    // Below zero at the company's places: sums of stored quantities may end a hair under a
-    // whole figure, and taking the stock exactly to zero must not be refused for it.
-    locked.below_zero = -0.5 * std::pow(10.0, -static_cast<double>(product->ColumnInt(5)));
-    product->Reset();
+    if (Status read = ReadLocked(product.value(), code, locked); !read) return Error{read.error()};
     return locked;
 }
 
