@@ -608,7 +608,8 @@ void frmMain::mnuOptions_Click() {
         if (Status saved = (*setup)->SavePriceRule(rule); !saved) return saved;
         return {};
     };
-    frmOptions dialog(library_.values, library_.store, library_.prompts, this, save_rule);
+    frmOptions dialog(CompanyOptionsOf(library_.values), library_.store, library_.prompts, this,
+                      save_rule);
     prompts_.Run(dialog);
 }
 

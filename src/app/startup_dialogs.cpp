@@ -22,7 +22,7 @@ bool QtStartupDialogs::Login(SageSession& session) {
 }
 
 void QtStartupDialogs::ShowOptions() {
-    frmOptions dialog(values_, store_, prompts_);
+    frmOptions dialog(CompanyOptionsOf(values_), store_, prompts_);
     screen_.Run(dialog);
 }
 

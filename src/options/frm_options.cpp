@@ -32,10 +32,10 @@ constexpr const char* kMinimumTip =
 constexpr double kFrameHeight = 1935 + 720;
 }  // namespace
 
-frmOptions::frmOptions(ProgramValues& values, registry::SettingsStore& store, UserPrompts& prompts,
+frmOptions::frmOptions(CompanyOptions options, registry::SettingsStore& store, UserPrompts& prompts,
                        QWidget* parent, PriceRuleSaver save_rule)
     : QDialog(parent),
-      values_(values),
+      options_(std::move(options)),
       store_(store),
       prompts_(prompts),
       save_rule_(std::move(save_rule)) {
@@ -244,10 +244,9 @@ void frmOptions::ConnectControls() {
 }
 
 void frmOptions::Form_Load() {
-    Settings& settings = values_.Settings;
+    Settings& settings = options_.settings;
     setWindowTitle(QString::fromUtf8(kProgramTitle) + QStringLiteral(" - Options"));
-    if (Status saved = ApplyFirstRunDefaults(values_.Settings, SettingsPlaceOf(values_), store_);
-        !saved)
+    if (Status saved = ApplyFirstRunDefaults(options_.settings, options_.place, store_); !saved)
         prompts_.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
     cobField->clear();
     for (std::string_view field : kSelectionFields)
@@ -260,7 +259,7 @@ void frmOptions::Form_Load() {
     txtBurst->setText(QString::number(settings.ScanBurstMs()));
     txtReflex->setText(QString::number(settings.ReflexEnterMs()));
     chkToday->setChecked(settings.ShowTodaysAdjustments());
-    txtRule->setText(QString::fromStdString(values_.Company.PriceRule));
+    txtRule->setText(QString::fromStdString(options_.price_rule));
     txtRule->setReadOnly(!save_rule_);
     lblCache->setText(QString::fromStdString(RecordsCachedCaption(settings.RecordsCached())));
     // A count longer than the designed four digits widens the caption rather than cutting it.
@@ -280,7 +279,7 @@ void frmOptions::updStk_Stepped(int direction) {
 
 bool frmOptions::SavePriceRule() {
     const std::string typed = txtRule->text().simplified().toStdString();
-    if (typed == values_.Company.PriceRule || !save_rule_) return true;
+    if (typed == options_.price_rule || !save_rule_) return true;
     std::string rule;
     if (!typed.empty()) {
         Result<PriceRule> parsed = ParsePriceRule(typed);
@@ -297,7 +296,7 @@ bool frmOptions::SavePriceRule() {
                          MessageIcon::Exclamation);
         return false;
     }
-    values_.Company.PriceRule = rule;
+    options_.price_rule = rule;
     return true;
 }
 
@@ -307,7 +306,7 @@ void frmOptions::cmdOk_Click() {
         txtRule->selectAll();
         return;
     }
-    Settings& settings = values_.Settings;
+    Settings& settings = options_.settings;
     settings[SettingItem::CacheSelectionField] = cobField->currentText().trimmed().toStdString();
     settings[SettingItem::CacheProductList] = chkCache->isChecked() ? "Y" : "N";
     settings[SettingItem::SearchDescriptions] = chkDesc->isChecked() ? "Y" : "N";
@@ -324,7 +323,7 @@ void frmOptions::cmdOk_Click() {
         ReadStoredNumber(txtReflex->text().toStdString(), 0, 9999).value_or(kDefaultReflexEnterMs);
     settings[SettingItem::ReflexEnterMs] =
         std::to_string(std::min<std::int64_t>(reflex, kLongestReflexEnterMs));
-    Status saved = SaveSettings(values_.Settings, SettingsPlaceOf(values_), store_);
+    Status saved = SaveSettings(options_.settings, options_.place, store_);
     if (!saved) prompts_.Message(saved.error(), kProgramTitle, MessageIcon::Exclamation);
     accept();
 }

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "options_rules.h"
 #include "platform/registry/settings_store.h"
-#include "support/program_values.h"
 #include "support/user_prompts.h"
 
 class QCheckBox;
@@ -29,10 +29,10 @@ class frmOptions : public QDialog {
     // Gives the company a new price rule (its text, checked; "" for none).
     using PriceRuleSaver = std::function<Status(const std::string& rule)>;
 
-    // The options are values' Settings, saved for values' company; a failed save is told through
-    // prompts. The company's price rule is values' PriceRule, given to the company through
-    // save_rule; without one it is shown but cannot be changed.
-    frmOptions(ProgramValues& values, registry::SettingsStore& store, UserPrompts& prompts,
+    // The options are saved to their place; a failed save is told through prompts. The
+    // company's price rule is given to the company through save_rule; without one it is shown
+    // but cannot be changed.
+    frmOptions(CompanyOptions options, registry::SettingsStore& store, UserPrompts& prompts,
                QWidget* parent = nullptr, PriceRuleSaver save_rule = nullptr);
 
     QGroupBox* fraMain;
@@ -71,7 +71,7 @@ class frmOptions : public QDialog {
     bool SavePriceRule();
     void updStk_Stepped(int direction);
 
-    ProgramValues& values_;
+    CompanyOptions options_;
     registry::SettingsStore& store_;
     UserPrompts& prompts_;
     PriceRuleSaver save_rule_;

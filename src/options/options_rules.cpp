@@ -5,6 +5,10 @@
 
 namespace ovrin {
 
+CompanyOptions CompanyOptionsOf(ProgramValues& values) {
+    return CompanyOptions{values.Settings, SettingsPlaceOf(values), values.Company.PriceRule};
+}
+
 Status ApplyFirstRunDefaults(Settings& settings, const SettingsPlace& place,
                              registry::SettingsStore& store) {
     if (!settings[SettingItem::CacheSelectionField].empty()) return {};

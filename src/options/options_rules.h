@@ -16,6 +16,17 @@ inline constexpr std::string_view kSelectionFields[] = {
     "None", sdo::field::kCustom1.text(), sdo::field::kCustom2.text(), sdo::field::kCustom3.text(),
     sdo::field::kWebPublish.text()};
 
+// What the Options window reads and changes: the settings in use, their place in the store, and
+// the company's price rule as the sign-in read it.
+struct CompanyOptions {
+    Settings& settings;
+    SettingsPlace place;
+    std::string& price_rule;
+};
+
+// The options of the company the values name.
+CompanyOptions CompanyOptionsOf(ProgramValues& values);
+
 // When item 1 is empty, sets the first-run defaults ("None", "N", "Y", "3") and saves the
 // options to their place; an error when they could not be saved. Only for a company whose
 // options LoadSettings found none of.

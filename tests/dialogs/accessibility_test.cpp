@@ -103,7 +103,7 @@ TEST_F(AccessibilityTest, EveryFocusableControlHasANameAndItsToolTipAsDescriptio
 
 // The names the labels give, spot-checked where a control has no caption of its own.
 TEST_F(AccessibilityTest, ControlsWithoutACaptionAreNamedByTheirLabel) {
-    frmOptions options(library_.values, library_.store, library_.prompts);
+    frmOptions options(CompanyOptionsOf(library_.values), library_.store, library_.prompts);
     frmGlobal global(library_.store, library_.prompts, library_.values.Session);
     frmLogin login(library_.values.Session);
     frmHelp agreement(library_.prompts, scripted_, OVRIN_DOCS_DIR, frmHelp::Mode::Agreement);

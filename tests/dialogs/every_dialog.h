@@ -66,7 +66,8 @@ inline std::vector<DialogMaker> EveryDialog(Library& library, ui::Prompts& promp
          }},
         {"frmOptions",
          [&] {
-             return std::make_unique<frmOptions>(library.values, library.store, library.prompts);
+             return std::make_unique<frmOptions>(CompanyOptionsOf(library.values), library.store,
+                                                 library.prompts);
          }},
     };
 }

@@ -35,7 +35,7 @@ class OptionsTest : public ovrin::testing::LibraryTest {
 };
 
 TEST_F(OptionsTest, FirstOpeningSavesTheDefaultsAtOnce) {
-    frmOptions dialog(library_.values, library_.store, library_.prompts);
+    frmOptions dialog(CompanyOptionsOf(library_.values), library_.store, library_.prompts);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Ovrin Torvadin Adjustments In - Options"));
     Settings stored = Stored();
     EXPECT_EQ(stored[SettingItem::CacheSelectionField], "None");
@@ -65,7 +65,7 @@ TEST_F(OptionsTest, OkSavesWhatIsShownAndTheNextOpeningShowsIt) {
                           "LastAdjustmentRef", "80")
                     .ok());
     {
-        frmOptions dialog(library_.values, library_.store, library_.prompts);
+        frmOptions dialog(CompanyOptionsOf(library_.values), library_.store, library_.prompts);
         EXPECT_EQ(dialog.lblCache->text(), QStringLiteral("(1 Record Cached)"));
         dialog.cobField->setCurrentIndex(4);
         dialog.chkCache->setChecked(true);
@@ -94,7 +94,7 @@ TEST_F(OptionsTest, OkSavesWhatIsShownAndTheNextOpeningShowsIt) {
     EXPECT_EQ(stored[SettingItem::ScanBurstMs], "2000");
     EXPECT_EQ(stored[SettingItem::ShowTodaysAdjustments], "Y");
     EXPECT_EQ(stored[SettingItem::ReflexEnterMs], "250");
-    frmOptions again(library_.values, library_.store, library_.prompts);
+    frmOptions again(CompanyOptionsOf(library_.values), library_.store, library_.prompts);
     EXPECT_EQ(again.txtReflex->text(), QStringLiteral("250"));
     EXPECT_EQ(again.cobField->currentIndex(), 4);
     EXPECT_TRUE(again.chkCache->isChecked());
@@ -108,7 +108,7 @@ TEST_F(OptionsTest, OkSavesWhatIsShownAndTheNextOpeningShowsIt) {
 TEST_F(OptionsTest, APriceRuleIsCheckedAndGivenToTheCompany) {
     library_.values.Company.PriceRule = "markup=25";
     {
-        frmOptions shown(library_.values, library_.store, library_.prompts);
+        frmOptions shown(CompanyOptionsOf(library_.values), library_.store, library_.prompts);
         EXPECT_EQ(shown.txtRule->text(), QStringLiteral("markup=25"));
         EXPECT_TRUE(shown.txtRule->isReadOnly());
     }
@@ -118,7 +118,8 @@ TEST_F(OptionsTest, APriceRuleIsCheckedAndGivenToTheCompany) {
         given.push_back(rule);
         return answer;
     };
-    frmOptions dialog(library_.values, library_.store, library_.prompts, nullptr, save);
+    frmOptions dialog(CompanyOptionsOf(library_.values), library_.store, library_.prompts, nullptr,
+                      save);
     dialog.show();
     EXPECT_FALSE(dialog.txtRule->isReadOnly());
     dialog.txtRule->setText(QStringLiteral("markup=40 ending=.99 step=0.05"));
@@ -147,19 +148,23 @@ TEST_F(OptionsTest, APriceRuleIsCheckedAndGivenToTheCompany) {
     EXPECT_EQ(library_.values.Company.PriceRule, "markup=40 ending=.99 lowest-margin=10");
 
     // Emptied, the rule is taken away; unchanged, the company is not asked.
-    frmOptions off(library_.values, library_.store, library_.prompts, nullptr, save);
+    frmOptions off(CompanyOptionsOf(library_.values), library_.store, library_.prompts, nullptr,
+                   save);
     off.txtRule->clear();
     QTest::mouseClick(off.cmdOk, Qt::LeftButton);
     EXPECT_EQ(given.back(), "");
     EXPECT_EQ(library_.values.Company.PriceRule, "");
-    frmOptions same(library_.values, library_.store, library_.prompts, nullptr, save);
+    frmOptions same(CompanyOptionsOf(library_.values), library_.store, library_.prompts, nullptr,
+                    save);
     QTest::mouseClick(same.cmdOk, Qt::LeftButton);
     EXPECT_EQ(given.size(), 3u);
 }
 
 TEST_F(OptionsTest, CancelAfterChangesSavesNothing) {
-    { frmOptions first(library_.values, library_.store, library_.prompts); }  // writes the defaults
-    frmOptions dialog(library_.values, library_.store, library_.prompts);
+    {
+        frmOptions first(CompanyOptionsOf(library_.values), library_.store, library_.prompts);
+    }  // writes the defaults
+    frmOptions dialog(CompanyOptionsOf(library_.values), library_.store, library_.prompts);
     dialog.cobField->setCurrentIndex(2);
     dialog.txtStk->setText(QStringLiteral("7"));
     QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
@@ -169,7 +174,7 @@ TEST_F(OptionsTest, CancelAfterChangesSavesNothing) {
 }
 
 TEST_F(OptionsTest, StepperKeepsTheMinimumBetweenTwoAndNine) {
-    frmOptions dialog(library_.values, library_.store, library_.prompts);
+    frmOptions dialog(CompanyOptionsOf(library_.values), library_.store, library_.prompts);
     for (int i = 0; i < 10; ++i)
         emit dialog.updStk->stepped(+1);
     EXPECT_EQ(dialog.txtStk->text(), QStringLiteral("9"));
@@ -180,7 +185,7 @@ TEST_F(OptionsTest, StepperKeepsTheMinimumBetweenTwoAndNine) {
 
 // The Up and Down keys step the minimum as the arrows do, once Tab has reached the arrows.
 TEST_F(OptionsTest, TabFollowsTheDesignedOrderAndTheArrowsStepFromTheKeyboard) {
-    frmOptions dialog(library_.values, library_.store, library_.prompts);
+    frmOptions dialog(CompanyOptionsOf(library_.values), library_.store, library_.prompts);
     dialog.show();
     dialog.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
@@ -208,7 +213,7 @@ TEST_F(OptionsTest, NoTextIsCutOff) {
     for (const char* count : {"9999", "1000000"}) {
         SCOPED_TRACE(count);
         library_.values.Settings[SettingItem::RecordsCached] = count;
-        frmOptions dialog(library_.values, library_.store, library_.prompts);
+        frmOptions dialog(CompanyOptionsOf(library_.values), library_.store, library_.prompts);
         dialog.chkCache->setChecked(true);
         dialog.txtStk->setText(QStringLiteral("9"));
         dialog.show();
@@ -226,7 +231,7 @@ TEST_F(OptionsTest, NoTextIsCutOff) {
 // its frame; a click on a caption ticks its box; the minimum's box holds two digits; OK and
 // Cancel stand under the whole dialog, at its right. Run at every scale.
 TEST_F(OptionsTest, CaptionsLeftBoxesRightButtonsUnderTheWholeDialog) {
-    frmOptions dialog(library_.values, library_.store, library_.prompts);
+    frmOptions dialog(CompanyOptionsOf(library_.values), library_.store, library_.prompts);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     auto rect_in_dialog = [&](QWidget* widget) {
