@@ -88,17 +88,15 @@ Result<std::string_view> ReadFileNumber(std::string_view field) {
     return text;
 }
 
-Result<AdjustmentFile> ReadAdjustmentFile(std::string_view text) {
-    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        text.remove_prefix(kByteOrderMark.size());
-    }
-    Result<std::vector<sdo::CsvRecord>> records = sdo::ParseCsv(text);
-    if (!records) return Error{records.error()};
-    if (records->empty()) return Error{"the file has no header row"};
+namespace {
+// Where each known column stands in the file.
+using ColumnPlaces = std::array<std::optional<std::size_t>, kColumns>;
 
-    const sdo::CsvRecord& header = records->front();
-    std::string where = "line " + std::to_string(header.line) + ": ";
-    std::array<std::optional<std::size_t>, kColumns> position;
+// The header's columns, each known and named once, with a code, a quantity and one cost among
+// them.
+Result<ColumnPlaces> HeaderPlaces(const sdo::CsvRecord& header) {
+    const std::string where = "line " + std::to_string(header.line) + ": ";
+    ColumnPlaces position;
     for (std::size_t i = 0; i < header.fields.size(); ++i) {
         std::string name = sdo::AsciiUpper(std::string(TrimBlanks(header.fields[i])));
         if (name.empty()) {
@@ -125,35 +123,53 @@ Result<AdjustmentFile> ReadAdjustmentFile(std::string_view text) {
     if (!position[kTotalCost] && !position[kUnitCost]) {
         return Error{where + "the header has neither TOTAL_COST nor UNIT_COST"};
     }
+    return position;
+}
 
+// One line after the header; a line of another count of fields keeps only its problem.
+FileLine LineOf(const sdo::CsvRecord& record, const ColumnPlaces& position, std::size_t fields) {
+    FileLine line;
+    line.line = record.line;
+    line.begin = record.begin;
+    line.end = record.end;
+    if (record.fields.size() != fields) {
+        line.problem = "the line has " + std::to_string(record.fields.size()) +
+                       " fields where the header names " + std::to_string(fields);
+        return line;
+    }
+    auto field = [&](Column column) {
+        return position[column] ? std::string(TrimBlanks(record.fields[*position[column]]))
+                                : std::string();
+    };
+    line.stock_code = field(kStockCode);
+    line.quantity = field(kQuantity);
+    line.cost = field(position[kTotalCost] ? kTotalCost : kUnitCost);
+    line.sale_price = field(kSalePrice);
+    line.details = field(kDetails);
+    line.lot = field(kLot);
+    line.expiry = field(kExpiry);
+    return line;
+}
+}  // namespace
+
+Result<AdjustmentFile> ReadAdjustmentFile(std::string_view text) {
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
+    Result<std::vector<sdo::CsvRecord>> records = sdo::ParseCsv(text);
+    if (!records) return Error{records.error()};
+    if (records->empty()) return Error{"the file has no header row"};
+
+    const sdo::CsvRecord& header = records->front();
+    Result<ColumnPlaces> position = HeaderPlaces(header);
+    if (!position) return Error{position.error()};
     AdjustmentFile file;
-    file.cost_column = position[kTotalCost] ? CostColumn::TotalCost : CostColumn::UnitCost;
+    file.cost_column = (*position)[kTotalCost] ? CostColumn::TotalCost : CostColumn::UnitCost;
     file.header_begin = header.begin;
     file.header_end = header.end;
-    file.reason_column = position[kReason];
-    Column cost = position[kTotalCost] ? kTotalCost : kUnitCost;
+    file.reason_column = (*position)[kReason];
     for (std::size_t r = 1; r < records->size(); ++r) {
-        const sdo::CsvRecord& record = records->at(r);
-        FileLine line;
-        line.line = record.line;
-        line.begin = record.begin;
-        line.end = record.end;
-        if (record.fields.size() != header.fields.size()) {
-            line.problem = "the line has " + std::to_string(record.fields.size()) +
-                           " fields where the header names " + std::to_string(header.fields.size());
-        } else {
-            auto field = [&](Column column) {
-                return position[column] ? std::string(TrimBlanks(record.fields[*position[column]]))
-                                        : std::string();
-            };
-            line.stock_code = field(kStockCode);
-            line.quantity = field(kQuantity);
-            line.cost = field(cost);
-            line.sale_price = field(kSalePrice);
-            line.details = field(kDetails);
-            line.lot = field(kLot);
-            line.expiry = field(kExpiry);
-        }
+        FileLine line = LineOf(records->at(r), position.value(), header.fields.size());
         line.fingerprint = Fingerprint(line, file.cost_column);
         file.lines.push_back(std::move(line));
     }

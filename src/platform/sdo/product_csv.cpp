@@ -108,6 +108,65 @@ Status ReadRowBarcodes(std::string_view barcodes, std::string_view packs, Produc
     return {};
 }
 
+// The row's text field a column fills; nullptr for a column of another kind.
+std::string* TextField(ProductRow& row, Column column) {
+    switch (column) {
+        case Column::Code:
+            return &row.stock_code;
+        case Column::Description:
+            return &row.description;
+        case Column::Custom1:
+            return &row.custom_1;
+        case Column::Custom2:
+            return &row.custom_2;
+        case Column::Custom3:
+            return &row.custom_3;
+        default:
+            return nullptr;
+    }
+}
+
+// A figure column's value, read into the row.
+Status ReadFigure(ProductRow& row, Column column, const std::string& text) {
+    Result<double> number = 0.0;
+    switch (column) {
+        case Column::SalesPrice:
+            number = NumberField(text, "SALES_PRICE", 0);
+            if (number) row.sales_price = number.value();
+            break;
+        case Column::LastPurchasePrice:
+            number = NumberField(text, "LAST_PURCHASE_PRICE", 0);
+            if (number) row.last_purchase_price = number.value();
+            break;
+        case Column::QtyInStock:
+            number = NumberField(text, "QTY_IN_STOCK", -kHighestFigure);
+            if (number) row.qty_in_stock = number.value();
+            break;
+        case Column::WebPublish:
+            number = NumberField(text, "WEB_PUBLISH", 0);
+            if (number) row.web_publish = static_cast<std::int64_t>(std::llround(number.value()));
+            break;
+        default:
+            break;
+    }
+    if (!number) return Error{number.error()};
+    return {};
+}
+
+// The code without blanks around it, and both texts checked.
+Status CheckCodeAndDescription(ProductRow& row) {
+    // Blanks around a code would keep it from ever being found by the code a user types.
+    std::size_t first = row.stock_code.find_first_not_of(' ');
+    row.stock_code.erase(0, first == std::string::npos ? row.stock_code.size() : first);
+    row.stock_code.erase(row.stock_code.find_last_not_of(' ') + 1);
+    if (row.stock_code.empty()) return Error{"STOCK_CODE is empty"};
+    if (Status code = CheckProductText("STOCK_CODE", row.stock_code); !code) return code;
+    if (CountCharacters(row.stock_code) > 30) {
+        return Error{"STOCK_CODE is longer than 30 characters"};
+    }
+    return CheckProductText("DESCRIPTION", row.description);
+}
+
 Result<ProductRow> RowFromCsv(const CsvRecord& record, const std::vector<Column>& columns) {
     if (record.fields.size() != columns.size()) {
         return Error{"has " + std::to_string(record.fields.size()) + " fields, the header has " +
@@ -118,65 +177,21 @@ Result<ProductRow> RowFromCsv(const CsvRecord& record, const std::vector<Column>
     const std::string* packs = nullptr;
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const std::string& text = record.fields[i];
-        Result<double> number = 0.0;
-        switch (columns[i]) {
-            case Column::Code:
-                row.stock_code = text;
-                break;
-            case Column::Description:
-                row.description = text;
-                break;
-            case Column::Custom1:
-                row.custom_1 = text;
-                break;
-            case Column::Custom2:
-                row.custom_2 = text;
-                break;
-            case Column::Custom3:
-                row.custom_3 = text;
-                break;
-            case Column::SalesPrice:
-                number = NumberField(text, "SALES_PRICE", 0);
-                if (number) row.sales_price = number.value();
-                break;
-            case Column::LastPurchasePrice:
-                number = NumberField(text, "LAST_PURCHASE_PRICE", 0);
-                if (number) row.last_purchase_price = number.value();
-                break;
-            case Column::QtyInStock:
-                number = NumberField(text, "QTY_IN_STOCK", -kHighestFigure);
-                if (number) row.qty_in_stock = number.value();
-                break;
-            case Column::Barcode:
-                barcodes = &text;
-                break;
-            case Column::BarcodeQty:
-                packs = &text;
-                break;
-            case Column::WebPublish:
-                number = NumberField(text, "WEB_PUBLISH", 0);
-                if (number)
-                    row.web_publish = static_cast<std::int64_t>(std::llround(number.value()));
-                break;
+        if (std::string* field = TextField(row, columns[i])) {
+            *field = text;
+        } else if (columns[i] == Column::Barcode) {
+            barcodes = &text;
+        } else if (columns[i] == Column::BarcodeQty) {
+            packs = &text;
+        } else if (Status read = ReadFigure(row, columns[i], text); !read) {
+            return Error{read.error()};
         }
-        if (!number) return Error{number.error()};
     }
     if (barcodes || packs) {
         Status read = ReadRowBarcodes(barcodes ? *barcodes : "", packs ? *packs : "", row);
         if (!read) return Error{read.error()};
     }
-    // Blanks around a code would keep it from ever being found by the code a user types.
-    std::size_t first = row.stock_code.find_first_not_of(' ');
-    row.stock_code.erase(0, first == std::string::npos ? row.stock_code.size() : first);
-    row.stock_code.erase(row.stock_code.find_last_not_of(' ') + 1);
-    if (row.stock_code.empty()) return Error{"STOCK_CODE is empty"};
-    Status code = CheckProductText("STOCK_CODE", row.stock_code);
-    if (!code) return Error{code.error()};
-    if (CountCharacters(row.stock_code) > 30) {
-        return Error{"STOCK_CODE is longer than 30 characters"};
-    }
-    Status description = CheckProductText("DESCRIPTION", row.description);
-    if (!description) return Error{description.error()};
+    if (Status checked = CheckCodeAndDescription(row); !checked) return Error{checked.error()};
     return row;
 }
 }  // namespace
