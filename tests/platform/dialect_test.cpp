@@ -70,7 +70,8 @@ TEST_P(DialectTest, AReferenceIsItsPrefixThenExactlyItsDigitsAndItsNumberCasts) 
     EXPECT_EQ(Number(ours, "AI000123"), 1);
     for (const char* other : {"AI12345", "AI1234567", "XAI000123", "AI00012A", "ai000123"})
         EXPECT_EQ(Number(ours, other), 0) << other;
-    EXPECT_EQ(Number("SELECT CAST(substr(?1, 3) AS " + std::string(dialect().IntegerType()) + ")",
+    EXPECT_EQ(Number("SELECT CAST(substr(?1, 3) AS " +
+                         std::string(dialect().TypeOf(db::ColumnType::BigInt)) + ")",
                      "AI000041"),
               41);
 }

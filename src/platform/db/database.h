@@ -127,14 +127,13 @@ class Dialect {
     // What a unique index on a name column is built on, as written between the parentheses of
     // CREATE INDEX and of an upsert's ON CONFLICT.
     virtual std::string NameKey(std::string_view column) const = 0;
-    // The type a cast to a whole number names.
-    virtual std::string_view IntegerType() const = 0;
     // column is prefix (plain letters) followed by exactly digits decimal digits.
     virtual std::string PrefixThenDigits(std::string_view column, std::string_view prefix,
                                          int digits) const = 0;
     // A query without parameters giving the version of the company's tables' layout.
     virtual std::string_view LayoutVersionQuery() const = 0;
-    // What a column of that type is declared as.
+    // What a column of that type is declared as; BigInt's is also what a cast to a whole number
+    // names.
     virtual std::string_view TypeOf(ColumnType type) const = 0;
     // Declared after a text column's type so it compares byte by byte; "" where all do.
     virtual std::string_view BytewiseCollation() const = 0;

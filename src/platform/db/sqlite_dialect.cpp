@@ -16,7 +16,6 @@ class SqliteDialectImpl : public Dialect {
     std::string LockRows(std::string_view) const override { return {}; }
     std::string_view NameCollation() const override { return " COLLATE NOCASE"; }
     std::string NameKey(std::string_view column) const override { return std::string(column); }
-    std::string_view IntegerType() const override { return "INTEGER"; }
     std::string PrefixThenDigits(std::string_view column, std::string_view prefix,
                                  int digits) const override {
         std::string pattern = std::string(column) + " GLOB '" + std::string(prefix);

@@ -20,7 +20,6 @@ class PgDialectImpl : public db::Dialect {
     std::string NameKey(std::string_view column) const override {
         return "(" + Folded(column) + ")";
     }
-    std::string_view IntegerType() const override { return "bigint"; }
     std::string PrefixThenDigits(std::string_view column, std::string_view prefix,
                                  int digits) const override {
         return std::string(column) + " ~ '^" + std::string(prefix) + "[0-9]{" +

@@ -5,7 +5,7 @@ namespace ovrin::sdo::dialect {
 std::string CountOnFromOlderAdjustments(const db::Dialect& dialect) {
     const std::string ours = dialect.PrefixThenDigits("reference", "AI", 6);
     return std::string("UPDATE setup SET last_adjustment_in = coalesce((SELECT CAST(substr(") +
-           "reference, 3) AS " + std::string(dialect.IntegerType()) +
+           "reference, 3) AS " + std::string(dialect.TypeOf(db::ColumnType::BigInt)) +
            ") FROM stock_tran WHERE type = 1 AND " + ours +
            " ORDER BY id DESC LIMIT 1), 0);\n"
            "UPDATE stock_tran SET reversed_by = (SELECT min(o.id) FROM stock_tran o"
